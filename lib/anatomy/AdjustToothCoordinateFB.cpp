@@ -1,0 +1,9 @@
+#include "anatomy/AdjustToothCoordinateFB.h"
+
+AdjustToothCoordinateFB::AdjustToothCoordinateFB() { m_type = FB_ADJUST_TOOTH_COORDINATE; }
+
+AdjustToothCoordinateFB::~AdjustToothCoordinateFB() = default;
+
+void AdjustToothCoordinateFB::OnFBOpen() {}
+
+void AdjustToothCoordinateFB::OnFBClose() {}

@@ -1,0 +1,9 @@
+#include "anatomy/GingivaFB.h"
+
+GingivaFB::GingivaFB() { m_type = FB_GINGIVA; }
+
+GingivaFB::~GingivaFB() = default;
+
+void GingivaFB::OnFBOpen() {}
+
+void GingivaFB::OnFBClose() {}

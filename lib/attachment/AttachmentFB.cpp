@@ -1,0 +1,17 @@
+#include "attachment/AttachmentFB.h"
+
+#include "core/LibraryTables.h"
+
+AttachmentFB::AttachmentFB() { m_type = FB_ATTACHMENT; }
+
+AttachmentFB::~AttachmentFB() = default;
+
+void AttachmentFB::OnFBOpen() {}
+
+void AttachmentFB::OnFBClose() {}
+
+int AttachmentFB::FromString(const std::string& code) {
+  for (const auto& entry : AttachmentTypeCodes())
+    if (entry.second == code) return entry.first;
+  return -1;
+}
