@@ -1,0 +1,4 @@
+#include "anatomy/PonticTeethObject.h"
+
+void PonticTeethObject::LoadStandardTeethFeatures() {}
+void PonticTeethObject::Clear() {}

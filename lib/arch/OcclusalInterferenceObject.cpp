@@ -1,0 +1,3 @@
+#include "arch/OcclusalInterferenceObject.h"
+
+void OcclusalInterferenceObject::Update(bool) {}

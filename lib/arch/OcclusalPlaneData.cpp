@@ -1,0 +1,3 @@
+#include "arch/OcclusalPlaneData.h"
+
+void OcclusalPlaneData::ReadFromFile(const std::string&) {}

@@ -1,0 +1,4 @@
+#include "prepare/SeedObject.h"
+
+SeedObject::SeedObject() = default;
+SeedObject::~SeedObject() = default;
