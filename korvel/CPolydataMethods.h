@@ -1,0 +1,40 @@
+#pragma once
+
+#include <iosfwd>
+
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include "korvel/KorvelExport.h"
+
+// Meshes and polylines as self-delimiting binary blocks inside larger files.
+//
+// Layout 0 (written and read by this library), all fields little-endian:
+//   magic      4 bytes  "KVPD" for a mesh block, "KVPL" for a polyline block
+//   precision  u8       0: points stored as float32, 1: as float64 (the type
+//                       of the mesh's points; other types are stored as float64)
+//   points     u32 n, then n * (x, y, z)
+//   cells      mesh block: vertices, lines, polygons, strips;
+//              polyline block: vertices, lines. Each cell array is
+//              u32 cellCount, u32 idCount, cellCount * u32 cell size,
+//              idCount * u32 point ids (cell by cell)
+// Points and cells read back exactly as written (point attributes such as
+// normals are not stored). After a block the stream stands right behind it.
+//
+// Layout 1 (read only; mesh blocks of files that start with a "version 64"
+// header, written by other programs): u32 point count, points as float32
+// x, y, z, u32 triangle count, triangles as 3 * u32 point ids.
+//
+// Readers check every field, bound every count by the bytes left in the
+// stream and every id by the point count; on any failure they return null and
+// leave the stream failed.
+class KORVEL_API CPolydataMethods {
+ public:
+  // Writes a mesh block; layout must be 0 (else nothing is written and the
+  // result is false). A null mesh is written as an empty block.
+  static bool WritepdInToFile(std::ostream& out, vtkPolyData* mesh, int layout);
+  static vtkSmartPointer<vtkPolyData> ReadpdFromFile(std::istream& in, int layout);
+
+  static bool WriteLinepdInToFile(std::ostream& out, vtkPolyData* lines, int layout);
+  static vtkSmartPointer<vtkPolyData> ReadLinepdFromFile(std::istream& in, int layout);
+};

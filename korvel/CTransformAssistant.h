@@ -1,0 +1,33 @@
+#pragma once
+
+#include <iosfwd>
+
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+
+#include "korvel/CVector3d.h"
+#include "korvel/KorvelExport.h"
+
+// Building rigid frames as vtkTransforms and storing them in binary streams.
+class KORVEL_API CTransformAssistant {
+ public:
+  // Size of one transform record in a stream.
+  static constexpr int kTransformRecordSize = 128;
+
+  // World-to-local transform of the frame at origin whose x axis is d1 and
+  // whose y axis is d2 made orthogonal to d1; z = x cross y. Post-multiply mode.
+  static vtkSmartPointer<vtkTransform> CreateToLocalTrans(const CVector3d& origin, const CVector3d& d1,
+                                                          const CVector3d& d2);
+
+  // Rigid transform carrying frame A (origin, x, y) onto frame B: origin onto
+  // origin, x onto x, y onto the part of y orthogonal to x. Post-multiply mode.
+  static vtkSmartPointer<vtkTransform> CreatePoseTransfrom(CVector3d fromOrigin, CVector3d fromX, CVector3d fromY,
+                                                           CVector3d toOrigin, CVector3d toX, CVector3d toY);
+
+  // The transform's 4x4 matrix (as last updated), row by row, as 16
+  // little-endian doubles: exactly 128 bytes.
+  static void WriteTransToFile(std::ostream& out, vtkTransform* trans);
+  // Reads one record into trans (identity, then the stored matrix). On a
+  // short stream returns false and leaves trans unchanged.
+  static bool ReadTransFromFile(std::istream& in, vtkTransform* trans);
+};

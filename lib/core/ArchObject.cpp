@@ -1,0 +1,77 @@
+#include "core/ArchObject.h"
+
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+
+#include "core/DentalArchObject.h"
+#include "core/GingivaObject.h"
+#include "core/ToothObject.h"
+
+ArchObject::ArchObject(ArchType type)
+    : m_archPolyData(vtkSmartPointer<vtkPolyData>::New()),
+      m_archActor(vtkSmartPointer<vtkActor>::New()),
+      m_archType(type),
+      m_pointLocator(vtkSmartPointer<vtkPointLocator>::New()),
+      m_cellLocator(vtkSmartPointer<vtkCellLocator>::New()),
+      m_archTransform(vtkSmartPointer<vtkTransform>::New()),
+      m_dentalArch(nullptr),
+      m_gingiva(nullptr) {
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->SetInputData(m_archPolyData);
+  m_archActor->SetMapper(mapper);
+  vtkProperty* p = m_archActor->GetProperty();
+  p->SetAmbientColor(1, 1, 1);
+  p->SetAmbient(0.3);
+  p->SetDiffuse(0.4);
+  p->SetSpecular(0.3);
+  p->SetSpecularPower(16);
+  m_archActor->VisibilityOff();
+
+  m_archTransform->PostMultiply();
+  m_archTransform->Identity();
+  m_dentalArch = new DentalArchObject(this);
+  m_gingiva = new GingivaObject(m_archType, m_archTransform);
+  m_secondArchActor = vtkSmartPointer<vtkActor>::New();
+}
+
+ArchObject::~ArchObject() {
+  RemoveAllTooth();
+  m_gingiva->Clear();
+  m_archPolyData = nullptr;
+  m_archActor = nullptr;
+  m_archTransform = nullptr;
+  m_pointLocator = nullptr;
+  m_cellLocator = nullptr;
+  delete m_dentalArch;
+  delete m_gingiva;
+  m_secondArchActor = nullptr;
+}
+
+void ArchObject::SetArchPolyData(vtkSmartPointer<vtkPolyData> mesh) {
+  if (!mesh) return;
+  m_archPolyData->DeepCopy(mesh);
+  m_pointLocator->SetDataSet(m_archPolyData);
+  m_cellLocator->SetDataSet(m_archPolyData);
+  if (m_archPolyData->GetNumberOfPoints() > 0) {
+    m_pointLocator->BuildLocator();
+    m_cellLocator->BuildLocator();
+  }
+}
+
+ToothObject* ArchObject::CreateToothObject(ToothID id) {
+  auto it = m_teeth.find(id);
+  if (it != m_teeth.end()) return it->second;
+  auto* tooth = new ToothObject(id, m_archTransform);
+  m_teeth.emplace(id, tooth);
+  return tooth;
+}
+
+ToothObject* ArchObject::GetToothObject(ToothID id) const {
+  auto it = m_teeth.find(id);
+  return it == m_teeth.end() ? nullptr : it->second;
+}
+
+void ArchObject::RemoveAllTooth() {
+  for (auto& entry : m_teeth) delete entry.second;
+  m_teeth.clear();
+}

@@ -1,0 +1,8 @@
+#include "core/DentalArchObject.h"
+
+#include "core/ArchObject.h"
+
+DentalArchObject::DentalArchObject(ArchObject* arch)
+    : m_archObject(arch), m_archType(arch ? arch->GetArchType() : kNoArch) {}
+
+DentalArchObject::~DentalArchObject() = default;
