@@ -1,0 +1,268 @@
+#include "IniSetting.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include "SharedHelpers.h"
+
+const char* const IniSetting::kConfigFileName = "vtkTraining.dll";
+// The demo case server of a fresh installation runs on this machine.
+const char* const IniSetting::kDefaultServerAddr = "127.0.0.1";
+const char* const IniSetting::kDefaultVersion = "1.01.009.0002";
+
+namespace {
+
+QString& TemplateFolderOverride() {
+  static QString folder;
+  return folder;
+}
+
+// Every writer keeps the file in UTF-8 so that the raw read of workDir sees
+// plain text whichever key was written last.
+void UseUtf8(QSettings& settings) { settings.setIniCodec("UTF-8"); }
+
+QString TemplatePath() {
+  return IniSetting::GetTemplateFolder() + "/" + IniSetting::kConfigFileName;
+}
+
+QString ReadVersionOf(const QString& path) {
+  if (!QFileInfo::exists(path)) return QString();
+  QSettings settings(path, QSettings::IniFormat);
+  UseUtf8(settings);
+  return settings.value("Setting/currentVersion").toString();
+}
+
+// Shared repair of one section/key of Language.ini.
+void EnsureLanguageKey(const QString& section, const QString& key) {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  if (!QDir().mkpath(folder)) {
+    qCritical() << "Failed to create application data directory:" << folder;
+    return;
+  }
+  const QString path = IniSetting::GetLanguageFilePath();
+  if (!QFileInfo::exists(path)) {
+    // The default text holds only [Language]; the agreement section is added
+    // by its own repair on the next call, as for any older file.
+    qDebug() << "Configuration file does not exist. Creating default file...";
+    IniSetting::WriteDefaultLanguageFile(path);
+    return;
+  }
+
+  QSettings settings(path, QSettings::IniFormat);
+  UseUtf8(settings);
+  const QString fullKey = section + "/" + key;
+  if (!settings.childGroups().contains(section)) {
+    qDebug().noquote() << QString("[%1] section missing. Repairing configuration...").arg(section);
+    settings.setValue(fullKey, 0);
+  } else if (!settings.contains(fullKey)) {
+    qDebug().noquote() << QString("%1 key missing. Repairing configuration...").arg(key);
+    settings.setValue(fullKey, 0);
+  } else {
+    const int value = settings.value(fullKey, -1).toInt();
+    if (value != 0 && value != 1) {
+      qDebug().noquote() << QString("Invalid %1 value:").arg(key) << value << ". Resetting to default.";
+      settings.setValue(fullKey, 0);
+    }
+  }
+  settings.sync();
+}
+
+}  // namespace
+
+void IniSetting::SetTemplateFolder(const QString& folder) { TemplateFolderOverride() = folder; }
+
+QString IniSetting::GetTemplateFolder() {
+  const QString& folder = TemplateFolderOverride();
+  return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+QString IniSetting::GetConfigFilePath() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString target = folder + "/" + kConfigFileName;
+  if (QFileInfo::exists(target)) return target;
+  const QString source = TemplatePath();
+  if (QFileInfo::exists(source)) {
+    QDir().mkpath(folder);
+    if (QFile::copy(source, target)) {
+      // The template may be read-only in the program folder; the copy must not be.
+      QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+      qDebug() << "Copied config to user directory:" << target;
+    }
+  }
+  return target;
+}
+
+QString IniSetting::GetServerAddr() {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  return settings.value("Setting/serverAddr").toString();
+}
+
+void IniSetting::SetServerAddr(const QString& addr) {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  settings.setValue("Setting/serverAddr", addr);
+}
+
+int IniSetting::GetPort() {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  // A text that is not a number reads as 0 and is used as such.
+  return settings.value("Setting/port", -1).toInt();
+}
+
+void IniSetting::SetPort(int port) {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  settings.setValue("Setting/port", port);
+}
+
+QString IniSetting::GetWorkDir() {
+  const QString path = GetConfigFilePath();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    qWarning() << "Failed to open ini file:" << path;
+    return QString();
+  }
+  QTextStream in(&file);
+  in.setCodec("UTF-8");
+  QString value;
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    if (line.startsWith("workDir=")) {
+      value = line.mid(line.indexOf('=') + 1);
+      qDebug() << "Manually parsed workDir:" << value;
+      qDebug() << "Converted workDir to std::string:" << value.toStdString().c_str();
+      break;
+    }
+  }
+  return value;
+}
+
+void IniSetting::SetWorkDir(const QString& dir) {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  settings.setValue("Setting/workDir", dir);
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    qWarning() << "Failed to write config:"
+               << (settings.status() == QSettings::AccessError ? "AccessError" : "FormatError");
+  } else {
+    qDebug() << "Successfully updated workDir to:" << dir;
+  }
+}
+
+void IniSetting::SetServerSettings(const QString& addr, int port, const QString& workDir) {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  settings.setValue("Setting/serverAddr", addr);
+  settings.setValue("Setting/port", port);
+  settings.setValue("Setting/workDir", workDir);
+}
+
+QString IniSetting::GetCurrentVersion() {
+  const QString user = ReadVersionOf(GetConfigFilePath());
+  const QString shipped = ReadVersionOf(TemplatePath());
+  const int userDot = user.lastIndexOf('.');
+  const QString head = userDot < 0 ? user : user.left(userDot);
+  const int shippedDot = shipped.lastIndexOf('.');
+  const QString tail = shippedDot < 0 ? QString() : shipped.mid(shippedDot + 1);
+  return head + "." + tail;
+}
+
+void IniSetting::SetCurrentVersion(const QString& version) {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  settings.setValue("Setting/currentVersion", version);
+}
+
+QString IniSetting::GetLastVideoOutputDir() {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  return settings.value("Setting/lastVideoOutputDir").toString();
+}
+
+void IniSetting::SetLastVideoOutputDir(const QString& dir) {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  settings.setValue("Setting/lastVideoOutputDir", dir);
+}
+
+bool IniSetting::GetWebEngineRemoteDebugging() {
+  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  const QString value = settings.value("Setting/webEngineRemoteDebugging").toString().trimmed().toLower();
+  return value == "1" || value == "true";
+}
+
+QString IniSetting::GetLanguageFilePath() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/Language.ini";
+}
+
+void IniSetting::WriteDefaultLanguageFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
+    qCritical() << "Failed to create configuration file at:" << path;
+    return;
+  }
+  file.write("[Language]\nlanguage=0\n");
+  qDebug() << "Default configuration file created at:" << path;
+}
+
+void IniSetting::EnsureLanguageFile() { EnsureLanguageKey("Language", "language"); }
+
+void IniSetting::EnsureUseHistoryTypeFile() { EnsureLanguageKey("UseHistoryType", "usehistorytype"); }
+
+int IniSetting::GetLanguage() {
+  EnsureLanguageFile();
+  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
+  return settings.value("Language/language", -1).toInt();
+}
+
+void IniSetting::SetLanguage(int language) {
+  EnsureLanguageFile();
+  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
+  settings.setValue("Language/language", language);
+}
+
+int IniSetting::GetUseHistoryType() {
+  EnsureUseHistoryTypeFile();
+  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
+  return settings.value("UseHistoryType/usehistorytype", 0).toInt();
+}
+
+void IniSetting::SetUseHistoryType(int type) {
+  EnsureUseHistoryTypeFile();
+  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
+  settings.setValue("UseHistoryType/usehistorytype", type);
+}
+
+QString IniSetting::GetWorkFolder() {
+  const QString workDir = GetWorkDir();
+  if (workDir == "Default" || workDir == "/Molvra") {
+    return QString("%1/Molvra").arg(GetDataFolderPath());
+  }
+  return workDir;
+}
+
+QString IniSetting::GetCaseFolder(const QString& caseId) {
+  if (!IsValidCaseId(caseId)) return QString();
+  return GetWorkFolder() + "/" + caseId;
+}
+
+void WriteDefaultSettings() {
+  if (IniSetting::GetServerAddr().isEmpty()) IniSetting::SetServerAddr(IniSetting::kDefaultServerAddr);
+  if (IniSetting::GetPort() == -1) IniSetting::SetPort(IniSetting::kDefaultPort);
+  if (IniSetting::GetWorkDir().isEmpty()) IniSetting::SetWorkDir("Default");
+  QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  if (!settings.contains("Setting/currentVersion")) {
+    settings.setValue("Setting/currentVersion", IniSetting::kDefaultVersion);
+  }
+}
