@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tessmend/IRepair.h"
+
+namespace tessmend {
+
+// Requests the status and normal properties a mesh lacks and remembers which,
+// so that exactly those can be released again (vertex normals stay).
+class RequestedProperties
+{
+public:
+    explicit RequestedProperties(TessmendMesh& mesh);
+    void ReleaseKeepingVertexNormals();
+
+private:
+    TessmendMesh& mesh_;
+    bool edgeStatus_ = false;
+    bool faceStatus_ = false;
+    bool vertexStatus_ = false;
+    bool faceNormals_ = false;
+};
+
+} // namespace tessmend
