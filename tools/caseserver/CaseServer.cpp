@@ -1,0 +1,395 @@
+#include "CaseServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <thread>
+
+#include "JsonUtil.h"
+#include "Routing.h"
+
+namespace caseserver {
+
+
+namespace {
+
+std::string ContentTypeFor(const std::string& key) {
+  const auto dot = key.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : key.substr(dot + 1);
+  if (ext == "json") return "application/json";
+  if (ext == "txt" || ext == "dat") return "text/plain";
+  if (ext == "png") return "image/png";
+  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+  return "application/octet-stream";
+}
+
+}  // namespace
+
+CaseServer::CaseServer(Options options) : options_(std::move(options)) {}
+
+CaseServer::~CaseServer() = default;
+
+bool CaseServer::IsHttps() const { return !options_.certFile.empty() && !options_.keyFile.empty(); }
+
+bool CaseServer::Load(std::string* error) {
+  if (!options_.scriptFile.empty()) {
+    std::ifstream in(options_.scriptFile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && text.empty()) {
+      if (error) *error = "cannot read script " + options_.scriptFile;
+      return false;
+    }
+    if (!ParseJson(text, script_) || !script_.isObject() || !script_["rules"].isArray()) {
+      if (error) *error = "the script must be a JSON object with a \"rules\" array";
+      return false;
+    }
+    ruleUses_.assign(script_["rules"].size(), 0);
+  }
+  if (!options_.storeDir.empty() && !store_.Load(options_.storeDir, error)) return false;
+  if (options_.scriptFile.empty() && options_.storeDir.empty()) {
+    if (error) *error = "give a store folder (--store/--demo) or a script (--script)";
+    return false;
+  }
+  if (!options_.requestLog.empty()) {
+    requestLog_.open(options_.requestLog, std::ios::app);
+    if (!requestLog_) {
+      if (error) *error = "cannot write the request log " + options_.requestLog;
+      return false;
+    }
+  }
+  return true;
+}
+
+int CaseServer::Bind(std::string* error) {
+  if (IsHttps()) {
+    auto ssl = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
+    if (!ssl->is_valid()) {
+      if (error) *error = "cannot use the certificate or key";
+      return -1;
+    }
+    server_ = std::move(ssl);
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
+  const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->Put(".*", handler);
+  server_->Delete(".*", handler);
+  server_->set_payload_max_length(512u * 1024u * 1024u);
+
+  if (options_.port == 0)
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  else
+    port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+  if (port_ <= 0 && error) *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
+  return port_;
+}
+
+void CaseServer::Run() { server_->listen_after_bind(); }
+
+void CaseServer::Stop() {
+  if (server_) server_->stop();
+}
+
+std::string CaseServer::ObjectUrl(const std::string& key) const {
+  std::string encoded;
+  for (const std::string& part : SplitPath(key))
+    encoded += "/" + EncodeSegment(part);
+  return std::string(IsHttps() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+         "/objects" + encoded;
+}
+
+void CaseServer::Reply(Call& call, int code, const std::string& msg, const Json::Value& data) {
+  call.code = code;
+  call.res.status = 200;
+  call.res.set_content(Envelope(code, msg, data), "application/json;charset=UTF-8");
+}
+
+int CaseServer::TokenUser(const Call& call) const {
+  const std::string token = call.req.get_header_value("Authorization");
+  if (token.empty()) return -1;
+  const auto it = tokens_.find(token);
+  return it == tokens_.end() ? -1 : it->second;
+}
+
+void CaseServer::LogRequest(const Call& call) {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  if (!requestLog_) return;
+  Json::Value entry(Json::objectValue);
+  entry["method"] = call.method;
+  entry["target"] = call.req.target;
+  entry["path"] = call.rawPath;
+  entry["contentType"] = call.req.get_header_value("Content-Type");
+  entry["auth"] = call.auth;
+  entry["body"] = RedactedBody(call.req.body);
+  Json::Value query(Json::objectValue);
+  for (const auto& param : call.req.params) query[param.first] = param.second;
+  entry["query"] = query;
+  requestLog_ << WriteJson(entry) << "\n";
+  requestLog_.flush();
+}
+
+void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
+  Call call{req, res, req.method, req.target.substr(0, req.target.find('?')), {}, {}, "none"};
+  call.segments = SplitPath(call.rawPath);
+  ParseJson(req.body, call.body);
+
+  const std::string token = req.get_header_value("Authorization");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!token.empty()) {
+      const bool valid = script_.isObject() && !Text(script_, "token").empty()
+                             ? token == Text(script_, "token")
+                             : tokens_.count(token) > 0;
+      call.auth = valid ? "valid" : "invalid";
+    }
+    call.userId = TokenUser(call);
+  }
+  LogRequest(call);
+
+  if (!HandleScripted(call)) HandleDemo(call);
+  // One line per request: no query, no header, no body.
+  if (res.status == -1) res.status = 200;
+  std::cout << call.method << " " << call.rawPath << " -> " << res.status;
+  if (res.status == 200 && call.code != 0) std::cout << " code " << call.code;
+  std::cout << std::endl;
+}
+
+bool CaseServer::HandleScripted(Call& call) {
+  if (!script_.isObject()) return false;
+  const Json::Value& rules = script_["rules"];
+  int chosen = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Json::ArrayIndex i = 0; i < rules.size(); ++i) {
+      const Json::Value& rule = rules[i];
+      const std::string method = Text(rule, "method");
+      if (!method.empty() && method != "*" && method != call.method) continue;
+      const std::string path = Text(rule, "path");
+      const bool prefix = !path.empty() && path.back() == '*';
+      if (prefix ? call.rawPath.compare(0, path.size() - 1, path, 0, path.size() - 1) != 0
+                 : call.rawPath != path)
+        continue;
+      const int times = Number(rule, "times", -1);
+      if (times >= 0 && ruleUses_[i] >= times) continue;
+      ++ruleUses_[i];
+      chosen = static_cast<int>(i);
+      break;
+    }
+  }
+  if (chosen < 0) {
+    if (!options_.storeDir.empty()) return false;  // the store answers the rest
+    call.res.status = 404;
+    call.res.set_content("{\"code\":404,\"msg\":\"no rule\"}", "application/json");
+    return true;
+  }
+  const Json::Value& rule = rules[chosen];
+  const int delay = Number(rule, "delayMs", 0);
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+
+  if (rule["requireToken"].asBool() && call.auth != "valid") {
+    Reply(call, 401, "invalid Token");
+    return true;
+  }
+  const std::string type = rule.isMember("contentType") ? Text(rule, "contentType") : "application/json";
+  call.res.status = Number(rule, "status", 200);
+  if (rule["drop"].asBool()) {
+    // Headers promise a body that never comes; the connection is closed.
+    call.res.set_content_provider(1024, type, [](size_t, size_t, httplib::DataSink&) { return false; });
+    return true;
+  }
+  std::string body;
+  if (rule.isMember("bodyText"))
+    body = Text(rule, "bodyText");
+  else if (rule.isMember("body"))
+    body = WriteJson(rule["body"]);
+  if (rule["body"].isObject()) call.code = Number(rule["body"], "code", 0);
+  call.res.set_content(body, type);
+  return true;
+}
+
+void CaseServer::HandleObjects(Call& call) {
+  std::vector<std::string> args;
+  if (call.method == "POST" && MatchPath(call.segments, "objects/upload", 0)) {
+    // Form upload: fields "token", "key" and "file".
+    const std::string token = call.req.has_file("token") ? call.req.get_file_value("token").content : "";
+    const std::string key = call.req.has_file("key") ? call.req.get_file_value("key").content : "";
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (token.empty() || !uploadTokens_.count(token)) {
+      call.res.status = 401;
+      call.res.set_content("{\"error\":\"bad token\"}", "application/json");
+      return;
+    }
+    if (key.empty() || key.find("..") != std::string::npos || !call.req.has_file("file")) {
+      call.res.status = 400;
+      call.res.set_content("{\"error\":\"key and file required\"}", "application/json");
+      return;
+    }
+    store_.PutObject(key, call.req.get_file_value("file").content);
+    Json::Value reply(Json::objectValue);
+    reply["key"] = key;
+    reply["hash"] = PasswordHash("", call.req.get_file_value("file").content).substr(0, 28);
+    call.res.set_content(WriteJson(reply), "application/json");
+    return;
+  }
+  if (call.method == "GET" && MatchPath(call.segments, "objects", -1, &args) && !args.empty()) {
+    std::string key;
+    for (size_t i = 0; i < args.size(); ++i) key += (i ? "/" : "") + args[i];
+    std::string bytes;
+    bool found;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      found = store_.GetObject(key, bytes);
+    }
+    if (!found) {
+      call.res.status = 404;
+      return;
+    }
+    call.res.set_content(bytes, ContentTypeFor(key));
+    return;
+  }
+  call.res.status = 404;
+}
+
+void CaseServer::HandleDemo(Call& call) {
+  if (!call.segments.empty() && call.segments[0] == "objects") {
+    HandleObjects(call);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (HandleAccount(call) || HandleCases(call)) return;
+  call.res.status = 404;
+  call.res.set_content(Envelope(101, "resource not found"), "application/json");
+}
+
+// ---- account ----
+
+bool CaseServer::HandleAccount(Call& call) {
+  const auto& s = call.segments;
+  const std::string& m = call.method;
+  std::vector<std::string> args;
+
+  if (m == "POST" && MatchPath(s, "login/token", 0)) {
+    const int id = store_.CheckLogin(Text(call.body, "account"), Text(call.body, "password"));
+    if (id == -1) {
+      Reply(call, 101010, "this account does not exist");
+    } else if (id < 0) {
+      Reply(call, 101012, "incorrect username or password");
+    } else {
+      const std::string token = RandomHex(24);
+      tokens_[token] = id;
+      Json::Value data(Json::objectValue);
+      data["token"] = token;
+      Reply(call, 0, "success", data);
+    }
+    return true;
+  }
+  if (m == "GET" && MatchPath(s, "resource/softInfo/getSoftVersion", 1, &args)) {
+    const std::string current = Text(store_.Server(), "softVersion");
+    Json::Value data(Json::objectValue);
+    data["softVersion"] = current.empty() ? args[0] : current;
+    data["updateFlag"] = !current.empty() && current != args[0] ? 1 : 0;
+    Reply(call, 0, "success", data);
+    return true;
+  }
+  if (m == "POST" && MatchPath(s, "auth/sysUser/checkAndSendCode", 0)) {
+    Json::Value* user = store_.FindUserByTelephone(Text(call.body, "telephone"));
+    if (!user || Text(*user, "account") != Text(call.body, "userAccount")) {
+      Reply(call, 101010, "this account does not exist");
+      return true;
+    }
+    const std::string code = std::to_string(100000 + std::stoul(RandomHex(4), nullptr, 16) % 900000);
+    checkCodes_[Text(call.body, "telephone")] = code;
+    if (!options_.smsOutbox.empty()) {
+      std::ofstream out(options_.smsOutbox, std::ios::app);
+      out << Text(call.body, "telephone") << " " << code << "\n";
+    }
+    Reply(call, 0, "success");
+    return true;
+  }
+  if (m == "POST" && MatchPath(s, "auth/sysUser/getCheckCodeIsExist", 0)) {
+    const auto it = checkCodes_.find(Text(call.body, "telephone"));
+    Reply(call, 0, "success", it != checkCodes_.end() && it->second == Text(call.body, "checkCode"));
+    return true;
+  }
+  if (m == "PUT" && MatchPath(s, "auth/sysUser/getPwdChangeUserPwd", 0)) {
+    const std::string telephone = Text(call.body, "telephone");
+    const auto it = checkCodes_.find(telephone);
+    Json::Value* user = store_.FindUserByTelephone(telephone);
+    if (it == checkCodes_.end() || it->second != Text(call.body, "checkCode") || !user) {
+      Reply(call, 111, "illegal argument passed");
+    } else if (Text(call.body, "password").empty() ||
+               Text(call.body, "password") != Text(call.body, "rePassword")) {
+      Reply(call, 118, "illegal parameter");
+    } else {
+      store_.SetPassword(Number(*user, "id"), Text(call.body, "password"));
+      checkCodes_.erase(it);
+      Reply(call, 0, "success");
+    }
+    return true;
+  }
+
+  if (!MatchPath(s, "auth/sysUser", -1)) return false;
+  // Everything below needs a login.
+  if (call.userId < 0) {
+    Reply(call, 401, "invalid Token");
+    return true;
+  }
+  Json::Value* user = store_.FindUser(call.userId);
+  if (!user) {
+    Reply(call, 101010, "this account does not exist");
+    return true;
+  }
+  if (m == "GET" && MatchPath(s, "auth/sysUser", 0)) {
+    Json::Value data(Json::objectValue);
+    for (const char* key : {"userName", "position", "wxCode", "telephone", "userIcon", "account"})
+      data[key] = Text(*user, key);
+    data["id"] = Number(*user, "id");
+    data["assortDeptId"] = Number(*user, "assortDeptId");
+    Reply(call, 0, "success", data);
+    return true;
+  }
+  if (m == "GET" && MatchPath(s, "auth/sysUser/view", 0)) {
+    Json::Value list(Json::arrayValue);
+    for (const auto& item : (*user)["permissions"]) list.append(item);
+    Reply(call, 0, "success", list);
+    return true;
+  }
+  if (m == "PUT" && MatchPath(s, "auth/sysUser/modifyUserIcon", -1, &args) && !args.empty()) {
+    std::string key;
+    for (const auto& part : args) key += "/" + part;
+    (*user)["userIcon"] = ObjectUrl(key.substr(1));
+    Reply(call, 0, "success");
+    return true;
+  }
+  if (m == "PUT" && MatchPath(s, "auth/sysUser/modifyUserName", 0)) {
+    if (Number(call.body, "id", -1) != call.userId || Text(call.body, "userName").empty()) {
+      Reply(call, 118, "illegal parameter");
+    } else {
+      (*user)["userName"] = Text(call.body, "userName");
+      Reply(call, 0, "success");
+    }
+    return true;
+  }
+  if (m == "PUT" && MatchPath(s, "auth/sysUser/modifyUserPwd", 0)) {
+    if (Number(call.body, "id", -1) != call.userId) {
+      Reply(call, 118, "illegal parameter");
+    } else if (!store_.CheckPassword(call.userId, Text(call.body, "password"))) {
+      Reply(call, 101012, "incorrect username or password");
+    } else if (Text(call.body, "newPassword").empty() ||
+               Text(call.body, "newPassword") != Text(call.body, "rePassword")) {
+      Reply(call, 118, "illegal parameter");
+    } else {
+      store_.SetPassword(call.userId, Text(call.body, "newPassword"));
+      Reply(call, 0, "success");
+    }
+    return true;
+  }
+  Reply(call, 405, "incorrect interface type");
+  return true;
+}
+
+}  // namespace caseserver

@@ -1,0 +1,77 @@
+#include "JsonUtil.h"
+
+#include <memory>
+#include <set>
+
+namespace caseserver {
+
+bool ParseJson(const std::string& text, Json::Value& out) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  out = Json::Value();
+  if (!reader->parse(text.data(), text.data() + text.size(), &out, &errors)) {
+    out = Json::Value();
+    return false;
+  }
+  return true;
+}
+
+std::string WriteJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+std::string Envelope(int code, const std::string& msg, const Json::Value& data) {
+  Json::Value reply(Json::objectValue);
+  reply["code"] = code;
+  reply["msg"] = msg;
+  reply["data"] = data;
+  return WriteJson(reply);
+}
+
+Json::Value Redacted(const Json::Value& value) {
+  static const std::set<std::string> kSecret = {
+      "token",       "password",  "passWord",   "newPassword", "rePassword", "oldPassword",
+      "checkCode",   "loginToken", "upToken",   "uploadToken", "passwordSha256",
+      "passwordSalt"};
+  if (value.isObject()) {
+    Json::Value out(Json::objectValue);
+    for (const auto& name : value.getMemberNames())
+      out[name] = kSecret.count(name) ? Json::Value("***") : Redacted(value[name]);
+    return out;
+  }
+  if (value.isArray()) {
+    Json::Value out(Json::arrayValue);
+    for (const auto& element : value) out.append(Redacted(element));
+    return out;
+  }
+  return value;
+}
+
+std::string RedactedBody(const std::string& body) {
+  if (body.empty()) return std::string();
+  Json::Value parsed;
+  if (!ParseJson(body, parsed) || !(parsed.isObject() || parsed.isArray()))
+    return "<" + std::to_string(body.size()) + " bytes>";
+  return WriteJson(Redacted(parsed));
+}
+
+std::string Text(const Json::Value& object, const char* key) {
+  if (!object.isObject()) return std::string();
+  const Json::Value& value = object[key];
+  return value.isString() ? value.asString() : std::string();
+}
+
+int Number(const Json::Value& object, const char* key, int fallback) {
+  if (!object.isObject()) return fallback;
+  const Json::Value& value = object[key];
+  if (value.isInt()) return value.asInt();
+  if (value.isDouble()) return static_cast<int>(value.asDouble());
+  return fallback;
+}
+
+}  // namespace caseserver
