@@ -1,0 +1,75 @@
+#include "core/ArchAxisObject.h"
+
+#include <vtkRenderer.h>
+
+#include "korvel/CTransformAssistant.h"
+
+ArchAxisObject::ArchAxisObject(vtkRenderer* renderer)
+    : m_renderer(renderer), m_picker(vtkSmartPointer<vtkCellPicker>::New()) {
+  m_unitSize = 3.0;
+  m_arcRadius = 13.5;
+  BuildAllParts();
+  AddPartsToScene();
+  RenderIfShown(m_renderer);
+  for (auto& part : m_parts) part.second->VisibilityOff();
+  RenderIfShown(m_renderer);
+}
+
+ArchAxisObject::~ArchAxisObject() { m_picker = nullptr; }
+
+void ArchAxisObject::BuildAllParts() {
+  CreateAxisArmX();
+  CreateAxisArmY();
+  CreateAxisArmZ();
+  CreatePlaneHandleX();
+  CreatePlaneHandleY();
+  CreatePlaneHandleZ();
+}
+
+void ArchAxisObject::AddPartsToScene() {
+  for (auto& part : m_parts) {
+    if (m_renderer) m_renderer->AddActor(part.second);
+    m_picker->AddPickList(part.second);
+  }
+  m_picker->PickFromListOn();
+}
+
+void ArchAxisObject::CreateAxis() {
+  BuildAllParts();
+  AddPartsToScene();
+  RenderIfShown(m_renderer);
+}
+
+void ArchAxisObject::HideAxis() {
+  for (auto& part : m_parts) part.second->VisibilityOff();
+  RenderIfShown(m_renderer);
+}
+
+void ArchAxisObject::UpdateAxisVisibility() {
+  ApplyVisibilityRule(m_renderer ? m_renderer->GetActiveCamera() : nullptr, m_axes, false, false, false);
+  RenderIfShown(m_renderer);
+}
+
+void ArchAxisObject::UpdateAxisTransform(CVector3d axis1, CVector3d axis2, CVector3d axis3,
+                                         vtkSmartPointer<vtkTransform> jaw) {
+  m_axes[0] = axis1;
+  m_axes[1] = axis2;
+  m_axes[2] = axis3;
+  auto pose = CTransformAssistant::CreatePoseTransfrom(CVector3d(0, 0, 0), CVector3d(1, 0, 0), CVector3d(0, 1, 0),
+                                                       CVector3d(0, 0, 0), axis1, axis2);
+  for (auto& part : m_parts) {
+    part.second->SetUserTransform(pose);
+    PlaceAfter(part.second, jaw);
+  }
+  RenderIfShown(m_renderer);
+}
+
+vtkSmartPointer<vtkCellPicker> ArchAxisObject::GetAxisPicker() {
+  m_picker->PickFromListOn();
+  return m_picker;
+}
+
+void ArchAxisObject::ConcatenateTransform(vtkSmartPointer<vtkTransform> t) {
+  for (auto& part : m_parts) PlaceAfter(part.second, t);
+  RenderIfShown(m_renderer);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <vtkActor.h>
+#include <vtkSmartPointer.h>
+
+#include "core/MolvraLibExport.h"
+#include "korvel/CVector3d.h"
+
+class vtkCamera;
+class vtkLinearTransform;
+class vtkProp;
+class vtkRenderer;
+
+// Part ids of a handle, the same in every handle.
+enum AxisType : int {
+  AXIS_MOVE_1A = 0, AXIS_MOVE_1B = 1,
+  AXIS_MOVE_2A = 2, AXIS_MOVE_2B = 3,
+  AXIS_MOVE_3A = 4, AXIS_MOVE_3B = 5,
+  AXIS_PLANE_1 = 6, AXIS_PLANE_2 = 7, AXIS_PLANE_3 = 8,
+  AXIS_ROTATE_1 = 9, AXIS_ROTATE_2 = 10, AXIS_ROTATE_3 = 11,
+  AXIS_DISC_FIRST = 12, AXIS_DISC_LAST = 20,
+};
+
+// Base of the draggable 3-D handles: translucent parts with fixed ids, built
+// in the handle's own frame (axes 1, 2, 3 along local x, y, z, sizes in
+// multiples of the unit size), and the lookup from a picked actor to its id.
+class MOLVRALIB_API AxisObjectBase {
+ public:
+  AxisObjectBase(const AxisObjectBase&) = delete;
+  AxisObjectBase& operator=(const AxisObjectBase&) = delete;
+
+  virtual void CreateAxis() = 0;
+  virtual void HideAxis() = 0;
+  virtual void UpdateAxisVisibility() = 0;
+
+  // Arms (two crossed strips each, from 2s to 7s along the axis).
+  void CreateAxisArmX();
+  void CreateAxisArmY();
+  void CreateAxisArmZ();
+  // Triangle and rotation arc normal to the axis.
+  void CreatePlaneHandleX();
+  void CreatePlaneHandleY();
+  void CreatePlaneHandleZ();
+  // The three discs (yz, xz, xy planes) of the first, second, third point.
+  void CreatePointDiscs1();
+  void CreatePointDiscs2();
+  void CreatePointDiscs3();
+  void CreateDiscX(int id);
+  void CreateDiscY(int id);
+  void CreateDiscZ(int id);
+
+  // Id of the part whose actor is prop, -1 when none (or null).
+  int GetPickedPart(vtkProp* prop) const;
+
+  const std::map<int, vtkSmartPointer<vtkActor>>& GetParts() const { return m_parts; }
+  double GetUnitSize() const { return m_unitSize; }
+  double GetArcRadius() const { return m_arcRadius; }
+
+ protected:
+  AxisObjectBase() = default;
+  // Not virtual: owners delete a handle through its own class.
+  ~AxisObjectBase();
+
+  // Makes one polygon part of the points and stores it under id.
+  void BuildPart(int id, const std::vector<CVector3d>& points, const unsigned char color[3]);
+  void SetPartVisible(int id, bool visible);
+  // The view-dependent choice of visible parts for the stored axes; discs
+  // and the adjust strip only for the tooth handle.
+  void ApplyVisibilityRule(vtkCamera* camera, const CVector3d axes[3], bool toothHandle, bool adjustMode,
+                           bool partSwitch);
+  static void RenderIfShown(vtkRenderer* renderer);
+  // The part's user transform becomes its current one followed by outer
+  // (nothing happens for a null outer).
+  static void PlaceAfter(vtkActor* part, vtkLinearTransform* outer);
+
+  std::map<int, vtkSmartPointer<vtkActor>> m_parts;
+  double m_unitSize = 1.0;
+  double m_arcRadius = 4.5;
+};
