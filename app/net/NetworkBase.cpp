@@ -1,0 +1,137 @@
+#include "net/NetworkBase.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include "net/NetLog.h"
+#include "net/NetworkSettings.h"
+
+NetworkBase::NetworkBase() {
+  // Redirects are never followed: the Authorization header must not travel
+  // to whatever host a reply names.
+  m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+}
+
+NetworkBase::~NetworkBase() { AbortReply(); }
+
+void NetworkBase::SetRequestUrl(const QUrl& url) {
+  m_request.setUrl(url);
+  qDebug().noquote() << "request url:" << NetLog::RedactUrl(url);
+}
+
+void NetworkBase::SetSslConfiguration() {
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.setProtocol(QSsl::TlsV1_2OrLater);
+  config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  const QString caFile = NetworkSettings::CaFile();
+  if (!caFile.isEmpty()) {
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (extra.isEmpty())
+      qWarning().noquote() << "no CA certificate could be read from" << caFile;
+    QList<QSslCertificate> all = config.caCertificates();
+    all.append(extra);
+    config.setCaCertificates(all);
+  }
+  m_request.setSslConfiguration(config);
+}
+
+void NetworkBase::SetRawHeaders(const QMap<QByteArray, QByteArray>& headers) {
+  for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+    m_request.setRawHeader(it.key(), it.value());
+}
+
+bool NetworkBase::Send(int method, const QByteArray& body, int timeoutMs) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setInterval(timeoutMs);
+  QEventLoop loop;
+  connect(&m_manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
+  connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+  switch (method) {
+    case 0: m_reply = m_manager.get(m_request); break;
+    case 1: m_reply = m_manager.post(m_request, body); break;
+    case 2: m_reply = m_manager.put(m_request, body); break;
+    case 3: m_reply = m_manager.deleteResource(m_request); break;
+    default: return false;
+  }
+  timer.start();
+  loop.exec();
+
+  if (!timer.isActive()) {
+    disconnect(&m_manager, nullptr, &loop, nullptr);
+    AbortReply();
+    return false;
+  }
+  timer.stop();
+  OnReplyFinished();
+  return true;
+}
+
+bool NetworkBase::Get(int inactivityMs) {
+  m_timer.setSingleShot(true);
+  m_timer.setInterval(inactivityMs);
+  QEventLoop loop;
+  connect(&m_manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
+  connect(&m_timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  m_reply = m_manager.get(m_request);
+  connect(m_reply.data(), &QNetworkReply::downloadProgress, this,
+          &NetworkBase::onDownloadProgress);
+  m_timer.start();
+  loop.exec();
+
+  if (!m_timer.isActive()) {
+    disconnect(&m_manager, nullptr, &loop, nullptr);
+    AbortReply();
+    qDebug() << "timeout";
+    return false;
+  }
+  m_timer.stop();
+  OnReplyFinished();
+  return true;
+}
+
+void NetworkBase::onDownloadProgress() {
+  if (m_timer.isActive()) m_timer.start();
+}
+
+void NetworkBase::AbortReply() {
+  if (!m_reply) return;
+  m_reply->disconnect(this);
+  m_reply->abort();
+  m_reply->deleteLater();
+  m_reply = nullptr;
+}
+
+void NetworkBase::OnReplyFinished() {
+  QNetworkReply* reply = m_reply.data();
+  m_reply = nullptr;
+  if (!reply) return;
+  reply->deleteLater();
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  // A redirect or any other status outside 2xx is no usable reply either.
+  const bool httpOk = status == 0 || (status >= 200 && status < 300);
+  if (reply->error() != QNetworkReply::NoError || !httpOk) {
+    qDebug().noquote() << QString::asprintf("statusCodeV = %d, QNetworkReply::error = %d",
+                                            status, static_cast<int>(reply->error()));
+    return;
+  }
+  m_replyData = reply->readAll();
+
+  if (!m_rewriteBucketWords) return;
+  const QVariant typeHeader = reply->header(QNetworkRequest::ContentTypeHeader);
+  if (!typeHeader.isValid()) return;
+  const QString type = typeHeader.toString().toLower();
+  if (type.contains("text") || type.contains("json") || type.contains("xml") ||
+      type.contains("html")) {
+    QString text = QString::fromUtf8(m_replyData);
+    text.replace(QStringLiteral("molvraai-vexaform-global"), QStringLiteral("molvraai-vexaform-cd"));
+    text.replace(QStringLiteral("molvraai-static-global"), QStringLiteral("molvraai-static-cd"));
+    m_replyData = text.toUtf8();
+  }
+}

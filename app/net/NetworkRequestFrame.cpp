@@ -1,0 +1,215 @@
+#include "net/NetworkRequestFrame.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QReadWriteLock>
+#include <QScopedValueRollback>
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+
+#include "net/GenerateJson.h"
+#include "net/NetLog.h"
+#include "net/NetworkBase.h"
+#include "net/NetworkSettings.h"
+
+namespace {
+
+QReadWriteLock& TokenLock() {
+  static QReadWriteLock lock;
+  return lock;
+}
+
+QString& StoredToken() {
+  static QString m_loginToken;
+  return m_loginToken;
+}
+
+std::atomic<int> g_requestTimeoutMs{60000};
+std::atomic<int> g_contentTimeoutMs{60000};
+
+bool HasScheme(const QString& text) {
+  return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// HTTPS unless the host is a loopback address or plain HTTP is allowed by the
+// setting (which earns one warning per process).
+QString SchemeFor(const QString& host, bool forceHttps) {
+  if (forceHttps) return QStringLiteral("https");
+  if (NetworkSettings::IsLoopbackHost(host)) return QStringLiteral("http");
+  if (NetworkSettings::AllowPlainHttp()) {
+    static std::once_flag warned;
+    std::call_once(warned, [] {
+      qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp";
+    });
+    return QStringLiteral("http");
+  }
+  return QStringLiteral("https");
+}
+
+}  // namespace
+
+NetworkRequestFrame::NetworkRequestFrame() = default;
+
+NetworkRequestFrame* NetworkRequestFrame::GetInstance() {
+  static NetworkRequestFrame instance;
+  return &instance;
+}
+
+void NetworkRequestFrame::SetLoginToken(const QString& token) {
+  if (token.isEmpty()) return;
+  QWriteLocker lock(&TokenLock());
+  StoredToken() = token;
+}
+
+QString NetworkRequestFrame::GetLoginToken() {
+  QReadLocker lock(&TokenLock());
+  return StoredToken();
+}
+
+void NetworkRequestFrame::SetRequestTimeoutMs(int ms) { g_requestTimeoutMs = ms > 0 ? ms : 60000; }
+int NetworkRequestFrame::RequestTimeoutMs() { return g_requestTimeoutMs; }
+void NetworkRequestFrame::SetContentTimeoutMs(int ms) { g_contentTimeoutMs = ms > 0 ? ms : 60000; }
+int NetworkRequestFrame::ContentTimeoutMs() { return g_contentTimeoutMs; }
+
+QByteArray NetworkRequestFrame::GetReplyData() const { return m_replyData; }
+QString NetworkRequestFrame::GetErrorMessage() const { return m_errorText; }
+int NetworkRequestFrame::GetResultFlag() const { return m_resultFlag; }
+
+QUrl NetworkRequestFrame::ServerUrl(const QString& path, bool https) {
+  const QString host = NetworkSettings::ServerAddr().trimmed();
+  const int port = NetworkSettings::Port();
+  if (host.isEmpty()) return QUrl();
+
+  if (HasScheme(path)) {
+    // Only an address of the configured server itself may carry the token.
+    const QUrl url(path, QUrl::TolerantMode);
+    const int defaultPort = url.scheme().toLower() == "https" ? 443 : 80;
+    const int expectedPort = port > 0 ? port : defaultPort;
+    if (!url.isValid() || url.host().compare(host, Qt::CaseInsensitive) != 0 ||
+        url.port(defaultPort) != expectedPort || !url.userInfo().isEmpty())
+      return QUrl();
+    return url;
+  }
+
+  QUrl url;
+  url.setScheme(SchemeFor(host, https));
+  url.setHost(host);
+  if (port > 0) url.setPort(port);
+  const int query = path.indexOf('?');
+  const QString pathPart = query < 0 ? path : path.left(query);
+  url.setPath(QLatin1Char('/') + pathPart, QUrl::TolerantMode);
+  if (query >= 0) url.setQuery(path.mid(query + 1), QUrl::TolerantMode);
+  return url.isValid() ? url : QUrl();
+}
+
+bool NetworkRequestFrame::Request(const QString& path, const RequestMethod& method,
+                                  const QByteArray& body, bool https) {
+  if (m_busy) {
+    // A second call from an event handler during the wait would overwrite
+    // the state the first caller is about to read.
+    qWarning().noquote() << "NetworkRequestFrame::Request refused while another request waits:"
+                         << path;
+    return false;
+  }
+  QScopedValueRollback<bool> busy(m_busy, true);
+
+  m_resultFlag = REQUEST_RESULT_OK;
+  m_replyData.clear();
+
+  if (method < REQUEST_GET || method > REQUEST_DELETE) {
+    qWarning() << "NetworkRequestFrame::Request: unknown method code" << static_cast<int>(method);
+    m_resultFlag = REQUEST_RESULT_NO_REPLY;
+    return false;
+  }
+  const QUrl url = ServerUrl(path, https);
+  if (!url.isValid()) {
+    qWarning().noquote() << "NetworkRequestFrame::Request: refused, not an address of the"
+                            " configured server:"
+                         << (HasScheme(path) ? QUrl(path).adjusted(QUrl::RemoveQuery |
+                                                                   QUrl::RemoveUserInfo)
+                                                   .toString()
+                                             : path);
+    m_resultFlag = REQUEST_RESULT_NO_REPLY;
+    return false;
+  }
+
+  NetworkBase exchange;
+  if (url.scheme() == QLatin1String("https")) exchange.SetSslConfiguration();
+  exchange.SetRequestUrl(url);
+  exchange.SetRewriteBucketWords(true);
+
+  QMap<QByteArray, QByteArray> headers;
+  headers.insert("Content-Type", "application/json");
+  const QString token = GetLoginToken();
+  if (!token.isEmpty())
+    headers.insert("Authorization", token.toLocal8Bit());
+  else
+    qDebug() << "m_loginToken is empty!";
+  exchange.SetRawHeaders(headers);
+  for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+    if (it.key() == "Authorization") continue;  // never logged
+    qDebug().noquote() << it.key() << ":" << it.value();
+  }
+
+  exchange.Send(method, body, RequestTimeoutMs());
+  m_replyData = exchange.GetReplyData();
+  CheckReply();
+  return m_resultFlag == REQUEST_RESULT_OK;
+}
+
+void NetworkRequestFrame::MarkNoReply() {
+  const QString timeOut = tr("Time out");
+  if (!m_errorText.contains(timeOut)) m_errorText.append(timeOut);
+  m_resultFlag = REQUEST_RESULT_NO_REPLY;
+}
+
+void NetworkRequestFrame::CheckReply() {
+  if (m_replyData.isEmpty()) {
+    MarkNoReply();
+    return;
+  }
+  qDebug().noquote() << "reply:" << NetLog::RedactBody(m_replyData);
+
+  const QJsonDocument document = QJsonDocument::fromJson(m_replyData);
+  if (!document.isObject()) return;
+  const QJsonObject object = document.object();
+  const QJsonValue codeValue = object.value(QStringLiteral("code"));
+  if (!codeValue.isDouble()) return;
+  int code = codeValue.toInt();
+  if (code == 0) return;
+
+  m_resultFlag = REQUEST_RESULT_SERVER_ERROR;
+  m_errorText = GenerateJson::GetErrorMessage(code);
+  if (m_errorText.isEmpty()) {
+    const QJsonValue msg = object.value(QStringLiteral("msg"));
+    if (msg.isString()) {
+      m_errorText = msg.toString();
+      std::cout << "Request fail message:" << m_errorText.toStdString() << std::endl;
+    }
+  }
+}
+
+QByteArray NetworkRequestFrame::GetUrlContent(const QString& url, bool https) {
+  QUrl target;
+  if (HasScheme(url)) {
+    target = QUrl(url, QUrl::TolerantMode);
+  } else {
+    const QUrl probe(QStringLiteral("http://") + url, QUrl::TolerantMode);
+    target = QUrl(SchemeFor(probe.host(), https) + QStringLiteral("://") + url,
+                  QUrl::TolerantMode);
+  }
+  if (!target.isValid()) {
+    qWarning() << "GetUrlContent: not a valid address";
+    return QByteArray();
+  }
+  NetworkBase exchange;
+  if (target.scheme() == QLatin1String("https")) exchange.SetSslConfiguration();
+  exchange.SetRequestUrl(target);
+  exchange.Get(ContentTimeoutMs());
+  return exchange.GetReplyData();
+}
