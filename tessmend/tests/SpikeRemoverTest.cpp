@@ -1,0 +1,351 @@
+#include "MeshFixtures.h"
+
+#include "tessmend/NoiseSettings.h"
+#include "tessmend/NoiseTools.h"
+#include "tessmend/SpikeRemover.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tessmend_test;
+
+namespace {
+
+struct Stage1
+{
+    explicit Stage1(Mesh& m) : mesh(m), remover((RequestAll(m), m)) { tessmend::ApplyEntrySettings(remover); }
+
+    std::string Run()
+    {
+        testing::internal::CaptureStdout();
+        remover.CutSpikes();
+        remover.SmoothSpikes();
+        remover.CleanBoundary();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    Mesh& mesh;
+    tessmend::SpikeRemover remover;
+};
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(SpikeRemover, FlatGridHasNoSpikes)
+{
+    Mesh mesh = RightGrid(10, 10, 0.08f);
+    const Mesh before = mesh;
+    Stage1 stage(mesh);
+    const std::string out = stage.Run();
+    EXPECT_EQ(Count(out, "havent spikes\n"), 1) << out;
+    EXPECT_NE(out.find("Remove Spikes Iter:1\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("clear face num:"), std::string::npos);
+    EXPECT_EQ(out.find("remove iter1:"), std::string::npos);
+    ASSERT_EQ(mesh.n_faces(), before.n_faces());
+    ASSERT_EQ(mesh.n_vertices(), before.n_vertices());
+    // Only the four grid corners (90 degrees) move.
+    int moved = 0;
+    for (auto v : before.vertices())
+        moved += (mesh.point(v) - before.point(v)).norm() > 0.0f ? 1 : 0;
+    EXPECT_EQ(moved, 4);
+}
+
+TEST(SpikeRemover, ThinSpikeIsCutFromThePlane)
+{
+    auto spike = MakeSpikeOnPlane(24, 0.05f, 0.5f, 0.05f);
+    Mesh& mesh = spike.mesh;
+    Stage1 stage(mesh);
+    stage.Run();
+
+    // The plane keeps no vertex above the spike's base; whatever is left of the
+    // tip is a separate piece (removed later as a small component) and lost its apex.
+    const auto pieces = VertexPieces(mesh);
+    ASSERT_GE(pieces.size(), 1u);
+    const auto plane = std::max_element(pieces.begin(), pieces.end(),
+                                        [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    for (int vi : *plane)
+        EXPECT_LE(mesh.point(Mesh::VertexHandle(vi))[2], spike.baseHeight + 1e-6f);
+    size_t inSmallPieces = 0;
+    for (const auto& p : pieces)
+        if (&p != &*plane)
+            inSmallPieces += p.size();
+    EXPECT_LT(inSmallPieces, 12u);
+    for (auto v : mesh.vertices())
+        EXPECT_LT(mesh.point(v)[2], spike.tipHeight - 0.01f);
+    EXPECT_LE(MaxBoundaryEdgesAtAVertex(mesh), 2);
+}
+
+TEST(SpikeRemover, CandidateLargerThanThePatchMarksNothing)
+{
+    // Faces of a sharp ridge whose corners all lie beyond 0.2 of their centroid.
+    Mesh mesh = SharpRidge(4, 1.0f, 2.6f);
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    tessmend::EdgeAngleTable angles;
+    remover.ComputeEdgeAngles(angles);
+    tessmend::FaceMarks marks(mesh.n_faces(), false);
+    tessmend::FaceList candidates;
+    remover.CollectSpikeFaces(angles, marks, candidates);
+    ASSERT_FALSE(candidates.empty());
+    const size_t faces = mesh.n_faces();
+    remover.CutSpikes();
+    EXPECT_EQ(mesh.n_faces(), faces);
+    EXPECT_TRUE(std::none_of(remover.faceFlags.begin(), remover.faceFlags.end(), [](bool b) { return b; }));
+}
+
+TEST(SpikeRemover, VerticesWhereBoundaryLoopsMeetAreRemoved)
+{
+    // Two holes touching at one vertex: it has four incident boundary edges.
+    Mesh mesh = RightGrid(10, 10, 0.08f);
+    RequestAll(mesh);
+    const P pinch(0.4f, 0.4f, 0.0f);
+    for (auto f : mesh.faces()) {
+        const P c = mesh.calc_face_centroid(f);
+        const bool lowerLeft = c[0] > 0.32f && c[0] < 0.4f && c[1] > 0.32f && c[1] < 0.4f;
+        const bool upperRight = c[0] > 0.4f && c[0] < 0.48f && c[1] > 0.4f && c[1] < 0.48f;
+        if (lowerLeft || upperRight)
+            mesh.delete_face(f, true);
+    }
+    mesh.garbage_collection();
+    ASSERT_EQ(MaxBoundaryEdgesAtAVertex(mesh), 4);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.CutSpikes();
+    EXPECT_FALSE(HasVertexAt(mesh, pinch));
+    EXPECT_LE(MaxBoundaryEdgesAtAVertex(mesh), 2);
+    EXPECT_LT(mesh.n_faces(), 196u);
+}
+
+TEST(SpikeRemover, CleanBoundaryMovesOnlyCornersSharperThanAbout108Degrees)
+{
+    struct Case { int sides; bool moved; };
+    for (const Case c : {Case{4, true}, Case{6, false}, Case{8, false}, Case{3, true}}) {
+        // A fan: centre vertex and a regular polygon of boundary vertices.
+        std::vector<P> points = {P(0, 0, 0)};
+        std::vector<std::array<int, 3>> faces;
+        for (int i = 0; i < c.sides; ++i) {
+            const float a = 6.2831853f * i / c.sides;
+            points.push_back(P(std::cos(a), std::sin(a), 0.0f));
+            faces.push_back({0, 1 + i, 1 + (i + 1) % c.sides});
+        }
+        Mesh mesh = MakeMesh(points, faces);
+        RequestAll(mesh);
+        tessmend::SpikeRemover remover(mesh);
+        tessmend::ApplyEntrySettings(remover);
+        const P v = points[1], w1 = points[2], w2 = points[c.sides];
+        remover.CleanBoundary();
+        ASSERT_EQ(static_cast<int>(mesh.n_vertices()), c.sides + 1) << c.sides;
+        const P now = mesh.point(Mesh::VertexHandle(1));
+        if (c.moved)
+            EXPECT_NEAR((now - (2.0f * v + w1 + w2) / 4.0f).norm(), 0.0f, 1e-6f) << c.sides;
+        else
+            EXPECT_EQ(now, v) << c.sides;
+    }
+}
+
+TEST(SpikeRemover, CleanBoundaryDeletesIsolatedAndChordVertices)
+{
+    // A strip of two faces whose diagonal joins two boundary vertices, next to
+    // an isolated vertex: the chord ends have three boundary neighbours, and
+    // the cascade removes the whole strip.
+    Mesh mesh = MakeMesh({P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0), P(5, 5, 5)},
+                         {{0, 1, 2}, {0, 2, 3}});
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.CleanBoundary();
+    EXPECT_EQ(mesh.n_vertices(), 0u);
+    EXPECT_EQ(mesh.n_faces(), 0u);
+}
+
+// Fan with a short edge between vertex 0 (origin) and vertex 1 at 'length'
+// along x; vertex 0 has the higher valence when 'zeroHigher'.
+Mesh ShortEdgeFan(float length)
+{
+    const float l = length;
+    return MakeMesh({P(0, 0, 0), P(l, 0, 0), P(l * 0.5f, 0.08f, 0), P(l * 0.5f, -0.08f, 0), P(-0.08f, 0, 0),
+                     P(l + 0.08f, 0, 0), P(-0.06f, 0.07f, 0)},
+                    {{0, 1, 2}, {1, 0, 3}, {0, 6, 4}, {6, 0, 2}, {0, 4, 3}, {1, 5, 2}, {5, 1, 3}});
+}
+
+TEST(SpikeRemover, SinglePrecisionMillimetreEdgeIsKeptByStage1Only)
+{
+    const float mm = 0.001f;
+    ASSERT_EQ((P(mm, 0, 0) - P(0, 0, 0)).norm(), mm);
+    Mesh stage1 = ShortEdgeFan(mm);
+    RequestAll(stage1);
+    tessmend::SpikeRemover remover(stage1);
+    tessmend::ApplyEntrySettings(remover);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(remover.CollapseShortEdges(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(stage1.n_vertices(), 7u);
+
+    Mesh stage2 = ShortEdgeFan(mm);
+    RequestAll(stage2);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tessmend::CollapseShortEdges(stage2, static_cast<double>(0.001f), false), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "remove iter1:1 removesize:1\n");
+    EXPECT_EQ(stage2.n_vertices(), 6u);
+}
+
+TEST(SpikeRemover, CollapseKeepsTheEndOfLowerValence)
+{
+    // Vertex 0 has valence 5 and vertex 1 valence 4: vertex 0 goes.
+    Mesh mesh = ShortEdgeFan(0.0005f);
+    RequestAll(mesh);
+    ASSERT_EQ(mesh.valence(Mesh::VertexHandle(0)), 5u);
+    ASSERT_EQ(mesh.valence(Mesh::VertexHandle(1)), 4u);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(remover.CollapseShortEdges(), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(HasVertexAt(mesh, P(0, 0, 0)));
+    EXPECT_TRUE(HasVertexAt(mesh, P(0.0005f, 0, 0)));
+}
+
+TEST(SpikeRemover, CapRepairCollapsesIntoTheEndOfLowerValence)
+{
+    // Cap (A, B, v) on the boundary edge AB: v nearly on AB. AB cannot be
+    // flipped, so it is collapsed; A (valence 5) goes, B (valence 3) stays.
+    const P a(0, 0, 0), b(0.08f, 0, 0), v(0.04f, 0.0005f, 0);
+    Mesh mesh = MakeMesh({a, b, v, P(0.02f, 0.07f, 0), P(0.06f, 0.07f, 0), P(-0.07f, 0, 0), P(-0.04f, 0.06f, 0)},
+                         {{0, 1, 2}, {0, 2, 3}, {2, 4, 3}, {2, 1, 4}, {0, 3, 6}, {5, 0, 6}});
+    ASSERT_EQ(mesh.n_faces(), 6u);
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.FixCapTriangles(2.0944f);
+    EXPECT_EQ(mesh.n_faces(), 5u);
+    EXPECT_FALSE(HasVertexAt(mesh, a));
+    EXPECT_TRUE(HasVertexAt(mesh, b));
+    EXPECT_TRUE(HasVertexAt(mesh, v));
+}
+
+TEST(SpikeRemover, CapRepairFlipsAnInteriorBaseAndCentresTheCorner)
+{
+    // Same cap with a face below AB: AB flips and v moves onto its midpoint.
+    const P a(0, 0, 0), b(0.08f, 0, 0), v(0.04f, 0.0005f, 0);
+    Mesh mesh = MakeMesh({a, b, v, P(0.02f, 0.07f, 0), P(0.06f, 0.07f, 0), P(0.04f, -0.07f, 0)},
+                         {{0, 1, 2}, {0, 2, 3}, {2, 4, 3}, {2, 1, 4}, {0, 5, 1}});
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.FixCapTriangles(2.0944f);
+    EXPECT_EQ(mesh.n_faces(), 5u);
+    EXPECT_TRUE(HasVertexAt(mesh, P(0.04f, 0, 0)));
+    EXPECT_FALSE(HasVertexAt(mesh, v));
+    EXPECT_FALSE(mesh.find_halfedge(Mesh::VertexHandle(0), Mesh::VertexHandle(1)).is_valid());
+}
+
+tessmend::FaceList AllFaces(const Mesh& mesh)
+{
+    tessmend::FaceList list;
+    for (auto f : mesh.faces())
+        list.push_back(f.idx());
+    return list;
+}
+
+TEST(SpikeRemover, RemeshSplitsEdgesLongerThanTheUpperLimitOnce)
+{
+    struct Case { float length; size_t faces; };
+    for (const Case c : {Case{0.1066f, 1}, Case{0.1067f, 2}}) {
+        // Isolated triangle: the base is the only edge outside (0.064, 0.106664];
+        // the halves of a split base are short but not visited again.
+        Mesh mesh = MakeMesh({P(0, 0, 0), P(c.length, 0, 0), P(c.length * 0.5f, 0.09f, 0)}, {{0, 1, 2}});
+        RequestAll(mesh);
+        tessmend::SpikeRemover remover(mesh);
+        tessmend::ApplyEntrySettings(remover);
+        remover.RemeshSpikeEdges(AllFaces(mesh));
+        EXPECT_EQ(mesh.n_faces(), c.faces) << c.length;
+        if (c.faces == 2)
+            EXPECT_TRUE(HasVertexAt(mesh, P(c.length * 0.5f, 0, 0))) << c.length;
+    }
+}
+
+TEST(SpikeRemover, RemeshNeverCollapsesAChordBetweenBoundaryVertices)
+{
+    // Rhombus of two faces: its short diagonal joins two boundary vertices.
+    Mesh mesh = MakeMesh({P(0, 0, 0), P(0.025f, -0.08f, 0), P(0.05f, 0, 0), P(0.025f, 0.08f, 0)},
+                         {{0, 1, 2}, {0, 2, 3}});
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.RemeshSpikeEdges(AllFaces(mesh));
+    EXPECT_EQ(mesh.n_faces(), 2u);
+    EXPECT_EQ(mesh.n_vertices(), 4u);
+}
+
+TEST(SpikeRemover, RemeshMovesInteriorEndsIntoBoundaryEnds)
+{
+    // Pentagon fan: spokes are short, the centre is the only interior vertex.
+    std::vector<P> points = {P(0, 0, 0)};
+    std::vector<std::array<int, 3>> faces;
+    for (int i = 0; i < 5; ++i) {
+        const float a = 6.2831853f * i / 5;
+        points.push_back(P(0.055f * std::cos(a), 0.055f * std::sin(a), 0.0f));
+        faces.push_back({0, 1 + i, 1 + (i + 1) % 5});
+    }
+    Mesh mesh = MakeMesh(points, faces);
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.RemeshSpikeEdges(AllFaces(mesh));
+    EXPECT_EQ(mesh.n_faces(), 3u);
+    EXPECT_FALSE(HasVertexAt(mesh, points[0]));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(HasVertexAt(mesh, points[i]));
+}
+
+TEST(SpikeRemover, RemeshCollapsesIntoTheEndOfHigherValence)
+{
+    // K (valence 6) and R (valence 4) are 0.03 apart: R goes into K.
+    std::vector<P> points = {P(0, 0, 0), P(0.03f, 0, 0)};
+    for (int i = 0; i < 6; ++i) {
+        const float a = 6.2831853f * i / 6;
+        points.push_back(P(0.1f * std::cos(a), 0.1f * std::sin(a), 0.0f));
+    }
+    auto r = [](int i) { return 2 + i; };
+    Mesh mesh = MakeMesh(points, {{0, r(1), r(2)}, {0, r(2), r(3)}, {0, r(3), r(4)}, {0, r(4), r(5)},
+                                  {0, 1, r(1)}, {0, r(5), 1}, {1, r(0), r(1)}, {1, r(5), r(0)}});
+    ASSERT_EQ(mesh.n_faces(), 8u);
+    RequestAll(mesh);
+    ASSERT_EQ(mesh.valence(Mesh::VertexHandle(0)), 6u);
+    ASSERT_EQ(mesh.valence(Mesh::VertexHandle(1)), 4u);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.RemeshSpikeEdges(AllFaces(mesh));
+    EXPECT_TRUE(HasVertexAt(mesh, P(0, 0, 0)));
+    EXPECT_FALSE(HasVertexAt(mesh, P(0.03f, 0, 0)));
+}
+
+TEST(SpikeRemover, TinyMeshesReadNoMissingTableEntry)
+{
+    for (int faces = 1; faces <= 9; ++faces) {
+        // A folded strip, so that every edge would count as sharp if read.
+        std::vector<P> points;
+        std::vector<std::array<int, 3>> tris;
+        for (int i = 0; i < faces + 2; ++i)
+            points.push_back(P(0.05f * (i / 2), (i % 2) * 0.05f, (i % 3) * 0.05f));
+        for (int i = 0; i < faces; ++i)
+            tris.push_back(i % 2 == 0 ? std::array<int, 3>{i, i + 1, i + 2} : std::array<int, 3>{i + 1, i, i + 2});
+        Mesh mesh = MakeMesh(points, tris);
+        Stage1 stage(mesh);
+        tessmend::EdgeAngleTable angles = {7.0f};
+        stage.remover.ComputeEdgeAngles(angles);
+        ASSERT_EQ(angles.size(), mesh.n_edges());
+        EXPECT_TRUE(std::all_of(angles.begin(), angles.end(), [](float a) { return a == -1.0f; }));
+        const std::string out = stage.Run();
+        EXPECT_NE(out.find("Remove Spikes Iter:1\n"), std::string::npos) << faces;
+    }
+}
+
+} // namespace
