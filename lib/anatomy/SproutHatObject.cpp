@@ -26,7 +26,9 @@ void SproutHatObject::SaveSproutHat(ArchType arch, std::ostream& out) {
 
 // Caps stored by a later version are read past so the stream stays aligned;
 // they are not kept yet.
-bool SproutHatObject::LoadSproutHat(ArchType, std::istream& in) {
+bool SproutHatObject::LoadSproutHat(ArchType, std::istream& in) { return SkipSproutHat(in); }
+
+bool SproutHatObject::SkipSproutHat(std::istream& in) {
   std::int32_t count = 0;
   if (!CBinaryStream::ReadInt32(in, count)) return false;
   if (count <= 0) return true;

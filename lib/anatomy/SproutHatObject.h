@@ -25,6 +25,8 @@ class MOLVRALIB_API SproutHatObject {
   void SaveSproutHat(ArchType arch, std::ostream& out);
   // Reads one jaw's block; false when the block is damaged.
   bool LoadSproutHat(ArchType arch, std::istream& in);
+  // Reads past one jaw's block without keeping anything; false when damaged.
+  static bool SkipSproutHat(std::istream& in);
   int GetSproutHatCount(ArchType arch) const;
 
  private:

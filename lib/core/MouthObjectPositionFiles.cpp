@@ -151,6 +151,14 @@ bool MouthObject::LoadEnvironmentStateBeforeClose(bool& upperRestored, bool& low
     }
   }
 
+  // The two cap blocks close the file; check them before anything is applied.
+  const std::streampos caps = in.tellg();
+  if (!SproutHatObject::SkipSproutHat(in) || !SproutHatObject::SkipSproutHat(in)) {
+    LOG_ERR("position file damaged in its eruption caps; positions not restored");
+    return false;
+  }
+  in.seekg(caps);
+
   upperRestored = false;
   lowerRestored = false;
   for (ToothID id = 1; id <= 32; ++id) {
@@ -170,9 +178,9 @@ bool MouthObject::LoadEnvironmentStateBeforeClose(bool& upperRestored, bool& low
   SetTransformToMatrix(GetArchObject(kUpperArch)->GetArchTransform(), jaws[0]);
   SetTransformToMatrix(GetArchObject(kLowerArch)->GetArchTransform(), jaws[1]);
 
-  if (SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr) {
-    if (!caps->LoadSproutHat(kUpperArch, in) || !caps->LoadSproutHat(kLowerArch, in))
-      LOG_WARNING("eruption caps of the position file could not be read");
+  if (SproutHatObject* capObject = m_data ? m_data->GetSproutHatObject() : nullptr) {
+    capObject->LoadSproutHat(kUpperArch, in);
+    capObject->LoadSproutHat(kLowerArch, in);
   }
   return true;
 }
