@@ -1,0 +1,3 @@
+#include "widgets/FramelessWidget.h"
+
+FramelessWidget::FramelessWidget(QWidget* parent) : QWidget(parent), frame_(this) {}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "tests/support/TestOutput.h"
+
+// The window as the screen shows it: pixels outside its mask stay
+// transparent.
+inline QImage RenderMasked(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), widget.mask().isEmpty() ? QRegion(widget.rect()) : widget.mask());
+  return image;
+}
+
+// Saves the masked window over a grey backdrop, so its corners show.
+inline QString SaveScreenshot(QWidget& widget, const QString& name) {
+  const QImage window = RenderMasked(widget);
+  QImage shot(window.size() + QSize(40, 40), QImage::Format_RGB32);
+  shot.fill(QColor(120, 120, 120));
+  QPainter(&shot).drawImage(20, 20, window);
+  const QString path = QString::fromStdString(molvra::test::OutputDir()) + "/" + name + ".png";
+  shot.save(path);
+  return path;
+}
+
+inline void SendMouse(QWidget* target, QEvent::Type type, const QPoint& local, Qt::MouseButton button,
+                      Qt::MouseButtons buttons) {
+  QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+// Runs an action once the modal loop has started.
+inline void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
