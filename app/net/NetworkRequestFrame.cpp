@@ -71,6 +71,11 @@ QString NetworkRequestFrame::GetLoginToken() {
   return StoredToken();
 }
 
+void NetworkRequestFrame::ClearLoginTokenForTests() {
+  QWriteLocker lock(&TokenLock());
+  StoredToken().clear();
+}
+
 void NetworkRequestFrame::SetRequestTimeoutMs(int ms) { g_requestTimeoutMs = ms > 0 ? ms : 60000; }
 int NetworkRequestFrame::RequestTimeoutMs() { return g_requestTimeoutMs; }
 void NetworkRequestFrame::SetContentTimeoutMs(int ms) { g_contentTimeoutMs = ms > 0 ? ms : 60000; }
@@ -102,6 +107,11 @@ QUrl NetworkRequestFrame::ServerUrl(const QString& path, bool https) {
   if (port > 0) url.setPort(port);
   const int query = path.indexOf('?');
   const QString pathPart = query < 0 ? path : path.left(query);
+  // A "." or ".." segment would move the request to another endpoint.
+  for (const QString& segment : pathPart.split('/')) {
+    const QString decoded = QUrl::fromPercentEncoding(segment.toLatin1());
+    if (decoded == QLatin1String(".") || decoded == QLatin1String("..")) return QUrl();
+  }
   url.setPath(QLatin1Char('/') + pathPart, QUrl::TolerantMode);
   if (query >= 0) url.setQuery(path.mid(query + 1), QUrl::TolerantMode);
   return url.isValid() ? url : QUrl();

@@ -43,7 +43,8 @@ class NetworkRequestFrame : public QObject {
   // One exchange with the configured server. `path` is relative to the server
   // root ("login/token", "case/caseInfo/getCaseDetail/7", optionally with a
   // "?query"); build paths that carry outside values with ServerApi so they
-  // are percent-encoded. An absolute URL is accepted only when it points at
+  // are percent-encoded; a path with a "." or ".." segment is refused. An
+  // absolute URL is accepted only when it points at
   // the configured server; anything else is refused without sending, so the
   // login token never reaches another host.
   // The scheme is HTTPS with certificate verification unless the server is a
@@ -66,6 +67,8 @@ class NetworkRequestFrame : public QObject {
   // The process-wide login token. An empty text leaves the stored one.
   static void SetLoginToken(const QString& token);
   static QString GetLoginToken();
+  // Tests only: forget the stored token (the program itself never does).
+  static void ClearLoginTokenForTests();
 
   // Limits of one exchange: 60000 ms by default; tests shorten them.
   static void SetRequestTimeoutMs(int ms);

@@ -3,11 +3,7 @@
 #include <QUrl>
 
 QString ServerApi::EncodeSegment(const QString& value) {
-  QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value));
-  // "." and ".." would be resolved as relative segments by the peer.
-  if (encoded == QLatin1String(".") || encoded == QLatin1String(".."))
-    encoded.replace('.', QLatin1String("%2E"));
-  return encoded;
+  return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 QString ServerApi::EncodeQueryValue(const QString& value) {

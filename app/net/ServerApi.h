@@ -45,7 +45,8 @@ inline constexpr char kPcFiles[] = "case/client/getPcFiles";
 inline constexpr char kSaveCaseFiles[] = "case/client/saveCaseFiles";
 inline constexpr char kQiNiuToken[] = "case/fileInfo/qiNiuToken";
 
-// One path segment, percent-encoded ("." and ".." included).
+// One path segment, percent-encoded. A segment "." or ".." survives encoding;
+// the request front refuses paths that hold one.
 QString EncodeSegment(const QString& value);
 // One query value, percent-encoded; "," stays as the list separator.
 QString EncodeQueryValue(const QString& value);

@@ -1,0 +1,189 @@
+#include "CaseServerFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <iostream>
+#include <sstream>
+
+#include "IniSetting.h"
+
+CaseServerProcess::CaseServerProcess() = default;
+
+CaseServerProcess::~CaseServerProcess() { Stop(); }
+
+QString CaseServerProcess::ProgramPath() {
+  const QByteArray fromEnv = qgetenv("MOLVRA_CASESERVER");
+  if (!fromEnv.isEmpty()) return QString::fromLocal8Bit(fromEnv);
+  QString name = QStringLiteral("molvra-caseserver");
+#if defined(Q_OS_WIN)
+  name += QStringLiteral(".exe");
+#endif
+  return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+QString CaseServerProcess::BaseUrl() const {
+  return QStringLiteral("%1://127.0.0.1:%2").arg(https_ ? "https" : "http").arg(port_);
+}
+
+void CaseServerProcess::PointSettingsAtServer() const {
+  IniSetting::SetServerAddr(QStringLiteral("127.0.0.1"));
+  IniSetting::SetPort(port_);
+}
+
+bool CaseServerProcess::StartScripted(const QByteArray& script, const Tls& tls) {
+  return StartStore(QString(), script, tls);
+}
+
+bool CaseServerProcess::StartDemo() { return Launch({QStringLiteral("--demo")}, Tls()); }
+
+bool CaseServerProcess::StartStore(const QString& storeDir, const QByteArray& script,
+                                   const Tls& tls) {
+  QStringList arguments;
+  if (!storeDir.isEmpty()) arguments << "--store" << storeDir;
+  if (!script.isEmpty()) {
+    const QString path = dir_.filePath("script.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      error_ = "cannot write the script";
+      return false;
+    }
+    file.write(script);
+    file.close();
+    arguments << "--script" << path;
+  }
+  return Launch(arguments, tls);
+}
+
+bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
+  Stop();
+  QFile::remove(dir_.filePath("requests.jsonl"));
+  arguments << "--port" << "0" << "--request-log" << dir_.filePath("requests.jsonl")
+            << "--sms-outbox" << dir_.filePath("sms.txt");
+  https_ = !tls.certFile.isEmpty();
+  if (https_) arguments << "--cert" << tls.certFile << "--key" << tls.keyFile;
+
+  process_ = std::make_unique<QProcess>();
+  process_->setProcessChannelMode(QProcess::MergedChannels);
+  process_->start(ProgramPath(), arguments);
+  if (!process_->waitForStarted(5000)) {
+    error_ = "cannot start " + ProgramPath();
+    return false;
+  }
+  static const QRegularExpression listening("listening on \\S+:(\\d+)");
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 5000) {
+    if (process_->state() != QProcess::Running && !process_->bytesAvailable()) break;
+    process_->waitForReadyRead(100);
+    output_ += process_->readAll();
+    const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output_));
+    if (match.hasMatch()) {
+      port_ = match.captured(1).toInt();
+      return true;
+    }
+  }
+  error_ = "the case server did not start: " + QString::fromUtf8(output_);
+  return false;
+}
+
+void CaseServerProcess::Stop() {
+  if (!process_) return;
+  if (process_->state() != QProcess::NotRunning) {
+    process_->terminate();
+    if (!process_->waitForFinished(3000)) {
+      process_->kill();
+      process_->waitForFinished(3000);
+    }
+  }
+  output_ += process_->readAll();
+  process_.reset();
+  port_ = -1;
+}
+
+QByteArray CaseServerProcess::Output() {
+  if (process_) {
+    process_->waitForReadyRead(50);
+    output_ += process_->readAll();
+  }
+  return output_;
+}
+
+QList<QJsonObject> CaseServerProcess::RequestLog() const {
+  QList<QJsonObject> entries;
+  QFile file(dir_.filePath("requests.jsonl"));
+  if (!file.open(QIODevice::ReadOnly)) return entries;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (!line.trimmed().isEmpty()) entries.append(QJsonDocument::fromJson(line).object());
+  return entries;
+}
+
+bool MakeTestCertificates(const QString& folder, QString* error) {
+  const auto run = [&](const QStringList& arguments) {
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForFinished(20000) || openssl.exitCode() != 0) {
+      if (error) *error = "openssl " + arguments.join(' ') + ": " + QString::fromUtf8(openssl.readAll());
+      return false;
+    }
+    return true;
+  };
+  QFile ext(QDir(folder).filePath("server.ext"));
+  if (!ext.open(QIODevice::WriteOnly)) return false;
+  ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+            "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n");
+  ext.close();
+  const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+  return run(QStringList{"req", "-x509"} + ec +
+             QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                         "/CN=Molvra Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                         "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) &&
+         run(QStringList{"req"} + ec +
+             QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+         run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+              "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
+}
+
+// ---- log capture ----
+
+struct LogCapture::State {
+  QtMessageHandler previous = nullptr;
+  std::streambuf* previousCout = nullptr;
+  std::ostringstream cout;
+  QStringList lines;
+  QMutex mutex;
+};
+
+namespace {
+LogCapture::State* g_capture = nullptr;
+}
+
+LogCapture::LogCapture() : state_(std::make_unique<State>()) {
+  g_capture = state_.get();
+  state_->previousCout = std::cout.rdbuf(state_->cout.rdbuf());
+  state_->previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (!g_capture) return;
+        QMutexLocker lock(&g_capture->mutex);
+        g_capture->lines << message;
+      });
+}
+
+LogCapture::~LogCapture() {
+  qInstallMessageHandler(state_->previous);
+  std::cout.rdbuf(state_->previousCout);
+  g_capture = nullptr;
+}
+
+QString LogCapture::Text() const {
+  QMutexLocker lock(&state_->mutex);
+  return state_->lines.join('\n') + '\n' + QString::fromStdString(state_->cout.str());
+}

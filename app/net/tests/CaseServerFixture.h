@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The local case server (molvra-caseserver) for tests: started on a free
+// loopback port with a script or a store folder, the program's settings
+// pointed at it, stopped when the object goes.
+//
+//   CaseServerProcess server;
+//   ASSERT_TRUE(server.StartScripted(R"({"rules":[...]})"));
+//   server.PointSettingsAtServer();
+//   NetworkRequestFrame::GetInstance()->Request("case/x", REQUEST_GET);
+//   server.RequestLog();  // one JSON object per request, no secrets
+class CaseServerProcess {
+ public:
+  struct Tls {
+    QString certFile;
+    QString keyFile;
+  };
+
+  CaseServerProcess();
+  ~CaseServerProcess();
+
+  // Script: {"token": "...", "rules": [...]} (see tools/caseserver/CaseServer.h).
+  bool StartScripted(const QByteArray& script, const Tls& tls = Tls());
+  bool StartStore(const QString& storeDir, const QByteArray& script = QByteArray(),
+                  const Tls& tls = Tls());
+  bool StartDemo();
+  void Stop();
+
+  int Port() const { return port_; }
+  QString BaseUrl() const;
+  // Setting/serverAddr = 127.0.0.1 and Setting/port = Port().
+  void PointSettingsAtServer() const;
+
+  QList<QJsonObject> RequestLog() const;
+  // What the server wrote to its standard output and error so far.
+  QByteArray Output();
+  QString LastError() const { return error_; }
+
+  static QString ProgramPath();
+
+ private:
+  bool Launch(QStringList arguments, const Tls& tls);
+
+  QTemporaryDir dir_;
+  std::unique_ptr<QProcess> process_;
+  QByteArray output_;
+  int port_ = -1;
+  bool https_ = false;
+  QString error_;
+};
+
+// A test CA and a server certificate for 127.0.0.1 signed by it, made with the
+// openssl command in `folder`: ca.pem, server.pem, server.key.
+bool MakeTestCertificates(const QString& folder, QString* error);
+
+// Collects the program's Qt log lines and standard output while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  QString Text() const;
+  bool Contains(const QString& text) const { return Text().contains(text); }
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
