@@ -40,6 +40,11 @@ TEST(TessmendExports, SymbolTableHoldsTheWholeInterface)
         "IRepair::ReMesh(" + soup + ", " + soup + ", float, float)",
         "IRepair::RemoveNoise(" + soup + ", " + soup + ", float)",
         "IRepair::ReMesh(" + mesh + ", float, float)",
+        "IRepair::RemoveNoise(" + mesh + ", float)",
+        "IRepairWarpper::RemoveNoise(std::vector<float, std::allocator<float> >&, "
+        "std::vector<int, std::allocator<int> >&, bool)",
+        "IRepair::Test()",
+        "IRepairWarpper::Test()",
         "IRepair::operator=(IRepair const&)",
         "IRepair::operator=(IRepair&&)",
         "IRepairWarpper::operator=(IRepairWarpper const&)",
