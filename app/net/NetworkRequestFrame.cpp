@@ -190,7 +190,11 @@ void NetworkRequestFrame::CheckReply() {
   const QJsonObject object = document.object();
   const QJsonValue codeValue = object.value(QStringLiteral("code"));
   if (!codeValue.isDouble()) return;
-  int code = codeValue.toInt();
+  // Read as an integer (fractions truncated), so 999.5 is no success.
+  const double number = codeValue.toDouble();
+  int code = number >= 2147483647.0 ? 2147483647
+             : number <= -2147483648.0 ? (-2147483647 - 1)
+                                       : static_cast<int>(number);
   if (code == 0) return;
 
   m_resultFlag = REQUEST_RESULT_SERVER_ERROR;

@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QEventLoop>
+#include <QHttpMultiPart>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include "CaseServerFixture.h"
@@ -148,6 +152,60 @@ TEST(CaseServerStore, TextFilesWithBucketWordsAndBadUtf8StayExact) {
   ASSERT_TRUE(server.StartStore(store.path())) << server.LastError().toStdString();
   for (const char* name : {"/objects/9/fileList.json", "/objects/9/data.dat"})
     EXPECT_EQ(NetworkRequestFrame::GetInstance()->GetUrlContent(server.BaseUrl() + name), bytes) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// The object-storage side: a form upload with the upload token, then the
+// file record, then the download by the URL the file list gives.
+TEST_F(DemoServerTest, UploadRecordAndDownloadAFile) {
+  ASSERT_FALSE(Login("demo1234").isEmpty());
+  ASSERT_TRUE(front_->Request(ServerApi::kQiNiuToken, REQUEST_GET));
+  const QString uploadToken = GenerateJson::ParseDataString(front_->GetReplyData());
+  ASSERT_FALSE(uploadToken.isEmpty());
+
+  const QByteArray bytes("\x00\x01upper plan\xff", 13);
+  const auto upload = [&](const QString& token) {
+    QNetworkAccessManager manager;
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const auto field = [&](const char* name, const QByteArray& value) {
+      QHttpPart part;
+      part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                     QString("form-data; name=\"%1\"").arg(name));
+      part.setBody(value);
+      form->append(part);
+    };
+    field("token", token.toUtf8());
+    field("key", "1003/upper_commit_B.rtp-13-u9");
+    field("file", bytes);
+    QNetworkReply* reply = manager.post(QNetworkRequest(QUrl(server_->BaseUrl() + "/objects/upload")), form);
+    form->setParent(reply);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+  };
+  EXPECT_EQ(upload("forged"), 401);
+  ASSERT_EQ(upload(uploadToken), 200);
+
+  FileStat file;
+  file.fileName = "upper_commit_B.rtp";
+  file.fileType = 13;
+  file.fileUrl = "/1003/upper_commit_B.rtp-13-u9";
+  file.updateTime = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+  ASSERT_TRUE(front_->Request(ServerApi::kSaveCaseFiles, REQUEST_POST,
+                              GenerateJson::BuildSaveCaseFilesJson("1003", file)));
+  ASSERT_TRUE(front_->Request(ServerApi::WithCaseId(ServerApi::kPcFiles, "1003"), REQUEST_GET));
+  const auto files = GenerateJson::ParseRemoteFileList(front_->GetReplyData());
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(files[0].webName, "upper_commit_B.rtp");
+  EXPECT_EQ(files[0].fileType, 13);
+  EXPECT_EQ(files[0].updateTime, file.updateTime);
+  EXPECT_EQ(front_->GetUrlContent(files[0].fileUrlQiNiu), bytes);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ const char* const kScript = R"({
     {"path": "/t/nonjson", "contentType": "text/plain", "bodyText": "hello"},
     {"path": "/t/err", "body": {"code": 999, "msg": "x"}},
     {"path": "/t/errnomsg", "body": {"code": 999}},
+    {"path": "/t/fraction", "body": {"code": 999.5, "msg": "half"}},
+    {"path": "/t/seq", "times": 1, "body": {"code": 999, "msg": "first"}},
+    {"path": "/t/seq", "body": {"code": 0}},
     {"path": "/t/loginfailed", "body": {"code": 10010, "msg": "ignored"}},
     {"path": "/t/404", "status": 404, "body": {"code": 0}},
     {"path": "/t/500", "status": 500, "body": {"code": 0}},
@@ -105,6 +108,9 @@ TEST_F(RequestFrameTest, ReplyTable) {
       {"t/nonjson", true, 0, nullptr},  // not JSON: counts as success
       {"t/err", false, 2, "x"},
       {"t/errnomsg", false, 2, ""},
+      {"t/fraction", false, 2, "half"},
+      {"t/seq", false, 2, "first"},  // a rule used up gives way to the next
+      {"t/seq", true, 0, nullptr},
       {"t/loginfailed", false, 2, "login failed"},  // the table wins over "msg"
       {"t/404", false, 1, "Time out"},
       {"t/500", false, 1, "Time out"},
