@@ -53,8 +53,6 @@ class MOLVRALIB_API ToothObject {
   vtkSmartPointer<vtkCellLocator> GetToothCellLocator() const { return m_toothCellLocator; }
   vtkSmartPointer<vtkLookupTable> GetLookupTable() const { return m_lookupTable; }
   vtkSmartPointer<vtkTransform> GetScaleTransform() const { return m_scaleTransform; }
-  // The frame's transform followed by the jaw transform, as the actors use it.
-  vtkSmartPointer<vtkTransform> GetActorTransform() const { return m_actorTransform; }
 
   bool GetIsPullOut() const { return m_isPullOut; }
   void SetIsPullOut(bool on) { m_isPullOut = on; }
@@ -74,7 +72,6 @@ class MOLVRALIB_API ToothObject {
   // Keeps the boundary points and resamples them into the closed 50-point loop.
   void SetBoundaryLine(vtkSmartPointer<vtkPolyData> mesh);
   void SetStandardToothPolyData(vtkSmartPointer<vtkPolyData> mesh);
-  vtkSmartPointer<vtkPolyData> GetStandardToothPolyData() const { return m_standardPolyData; }
 
   // Made on the first call, then kept.
   vtkSmartPointer<vtkPolyData> GetDecimatedToothPolyData();

@@ -282,7 +282,8 @@ TEST(AxisHandleScreenshot, ToothHandleOverASyntheticCrown) {
   scene->AddActor(tooth.GetToothActor());
 
   ToothAxisObject handle(mask);
-  handle.UpdateAxisTransform(tooth.GetCoordinateSystem(), 1, tooth.GetActorTransform());
+  handle.UpdateAxisTransform(tooth.GetCoordinateSystem(), 1,
+                             vtkTransform::SafeDownCast(tooth.GetToothActor()->GetUserTransform()));
   vtkCamera* camera = scene->GetActiveCamera();
   camera->SetFocalPoint(0, 0, 3);
   camera->SetPosition(16, 22, 15);
