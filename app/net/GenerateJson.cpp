@@ -103,6 +103,10 @@ QList<PatientListData> ParseRows(const QJsonValue& list, bool fullList) {
   return rows;
 }
 
+// Rows and plans travel in QVariant and queued signals.
+const int kPatientListDataType = qRegisterMetaType<PatientListData>("PatientListData");
+const int kSchemeInfoType = qRegisterMetaType<SchemeInfo>("SchemeInfo");
+
 }  // namespace
 
 // ---- builders ----

@@ -96,11 +96,10 @@ bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
 void CaseServerProcess::Stop() {
   if (!process_) return;
   if (process_->state() != QProcess::NotRunning) {
-    process_->terminate();
-    if (!process_->waitForFinished(3000)) {
-      process_->kill();
-      process_->waitForFinished(3000);
-    }
+    // The server keeps nothing that needs a clean end (its request log is
+    // flushed line by line), and kill works alike on every platform.
+    process_->kill();
+    process_->waitForFinished(3000);
   }
   output_ += process_->readAll();
   process_.reset();
