@@ -59,12 +59,17 @@ std::unique_ptr<ToothObject> Tooth(int id, const SyntheticTooth& crown, const Sy
   return tooth;
 }
 
+std::vector<std::unique_ptr<ToothObject>> AllTeeth(const Case& c) {
+  std::vector<std::unique_ptr<ToothObject>> teeth;
+  for (int id = 1; id <= 32; ++id) teeth.push_back(Tooth(id, c.crowns.at(id), c.standard.at(id)));
+  return teeth;
+}
+
 void BM_FitStandardTooth32(benchmark::State& state) {
   const Case& c = TheCase();
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::unique_ptr<ToothObject>> teeth;
-    for (int id = 1; id <= 32; ++id) teeth.push_back(Tooth(id, c.crowns.at(id), c.standard.at(id)));
+    auto teeth = AllTeeth(c);
     state.ResumeTiming();
     for (auto& tooth : teeth) tooth->FitStandardTooth();
     benchmark::DoNotOptimize(teeth.back()->GetToothFeatureObject()->GetReferencePoint());
@@ -78,8 +83,7 @@ void BM_DerivedMeshes32(benchmark::State& state) {
   const Case& c = TheCase();
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::unique_ptr<ToothObject>> teeth;
-    for (int id = 1; id <= 32; ++id) teeth.push_back(Tooth(id, c.crowns.at(id), c.standard.at(id)));
+    auto teeth = AllTeeth(c);
     state.ResumeTiming();
     for (auto& tooth : teeth) {
       benchmark::DoNotOptimize(tooth->GetToothWidth());

@@ -8,40 +8,23 @@ ArchAxisObject::ArchAxisObject(vtkRenderer* renderer)
     : m_renderer(renderer), m_picker(vtkSmartPointer<vtkCellPicker>::New()) {
   m_unitSize = 3.0;
   m_arcRadius = 13.5;
-  BuildAllParts();
-  AddPartsToScene();
+  BuildArmsAndPlaneHandles();
+  AddPartsToScene(m_renderer, m_picker);
   RenderIfShown(m_renderer);
-  for (auto& part : m_parts) part.second->VisibilityOff();
+  SetAllPartsVisible(false);
   RenderIfShown(m_renderer);
 }
 
 ArchAxisObject::~ArchAxisObject() { m_picker = nullptr; }
 
-void ArchAxisObject::BuildAllParts() {
-  CreateAxisArmX();
-  CreateAxisArmY();
-  CreateAxisArmZ();
-  CreatePlaneHandleX();
-  CreatePlaneHandleY();
-  CreatePlaneHandleZ();
-}
-
-void ArchAxisObject::AddPartsToScene() {
-  for (auto& part : m_parts) {
-    if (m_renderer) m_renderer->AddActor(part.second);
-    m_picker->AddPickList(part.second);
-  }
-  m_picker->PickFromListOn();
-}
-
 void ArchAxisObject::CreateAxis() {
-  BuildAllParts();
-  AddPartsToScene();
+  BuildArmsAndPlaneHandles();
+  AddPartsToScene(m_renderer, m_picker);
   RenderIfShown(m_renderer);
 }
 
 void ArchAxisObject::HideAxis() {
-  for (auto& part : m_parts) part.second->VisibilityOff();
+  SetAllPartsVisible(false);
   RenderIfShown(m_renderer);
 }
 

@@ -28,8 +28,6 @@ class MOLVRALIB_API ArchAxisObject : public AxisObjectBase {
   void ConcatenateTransform(vtkSmartPointer<vtkTransform> t);
 
  private:
-  void BuildAllParts();
-  void AddPartsToScene();
 
   vtkRenderer* m_renderer;
   CVector3d m_axes[3];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <vtkCamera.h>
+#include <vtkCellPicker.h>
 #include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkPointData.h>
@@ -241,4 +242,25 @@ void AxisObjectBase::PlaceAfter(vtkActor* part, vtkLinearTransform* outer) {
   combined->Concatenate(outer->GetMatrix());
   combined->Update();
   part->SetUserTransform(combined);
+}
+
+void AxisObjectBase::SetAllPartsVisible(bool visible) {
+  for (auto& part : m_parts) part.second->SetVisibility(visible);
+}
+
+void AxisObjectBase::BuildArmsAndPlaneHandles() {
+  CreateAxisArmX();
+  CreateAxisArmY();
+  CreateAxisArmZ();
+  CreatePlaneHandleX();
+  CreatePlaneHandleY();
+  CreatePlaneHandleZ();
+}
+
+void AxisObjectBase::AddPartsToScene(vtkRenderer* renderer, vtkCellPicker* picker) {
+  for (auto& part : m_parts) {
+    if (picker) picker->AddPickList(part.second);
+    if (renderer) renderer->AddActor(part.second);
+  }
+  if (picker) picker->PickFromListOn();
 }

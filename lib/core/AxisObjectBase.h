@@ -10,6 +10,7 @@
 #include "korvel/CVector3d.h"
 
 class vtkCamera;
+class vtkCellPicker;
 class vtkLinearTransform;
 class vtkProp;
 class vtkRenderer;
@@ -67,6 +68,12 @@ class MOLVRALIB_API AxisObjectBase {
   // Makes one polygon part of the points and stores it under id.
   void BuildPart(int id, const std::vector<CVector3d>& points, const unsigned char color[3]);
   void SetPartVisible(int id, bool visible);
+  void SetAllPartsVisible(bool visible);
+  // Arms, triangles and arcs (parts 0-11) in builder order.
+  void BuildArmsAndPlaneHandles();
+  // Every part into the renderer (when given) and the picker's list; the
+  // picker then picks from its list only.
+  void AddPartsToScene(vtkRenderer* renderer, vtkCellPicker* picker);
   // The view-dependent choice of visible parts for the stored axes; discs
   // and the adjust strip only for the tooth handle.
   void ApplyVisibilityRule(vtkCamera* camera, const CVector3d axes[3], bool toothHandle, bool adjustMode,

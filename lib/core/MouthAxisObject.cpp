@@ -11,8 +11,8 @@ MouthAxisObject::MouthAxisObject(vtkRenderer* renderer, vtkSmartPointer<vtkTrans
   m_arcRadius = 13.5;
   CVector3d origin;
   TakeAxes(mouth, origin);
-  BuildAllParts();
-  AddPartsToScene();
+  BuildArmsAndPlaneHandles();
+  AddPartsToScene(m_renderer, m_picker);
   UpdateAxisTransform(mouth);
 }
 
@@ -31,30 +31,13 @@ void MouthAxisObject::TakeAxes(vtkTransform* mouth, CVector3d& origin) {
   local->GetLocalOrigin(origin);
 }
 
-void MouthAxisObject::BuildAllParts() {
-  CreateAxisArmX();
-  CreateAxisArmY();
-  CreateAxisArmZ();
-  CreatePlaneHandleX();
-  CreatePlaneHandleY();
-  CreatePlaneHandleZ();
-}
-
-void MouthAxisObject::AddPartsToScene() {
-  for (auto& part : m_parts) {
-    if (m_renderer) m_renderer->AddActor(part.second);
-    m_picker->AddPickList(part.second);
-  }
-  m_picker->PickFromListOn();
-}
-
 void MouthAxisObject::CreateAxis() {
-  BuildAllParts();
-  AddPartsToScene();
+  BuildArmsAndPlaneHandles();
+  AddPartsToScene(m_renderer, m_picker);
 }
 
 void MouthAxisObject::HideAxis() {
-  for (auto& part : m_parts) part.second->VisibilityOff();
+  SetAllPartsVisible(false);
   RenderIfShown(m_renderer);
 }
 

@@ -26,8 +26,6 @@ class MOLVRALIB_API MouthAxisObject : public AxisObjectBase {
   vtkSmartPointer<vtkCellPicker> GetAxisPicker();
 
  private:
-  void BuildAllParts();
-  void AddPartsToScene();
   void TakeAxes(vtkTransform* mouth, CVector3d& origin);
 
   vtkRenderer* m_renderer;

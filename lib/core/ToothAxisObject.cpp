@@ -19,40 +19,27 @@ ToothAxisObject::ToothAxisObject(vtkRenderer* renderer)
   m_unitSize = 1.0;
   m_arcRadius = 4.5;
   BuildAllParts();
-  AddPartsToScene();
-  for (auto& part : m_parts) part.second->VisibilityOff();
+  AddPartsToScene(m_renderer, m_picker);
+  SetAllPartsVisible(false);
   RenderIfShown(m_renderer);
 }
 
 ToothAxisObject::~ToothAxisObject() { m_picker = nullptr; }
 
 void ToothAxisObject::BuildAllParts() {
-  CreateAxisArmX();
-  CreateAxisArmY();
-  CreateAxisArmZ();
-  CreatePlaneHandleX();
-  CreatePlaneHandleY();
-  CreatePlaneHandleZ();
+  BuildArmsAndPlaneHandles();
   CreatePointDiscs1();
   CreatePointDiscs2();
   CreatePointDiscs3();
 }
 
-void ToothAxisObject::AddPartsToScene() {
-  for (auto& part : m_parts) {
-    m_picker->AddPickList(part.second);
-    if (m_renderer) m_renderer->AddActor(part.second);
-  }
-  m_picker->PickFromListOn();
-}
-
 void ToothAxisObject::CreateAxis() {
   BuildAllParts();
-  AddPartsToScene();
+  AddPartsToScene(m_renderer, m_picker);
 }
 
 void ToothAxisObject::HideAxis() {
-  for (auto& part : m_parts) part.second->VisibilityOff();
+  SetAllPartsVisible(false);
   RenderIfShown(m_renderer);
 }
 

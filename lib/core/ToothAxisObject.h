@@ -43,7 +43,6 @@ class MOLVRALIB_API ToothAxisObject : public AxisObjectBase {
 
  private:
   void BuildAllParts();
-  void AddPartsToScene();
 
   vtkRenderer* m_renderer;
   CVector3d m_axes[3];
