@@ -1,38 +1,23 @@
 #include <QApplication>
 #include <QSurfaceFormat>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <QVTKOpenGLNativeWidget.h>
-#include <vtkGenericOpenGLRenderWindow.h>
 
-#include "core/FunctionBlockManager.h"
-#include "core/MolvraData.h"
-#include "core/RenderWindowManager.h"
+#include "FileConstants.h"
+#include "Startup.h"
 
-// Start-up, settings, login and the workbench window come with the program
-// shell; for now the program opens its 3-D view bound to the library core.
+// Start-up of Molvra AI, in order. The login window builds the rest of the
+// program's windows.
 int main(int argc, char* argv[]) {
-  QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
-  QApplication app(argc, argv);
-
-  QWidget window;
-  window.setWindowTitle("Molvra AI");
-  window.resize(1280, 800);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* view = new QVTKOpenGLNativeWidget(&window);
-  vtkNew<vtkGenericOpenGLRenderWindow> renderWindow;
-  view->setRenderWindow(renderWindow);
-  layout->addWidget(view);
-
-  MolvraData data;
-  RenderWindowManager renderWindowManager;
-  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
-  manager->SetRenderWindowManager(&renderWindowManager);
-  manager->SetMolvraData(&data);
-  renderWindowManager.Init(view->renderWindow());
-
-  window.show();
-  return app.exec();
+  LogFile log;              // 1. standard output goes to the run's log file
+  InitObjectStorage();      // 2. object-storage set-up
+  // 3. The web-engine debugging port stays closed unless a setting opens it
+  //    (read once the settings can be found, in RunStartup).
+  SetScaleFactorFromScreen();  // 4.
+  QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);  // 5.
+  QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat(false));
+  QApplication app(argc, argv);  // 6.
+  // The data folder exists before any window shows.
+  if (kDataFolderPath.isEmpty()) return 1;
+  return RunStartup();  // 7. to 12.
 }
