@@ -9,18 +9,18 @@
 namespace native = molvra::platform;
 
 FramelessWindow::FramelessWindow(QWidget* parent) : QWidget(parent) {
+  const bool visible = isVisible();
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
   ApplyNativeStyle(true);
+  if (visible) show();
 }
 
 void FramelessWindow::ApplyNativeStyle(bool resizable) {
 #ifdef _WIN32
-  // Changing the native style of a visible window needs it hidden and shown
-  // again; creating the native window here is what the style change needs.
-  const bool visible = isVisible();
-  native::SetNativeResizeStyle(static_cast<native::NativeWindow>(winId()), resizable);
-  native::ExtendFrameIntoClientArea(static_cast<native::NativeWindow>(winId()));
-  setVisible(visible);
+  // The style word belongs to the native window, which winId() creates.
+  const auto window = static_cast<native::NativeWindow>(winId());
+  native::SetNativeResizeStyle(window, resizable);
+  native::ExtendFrameIntoClientArea(window);
 #else
   Q_UNUSED(resizable);
 #endif
@@ -49,7 +49,7 @@ void FramelessWindow::SetResizeEnabled(bool enabled) {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
   }
   ApplyNativeStyle(enabled);
-  setVisible(visible);
+  if (visible) show();
 }
 
 void FramelessWindow::SetResizeBorderWidth(int width) { borderWidth_ = width <= 0 ? 1 : width; }
