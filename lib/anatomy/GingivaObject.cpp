@@ -1,4 +1,4 @@
-#include "core/GingivaObject.h"
+#include "anatomy/GingivaObject.h"
 
 GingivaObject::GingivaObject(ArchType arch, vtkSmartPointer<vtkTransform> archTransform)
     : m_archType(arch), m_archTransform(archTransform), m_gingivaPolyData(vtkSmartPointer<vtkPolyData>::New()) {}

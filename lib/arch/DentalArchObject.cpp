@@ -1,4 +1,4 @@
-#include "core/DentalArchObject.h"
+#include "arch/DentalArchObject.h"
 
 #include "core/ArchObject.h"
 

@@ -3,8 +3,8 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
-#include "core/DentalArchObject.h"
-#include "core/GingivaObject.h"
+#include "arch/DentalArchObject.h"
+#include "anatomy/GingivaObject.h"
 #include "core/ToothObject.h"
 
 ArchObject::ArchObject(ArchType type)

@@ -6,7 +6,7 @@
 #include "anatomy/PonticTeethObject.h"
 #include "anatomy/SproutHatObject.h"
 #include "core/ArchObject.h"
-#include "core/GingivaObject.h"
+#include "anatomy/GingivaObject.h"
 #include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"

@@ -13,7 +13,7 @@
 #include "arch/OcclusalInterferenceObject.h"
 #include "arch/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
-#include "core/CMToLocalXFM.h"
+#include "anatomy/CMToLocalXFM.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/ToothFeatureObject.h"

@@ -7,8 +7,8 @@
 #include <vtkTransform.h>
 
 #include "core/ArchObject.h"
-#include "core/DentalArchObject.h"
-#include "core/GingivaObject.h"
+#include "arch/DentalArchObject.h"
+#include "anatomy/GingivaObject.h"
 #include "core/ToothObject.h"
 #include "tests/support/SyntheticTeeth.h"
 

@@ -15,9 +15,9 @@
 #include <vtkTransform.h>
 
 #include "core/ArchObject.h"
-#include "core/CMToLocalXFM.h"
+#include "anatomy/CMToLocalXFM.h"
 #include "core/CoordinateSystem.h"
-#include "core/DentalArchObject.h"
+#include "arch/DentalArchObject.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothFeatureObject.h"

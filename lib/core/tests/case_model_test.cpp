@@ -7,7 +7,7 @@
 #include <vtkCellPicker.h>
 #include <vtkProp3DCollection.h>
 
-#include "core/CMToLocalXFM.h"
+#include "anatomy/CMToLocalXFM.h"
 #include <vtkMatrix4x4.h>
 #include <vtkTransform.h>
 
