@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QVariant>
 
 #include "SharedHelpers.h"
 
@@ -26,6 +27,19 @@ QString& TemplateFolderOverride() {
 // Every writer keeps the file in UTF-8 so that the raw read of workDir sees
 // plain text whichever key was written last.
 void UseUtf8(QSettings& settings) { settings.setIniCodec("UTF-8"); }
+
+QVariant ReadMain(const QString& key, const QVariant& fallback = QVariant()) {
+  QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  return settings.value(key, fallback);
+}
+
+// The settings object writes the file back when it goes out of scope.
+void WriteMain(const QString& key, const QVariant& value) {
+  QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+  UseUtf8(settings);
+  settings.setValue(key, value);
+}
 
 QString TemplatePath() {
   return IniSetting::GetTemplateFolder() + "/" + IniSetting::kConfigFileName;
@@ -99,29 +113,17 @@ QString IniSetting::GetConfigFilePath() {
 }
 
 QString IniSetting::GetServerAddr() {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  return settings.value("Setting/serverAddr").toString();
+  return ReadMain("Setting/serverAddr").toString();
 }
 
-void IniSetting::SetServerAddr(const QString& addr) {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  settings.setValue("Setting/serverAddr", addr);
-}
+void IniSetting::SetServerAddr(const QString& addr) { WriteMain("Setting/serverAddr", addr); }
 
 int IniSetting::GetPort() {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
   // A text that is not a number reads as 0 and is used as such.
-  return settings.value("Setting/port", -1).toInt();
+  return ReadMain("Setting/port", -1).toInt();
 }
 
-void IniSetting::SetPort(int port) {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  settings.setValue("Setting/port", port);
-}
+void IniSetting::SetPort(int port) { WriteMain("Setting/port", port); }
 
 QString IniSetting::GetWorkDir() {
   const QString path = GetConfigFilePath();
@@ -176,28 +178,16 @@ QString IniSetting::GetCurrentVersion() {
   return head + "." + tail;
 }
 
-void IniSetting::SetCurrentVersion(const QString& version) {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  settings.setValue("Setting/currentVersion", version);
-}
+void IniSetting::SetCurrentVersion(const QString& version) { WriteMain("Setting/currentVersion", version); }
 
 QString IniSetting::GetLastVideoOutputDir() {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  return settings.value("Setting/lastVideoOutputDir").toString();
+  return ReadMain("Setting/lastVideoOutputDir").toString();
 }
 
-void IniSetting::SetLastVideoOutputDir(const QString& dir) {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  settings.setValue("Setting/lastVideoOutputDir", dir);
-}
+void IniSetting::SetLastVideoOutputDir(const QString& dir) { WriteMain("Setting/lastVideoOutputDir", dir); }
 
 bool IniSetting::GetWebEngineRemoteDebugging() {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  const QString value = settings.value("Setting/webEngineRemoteDebugging").toString().trimmed().toLower();
+  const QString value = ReadMain("Setting/webEngineRemoteDebugging").toString().trimmed().toLower();
   return value == "1" || value == "true";
 }
 
@@ -221,26 +211,22 @@ void IniSetting::EnsureUseHistoryTypeFile() { EnsureLanguageKey("UseHistoryType"
 
 int IniSetting::GetLanguage() {
   EnsureLanguageFile();
-  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
-  return settings.value("Language/language", -1).toInt();
+  return QSettings(GetLanguageFilePath(), QSettings::IniFormat).value("Language/language", -1).toInt();
 }
 
 void IniSetting::SetLanguage(int language) {
   EnsureLanguageFile();
-  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
-  settings.setValue("Language/language", language);
+  QSettings(GetLanguageFilePath(), QSettings::IniFormat).setValue("Language/language", language);
 }
 
 int IniSetting::GetUseHistoryType() {
   EnsureUseHistoryTypeFile();
-  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
-  return settings.value("UseHistoryType/usehistorytype", 0).toInt();
+  return QSettings(GetLanguageFilePath(), QSettings::IniFormat).value("UseHistoryType/usehistorytype", 0).toInt();
 }
 
 void IniSetting::SetUseHistoryType(int type) {
   EnsureUseHistoryTypeFile();
-  QSettings settings(GetLanguageFilePath(), QSettings::IniFormat);
-  settings.setValue("UseHistoryType/usehistorytype", type);
+  QSettings(GetLanguageFilePath(), QSettings::IniFormat).setValue("UseHistoryType/usehistorytype", type);
 }
 
 QString IniSetting::GetWorkFolder() {

@@ -2,36 +2,19 @@
 
 #include <QPushButton>
 
-#include "widgets/ResizeableTitleBarWidget.h"
+#include "widgets/TitleBarButtons.h"
 
-MaximizeTitleBarWidget::MaximizeTitleBarWidget(QWidget* window)
-    : QWidget(window), minButton_(new QPushButton(this)), maxButton_(new QPushButton(this)),
-      closeButton_(new QPushButton(this)), window_(window) {
-  minButton_->setObjectName("BtnMin");
-  maxButton_->setObjectName("BtnMax");
-  closeButton_->setObjectName("BtnClose");
-  connect(closeButton_, &QPushButton::clicked, this, [this] {
-    emit closeMainwindowEvent();
-    if (window_) window_->close();
-  });
-  connect(minButton_, &QPushButton::clicked, this, [this] {
-    if (window_) window_->showMinimized();
-  });
+MaximizeTitleBarWidget::MaximizeTitleBarWidget(QWidget* window) : QWidget(window), window_(window) {
+  const TitleBarButtons buttons = MakeTitleBarButtons(this, window, [this] { emit closeMainwindowEvent(); });
+  minButton_ = buttons.min;
+  maxButton_ = buttons.max;
+  closeButton_ = buttons.close;
   connect(maxButton_, &QPushButton::clicked, this, [this] {
     if (!window_) return;
     window_->isMaximized() ? window_->showNormal() : window_->showMaximized();
   });
 }
 
-void MaximizeTitleBarWidget::ShowRestoreBtn(bool show) {
-  maxButton_->setStyleSheet(
-      MainTitleBarButtonStyle("BtnMax", show ? "mainWindowTitleBarBtnRestore" : "mainWindowTitleBarBtnMax"));
-}
-
-void MaximizeTitleBarWidget::SetCloseButtonStyle() {
-  closeButton_->setStyleSheet(MainTitleBarButtonStyle("BtnClose", "mainWindowTitleBarBtnClose"));
-}
-
-void MaximizeTitleBarWidget::SetMinButtonStyle() {
-  minButton_->setStyleSheet(MainTitleBarButtonStyle("BtnMin", "btnMinBtn"));
-}
+void MaximizeTitleBarWidget::ShowRestoreBtn(bool show) { StyleMaxButton(maxButton_, show); }
+void MaximizeTitleBarWidget::SetCloseButtonStyle() { StyleCloseButton(closeButton_); }
+void MaximizeTitleBarWidget::SetMinButtonStyle() { StyleMinButton(minButton_); }

@@ -2,27 +2,13 @@
 
 #include <QPushButton>
 
-QString MainTitleBarButtonStyle(const QString& objectName, const QString& image) {
-  return QString(
-             "QPushButton#%1{min-width:48px;min-height:48px;border:none;image:url(:/images/%2_normal.svg);}"
-             "QPushButton#%1:hover{image:url(:/images/%2_hover.svg);}"
-             "QPushButton#%1:pressed{image:url(:/images/%2_press.svg);}")
-      .arg(objectName, image);
-}
+#include "widgets/TitleBarButtons.h"
 
-ResizeableTitleBarWidget::ResizeableTitleBarWidget(QWidget* window)
-    : QWidget(window), minButton_(new QPushButton(this)), maxButton_(new QPushButton(this)),
-      closeButton_(new QPushButton(this)), window_(window) {
-  minButton_->setObjectName("BtnMin");
-  maxButton_->setObjectName("BtnMax");
-  closeButton_->setObjectName("BtnClose");
-  connect(closeButton_, &QPushButton::clicked, this, [this] {
-    emit closeMainwindowEvent();
-    if (window_) window_->close();
-  });
-  connect(minButton_, &QPushButton::clicked, this, [this] {
-    if (window_) window_->showMinimized();
-  });
+ResizeableTitleBarWidget::ResizeableTitleBarWidget(QWidget* window) : QWidget(window), window_(window) {
+  const TitleBarButtons buttons = MakeTitleBarButtons(this, window, [this] { emit closeMainwindowEvent(); });
+  minButton_ = buttons.min;
+  maxButton_ = buttons.max;
+  closeButton_ = buttons.close;
   connect(maxButton_, &QPushButton::clicked, this, [this] {
     if (!window_) return;
     if (window_->isMaximized()) {
@@ -34,15 +20,6 @@ ResizeableTitleBarWidget::ResizeableTitleBarWidget(QWidget* window)
   });
 }
 
-void ResizeableTitleBarWidget::ShowRestoreBtn(bool show) {
-  maxButton_->setStyleSheet(
-      MainTitleBarButtonStyle("BtnMax", show ? "mainWindowTitleBarBtnRestore" : "mainWindowTitleBarBtnMax"));
-}
-
-void ResizeableTitleBarWidget::SetCloseButtonStyle() {
-  closeButton_->setStyleSheet(MainTitleBarButtonStyle("BtnClose", "mainWindowTitleBarBtnClose"));
-}
-
-void ResizeableTitleBarWidget::SetMinButtonStyle() {
-  minButton_->setStyleSheet(MainTitleBarButtonStyle("BtnMin", "btnMinBtn"));
-}
+void ResizeableTitleBarWidget::ShowRestoreBtn(bool show) { StyleMaxButton(maxButton_, show); }
+void ResizeableTitleBarWidget::SetCloseButtonStyle() { StyleCloseButton(closeButton_); }
+void ResizeableTitleBarWidget::SetMinButtonStyle() { StyleMinButton(minButton_); }

@@ -33,6 +33,3 @@ class ResizeableTitleBarWidget : public QWidget {
   QPushButton* closeButton_;
   QWidget* window_;
 };
-
-// Styles of the 48-pixel title-bar buttons shared by the resizable title bars.
-QString MainTitleBarButtonStyle(const QString& objectName, const QString& image);

@@ -7,6 +7,7 @@
 
 #include "widgets/FramelessHitTest.h"
 #include "widgets/FramelessWindow.h"
+#include "widgets/MaximizeTitleBarWidget.h"
 #include "widgets/ResizeableTitleBarWidget.h"
 
 namespace {
@@ -134,6 +135,23 @@ TEST(ResizeableTitleBarTest, MaximiseButtonRestoresAndAnnounces) {
   EXPECT_TRUE(bar->MaxButton()->styleSheet().contains("mainWindowTitleBarBtnMax_press.svg"));
 
   QSignalSpy closing(bar, &ResizeableTitleBarWidget::closeMainwindowEvent);
+  bar->CloseButton()->click();
+  EXPECT_EQ(closing.count(), 1);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MaximizeTitleBarTest, TogglesWithoutAnnouncing) {
+  FramelessWindow window;
+  auto* bar = new MaximizeTitleBarWidget(&window);
+  window.resize(400, 300);
+  window.show();
+  bar->MaxButton()->click();
+  EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+  bar->MaxButton()->click();
+  EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+  bar->SetMinButtonStyle();
+  EXPECT_TRUE(bar->MinButton()->styleSheet().contains("btnMinBtn_hover.svg"));
+  QSignalSpy closing(bar, &MaximizeTitleBarWidget::closeMainwindowEvent);
   bar->CloseButton()->click();
   EXPECT_EQ(closing.count(), 1);
   EXPECT_FALSE(window.isVisible());
