@@ -69,6 +69,12 @@ struct StartupHooks {
 // otherwise (an error box explains a failed start).
 int RunUpdateOffer(int flag, const StartupHooks& hooks);
 
+// After a language change: starts a new instance of the program with the
+// same arguments, then quits the event loop; the new instance reads the
+// language at its start. False (and the loop keeps running) when the new
+// instance cannot be started.
+bool RestartProgram(molvra::platform::ProcessLauncher* launcher = nullptr);
+
 // Steps after the Qt application exists: defaults, language and translator,
 // codec and font, version query, then the update offer or the login window.
 int RunStartup(const StartupHooks& hooks = StartupHooks());

@@ -276,3 +276,20 @@ TEST(LogFileTest, CreatesTheFolderAndTakesStandardOutput) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "line for the log\n");
 }
+
+TEST(RestartTest, StartsTheSameProgramWithTheSameArgumentsAndQuits) {
+  RecordingLauncher launcher;
+  bool quit = false;
+  const auto connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+  QTimer::singleShot(0, [&] { EXPECT_TRUE(RestartProgram(&launcher)); });
+  QTimer guard;  // never hang; gone with the test
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+  guard.start(2000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(launcher.program_, QCoreApplication::applicationFilePath());
+  EXPECT_EQ(launcher.arguments_, QCoreApplication::arguments().mid(1));
+  EXPECT_FALSE(launcher.elevate_);
+  QObject::disconnect(connection);
+}
