@@ -13,7 +13,7 @@ PACKAGES=(
   libcgal-dev libgmp-dev libmpfr-dev
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth fonts-wqy-microhei openssl
 )
 
 missing=()
