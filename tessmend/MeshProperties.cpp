@@ -2,6 +2,16 @@
 
 namespace tessmend {
 
+void RequestAllProperties(TessmendMesh& mesh)
+{
+    mesh.request_edge_status();
+    mesh.request_face_status();
+    mesh.request_vertex_status();
+    mesh.request_face_normals();
+    mesh.request_vertex_normals();
+    mesh.update_normals();
+}
+
 RequestedProperties::RequestedProperties(TessmendMesh& mesh) : mesh_(mesh)
 {
     if (!mesh_.has_edge_status()) {

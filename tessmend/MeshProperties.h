@@ -4,6 +4,10 @@
 
 namespace tessmend {
 
+// Requests edge, face and vertex status and face and vertex normals, and
+// computes the normals.
+void RequestAllProperties(TessmendMesh& mesh);
+
 // Requests the status and normal properties a mesh lacks and remembers which,
 // so that exactly those can be released again (vertex normals stay).
 class RequestedProperties

@@ -32,22 +32,12 @@ void RunMeshStages(TessmendMesh& mesh)
     sharp.RemoveSharpEdges();
 }
 
-void RequestAllProperties(TessmendMesh& mesh)
-{
-    mesh.request_edge_status();
-    mesh.request_face_status();
-    mesh.request_vertex_status();
-    mesh.request_face_normals();
-    mesh.request_vertex_normals();
-    mesh.update_normals();
-}
-
 void RunDeveloperTest()
 {
     TessmendMesh mesh;
     OpenMesh::IO::read_mesh(mesh, "D:\\dump\\s0.stl");
     const auto start = std::chrono::steady_clock::now();
-    RequestAllProperties(mesh);
+    tessmend::RequestAllProperties(mesh);
     std::cout << "start:" << std::endl;
     RunMeshStages(mesh);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -82,7 +72,7 @@ void IRepairWarpper::RemoveNoise(std::vector<float>& coordinates, std::vector<in
             continue;
         mesh.add_face(TessmendMesh::VertexHandle(a), TessmendMesh::VertexHandle(b), TessmendMesh::VertexHandle(c));
     }
-    RequestAllProperties(mesh);
+    tessmend::RequestAllProperties(mesh);
     if (stage1)
         RunStage1(mesh);
 

@@ -13,12 +13,6 @@ namespace {
 
 constexpr size_t kMinFacesForAngles = 10;
 constexpr int kMaxFindingPasses = 100;
-constexpr double kWideCornerCosine = -0.309; // about 108 degrees
-
-bool Skipped(const OpenMesh::Attributes::StatusInfo& status)
-{
-    return status.deleted() || status.hidden();
-}
 
 float AngleBetween(const Vec3& n0, const Vec3& n1)
 {
@@ -62,7 +56,7 @@ void ComputeEdgeAngles(const Mesh& mesh, EdgeAngleTable& angles)
     if (mesh.n_faces() < kMinFacesForAngles)
         return;
     for (auto e : mesh.all_edges()) {
-        if (Skipped(mesh.status(e)))
+        if (IsSkipped(mesh.status(e)))
             continue;
         angles[e.idx()] = EdgeAngle(mesh, e);
     }
@@ -192,7 +186,7 @@ int CollapseShortEdges(Mesh& mesh, double minEdgeLength, bool alwaysReport)
         return (mesh.point(mesh.to_vertex_handle(h)) - mesh.point(mesh.from_vertex_handle(h))).norm();
     };
     for (auto e : mesh.all_edges())
-        if (!Skipped(mesh.status(e)))
+        if (!IsSkipped(mesh.status(e)))
             length[e.idx()] = edgeLength(e);
 
     int findingPasses = 0;
@@ -201,7 +195,7 @@ int CollapseShortEdges(Mesh& mesh, double minEdgeLength, bool alwaysReport)
     while (findingPasses < kMaxFindingPasses) {
         bool found = false;
         for (auto e : mesh.all_edges()) {
-            if (Skipped(mesh.status(e)) || static_cast<double>(length[e.idx()]) > minEdgeLength)
+            if (IsSkipped(mesh.status(e)) || static_cast<double>(length[e.idx()]) > minEdgeLength)
                 continue;
             found = true;
             const auto h0 = mesh.halfedge_handle(e, 0);

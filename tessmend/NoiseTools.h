@@ -15,6 +15,15 @@ using FaceList = std::vector<int>;
 using FaceMarks = std::vector<bool>;
 using SmoothedPositions = OpenMesh::VPropHandleT<OpenMesh::Vec3f>;
 
+// Cosine of the boundary corner (about 108 degrees) below which a corner counts as wide.
+constexpr double kWideCornerCosine = -0.309;
+
+// Sweeps in index order pass over deleted and hidden elements.
+inline bool IsSkipped(const OpenMesh::Attributes::StatusInfo& status)
+{
+    return status.deleted() || status.hidden();
+}
+
 bool IsBoundaryEdge(const TessmendMesh& mesh, TessmendMesh::EdgeHandle e);
 
 // Below 10 faces the table is still sized to the edge count, all "no angle",

@@ -1,9 +1,9 @@
 #include "tessmend/RemeshContext.h"
 
 #include "tessmend/MeshProperties.h"
+#include "tessmend/MeshTopology.h"
 #include "tessmend/TriangleGeometry.h"
 
-#include <deque>
 
 namespace tessmend {
 
@@ -72,14 +72,7 @@ void RemeshContext::FlipTowardsDelaunay()
             const TessmendMesh::EdgeHandle e(static_cast<int>(i));
             if (mesh_.status(e).deleted())
                 continue;
-            const auto h0 = mesh_.halfedge_handle(e, 0);
-            const auto h1 = mesh_.halfedge_handle(e, 1);
-            const Vec3& a = mesh_.point(mesh_.to_vertex_handle(h0));
-            const Vec3& b = mesh_.point(mesh_.to_vertex_handle(h1));
-            const Vec3& c = mesh_.point(mesh_.to_vertex_handle(mesh_.next_halfedge_handle(h0)));
-            const Vec3& d = mesh_.point(mesh_.to_vertex_handle(mesh_.next_halfedge_handle(h1)));
-            const bool qualifies = InCircumcircle(c, a, b, d) || InCircumcircle(d, a, b, c);
-            if (qualifies && mesh_.is_flip_ok(e)) {
+            if (WantsDelaunayFlip(mesh_, e) && mesh_.is_flip_ok(e)) {
                 mesh_.flip(e);
                 flipped = true;
             }
@@ -163,29 +156,8 @@ void RemeshContext::ProjectOntoReference()
 
 int RemeshContext::KeepLargestPiece(TessmendMesh& mesh)
 {
-    std::vector<int> piece(mesh.n_faces(), -1);
-    std::vector<int> pieceSize;
-    std::deque<TessmendMesh::FaceHandle> queue;
-    for (auto f : mesh.all_faces()) {
-        if (mesh.status(f).deleted() || mesh.status(f).hidden() || piece[f.idx()] != -1)
-            continue;
-        const int number = static_cast<int>(pieceSize.size());
-        pieceSize.push_back(1);
-        piece[f.idx()] = number;
-        queue.push_back(f);
-        while (!queue.empty()) {
-            const auto current = queue.front();
-            queue.pop_front();
-            for (auto h : mesh.fh_range(current)) {
-                const auto other = mesh.face_handle(mesh.opposite_halfedge_handle(h));
-                if (other.is_valid() && piece[other.idx()] == -1) {
-                    piece[other.idx()] = number;
-                    ++pieceSize[number];
-                    queue.push_back(other);
-                }
-            }
-        }
-    }
+    std::vector<int> piece, pieceSize;
+    LabelFacePieces(mesh, piece, pieceSize);
     const int pieces = static_cast<int>(pieceSize.size());
     if (pieces < 2)
         return pieces;

@@ -1,5 +1,7 @@
 #include "tessmend/SharpEdgeRemover.h"
 
+#include "tessmend/MeshTopology.h"
+
 #include <deque>
 #include <iostream>
 
@@ -16,27 +18,8 @@ int SharpEdgeRemover::RemoveSmallComponents(float share)
 {
     if (mesh.n_faces() < kMinFaces)
         return 0;
-    std::vector<int> component(mesh.n_faces(), -1);
-    std::vector<int> count;
-    std::deque<Mesh::FaceHandle> queue;
-    for (auto f : mesh.all_faces()) {
-        if (mesh.status(f).deleted() || mesh.status(f).hidden() || component[f.idx()] != -1)
-            continue;
-        const int c = static_cast<int>(count.size());
-        count.push_back(1);
-        component[f.idx()] = c;
-        queue.push_back(f);
-        while (!queue.empty()) {
-            const auto g = queue.front();
-            queue.pop_front();
-            for (auto h : mesh.ff_range(g))
-                if (component[h.idx()] == -1) {
-                    component[h.idx()] = c;
-                    ++count[c];
-                    queue.push_back(h);
-                }
-        }
-    }
+    std::vector<int> component, count;
+    LabelFacePieces(mesh, component, count);
     const int components = static_cast<int>(count.size());
     if (components < 2)
         return 0;

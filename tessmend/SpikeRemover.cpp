@@ -1,6 +1,6 @@
 #include "tessmend/SpikeRemover.h"
 
-#include "tessmend/TriangleGeometry.h"
+#include "tessmend/MeshTopology.h"
 
 #include <cmath>
 #include <deque>
@@ -17,12 +17,6 @@ constexpr int kMaxSmoothingIterations = 20;
 constexpr int kSmoothStepsPerIteration = 2;
 constexpr float kCapCornerAngle = 2.0944f;
 constexpr float kOneThird = 0.3333333f; // one step below the nearest float to 1/3
-constexpr double kWideCornerCosine = -0.309;
-
-bool Skipped(const OpenMesh::Attributes::StatusInfo& status)
-{
-    return status.deleted() || status.hidden();
-}
 
 int BoundaryEdgesAround(const Mesh& mesh, Mesh::VertexHandle v)
 {
@@ -75,7 +69,7 @@ void SpikeRemover::CutSpikes()
     while (removed) {
         removed = false;
         for (auto v : mesh.all_vertices()) {
-            if (Skipped(mesh.status(v)))
+            if (IsSkipped(mesh.status(v)))
                 continue;
             if (BoundaryEdgesAround(mesh, v) > 2) {
                 mesh.delete_vertex(v, true);
@@ -227,7 +221,7 @@ void SpikeRemover::CleanBoundary()
     while (removed) {
         removed = false;
         for (auto v : mesh.all_vertices()) {
-            if (Skipped(mesh.status(v)) || !mesh.is_boundary(v))
+            if (IsSkipped(mesh.status(v)) || !mesh.is_boundary(v))
                 continue;
             rim.clear();
             const Vec3 p = mesh.point(v);
@@ -389,16 +383,9 @@ void SpikeRemover::RemeshSpikeEdges(const FaceList& faces)
             }
         }
 
-    for (auto e : edges) {
-        const auto h0 = mesh.halfedge_handle(e, 0);
-        const auto h1 = mesh.halfedge_handle(e, 1);
-        const Vec3& q0 = mesh.point(mesh.to_vertex_handle(h0));
-        const Vec3& q1 = mesh.point(mesh.to_vertex_handle(h1));
-        const Vec3& a = mesh.point(mesh.to_vertex_handle(mesh.next_halfedge_handle(h0)));
-        const Vec3& b = mesh.point(mesh.to_vertex_handle(mesh.next_halfedge_handle(h1)));
-        if ((InCircumcircle(a, q0, q1, b) || InCircumcircle(b, q0, q1, a)) && mesh.is_flip_ok(e))
+    for (auto e : edges)
+        if (WantsDelaunayFlip(mesh, e) && mesh.is_flip_ok(e))
             mesh.flip(e);
-    }
 
     for (auto e : edges) {
         if (mesh.status(e).deleted())

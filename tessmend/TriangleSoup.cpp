@@ -1,5 +1,7 @@
 #include "tessmend/TriangleSoup.h"
 
+#include "tessmend/MeshProperties.h"
+
 #include <cmath>
 #include <map>
 
@@ -54,12 +56,7 @@ void SoupPass(const std::vector<STLTri>& input, std::vector<STLTri>& output)
 {
     TessmendMesh mesh;
     SoupToTriMesh(mesh, input);
-    mesh.request_edge_status();
-    mesh.request_face_status();
-    mesh.request_vertex_status();
-    mesh.request_face_normals();
-    mesh.request_vertex_normals();
-    mesh.update_normals();
+    RequestAllProperties(mesh);
 
     // The input has been read completely: output may be the same vector.
     output.resize(mesh.n_faces());

@@ -3,6 +3,7 @@
 // Meshes built in code for the repair tests: grids, spheres, spikes, ridges.
 
 #include "tessmend/IRepair.h"
+#include "tessmend/MeshProperties.h"
 
 #include <array>
 #include <cmath>
@@ -117,12 +118,7 @@ inline Mesh Icosphere(int subdivisions, float radius = 1.0f)
 
 inline void RequestAll(Mesh& mesh)
 {
-    mesh.request_edge_status();
-    mesh.request_face_status();
-    mesh.request_vertex_status();
-    mesh.request_face_normals();
-    mesh.request_vertex_normals();
-    mesh.update_normals();
+    tessmend::RequestAllProperties(mesh);
 }
 
 inline STLTri Tri(P a, P b, P c, P n = P(0, 0, 0))

@@ -272,6 +272,9 @@ private:
 
 TEST(DeveloperTest, RunsBothStagesOnTheFixedFiles)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the fixed names are drive paths on Windows";
+#endif
     TemporaryWorkingFolder folder;
     Mesh grid = RightGrid(8, 8, 0.08f);
     grid.request_face_normals();
