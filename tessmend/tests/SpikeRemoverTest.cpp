@@ -349,3 +349,74 @@ TEST(SpikeRemover, TinyMeshesReadNoMissingTableEntry)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpikeRemover, SmoothedPositionRules)
+{
+    // Hexagon fan with a raised centre: interior vertices go to their neighbours' mean.
+    std::vector<P> hexagon = {P(0, 0, 1)};
+    std::vector<std::array<int, 3>> fan;
+    for (int i = 0; i < 6; ++i) {
+        const float a = 6.2831853f * i / 6;
+        hexagon.push_back(P(std::cos(a), std::sin(a), 0.0f));
+        fan.push_back({0, 1 + i, 1 + (i + 1) % 6});
+    }
+    Mesh mesh = MakeMesh(hexagon, fan);
+    RequestAll(mesh);
+    const P centre = tessmend::SmoothedPosition(mesh, Mesh::VertexHandle(0));
+    EXPECT_NEAR(centre.norm(), 0.0f, 1e-6f);
+    // A rim vertex whose rim edges lie in different faces moves halfway to the
+    // third corner of the face holding its outgoing rim edge (here the centre).
+    const P rim = tessmend::SmoothedPosition(mesh, Mesh::VertexHandle(1));
+    EXPECT_NEAR((rim - (hexagon[1] + hexagon[0]) * 0.5f).norm(), 0.0f, 1e-6f);
+
+    // Square split by a chord: vertex 0 has three boundary neighbours.
+    const std::vector<P> square = {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0)};
+    Mesh strip = MakeMesh(square, {{0, 1, 2}, {0, 2, 3}});
+    RequestAll(strip);
+    const P mean = ((square[0] + square[1]) * 0.5f + (square[0] + square[2]) * 0.5f + (square[0] + square[3]) * 0.5f) / 3.0f;
+    EXPECT_NEAR((tessmend::SmoothedPosition(strip, Mesh::VertexHandle(0)) - mean).norm(), 0.0f, 1e-6f);
+    // Vertex 1 is the tip of one triangle with a right corner: it moves.
+    const P tip = (2.0f * square[1] + square[0] + square[2]) / 4.0f;
+    EXPECT_NEAR((tessmend::SmoothedPosition(strip, Mesh::VertexHandle(1)) - tip).norm(), 0.0f, 1e-6f);
+
+    // A tip wider than about 108 degrees stays; a lone vertex stays and is reported.
+    Mesh wide = MakeMesh({P(0, 0, 0), P(1, 0.5f, 0), P(-1, 0.5f, 0), P(7, 7, 7)}, {{0, 1, 2}});
+    RequestAll(wide);
+    EXPECT_EQ(tessmend::SmoothedPosition(wide, Mesh::VertexHandle(0)), P(0, 0, 0));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tessmend::SmoothedPosition(wide, Mesh::VertexHandle(3)), P(7, 7, 7));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "maybe an error occur\n");
+}
+
+TEST(SpikeRemover, PeelingDeletesIsolatedAndNewlyExposedFaces)
+{
+    Mesh mesh = RightGrid(4, 4, 0.08f);
+    const auto a = mesh.add_vertex(P(5, 5, 0)), b = mesh.add_vertex(P(5.08f, 5, 0)), c = mesh.add_vertex(P(5, 5.08f, 0));
+    const auto lone = mesh.add_face(a, b, c);
+    Stage1 stage(mesh);
+    tessmend::EdgeAngleTable angles;
+    stage.remover.ComputeEdgeAngles(angles);
+
+    // Face 10 loses the neighbour across one of its edges after the table was
+    // built; that edge's stored angle is folded.
+    const Mesh::FaceHandle exposed(10);
+    Mesh::HalfedgeHandle across;
+    for (auto h : mesh.fh_range(exposed))
+        if (!mesh.is_boundary(mesh.opposite_halfedge_handle(h)))
+            across = h;
+    angles[mesh.edge_handle(across).idx()] = 1.0f;
+    mesh.delete_face(mesh.face_handle(mesh.opposite_halfedge_handle(across)), true);
+
+    tessmend::FaceMarks marks(mesh.n_faces(), false);
+    tessmend::FaceList faces = {lone.idx(), 5, exposed.idx()};
+    testing::internal::CaptureStdout();
+    stage.remover.PeelExposedFaces(faces, marks, angles);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "clear face num:2\n");
+    EXPECT_EQ(faces, tessmend::FaceList({5}));
+    EXPECT_TRUE(mesh.status(lone).deleted());
+    EXPECT_TRUE(mesh.status(exposed).deleted());
+}
+
+} // namespace
