@@ -163,7 +163,7 @@ Vec3 SmoothedPosition(const Mesh& mesh, Mesh::VertexHandle v)
     if (faceOf(rim[0]) == faceOf(rim[1])) {
         const Vec3 u1 = Normalized(p - mesh.point(rim[0]));
         const Vec3 u2 = Normalized(p - mesh.point(rim[1]));
-        if (static_cast<double>(u1 | u2) < kWideCornerCosine)
+        if ((u1 | u2) < kWideCornerCosine)
             return p;
         return s * 0.5f;
     }

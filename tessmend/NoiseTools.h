@@ -15,8 +15,9 @@ using FaceList = std::vector<int>;
 using FaceMarks = std::vector<bool>;
 using SmoothedPositions = OpenMesh::VPropHandleT<OpenMesh::Vec3f>;
 
-// Cosine of the boundary corner (about 108 degrees) below which a corner counts as wide.
-constexpr double kWideCornerCosine = -0.309;
+// Cosine of the boundary corner (about 108 degrees) below which a corner counts
+// as wide; compared in single precision, so a corner of exactly this cosine is wide.
+constexpr float kWideCornerCosine = -0.309f;
 
 // Sweeps in index order pass over deleted and hidden elements.
 inline bool IsSkipped(const OpenMesh::Attributes::StatusInfo& status)

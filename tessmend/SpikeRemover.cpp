@@ -236,7 +236,7 @@ void SpikeRemover::CleanBoundary()
                 Vec3 u2 = p - mesh.point(rim[1]);
                 u1 /= u1.norm();
                 u2 /= u2.norm();
-                if (static_cast<double>(u1 | u2) > kWideCornerCosine)
+                if ((u1 | u2) > kWideCornerCosine)
                     mesh.set_point(v, s * 0.5f);
                 continue;
             }

@@ -420,3 +420,32 @@ TEST(SpikeRemover, PeelingDeletesIsolatedAndNewlyExposedFaces)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SpikeRemover, CleanBoundaryKeepsACornerOfExactlyTheLimitCosine)
+{
+    // u1 = (1, 0, 0); pick u2 so that the normalised dot product is exactly -0.309f.
+    const P v(0, 0, 0), w1(-1, 0, 0);
+    const P u1 = (v - w1) / (v - w1).norm();
+    P w2;
+    bool found = false;
+    float x = 0.309f;
+    for (int i = 0; i < 2000; ++i)
+        x = std::nextafter(x, 0.0f);
+    for (int i = 0; i < 4000 && !found; ++i, x = std::nextafter(x, 1.0f)) {
+        w2 = P(x, -std::sqrt(1.0f - x * x), 0);
+        const P u2 = (v - w2) / (v - w2).norm();
+        found = (u1 | u2) == -0.309f;
+    }
+    ASSERT_TRUE(found);
+    Mesh mesh = MakeMesh({v, w2, w1}, {{0, 1, 2}});
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.CleanBoundary();
+    ASSERT_EQ(mesh.n_vertices(), 3u);
+    EXPECT_EQ(mesh.point(Mesh::VertexHandle(0)), v);
+}
+
+} // namespace
