@@ -101,6 +101,7 @@ bool ReadCells(std::istream& in, std::uint32_t pointCount, vtkCellArray* cells) 
   std::uint64_t total = 0;
   offsets->SetValue(0, 0);
   for (std::uint32_t c = 0; c < count; ++c) {
+    if (sizes[c] == 0) return Fail(in);  // no writer makes empty cells; VTK's cell queries fail on them
     total += sizes[c];
     if (total > ids) return Fail(in);
     offsets->SetValue(static_cast<vtkIdType>(c) + 1, static_cast<vtkIdType>(total));

@@ -150,6 +150,25 @@ TEST_F(CaseFileGoldenTest, OneToothCaseFileLoads) {
   EXPECT_EQ(Mouth()->GetArchObject(kUpperArch)->GetArchPolyData()->GetNumberOfCells(), 1);
 }
 
+// Found by fuzzing: a crown block of one polygon with no points crashed the
+// crown locators when it was applied.
+TEST_F(CaseFileGoldenTest, EmptyCellsAreRefused) {
+  Bytes emptyPolygon;
+  emptyPolygon.raw("KVPD").u8(0).i32(0);                  // no points
+  emptyPolygon.i32(0).i32(0).i32(0).i32(0);               // no vertices, no lines
+  emptyPolygon.i32(1).i32(0).i32(0).i32(0).i32(0);        // one polygon of size 0; no strips
+  Bytes b;
+  b.u8(1).u8(0).raw(MeshBlock(Triangle(0)));
+  b.i32(1).i32(0);
+  b.u8(0).u8(1).raw(MeshBlock(Triangle(1))).raw(FrameBlock(5));
+  Reserved(b).raw(emptyPolygon.data);
+  WriteFile(Path("c1.rtd"), b.data);
+
+  EXPECT_FALSE(data.LoadData());
+  EXPECT_EQ(data.GetLoadStatus(), CaseLoadStatus::CaseFileBroken);
+  EXPECT_EQ(Mouth()->GetToothObject(1), nullptr);
+}
+
 TEST_F(CaseFileGoldenTest, Version64HeaderSelectsLayoutOne) {
   Bytes b;
   std::string header(20, '\0');
