@@ -16,6 +16,9 @@ find_package(VTK 9.1 REQUIRED COMPONENTS
 
 find_package(Eigen3 REQUIRED NO_MODULE)
 find_package(CGAL REQUIRED)
+# CGAL's parallel mesh queries run on TBB (CGAL::TBB_support when found).
+find_package(TBB QUIET)
+include(CGAL_TBB_support)
 find_package(OpenMesh CONFIG REQUIRED)
 # VTK's package already brings the JsonCpp::JsonCpp target.
 if(NOT TARGET JsonCpp::JsonCpp)

@@ -37,4 +37,20 @@ class KORVEL_API CPolydataMethods {
 
   static bool WriteLinepdInToFile(std::ostream& out, vtkPolyData* lines, int layout);
   static vtkSmartPointer<vtkPolyData> ReadLinepdFromFile(std::istream& in, int layout);
+
+  // Deletes, in place, every triangle that crosses or touches another
+  // triangle it shares no edge or corner with, and every degenerate triangle
+  // (CGAL's self-intersection query). Other cells are kept. Returns the
+  // number of triangles deleted. Multi-threaded where CGAL has TBB.
+  static vtkIdType RemoveSelfIntersectionCells(vtkPolyData* mesh);
+
+  // Repairs the mesh in place into a triangle-only, consistently oriented,
+  // edge- and vertex-manifold surface: merges coincident points, triangulates
+  // polygons and strips, drops vertices and lines, degenerate and duplicate
+  // triangles, removes triangles of non-manifold edges and vertices, collapses
+  // zero-area triangles and fills small holes (perimeter up to 0.3 of the
+  // piece's bounding-box diagonal, at most 500 edges) where the filling
+  // crosses nothing. Returns whether the surface changed; when false the mesh
+  // is left untouched.
+  static bool RepairPolyDataNew(vtkPolyData* mesh);
 };

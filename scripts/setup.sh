@@ -10,7 +10,7 @@ PACKAGES=(
   libvtk9-dev libvtk9-qt-dev mpi-default-dev
   libopencv-dev rapidjson-dev libjsoncpp-dev libquazip5-dev libopenctm-dev
   libopenmesh-dev libflann-dev liblz4-dev libeigen3-dev
-  libcgal-dev libgmp-dev libmpfr-dev
+  libcgal-dev libgmp-dev libmpfr-dev libtbb-dev
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-wqy-microhei openssl

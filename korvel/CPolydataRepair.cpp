@@ -1,0 +1,653 @@
+// Self-intersection removal and surface repair of scanned meshes, on CGAL's
+// polygon mesh processing. Most of the repair works on an indexed triangle
+// soup (cheap, and it keeps the original float coordinates exactly); CGAL's
+// half-edge mesh is built only for its queries and for collapsing zero-area
+// triangles.
+#include "korvel/CPolydataMethods.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair_degeneracies.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/tags.h>
+
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_3;
+using Mesh = CGAL::Surface_mesh<Point>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+using Tri = std::array<int, 3>;
+
+#ifdef CGAL_LINKED_WITH_TBB
+using Concurrency = CGAL::Parallel_tag;
+#else
+using Concurrency = CGAL::Sequential_tag;
+#endif
+
+constexpr double kSmallHolePerimeterShare = 0.3;  // of the piece's bounding-box diagonal
+constexpr std::size_t kMaxHoleEdges = 500;
+
+std::uint64_t EdgeKey(int a, int b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+std::vector<Point> ReadPoints(vtkPolyData* mesh) {
+  std::vector<Point> points;
+  vtkPoints* source = mesh->GetPoints();
+  if (!source) return points;
+  points.reserve(source->GetNumberOfPoints());
+  double p[3];
+  for (vtkIdType i = 0; i < source->GetNumberOfPoints(); ++i) {
+    source->GetPoint(i, p);
+    points.emplace_back(p[0], p[1], p[2]);
+  }
+  return points;
+}
+
+// A half-edge mesh of the triangles; faces are added in order, so face i is
+// triangle i. False when the triangles do not form an oriented manifold.
+bool BuildMesh(const std::vector<Point>& points, const std::vector<Tri>& tris, Mesh& mesh) {
+  mesh.clear();
+  mesh.reserve(static_cast<Mesh::size_type>(points.size()), static_cast<Mesh::size_type>(tris.size() * 3 / 2),
+               static_cast<Mesh::size_type>(tris.size()));
+  for (const Point& p : points) mesh.add_vertex(p);
+  for (const Tri& t : tris) {
+    Mesh::Face_index f = mesh.add_face(Mesh::Vertex_index(t[0]), Mesh::Vertex_index(t[1]), Mesh::Vertex_index(t[2]));
+    if (f == Mesh::null_face()) return false;
+  }
+  return true;
+}
+
+// Indices (into tris) of the triangles CGAL reports as self-intersecting or
+// degenerate. Non-manifold input is split by CGAL's soup orientation first;
+// triangles that then only touch at a split point count as intersecting,
+// which is what the repair wants gone.
+std::vector<char> SelfIntersectingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris) {
+  std::vector<char> bad(tris.size(), 0);
+  Mesh mesh;
+  if (!BuildMesh(points, tris, mesh)) {
+    std::vector<Point> soupPoints(points);
+    std::vector<std::vector<std::size_t>> soup;
+    soup.reserve(tris.size());
+    for (const Tri& t : tris) soup.push_back({std::size_t(t[0]), std::size_t(t[1]), std::size_t(t[2])});
+    PMP::orient_polygon_soup(soupPoints, soup);
+    mesh.clear();
+    PMP::polygon_soup_to_polygon_mesh(soupPoints, soup, mesh);
+    if (mesh.number_of_faces() != tris.size()) return bad;  // cannot map faces back; report nothing
+  }
+  std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
+  PMP::self_intersections<Concurrency>(faces(mesh), mesh, std::back_inserter(pairs));
+  for (const auto& pair : pairs) {
+    bad[static_cast<std::size_t>(pair.first)] = 1;
+    bad[static_cast<std::size_t>(pair.second)] = 1;
+  }
+  return bad;
+}
+
+// ---- the indexed soup of the repair ----
+
+struct Soup {
+  std::vector<Point> points;  // as read; unused ones are dropped on output
+  std::vector<Tri> tris;
+};
+
+// Keeps the triangles whose flag is 0.
+std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < tris.size(); ++i)
+    if (!dead[i]) tris[kept++] = tris[i];
+  const std::size_t removed = tris.size() - kept;
+  tris.resize(kept);
+  return removed;
+}
+
+// Triangle adjacency across the edges used by exactly two triangles.
+struct Adjacency {
+  std::vector<std::array<int, 3>> neighbour;  // across edge (k, k+1), -1 when none
+  std::vector<std::array<char, 3>> sameDirection;
+  std::vector<std::uint64_t> boundaryEdges;  // directed (from << 32 | to) as the triangle runs it
+  bool nonManifoldEdges = false;
+  std::vector<char> onNonManifoldEdge;
+};
+
+Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
+  struct Use {
+    std::uint64_t key;
+    int tri;
+    int corner;
+  };
+  std::vector<Use> uses;
+  uses.reserve(tris.size() * 3);
+  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+    for (int k = 0; k < 3; ++k) uses.push_back({EdgeKey(tris[f][k], tris[f][(k + 1) % 3]), f, k});
+  std::sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.key < b.key; });
+
+  Adjacency adj;
+  adj.neighbour.assign(tris.size(), {-1, -1, -1});
+  adj.sameDirection.assign(tris.size(), {0, 0, 0});
+  adj.onNonManifoldEdge.assign(tris.size(), 0);
+  for (std::size_t i = 0; i < uses.size();) {
+    std::size_t j = i + 1;
+    while (j < uses.size() && uses[j].key == uses[i].key) ++j;
+    if (j - i == 1) {
+      const Tri& t = tris[uses[i].tri];
+      const int a = t[uses[i].corner], b = t[(uses[i].corner + 1) % 3];
+      adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
+    } else if (j - i == 2) {
+      const Use& u = uses[i];
+      const Use& v = uses[i + 1];
+      const bool same = tris[u.tri][u.corner] == tris[v.tri][v.corner];
+      adj.neighbour[u.tri][u.corner] = v.tri;
+      adj.neighbour[v.tri][v.corner] = u.tri;
+      adj.sameDirection[u.tri][u.corner] = adj.sameDirection[v.tri][v.corner] = same;
+    } else {
+      adj.nonManifoldEdges = true;
+      for (std::size_t k = i; k < j; ++k) adj.onNonManifoldEdge[uses[k].tri] = 1;
+    }
+    i = j;
+  }
+  return adj;
+}
+
+struct ManifoldResult {
+  std::size_t removed = 0;
+  std::size_t flipped = 0;
+  std::vector<int> component;  // per triangle, after the last pass
+  Adjacency adjacency;
+};
+
+// Removes the triangles of non-manifold edges, of orientation conflicts and of
+// all but the largest fan at non-manifold vertices, then orients each piece
+// the way most of its triangles already ran. Only deletes and flips, so the
+// result is manifold even after coincident points are merged again.
+ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount) {
+  ManifoldResult result;
+  for (int round = 0; round < 16; ++round) {
+    Adjacency adj = BuildAdjacency(tris);
+    std::vector<char> dead(tris.size(), 0);
+    bool any = false;
+    if (adj.nonManifoldEdges) {
+      result.removed += RemoveFlagged(tris, adj.onNonManifoldEdge);
+      continue;
+    }
+
+    // Orientation by breadth-first search from each unvisited triangle.
+    std::vector<int> component(tris.size(), -1);
+    std::vector<char> flip(tris.size(), 0);
+    std::vector<int> queue;
+    int components = 0;
+    for (int seed = 0; seed < static_cast<int>(tris.size()); ++seed) {
+      if (component[seed] >= 0) continue;
+      const int c = components++;
+      queue.assign(1, seed);
+      component[seed] = c;
+      std::size_t flips = 0;
+      std::size_t first = 0;
+      std::vector<int> members;
+      while (first < queue.size()) {
+        const int f = queue[first++];
+        members.push_back(f);
+        for (int k = 0; k < 3; ++k) {
+          const int g = adj.neighbour[f][k];
+          if (g < 0) continue;
+          // Consistent neighbours run the shared edge in opposite directions.
+          const char want = adj.sameDirection[f][k] ? !flip[f] : flip[f];
+          if (component[g] < 0) {
+            component[g] = c;
+            flip[g] = want;
+            flips += want;
+            queue.push_back(g);
+          } else if (flip[g] != want) {
+            dead[f] = dead[g] = 1;
+            any = true;
+          }
+        }
+      }
+      if (2 * flips > members.size())
+        for (int f : members) flip[f] = !flip[f];
+    }
+
+    // Fans around each vertex: triangles at the vertex joined across edges
+    // that contain it.
+    std::vector<int> offsets(pointCount + 1, 0);
+    for (const Tri& t : tris)
+      for (int v : t) ++offsets[v + 1];
+    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+    std::vector<int> incident(offsets.back());
+    std::vector<int> fill(offsets.begin(), offsets.end() - 1);
+    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+      for (int v : tris[f]) incident[fill[v]++] = f;
+    std::vector<int> fan;
+    std::vector<int> fanSize;
+    for (std::size_t v = 0; v < pointCount; ++v) {
+      const int begin = offsets[v], end = offsets[v + 1];
+      if (end - begin < 2) continue;
+      // Walk the fan through neighbours; count triangles reached from the first.
+      fan.assign(end - begin, -1);
+      int fans = 0;
+      fanSize.clear();
+      for (int i = begin; i < end; ++i) {
+        if (fan[i - begin] >= 0) continue;
+        const int id = fans++;
+        fanSize.push_back(0);
+        std::vector<int> stack{i};
+        fan[i - begin] = id;
+        while (!stack.empty()) {
+          const int at = stack.back();
+          stack.pop_back();
+          ++fanSize[id];
+          const int f = incident[at];
+          for (int k = 0; k < 3; ++k) {
+            const Tri& t = tris[f];
+            if (t[k] != static_cast<int>(v) && t[(k + 1) % 3] != static_cast<int>(v)) continue;
+            const int g = adj.neighbour[f][k];
+            if (g < 0) continue;
+            for (int m = begin; m < end; ++m)
+              if (incident[m] == g && fan[m - begin] < 0) {
+                fan[m - begin] = id;
+                stack.push_back(m);
+              }
+          }
+        }
+      }
+      if (fans < 2) continue;
+      const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
+      for (int i = begin; i < end; ++i)
+        if (fan[i - begin] != keep) {
+          dead[incident[i]] = 1;
+          any = true;
+        }
+    }
+
+    if (any) {
+      result.removed += RemoveFlagged(tris, dead);
+      continue;
+    }
+    for (std::size_t f = 0; f < tris.size(); ++f)
+      if (flip[f]) {
+        std::swap(tris[f][1], tris[f][2]);
+        ++result.flipped;
+      }
+    result.component = std::move(component);
+    // Flipping keeps the pairing of edges; only the directions change.
+    result.adjacency = result.flipped ? BuildAdjacency(tris) : std::move(adj);
+    return result;
+  }
+  result.adjacency = BuildAdjacency(tris);
+  result.component.assign(tris.size(), 0);
+  return result;
+}
+
+bool IsDegenerate(const std::vector<Point>& points, const Tri& t) {
+  return CGAL::collinear(points[t[0]], points[t[1]], points[t[2]]);
+}
+
+// Collapses zero-area triangles with CGAL; those it cannot remove are deleted.
+// Returns whether anything changed.
+bool RemoveDegenerateTriangles(Soup& soup) {
+  std::size_t degenerate = 0;
+  for (const Tri& t : soup.tris) degenerate += IsDegenerate(soup.points, t);
+  if (degenerate == 0) return false;
+  Mesh mesh;
+  if (BuildMesh(soup.points, soup.tris, mesh)) {
+    PMP::remove_degenerate_faces(mesh);
+    // Vertices keep their index in the mesh, so they still name soup points.
+    std::vector<Tri> tris;
+    tris.reserve(mesh.number_of_faces());
+    for (Mesh::Face_index f : mesh.faces()) {
+      Tri t;
+      int k = 0;
+      for (Mesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
+        if (k < 3) t[k] = static_cast<int>(static_cast<std::size_t>(v));
+        ++k;
+      }
+      if (k == 3) tris.push_back(t);
+    }
+    // Collapsing may move a kept vertex; its new place is a new point.
+    for (Mesh::Vertex_index v : mesh.vertices()) soup.points[static_cast<std::size_t>(v)] = mesh.point(v);
+    soup.tris = std::move(tris);
+  }
+  std::vector<char> dead(soup.tris.size(), 0);
+  for (std::size_t i = 0; i < soup.tris.size(); ++i) dead[i] = IsDegenerate(soup.points, soup.tris[i]);
+  RemoveFlagged(soup.tris, dead);
+  return true;
+}
+
+// Fills the small holes of a manifold soup; returns the number filled.
+std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
+  const Adjacency& adj = manifold.adjacency;
+  if (adj.boundaryEdges.empty()) return 0;
+
+  // Bounding box of each piece.
+  const int pieces = manifold.component.empty()
+                         ? 0
+                         : *std::max_element(manifold.component.begin(), manifold.component.end()) + 1;
+  std::vector<CGAL::Bbox_3> boxes(pieces);
+  for (std::size_t f = 0; f < soup.tris.size(); ++f)
+    for (int v : soup.tris[f]) boxes[manifold.component[f]] += soup.points[v].bbox();
+  std::vector<int> pieceOfPoint(soup.points.size(), 0);
+  for (std::size_t f = 0; f < soup.tris.size(); ++f)
+    for (int v : soup.tris[f]) pieceOfPoint[v] = manifold.component[f];
+
+  // Boundary cycles: a hole runs against the triangles' edge directions, and
+  // on a manifold each boundary point starts exactly one boundary edge.
+  std::unordered_map<int, int> next;
+  next.reserve(adj.boundaryEdges.size() * 2);
+  std::vector<char> onBoundary(soup.points.size(), 0);
+  for (std::uint64_t e : adj.boundaryEdges) {
+    const int from = static_cast<int>(e >> 32), to = static_cast<int>(e & 0xffffffffu);
+    next[to] = from;
+    onBoundary[to] = onBoundary[from] = 1;
+  }
+  // Neighbours of each point, to refuse a filling edge the mesh already has.
+  std::unordered_map<int, std::vector<int>> linked;
+  auto connected = [&](int a, int b) {
+    auto it = linked.find(a);
+    return it != linked.end() && std::find(it->second.begin(), it->second.end(), b) != it->second.end();
+  };
+  for (const Tri& t : soup.tris)
+    for (int k = 0; k < 3; ++k)
+      if (onBoundary[t[k]] && onBoundary[t[(k + 1) % 3]]) {
+        linked[t[k]].push_back(t[(k + 1) % 3]);
+        linked[t[(k + 1) % 3]].push_back(t[k]);
+      }
+
+  std::unordered_map<int, char> visited;
+  std::vector<Tri> added;
+  std::size_t filled = 0;
+  for (const auto& entry : next) {
+    if (visited.count(entry.first)) continue;
+    std::vector<int> cycle;
+    int at = entry.first;
+    while (!visited.count(at)) {
+      visited[at] = 1;
+      cycle.push_back(at);
+      auto it = next.find(at);
+      if (it == next.end()) break;
+      at = it->second;
+    }
+    if (at != entry.first || cycle.size() < 3 || cycle.size() > kMaxHoleEdges) continue;
+    double perimeter = 0;
+    std::vector<Point> polyline;
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+      polyline.push_back(soup.points[cycle[i]]);
+      perimeter += std::sqrt(CGAL::squared_distance(soup.points[cycle[i]], soup.points[cycle[(i + 1) % cycle.size()]]));
+    }
+    const CGAL::Bbox_3& box = boxes[pieceOfPoint[cycle[0]]];
+    const double diagonal = std::sqrt((box.xmax() - box.xmin()) * (box.xmax() - box.xmin()) +
+                                      (box.ymax() - box.ymin()) * (box.ymax() - box.ymin()) +
+                                      (box.zmax() - box.zmin()) * (box.zmax() - box.zmin()));
+    if (perimeter > kSmallHolePerimeterShare * diagonal) continue;
+
+    std::vector<CGAL::Triple<int, int, int>> patch;
+    PMP::triangulate_hole_polyline(
+        polyline, std::back_inserter(patch),
+        CGAL::parameters::use_2d_constrained_delaunay_triangulation(true).do_not_use_cubic_algorithm(true));
+    if (patch.size() != cycle.size() - 2) continue;
+    bool usable = true;
+    std::vector<Tri> tris;
+    for (const auto& p : patch) {
+      // The cycle runs as the hole's own boundary, so its order is the
+      // orientation the surrounding triangles expect.
+      Tri t{cycle[p.first], cycle[p.second], cycle[p.third]};
+      if (IsDegenerate(soup.points, t)) usable = false;
+      tris.push_back(t);
+    }
+    for (const Tri& t : tris)
+      for (int k = 0; k < 3 && usable; ++k) {
+        const int a = t[k], b = t[(k + 1) % 3];
+        const std::size_t ia = std::find(cycle.begin(), cycle.end(), a) - cycle.begin();
+        const std::size_t ib = std::find(cycle.begin(), cycle.end(), b) - cycle.begin();
+        const bool onCycle = (ia + 1) % cycle.size() == ib || (ib + 1) % cycle.size() == ia;
+        if (!onCycle && connected(a, b)) usable = false;
+      }
+    if (!usable) continue;
+    // Orient the patch against the triangle that owns the first hole edge.
+    const int a = cycle[0], b = cycle[1];
+    bool runsAB = false;
+    for (const Tri& t : tris)
+      for (int k = 0; k < 3; ++k)
+        if (t[k] == a && t[(k + 1) % 3] == b) runsAB = true;
+    // The hole edge a->b is the mesh edge b->a, so the patch must run a->b.
+    if (!runsAB)
+      for (Tri& t : tris) std::swap(t[1], t[2]);
+    added.insert(added.end(), tris.begin(), tris.end());
+    ++filled;
+  }
+  if (filled == 0) return 0;
+
+  // A filling that crosses the surface is taken out again.
+  const std::size_t firstAdded = soup.tris.size();
+  soup.tris.insert(soup.tris.end(), added.begin(), added.end());
+  std::vector<char> bad = SelfIntersectingTriangles(soup.points, soup.tris);
+  bool anyBad = false;
+  for (std::size_t f = firstAdded; f < soup.tris.size(); ++f) anyBad = anyBad || bad[f];
+  if (anyBad) {
+    // Drop every patch that has a bad triangle: patches are consecutive runs.
+    std::vector<char> dead(soup.tris.size(), 0);
+    std::size_t f = firstAdded;
+    std::unordered_map<int, char> patchPoints;
+    while (f < soup.tris.size()) {
+      // A patch spans the triangles until one shares no point with the run.
+      std::size_t end = f + 1;
+      patchPoints.clear();
+      for (int v : soup.tris[f]) patchPoints[v] = 1;
+      while (end < soup.tris.size()) {
+        bool shares = false;
+        for (int v : soup.tris[end]) shares = shares || patchPoints.count(v);
+        if (!shares) break;
+        for (int v : soup.tris[end]) patchPoints[v] = 1;
+        ++end;
+      }
+      bool patchBad = false;
+      for (std::size_t g = f; g < end; ++g) patchBad = patchBad || bad[g];
+      if (patchBad) {
+        for (std::size_t g = f; g < end; ++g) dead[g] = 1;
+        --filled;
+      }
+      f = end;
+    }
+    RemoveFlagged(soup.tris, dead);
+  }
+  return filled;
+}
+
+// Triangles of the polygons and strips (fans and strips split), counting what
+// was not a triangle.
+void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& converted) {
+  if (vtkCellArray* polys = mesh->GetPolys()) {
+    auto it = vtk::TakeSmartPointer(polys->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      it->GetCurrentCell(n, ids);
+      if (n != 3) ++converted;
+      for (vtkIdType k = 1; k + 1 < n; ++k)
+        tris.push_back({static_cast<int>(ids[0]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 1])});
+    }
+  }
+  if (vtkCellArray* strips = mesh->GetStrips()) {
+    auto it = vtk::TakeSmartPointer(strips->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      it->GetCurrentCell(n, ids);
+      ++converted;
+      for (vtkIdType k = 0; k + 2 < n; ++k) {
+        if (k % 2 == 0)
+          tris.push_back({static_cast<int>(ids[k]), static_cast<int>(ids[k + 1]), static_cast<int>(ids[k + 2])});
+        else
+          tris.push_back({static_cast<int>(ids[k + 1]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 2])});
+      }
+    }
+  }
+  const vtkIdType others = (mesh->GetVerts() ? mesh->GetVerts()->GetNumberOfCells() : 0) +
+                           (mesh->GetLines() ? mesh->GetLines()->GetNumberOfCells() : 0);
+  converted += static_cast<std::size_t>(others);
+}
+
+// Merges points at exactly the same place; returns the number merged.
+std::size_t MergeCoincidentPoints(const std::vector<Point>& points, std::vector<Tri>& tris) {
+  std::vector<int> order(points.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const Point &p = points[a], &q = points[b];
+    if (p.x() != q.x()) return p.x() < q.x();
+    if (p.y() != q.y()) return p.y() < q.y();
+    if (p.z() != q.z()) return p.z() < q.z();
+    return a < b;
+  });
+  std::vector<int> target(points.size());
+  std::iota(target.begin(), target.end(), 0);
+  std::size_t merged = 0;
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (points[order[i]] == points[order[i - 1]]) {
+      target[order[i]] = target[order[i - 1]];
+      ++merged;
+    }
+  if (merged)
+    for (Tri& t : tris)
+      for (int& v : t) v = target[v];
+  return merged;
+}
+
+// Drops triangles that repeat a point, and all but the first of triangles
+// over the same three points; returns the number dropped.
+std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
+  std::vector<char> dead(tris.size(), 0);
+  std::vector<std::pair<std::array<int, 3>, int>> keys;
+  keys.reserve(tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const Tri& t = tris[i];
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
+      dead[i] = 1;
+      continue;
+    }
+    std::array<int, 3> key = t;
+    std::sort(key.begin(), key.end());
+    keys.emplace_back(key, static_cast<int>(i));
+  }
+  std::sort(keys.begin(), keys.end());
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    if (keys[i].first == keys[i - 1].first) dead[keys[i].second] = 1;
+  return RemoveFlagged(tris, dead);
+}
+
+// Writes the triangles back with only the points they use; point attributes
+// follow their points.
+void WriteSoup(const Soup& soup, const std::vector<char>& pointMoved, vtkPolyData* mesh) {
+  std::vector<vtkIdType> newId(soup.points.size(), -1);
+  vtkIdType used = 0;
+  for (const Tri& t : soup.tris)
+    for (int v : t)
+      if (newId[v] < 0) newId[v] = used++;
+
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataType(mesh->GetPoints() ? mesh->GetPoints()->GetDataType() : VTK_FLOAT);
+  points->SetNumberOfPoints(used);
+  auto pointData = vtkSmartPointer<vtkPointData>::New();
+  pointData->CopyAllocate(mesh->GetPointData(), used);
+  for (std::size_t v = 0; v < soup.points.size(); ++v) {
+    if (newId[v] < 0) continue;
+    if (pointMoved[v])
+      points->SetPoint(newId[v], soup.points[v].x(), soup.points[v].y(), soup.points[v].z());
+    else
+      points->SetPoint(newId[v], mesh->GetPoint(static_cast<vtkIdType>(v)));
+    pointData->CopyData(mesh->GetPointData(), static_cast<vtkIdType>(v), newId[v]);
+  }
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->AllocateExact(static_cast<vtkIdType>(soup.tris.size()), static_cast<vtkIdType>(soup.tris.size() * 3));
+  for (const Tri& t : soup.tris) {
+    const vtkIdType ids[3] = {newId[t[0]], newId[t[1]], newId[t[2]]};
+    polys->InsertNextCell(3, ids);
+  }
+  mesh->Initialize();
+  mesh->SetPoints(points);
+  mesh->GetPointData()->ShallowCopy(pointData);
+  mesh->SetPolys(polys);
+  mesh->Modified();
+}
+
+}  // namespace
+
+vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh) {
+  if (!mesh || !mesh->GetPolys() || mesh->GetPolys()->GetNumberOfCells() == 0) return 0;
+  // Cell ids of the triangles; polygons are numbered after vertices and lines.
+  const vtkIdType polyOffset = (mesh->GetVerts() ? mesh->GetVerts()->GetNumberOfCells() : 0) +
+                               (mesh->GetLines() ? mesh->GetLines()->GetNumberOfCells() : 0);
+  std::vector<Tri> tris;
+  std::vector<vtkIdType> cellOfTri;
+  std::vector<vtkIdType> repeated;  // triangles over a repeated point are degenerate
+  auto it = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
+  vtkIdType index = 0;
+  for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell(), ++index) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    it->GetCurrentCell(n, ids);
+    if (n != 3) continue;
+    if (ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2]) {
+      repeated.push_back(polyOffset + index);
+      continue;
+    }
+    tris.push_back({static_cast<int>(ids[0]), static_cast<int>(ids[1]), static_cast<int>(ids[2])});
+    cellOfTri.push_back(polyOffset + index);
+  }
+  const std::vector<char> bad = SelfIntersectingTriangles(ReadPoints(mesh), tris);
+  std::vector<vtkIdType> doomed(repeated);
+  for (std::size_t i = 0; i < bad.size(); ++i)
+    if (bad[i]) doomed.push_back(cellOfTri[i]);
+  if (doomed.empty()) return 0;
+  mesh->BuildCells();
+  for (vtkIdType cell : doomed) mesh->DeleteCell(cell);
+  mesh->RemoveDeletedCells();
+  mesh->DeleteCells();  // the cell table no longer matches
+  mesh->Modified();
+  return static_cast<vtkIdType>(doomed.size());
+}
+
+bool CPolydataMethods::RepairPolyDataNew(vtkPolyData* mesh) {
+  if (!mesh || !mesh->GetPoints()) return false;
+  Soup soup;
+  soup.points = ReadPoints(mesh);
+  std::size_t changes = 0;
+  ReadTriangles(mesh, soup.tris, changes);
+  for (const Tri& t : soup.tris)
+    for (int v : t)
+      if (v < 0 || v >= static_cast<int>(soup.points.size())) return false;  // broken ids: leave it alone
+  changes += MergeCoincidentPoints(soup.points, soup.tris);
+  changes += RemoveRepeatedTriangles(soup.tris);
+  ManifoldResult manifold = MakeManifold(soup.tris, soup.points.size());
+  changes += manifold.removed + manifold.flipped;
+
+  std::vector<Point> original = soup.points;
+  if (RemoveDegenerateTriangles(soup)) {
+    ++changes;
+    manifold = MakeManifold(soup.tris, soup.points.size());
+  }
+  if (FillSmallHoles(soup, manifold) > 0) ++changes;
+  if (changes == 0) return false;
+
+  std::vector<char> moved(soup.points.size(), 0);
+  for (std::size_t v = 0; v < soup.points.size(); ++v) moved[v] = !(soup.points[v] == original[v]);
+  WriteSoup(soup, moved, mesh);
+  return true;
+}

@@ -1,0 +1,226 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include "korvel/CPolydataMethods.h"
+#include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticTeeth.h"
+
+using namespace molvra::test;
+
+namespace {
+
+// Cell ids of the triangles as a list per cell, for editing fixtures.
+std::vector<std::vector<vtkIdType>> Cells(vtkPolyData* mesh) {
+  std::vector<std::vector<vtkIdType>> cells;
+  auto ids = vtkSmartPointer<vtkIdList>::New();
+  mesh->GetPolys()->InitTraversal();
+  while (mesh->GetPolys()->GetNextCell(ids)) {
+    std::vector<vtkIdType> cell;
+    for (vtkIdType i = 0; i < ids->GetNumberOfIds(); ++i) cell.push_back(ids->GetId(i));
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+void SetCells(vtkPolyData* mesh, const std::vector<std::vector<vtkIdType>>& cells) {
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (const auto& cell : cells) polys->InsertNextCell(static_cast<vtkIdType>(cell.size()), cell.data());
+  mesh->SetPolys(polys);
+  mesh->DeleteCells();
+}
+
+// Index of a triangle in the middle of the band (about half way along it).
+std::size_t MiddleTriangle(const std::vector<std::vector<vtkIdType>>& cells) { return cells.size() / 2 + 7; }
+
+void ExpectCleanSurface(vtkPolyData* mesh) {
+  EXPECT_GT(mesh->GetNumberOfCells(), 0);
+  EXPECT_EQ(CountTriangles(mesh), mesh->GetNumberOfCells());
+  EXPECT_TRUE(IsOrientedManifold(mesh));
+  EXPECT_EQ(CountDegenerateTriangles(mesh), 0);
+  EXPECT_FALSE(HasSelfIntersections(mesh));
+}
+
+}  // namespace
+
+TEST(PolydataRepairTest, CleanScanIsLeftAlone) {
+  auto mesh = MakeScanSurface(2000);
+  const vtkIdType points = mesh->GetNumberOfPoints();
+  EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(mesh), 0);
+  EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(mesh));
+  EXPECT_EQ(mesh->GetNumberOfCells(), 2000);
+  EXPECT_EQ(mesh->GetNumberOfPoints(), points);
+  ExpectCleanSurface(mesh);
+}
+
+TEST(PolydataRepairTest, CrossingTrianglesAreRemovedAndTheHolesFilled) {
+  auto mesh = MakeSelfIntersectingScan(4000);
+  ASSERT_TRUE(HasSelfIntersections(mesh));
+  const int boundaryBefore = CountBoundaryEdges(MakeScanSurface(4000));
+
+  const vtkIdType removed = CPolydataMethods::RemoveSelfIntersectionCells(mesh);
+  EXPECT_GT(removed, 0);
+  EXPECT_LT(removed, 200);
+  EXPECT_FALSE(HasSelfIntersections(mesh));  // checked by CGAL directly, not by the repair
+
+  EXPECT_TRUE(CPolydataMethods::RepairPolyDataNew(mesh));
+  ExpectCleanSurface(mesh);
+  // The band's holes are closed again; its outer border and the sheet's
+  // pieces' own borders stay open.
+  EXPECT_GE(CountBoundaryEdges(mesh), boundaryBefore);
+  EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(mesh)) << "a repaired surface needs no second repair";
+}
+
+TEST(PolydataRepairTest, DegenerateTrianglesCountAsSelfIntersecting) {
+  auto mesh = MakeScanSurface(500);
+  auto cells = Cells(mesh);
+  cells.push_back({cells[10][0], cells[10][1], cells[10][0]});  // repeated corner
+  SetCells(mesh, cells);
+  EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(mesh), 1);
+  EXPECT_EQ(mesh->GetNumberOfCells(), 500);
+}
+
+// Each scanner fault, built into a small band, is mended into one clean
+// surface.
+TEST(PolydataRepairTest, RepairMendsEachFault) {
+  struct Case {
+    std::string name;
+    std::function<void(vtkPolyData*)> damage;
+    std::function<void(vtkPolyData*)> check;
+  };
+  const int n = 3000;
+  const int border = CountBoundaryEdges(MakeScanSurface(n));
+  const std::vector<Case> cases = {
+      {"small hole",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         const std::size_t at = MiddleTriangle(cells);
+         cells.erase(cells.begin() + at, cells.begin() + at + 4);
+         SetCells(m, cells);
+       },
+       [&](vtkPolyData* m) { EXPECT_EQ(CountBoundaryEdges(m), border); }},
+      {"flipped triangles",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         for (std::size_t i = 100; i < 130; i += 3) std::swap(cells[i][1], cells[i][2]);
+         SetCells(m, cells);
+       },
+       [&](vtkPolyData* m) { EXPECT_EQ(m->GetNumberOfCells(), n); }},
+      {"duplicate triangle",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         cells.push_back(cells[MiddleTriangle(cells)]);
+         SetCells(m, cells);
+       },
+       [&](vtkPolyData* m) { EXPECT_EQ(m->GetNumberOfCells(), n); }},
+      {"quads and strips",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         // Merge two triangles of a grid quad (a, b, e) + (a, e, d) into (a, b, e, d).
+         const std::size_t at = MiddleTriangle(cells) & ~std::size_t(1);
+         cells[at] = {cells[at][0], cells[at][1], cells[at][2], cells[at + 1][2]};
+         cells.erase(cells.begin() + at + 1);
+         SetCells(m, cells);
+         auto line = vtkSmartPointer<vtkCellArray>::New();
+         const vtkIdType ends[2] = {0, 1};
+         line->InsertNextCell(2, ends);
+         m->SetLines(line);
+       },
+       [&](vtkPolyData* m) {
+         EXPECT_EQ(m->GetNumberOfCells(), n);
+         EXPECT_EQ(m->GetNumberOfLines(), 0);
+       }},
+      {"fin on an inner edge",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         const auto& t = cells[MiddleTriangle(cells)];
+         const vtkIdType tip = m->GetPoints()->InsertNextPoint(0, 25, 20);
+         cells.push_back({t[0], t[1], tip});
+         SetCells(m, cells);
+       },
+       [&](vtkPolyData* m) { EXPECT_LE(m->GetNumberOfCells(), n); }},
+      {"second sheet touching at one point",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         const vtkIdType corner = cells[MiddleTriangle(cells)][0];
+         double p[3];
+         m->GetPoint(corner, p);
+         const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
+         const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
+         cells.push_back({corner, a, b});
+         SetCells(m, cells);
+       },
+       [&](vtkPolyData* m) { EXPECT_EQ(CountRegions(m), 1); }},
+      {"unmerged copy of a point",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         auto& t = cells[MiddleTriangle(cells)];
+         double p[3];
+         m->GetPoint(t[0], p);
+         t[0] = m->GetPoints()->InsertNextPoint(p);
+         SetCells(m, cells);
+       },
+       [&](vtkPolyData* m) {
+         EXPECT_EQ(m->GetNumberOfCells(), n);
+         EXPECT_EQ(CountBoundaryEdges(m), border);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = MakeScanSurface(n);
+    c.damage(mesh);
+    EXPECT_TRUE(CPolydataMethods::RepairPolyDataNew(mesh));
+    ExpectCleanSurface(mesh);
+    c.check(mesh);
+    EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(mesh));
+  }
+}
+
+TEST(PolydataRepairTest, ZeroAreaTriangleIsCollapsed) {
+  // A flat grid with a sliver on its lower border: (0,0) (1,0) (2,0) in a row.
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  for (int y = 0; y <= 4; ++y)
+    for (int x = 0; x <= 4; ++x) points->InsertNextPoint(2.0 * x, 2.0 * y + 1, 0);
+  const vtkIdType mid = points->InsertNextPoint(1, 1, 0);  // on the edge (0,1)-(2,1)
+  mesh->SetPoints(points);
+  std::vector<std::vector<vtkIdType>> cells;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const vtkIdType a = y * 5 + x, b = a + 1, d = a + 5, e = d + 1;
+      cells.push_back({a, b, e});
+      cells.push_back({a, e, d});
+    }
+  cells.push_back({0, mid, 1});  // zero area, on the border edge 0-1
+  SetCells(mesh, cells);
+  ASSERT_EQ(CountDegenerateTriangles(mesh), 1);
+  EXPECT_TRUE(CPolydataMethods::RepairPolyDataNew(mesh));
+  ExpectCleanSurface(mesh);
+  EXPECT_EQ(mesh->GetNumberOfCells(), 32);
+}
+
+TEST(PolydataRepairTest, LargeOpeningsStayOpen) {
+  auto mesh = MakeScanSurface(3000);
+  auto cells = Cells(mesh);
+  // Cut a window of 30 x 8 grid quads (about 20 x 6 mm) out of the band's
+  // middle; the band's grid has 109 quads per row.
+  std::vector<std::vector<vtkIdType>> kept;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::size_t quad = i / 2, row = quad / 109, column = quad % 109;
+    if (row >= 3 && row < 11 && column >= 40 && column < 70) continue;
+    kept.push_back(cells[i]);
+  }
+  SetCells(mesh, kept);
+  const int border = CountBoundaryEdges(mesh);
+  EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(mesh));
+  EXPECT_EQ(CountBoundaryEdges(mesh), border);
+  EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(nullptr), 0);
+  EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(nullptr));
+}

@@ -1,0 +1,184 @@
+#include "tests/support/SyntheticScans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <vtkAppendPolyData.h>
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkPoints.h>
+#include <vtkPolyDataConnectivityFilter.h>
+#include <vtkSTLWriter.h>
+
+namespace molvra::test {
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_3;
+using Mesh = CGAL::Surface_mesh<Point>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Height of the band at arch parameter u and across parameter v (both 0..1).
+double Height(double u, double v) {
+  const double across = std::sin(kPi * v);
+  const double bump = 0.5 + 0.5 * std::cos(2 * kPi * 14 * u);
+  return 6.0 * across * across * (0.4 + 0.6 * bump);
+}
+
+// A grid of quads (two triangles each) row by row, cut off after exactly n
+// triangles; map(u, v) gives the points.
+template <typename Map>
+vtkSmartPointer<vtkPolyData> GridSurface(int n, int columns, Map map) {
+  const int rows = (n + 2 * columns - 1) / (2 * columns);
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToFloat();
+  for (int r = 0; r <= rows; ++r)
+    for (int c = 0; c <= columns; ++c) {
+      double p[3];
+      map(static_cast<double>(c) / columns, static_cast<double>(r) / rows, p);
+      points->InsertNextPoint(p);
+    }
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  int made = 0;
+  for (int r = 0; r < rows && made < n; ++r)
+    for (int c = 0; c < columns && made < n; ++c) {
+      const vtkIdType a = r * (columns + 1) + c, b = a + 1, d = a + columns + 1, e = d + 1;
+      const vtkIdType first[3] = {a, b, e};
+      const vtkIdType second[3] = {a, e, d};
+      polys->InsertNextCell(3, first);
+      if (++made < n) {
+        polys->InsertNextCell(3, second);
+        ++made;
+      }
+    }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  return mesh;
+}
+
+std::vector<std::vector<std::size_t>> Triangles(vtkPolyData* mesh) {
+  std::vector<std::vector<std::size_t>> tris;
+  if (!mesh || !mesh->GetPolys()) return tris;
+  auto it = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
+  for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    it->GetCurrentCell(n, ids);
+    if (n == 3) tris.push_back({std::size_t(ids[0]), std::size_t(ids[1]), std::size_t(ids[2])});
+  }
+  return tris;
+}
+
+std::vector<Point> Points(vtkPolyData* mesh) {
+  std::vector<Point> points;
+  double p[3];
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+    mesh->GetPoint(i, p);
+    points.emplace_back(p[0], p[1], p[2]);
+  }
+  return points;
+}
+
+}  // namespace
+
+vtkSmartPointer<vtkPolyData> MakeScanSurface(int triangles) {
+  const int columns = std::max(4, static_cast<int>(std::sqrt(triangles / 2.0 * 8.0)));
+  return GridSurface(triangles, columns, [](double u, double v, double p[3]) {
+    const double angle = kPi * (0.05 + 0.9 * u);
+    const double radius = 20.0 + 10.0 * v;
+    p[0] = radius * std::cos(angle);
+    p[1] = radius * std::sin(angle);
+    p[2] = Height(u, v);
+  });
+}
+
+vtkSmartPointer<vtkPolyData> MakeTwoComponentScan(int triangles, int islandTriangles) {
+  auto island = GridSurface(islandTriangles, std::max(2, static_cast<int>(std::sqrt(islandTriangles / 2.0))),
+                            [](double u, double v, double p[3]) {
+                              p[0] = -4 + 8 * u;
+                              p[1] = -4 + 6 * v;
+                              p[2] = 2.0;
+                            });
+  auto append = vtkSmartPointer<vtkAppendPolyData>::New();
+  append->AddInputData(MakeScanSurface(triangles));
+  append->AddInputData(island);
+  append->Update();
+  return append->GetOutput();
+}
+
+vtkSmartPointer<vtkPolyData> MakeSelfIntersectingScan(int triangles) {
+  // An upright sheet through the middle of the band at the front teeth.
+  auto sheet = GridSurface(200, 10, [](double u, double v, double p[3]) {
+    p[0] = -2 + 4 * u;
+    p[1] = 25.0;
+    p[2] = -3 + 12 * v;
+  });
+  auto append = vtkSmartPointer<vtkAppendPolyData>::New();
+  append->AddInputData(MakeScanSurface(triangles));
+  append->AddInputData(sheet);
+  append->Update();
+  return append->GetOutput();
+}
+
+void WriteStl(vtkPolyData* mesh, const std::string& path, bool binary) {
+  auto writer = vtkSmartPointer<vtkSTLWriter>::New();
+  writer->SetInputData(mesh);
+  writer->SetFileName(path.c_str());
+  if (binary)
+    writer->SetFileTypeToBinary();
+  else
+    writer->SetFileTypeToASCII();
+  writer->Write();
+}
+
+void WriteGarbageFile(const std::string& path, int bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(byte(random)));
+}
+
+bool HasSelfIntersections(vtkPolyData* mesh) {
+  std::vector<Point> points = Points(mesh);
+  std::vector<std::vector<std::size_t>> tris = Triangles(mesh);
+  for (const auto& t : tris)
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) return true;
+  if (!PMP::is_polygon_soup_a_polygon_mesh(tris)) PMP::orient_polygon_soup(points, tris);
+  Mesh surface;
+  PMP::polygon_soup_to_polygon_mesh(points, tris, surface);
+  return PMP::does_self_intersect(surface);
+}
+
+bool IsOrientedManifold(vtkPolyData* mesh) {
+  return PMP::is_polygon_soup_a_polygon_mesh(Triangles(mesh));
+}
+
+int CountDegenerateTriangles(vtkPolyData* mesh) {
+  const std::vector<Point> points = Points(mesh);
+  int count = 0;
+  for (const auto& t : Triangles(mesh)) count += CGAL::collinear(points[t[0]], points[t[1]], points[t[2]]);
+  return count;
+}
+
+int CountRegions(vtkPolyData* mesh) {
+  auto connectivity = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+  connectivity->SetInputData(mesh);
+  connectivity->SetExtractionModeToAllRegions();
+  connectivity->Update();
+  return connectivity->GetNumberOfExtractedRegions();
+}
+
+}  // namespace molvra::test
