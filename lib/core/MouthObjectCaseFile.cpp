@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,10 +217,14 @@ bool MouthObject::SaveRtdFile() {
   if (!writer.IsOpen()) return false;
   std::ostream& out = writer.Stream();
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
+  // Both jaws are reduced at once, each on its own thread.
+  std::future<vtkSmartPointer<vtkPolyData>> jaws[2];
+  for (int j = 0; j < 2; ++j)
+    if (present[j]) jaws[j] = std::async(std::launch::async, CaseFileJawMesh, GetArchObject(j)->GetArchPolyData().Get());
   CBinaryStream::WriteUInt8(out, present[0]);
   CBinaryStream::WriteUInt8(out, present[1]);
   for (int j = 0; j < 2; ++j)
-    if (present[j]) CPolydataMethods::WritepdInToFile(out, CaseFileJawMesh(GetArchObject(j)->GetArchPolyData()), 0);
+    if (present[j]) CPolydataMethods::WritepdInToFile(out, jaws[j].get(), 0);
   CBinaryStream::WriteInt32(out, GetArchObject(kUpperArch)->GetToothCount());
   CBinaryStream::WriteInt32(out, GetArchObject(kLowerArch)->GetToothCount());
   for (int j = 0; j < 2; ++j) {
@@ -243,20 +249,31 @@ bool MouthObject::SaveRtdFile() {
 bool MouthObject::SaveSrtdFile() {
   SafeFileWriter writer(PatientFile(m_caseId + ".srtd"));
   if (!writer.IsOpen()) return false;
-  std::ostream& out = writer.Stream();
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
+
+  // Every mesh of the copy is reduced first, one task per jaw and tooth.
+  auto reduce = [](vtkPolyData* mesh) { return Decimated(mesh, kReducedCopyReduction); };
+  std::future<vtkSmartPointer<vtkPolyData>> jaws[2];
+  std::map<ToothID, std::future<vtkSmartPointer<vtkPolyData>>> teeth;
+  for (int j = 0; j < 2; ++j) {
+    if (!present[j]) continue;
+    jaws[j] = std::async(std::launch::async, reduce, GetArchObject(j)->GetArchPolyData().Get());
+    for (const auto& entry : GetArchObject(j)->GetToothObjects())
+      teeth[entry.first] = std::async(std::launch::async, reduce, entry.second->GetToothPolyData().Get());
+  }
+
+  std::ostream& out = writer.Stream();
   CBinaryStream::WriteInt32(out, 0);
   CBinaryStream::WriteUInt8(out, present[0]);
   CBinaryStream::WriteUInt8(out, present[1]);
   for (int j = 0; j < 2; ++j)
-    if (present[j])
-      CPolydataMethods::WritepdInToFile(out, Decimated(GetArchObject(j)->GetArchPolyData(), kReducedCopyReduction), 0);
+    if (present[j]) CPolydataMethods::WritepdInToFile(out, jaws[j].get(), 0);
   CBinaryStream::WriteInt32(out, GetArchObject(kUpperArch)->GetToothCount());
   CBinaryStream::WriteInt32(out, GetArchObject(kLowerArch)->GetToothCount());
   for (int j = 0; j < 2; ++j) {
     if (!present[j]) continue;
-    WriteToothEntries(out, GetArchObject(j), j, [&out](ToothObject* tooth) {
-      CPolydataMethods::WritepdInToFile(out, Decimated(tooth->GetToothPolyData(), kReducedCopyReduction), 0);
+    WriteToothEntries(out, GetArchObject(j), j, [&out, &teeth](ToothObject* tooth) {
+      CPolydataMethods::WritepdInToFile(out, teeth[tooth->GetToothID()].get(), 0);
     });
   }
   return writer.Commit();
