@@ -105,6 +105,10 @@ class MOLVRALIB_API MouthObject {
   // ---- new case from the jaw scans "s0.stl" and "x0.stl" ----
   void LoadArchScans(const std::string& workPath);
 
+  // ---- the standard teeth "StandardTooth/<id>.stl" and "features.json" next to the program ----
+  void LoadStandardTeeth();
+  void LoadStandardTeethFeatures();
+
   // ---- tooth state files under "UserDataInfo/" ----
   bool SaveTeethTypeData();
   bool LoadTeethTypeData();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include "core/MolvraLibExport.h"
+
+// The steps that turn one jaw scan into a usable jaw surface, in the order
+// MouthObject::LoadArchScans runs them.
+namespace molvra::scan {
+
+// Scans are bounded to this many cells before the repair passes.
+constexpr vtkIdType kMaxScanCells = 300000;
+
+// Seconds spent per step, summed over the passes.
+struct ImportTimes {
+  double read = 0;
+  double bound = 0;
+  double selfIntersections = 0;
+  double repair = 0;
+  double largestRegion = 0;
+  double clean = 0;
+  double decimation = 0;
+};
+
+// The repair operations of a pass (the geometry library's by default).
+struct RepairSteps {
+  std::function<void(vtkPolyData*)> removeSelfIntersections;
+  std::function<bool(vtkPolyData*)> repair;
+};
+MOLVRALIB_API RepairSteps DefaultRepairSteps();
+
+// Reads a binary or text STL file (UTF-8 path). A file that is no STL, or
+// whose coordinates are not finite or lie beyond 100 m, gives an empty mesh.
+MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr);
+
+// A new mesh of the scan, reduced to about kMaxScanCells triangles by quadric
+// decimation when it has more; a copy otherwise.
+MOLVRALIB_API vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times = nullptr);
+
+// Two repair passes, and a third when the second one's repair reported a
+// change: self-intersection removal, repair, largest connected region, point
+// merging, and decimation back to targetCells when the pass left more.
+// Replaces mesh by the result; returns the number of passes run.
+MOLVRALIB_API int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells,
+                                  const RepairSteps& steps = DefaultRepairSteps(), ImportTimes* times = nullptr);
+
+}  // namespace molvra::scan

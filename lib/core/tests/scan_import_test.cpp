@@ -1,0 +1,323 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vtkActor.h>
+#include <vtkCellPicker.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyData.h>
+#include <vtkProp3DCollection.h>
+
+#include "anatomy/CMToLocalXFM.h"
+#include "core/ArchObject.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ScanImport.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ToothObject.h"
+#include "platform/PlatformPaths.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
+
+namespace fs = std::filesystem;
+using namespace molvra::test;
+
+namespace {
+
+void ExpectRepairedJaw(vtkPolyData* mesh) {
+  ASSERT_GT(mesh->GetNumberOfCells(), 0);
+  EXPECT_EQ(CountTriangles(mesh), mesh->GetNumberOfCells());
+  EXPECT_EQ(CountRegions(mesh), 1);
+  EXPECT_TRUE(IsOrientedManifold(mesh));
+  EXPECT_EQ(CountDegenerateTriangles(mesh), 0);
+  EXPECT_FALSE(HasSelfIntersections(mesh));  // CGAL's own query, independent of the repair
+}
+
+bool InPickList(vtkCellPicker* picker, vtkActor* actor) { return picker->GetPickList()->IsItemPresent(actor) != 0; }
+
+CVector3d Centre(vtkPolyData* mesh) {
+  double c[3];
+  mesh->GetCenter(c);
+  return CVector3d(c);
+}
+
+class ScanImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = MakeTempDir("scan-import"); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Loads the folder as a new case.
+  void Load(MolvraData& data) {
+    data.SetWorkPath(dir + "/");
+    data.SetCaseId("case9");
+    EXPECT_FALSE(data.LoadData());
+  }
+
+  std::string dir;
+};
+
+}  // namespace
+
+// ---- the import steps ----
+
+TEST(ScanImportStepsTest, OnlyScansAboveTheBoundAreDecimated) {
+  auto exact = MakeScanSurface(300000);
+  auto bounded = molvra::scan::BoundScanCells(exact);
+  EXPECT_EQ(bounded->GetNumberOfCells(), 300000);
+  EXPECT_EQ(bounded->GetNumberOfPoints(), exact->GetNumberOfPoints());
+  EXPECT_NE(bounded.Get(), exact.Get());
+
+  auto large = MakeScanSurface(450000);
+  bounded = molvra::scan::BoundScanCells(large);
+  EXPECT_LE(bounded->GetNumberOfCells(), 300000 + 300);
+  EXPECT_GE(bounded->GetNumberOfCells(), 295000);
+  EXPECT_EQ(CountTriangles(bounded), bounded->GetNumberOfCells());
+}
+
+TEST(ScanImportStepsTest, TwoPassesUnlessTheSecondRepairChangedSomething) {
+  struct Case {
+    std::vector<bool> repairResults;
+    int passes;
+  };
+  const Case cases[] = {
+      {{false, false, false, false}, 2},
+      {{true, false, true, true}, 2},
+      {{false, true, false, true}, 3},
+      {{true, true, true, true}, 3},
+  };
+  for (const Case& c : cases) {
+    int removals = 0, repairs = 0;
+    molvra::scan::RepairSteps steps;
+    steps.removeSelfIntersections = [&](vtkPolyData*) { ++removals; };
+    steps.repair = [&](vtkPolyData*) { return static_cast<bool>(c.repairResults[repairs++]); };
+    vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(1000);
+    EXPECT_EQ(molvra::scan::RunRepairPasses(mesh, 1000, steps), c.passes);
+    EXPECT_EQ(removals, c.passes);
+    EXPECT_EQ(repairs, c.passes);
+    EXPECT_EQ(mesh->GetNumberOfCells(), 1000);
+  }
+}
+
+TEST(ScanImportStepsTest, PassesKeepTheLargestPieceAndNeverGrowTheMesh) {
+  vtkSmartPointer<vtkPolyData> mesh = MakeTwoComponentScan(4000, 300);
+  ASSERT_EQ(CountRegions(mesh), 2);
+  const int passes = molvra::scan::RunRepairPasses(mesh, 4000);
+  EXPECT_GE(passes, 2);
+  EXPECT_LE(passes, 3);
+  EXPECT_EQ(mesh->GetNumberOfCells(), 4000);
+  ExpectRepairedJaw(mesh);
+  double bounds[6];
+  mesh->GetBounds(bounds);
+  EXPECT_LT(bounds[4], 0.5);  // the band reaches z = 0; the island floats at z = 2
+}
+
+// ---- LoadArchScans through the case's LoadData ----
+
+TEST_F(ScanImportTest, LowerScanOnly) {
+  WriteStl(MakeSelfIntersectingScan(3000), dir + "/x0.stl");
+  MolvraData data;
+  Load(data);
+  MouthObject* mouth = data.GetMouthObject();
+  EXPECT_EQ(data.GetExistArch(), 1);
+  ArchObject* upper = mouth->GetArchObject(kUpperArch);
+  ArchObject* lower = mouth->GetArchObject(kLowerArch);
+  EXPECT_FALSE(upper->GetArchExist());
+  EXPECT_EQ(upper->GetArchPolyData()->GetNumberOfCells(), 0);
+  EXPECT_FALSE(InPickList(mouth->GetArchPicker(), upper->GetArchActor()));
+  EXPECT_TRUE(InPickList(mouth->GetArchPicker(), lower->GetArchActor()));
+  ExpectRepairedJaw(lower->GetArchPolyData());
+  EXPECT_LE(lower->GetArchPolyData()->GetNumberOfCells(), 3200);
+  EXPECT_TRUE(fs::is_directory(dir + "/UserDataInfo"));
+
+  // One jaw: the mouth frame's origin is that jaw's centre.
+  CVector3d origin;
+  mouth->GetMouthTransform()->GetLocalOrigin(origin);
+  EXPECT_LT((origin - Centre(lower->GetArchPolyData())).Length(), 1e-6);
+  // Picking reaches the jaw's cells (its locators were built on the final mesh).
+  EXPECT_EQ(lower->GetCellLocator()->GetDataSet(), lower->GetArchPolyData().Get());
+}
+
+TEST_F(ScanImportTest, BothScansTextAndBinary) {
+  auto upperScan = MakeScanSurface(2000);
+  WriteStl(upperScan, dir + "/s0.stl", false);
+  auto lowerScan = MakeScanSurface(2500);
+  WriteStl(lowerScan, dir + "/x0.stl", true);
+  MolvraData data;
+  Load(data);
+  MouthObject* mouth = data.GetMouthObject();
+  EXPECT_EQ(data.GetExistArch(), 2);
+  ArchObject* upper = mouth->GetArchObject(kUpperArch);
+  ArchObject* lower = mouth->GetArchObject(kLowerArch);
+  EXPECT_EQ(upper->GetArchPolyData()->GetNumberOfCells(), 2000);
+  EXPECT_EQ(lower->GetArchPolyData()->GetNumberOfCells(), 2500);
+  CVector3d origin;
+  mouth->GetMouthTransform()->GetLocalOrigin(origin);
+  const CVector3d mid = (Centre(upper->GetArchPolyData()) + Centre(lower->GetArchPolyData())) * 0.5;
+  EXPECT_LT((origin - mid).Length(), 1e-6);
+}
+
+TEST_F(ScanImportTest, NoScansLeaveAnEmptyCaseWithItsFolder) {
+  MolvraData data;
+  Load(data);
+  EXPECT_EQ(data.GetExistArch(), -1);
+  EXPECT_TRUE(fs::is_directory(dir + "/UserDataInfo"));
+  vtkMatrix4x4* m = data.GetMouthObject()->GetMouthTransform()->GetMatrix();
+  for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(m->GetElement(i / 4, i % 4), i % 5 == 0 ? 1.0 : 0.0);
+}
+
+// A scan that yields no triangles counts as missing, with an error.
+TEST_F(ScanImportTest, UnreadableUpperScanLeavesTheJawAbsent) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"random bytes", [](const std::string& path) { WriteGarbageFile(path, 5000); }},
+      {"random bytes of a binary STL's size", [](const std::string& path) { WriteGarbageFile(path, 84 + 50 * 90, 3); }},
+      {"empty file", [](const std::string& path) { std::ofstream(path, std::ios::binary); }},
+      {"text without facets", [](const std::string& path) { std::ofstream(path) << "solid nothing\nendsolid nothing\n"; }},
+      {"cut binary header", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(60, 'x'); }},
+  };
+  WriteStl(MakeScanSurface(1500), dir + "/x0.stl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.write(dir + "/s0.stl");
+    MolvraData data;
+    testing::internal::CaptureStdout();
+    Load(data);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[ERR]"), std::string::npos) << log;
+    EXPECT_NE(log.find("s0.stl"), std::string::npos) << log;
+    EXPECT_EQ(data.GetExistArch(), 1);
+    MouthObject* mouth = data.GetMouthObject();
+    EXPECT_FALSE(InPickList(mouth->GetArchPicker(), mouth->GetArchObject(kUpperArch)->GetArchActor()));
+  }
+}
+
+// ---- the standard teeth next to the program ----
+
+namespace {
+
+// The standard-tooth folder lives next to the test program, which ctest runs
+// once per test in parallel; a lock folder keeps one test at a time in it.
+class StandardToothFolder {
+ public:
+  StandardToothFolder() : m_exe(molvra::platform::GetExePath()), m_lock(m_exe + "StandardTooth.lock") {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::error_code ec;
+    while (!fs::create_directory(m_lock, ec)) {
+      if (std::chrono::steady_clock::now() > deadline) break;  // a crashed run left it
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    fs::remove_all(Folder(), ec);
+  }
+  ~StandardToothFolder() {
+    std::error_code ec;
+    fs::remove_all(Folder(), ec);
+    fs::remove_all(m_lock, ec);
+  }
+  std::string Folder() const { return m_exe + "StandardTooth"; }
+  std::string Exe() const { return m_exe; }
+
+ private:
+  std::string m_exe;
+  std::string m_lock;
+};
+
+}  // namespace
+
+TEST_F(ScanImportTest, StandardTeethAreFittedOntoTheCaseTeeth) {
+  StandardToothFolder folder;
+  WriteStandardTeeth(folder.Exe());
+  fs::remove(folder.Folder() + "/4.stl");
+  MolvraData data;
+  SyntheticCaseOptions options;
+  options.teeth = {3, 4, 5, 20};  // no tooth 1: its file is read and dropped
+  BuildSyntheticCase(data, dir, "case9", options);
+  MouthObject* mouth = data.GetMouthObject();
+  EXPECT_FALSE(mouth->GetStandardTeethLoaded());
+  mouth->LoadStandardTeeth();
+  EXPECT_TRUE(mouth->GetStandardTeethLoaded());
+  EXPECT_EQ(mouth->GetToothObject(1), nullptr);
+
+  // Fitted teeth: the standard FA point, given in the standard tooth's own
+  // frame at the origin, is carried onto the case tooth's crown.
+  for (ToothID id : {3, 5, 20}) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    double box[6];
+    tooth->GetCrownPolyData()->GetBounds(box);
+    const CVector3d fa = tooth->GetToothFeatureObject()->GetReferencePoint();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GT(fa[axis], box[2 * axis] - 2.0) << id << " axis " << axis;
+      EXPECT_LT(fa[axis], box[2 * axis + 1] + 2.0) << id << " axis " << axis;
+    }
+  }
+  // Tooth 4 has no standard mesh, so its points stay as the file gave them
+  // (in the standard tooth's own frame, far from the case tooth).
+  ToothFeatureObject* four = mouth->GetToothFeatureObject(4);
+  EXPECT_GT((four->GetReferencePoint() - four->GetFAPoint()).Length(), 5.0);
+  EXPECT_LT((four->GetReferencePoint() - MakeSyntheticTooth(CrownShapeOfTooth(4), 6).faPoint).Length(), 1e-3);
+}
+
+TEST_F(ScanImportTest, FeatureFileRules) {
+  StandardToothFolder folder;
+  fs::create_directories(folder.Folder());
+  {
+    std::ofstream json(folder.Folder() + "/features.json");
+    json << "{\n"
+            "\"3\": [{\"FA\": \"1,2,3\", \"FAUp\": \"4,5,6\"}, {\"FA\": \"7,8,9\", \"Root\": \"-1,-2,-3\"}],\n"
+            "\"4\": [{\"FA\": \"1,2\", \"FAUp\": \"1,2,3,4\", \"Root\": 5}],\n"
+            "\"5\": [{\"FA\": \"2.5mm,x,-4e1\", \"FA\": \"3,3,3\"}],\n"
+            "\"19\": {\"FA\": \"1,1,1\"},\n"
+            "\"other\": 1\n"
+            "}\n";
+  }
+  MolvraData data;
+  SyntheticCaseOptions options;
+  options.teeth = {3, 4, 5, 19, 20};
+  BuildSyntheticCase(data, dir, "case9", options);
+  MouthObject* mouth = data.GetMouthObject();
+  const CVector3d untouched(11, 12, 13);
+  for (ToothID id : {3, 4, 5, 19, 20}) {
+    ToothFeatureObject* record = mouth->GetToothFeatureObject(id);
+    record->SetReferencePoint(untouched);
+    record->SetStandardFAUpPoint(untouched);
+    record->SetStandardRootPoint(untouched);
+  }
+  // No standard meshes are loaded, so the fit leaves the points as read.
+  mouth->LoadStandardTeethFeatures();
+
+  ToothFeatureObject* three = mouth->GetToothFeatureObject(3);
+  EXPECT_EQ(three->GetReferencePoint(), CVector3d(7, 8, 9));  // the second object wins
+  EXPECT_EQ(three->GetStandardFAUpPoint(), CVector3d(4, 5, 6));
+  EXPECT_EQ(three->GetStandardRootPoint(), CVector3d(-1, -2, -3));
+  ToothFeatureObject* four = mouth->GetToothFeatureObject(4);
+  EXPECT_EQ(four->GetReferencePoint(), CVector3d(0, 0, 0));  // "1,2"
+  EXPECT_EQ(four->GetStandardFAUpPoint(), CVector3d(0, 0, 0));
+  EXPECT_EQ(four->GetStandardRootPoint(), CVector3d(0, 0, 0));
+  EXPECT_EQ(mouth->GetToothFeatureObject(5)->GetReferencePoint(), CVector3d(3, 3, 3));  // repeated key: last
+  for (ToothID id : {19, 20}) EXPECT_EQ(mouth->GetToothFeatureObject(id)->GetReferencePoint(), untouched) << id;
+
+  // Leading numbers only, 0 where there is none.
+  {
+    std::ofstream json(folder.Folder() + "/features.json");
+    json << "{\"5\": [{\"FA\": \"2.5mm,x,-4e1\"}]}";
+  }
+  mouth->LoadStandardTeethFeatures();
+  EXPECT_EQ(mouth->GetToothFeatureObject(5)->GetReferencePoint(), CVector3d(2.5, 0, -40));
+
+  // A missing or broken file changes nothing.
+  for (const char* text : {"", "{\"3\": [{\"FA\": \"1,1,1\"}"}) {
+    fs::remove(folder.Folder() + "/features.json");
+    if (*text) std::ofstream(folder.Folder() + "/features.json") << text;
+    mouth->LoadStandardTeethFeatures();
+    EXPECT_EQ(three->GetReferencePoint(), CVector3d(7, 8, 9)) << text;
+  }
+}
