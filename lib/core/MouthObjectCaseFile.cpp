@@ -210,6 +210,22 @@ void WriteToothEntries(std::ostream& out, ArchObject* arch, int jaw,
   });
 }
 
+using MeshFuture = std::future<vtkSmartPointer<vtkPolyData>>;
+
+// What both files hold after their first field: present bytes, jaw meshes,
+// tooth counts and the tooth entries.
+void WriteCaseBody(std::ostream& out, MouthObject& mouth, const bool present[2], MeshFuture jaws[2],
+                   const std::function<void(ToothObject*)>& writeTooth) {
+  CBinaryStream::WriteUInt8(out, present[0]);
+  CBinaryStream::WriteUInt8(out, present[1]);
+  for (int j = 0; j < 2; ++j)
+    if (present[j]) CPolydataMethods::WritepdInToFile(out, jaws[j].get(), 0);
+  CBinaryStream::WriteInt32(out, mouth.GetArchObject(kUpperArch)->GetToothCount());
+  CBinaryStream::WriteInt32(out, mouth.GetArchObject(kLowerArch)->GetToothCount());
+  for (int j = 0; j < 2; ++j)
+    if (present[j]) WriteToothEntries(out, mouth.GetArchObject(j), j, writeTooth);
+}
+
 }  // namespace
 
 bool MouthObject::SaveRtdFile() {
@@ -218,22 +234,13 @@ bool MouthObject::SaveRtdFile() {
   std::ostream& out = writer.Stream();
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
   // Both jaws are reduced at once, each on its own thread.
-  std::future<vtkSmartPointer<vtkPolyData>> jaws[2];
+  MeshFuture jaws[2];
   for (int j = 0; j < 2; ++j)
     if (present[j]) jaws[j] = std::async(std::launch::async, CaseFileJawMesh, GetArchObject(j)->GetArchPolyData().Get());
-  CBinaryStream::WriteUInt8(out, present[0]);
-  CBinaryStream::WriteUInt8(out, present[1]);
-  for (int j = 0; j < 2; ++j)
-    if (present[j]) CPolydataMethods::WritepdInToFile(out, jaws[j].get(), 0);
-  CBinaryStream::WriteInt32(out, GetArchObject(kUpperArch)->GetToothCount());
-  CBinaryStream::WriteInt32(out, GetArchObject(kLowerArch)->GetToothCount());
-  for (int j = 0; j < 2; ++j) {
-    if (!present[j]) continue;
-    WriteToothEntries(out, GetArchObject(j), j, [&out](ToothObject* tooth) {
-      CPolydataMethods::WritepdInToFile(out, tooth->GetToothPolyData(), 0);
-      tooth->GetCoordinateSystem()->WriteToFile(out);
-    });
-  }
+  WriteCaseBody(out, *this, present, jaws, [&out](ToothObject* tooth) {
+    CPolydataMethods::WritepdInToFile(out, tooth->GetToothPolyData(), 0);
+    tooth->GetCoordinateSystem()->WriteToFile(out);
+  });
   for (int i = 0; i < 40; ++i) {
     CBinaryStream::WriteInt32(out, -1);
     CBinaryStream::WriteInt32(out, -1);
@@ -253,8 +260,8 @@ bool MouthObject::SaveSrtdFile() {
 
   // Every mesh of the copy is reduced first, one task per jaw and tooth.
   auto reduce = [](vtkPolyData* mesh) { return Decimated(mesh, kReducedCopyReduction); };
-  std::future<vtkSmartPointer<vtkPolyData>> jaws[2];
-  std::map<ToothID, std::future<vtkSmartPointer<vtkPolyData>>> teeth;
+  MeshFuture jaws[2];
+  std::map<ToothID, MeshFuture> teeth;
   for (int j = 0; j < 2; ++j) {
     if (!present[j]) continue;
     jaws[j] = std::async(std::launch::async, reduce, GetArchObject(j)->GetArchPolyData().Get());
@@ -264,17 +271,8 @@ bool MouthObject::SaveSrtdFile() {
 
   std::ostream& out = writer.Stream();
   CBinaryStream::WriteInt32(out, 0);
-  CBinaryStream::WriteUInt8(out, present[0]);
-  CBinaryStream::WriteUInt8(out, present[1]);
-  for (int j = 0; j < 2; ++j)
-    if (present[j]) CPolydataMethods::WritepdInToFile(out, jaws[j].get(), 0);
-  CBinaryStream::WriteInt32(out, GetArchObject(kUpperArch)->GetToothCount());
-  CBinaryStream::WriteInt32(out, GetArchObject(kLowerArch)->GetToothCount());
-  for (int j = 0; j < 2; ++j) {
-    if (!present[j]) continue;
-    WriteToothEntries(out, GetArchObject(j), j, [&out, &teeth](ToothObject* tooth) {
-      CPolydataMethods::WritepdInToFile(out, teeth[tooth->GetToothID()].get(), 0);
-    });
-  }
+  WriteCaseBody(out, *this, present, jaws, [&out, &teeth](ToothObject* tooth) {
+    CPolydataMethods::WritepdInToFile(out, teeth[tooth->GetToothID()].get(), 0);
+  });
   return writer.Commit();
 }

@@ -11,6 +11,7 @@
 #include "anatomy/SproutHatObject.h"
 #include "arch/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
+#include "core/CaseFileFields.h"
 #include "anatomy/CMToLocalXFM.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -33,14 +34,8 @@ constexpr std::int32_t kPositionVersion = 5;
 // The stored arches have 5 or 7 control points; anything far above is damage.
 constexpr std::int32_t kMaxArchPoints = 64;
 
-void WriteVector(std::ostream& out, const CVector3d& v) { CBinaryStream::WriteDoubles(out, v.Data(), 3); }
-
-bool ReadVector(std::istream& in, CVector3d& v) {
-  double d[3];
-  if (!CBinaryStream::ReadDoubles(in, d, 3)) return false;
-  v.SetValue(d[0], d[1], d[2]);
-  return true;
-}
+using case_file::ReadVector;
+using case_file::WriteVector;
 
 // Matrices are stored row by row.
 void WriteMatrix(std::ostream& out, vtkMatrix4x4* m) {

@@ -7,6 +7,7 @@
 #include <vtkPolyData.h>
 
 #include "core/ArchObject.h"
+#include "core/CaseFileFields.h"
 #include "core/ConsoleLog.h"
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
@@ -29,14 +30,8 @@ bool OpenForReading(const std::string& path, std::ifstream& in) {
   return in.is_open();
 }
 
-void WriteVector(std::ostream& out, const CVector3d& v) { CBinaryStream::WriteDoubles(out, v.Data(), 3); }
-
-bool ReadVector(std::istream& in, CVector3d& v) {
-  double d[3];
-  if (!CBinaryStream::ReadDoubles(in, d, 3)) return false;
-  v.SetValue(d[0], d[1], d[2]);
-  return true;
-}
+using case_file::ReadVector;
+using case_file::WriteVector;
 
 // Feature-file index: upper ToothID t (1..16) is t, lower t (17..32) is t - 17.
 ToothID UpperIndexTooth(int k) { return k; }

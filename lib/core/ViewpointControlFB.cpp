@@ -51,89 +51,47 @@ void ViewpointControlFB::MouthAxes(double x[3], double y[3], double z[3]) {
   }
 }
 
-void ViewpointControlFB::ShowStandardView(const double direction[3], const double viewUp[3]) {
-  double d[3] = {direction[0], direction[1], direction[2]};
-  double u[3] = {viewUp[0], viewUp[1], viewUp[2]};
+
+// A standard view: the view direction and view-up as signed mouth axes
+// (0 X, 1 Y, 2 Z), optionally turned by rotations about mouth axes, applied in
+// order to both vectors as directions.
+struct StandardView {
+  int directionAxis;
+  double directionSign;
+  int upAxis;
+  double upSign;
+  struct Turn {
+    int axis;
+    double degrees;
+  } turns[2];
+  int turnCount;
+};
+
+void ViewpointControlFB::ShowStandardView(const StandardView& view) {
+  double axes[3][3];
+  MouthAxes(axes[0], axes[1], axes[2]);
+  double d[3], u[3];
+  for (int i = 0; i < 3; ++i) {
+    d[i] = view.directionSign * axes[view.directionAxis][i];
+    u[i] = view.upSign * axes[view.upAxis][i];
+  }
+  vtkNew<vtkTransform> turn;
+  turn->PostMultiply();
+  for (int t = 0; t < view.turnCount; ++t) turn->RotateWXYZ(view.turns[t].degrees, axes[view.turns[t].axis]);
+  turn->TransformVector(d, d);
+  turn->TransformVector(u, u);
   SetViewDirection(d, u, true, m_renderWindowManager->GetRenderer());
   m_functionBlockManager->OnViewChange();
 }
 
-namespace {
-void Negated(const double v[3], double out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = -v[i];
-}
-}  // namespace
-
-void ViewpointControlFB::DisplayFrontViewpoint() {
-  double x[3], y[3], z[3], d[3], u[3];
-  MouthAxes(x, y, z);
-  Negated(y, d);
-  Negated(z, u);
-  ShowStandardView(d, u);
-}
-
-void ViewpointControlFB::DisplayBackViewpoint() {
-  double x[3], y[3], z[3], u[3];
-  MouthAxes(x, y, z);
-  Negated(z, u);
-  ShowStandardView(y, u);
-}
-
-void ViewpointControlFB::DisplayLeftViewpoint() {
-  double x[3], y[3], z[3], d[3], u[3];
-  MouthAxes(x, y, z);
-  Negated(x, d);
-  Negated(z, u);
-  ShowStandardView(d, u);
-}
-
-void ViewpointControlFB::DisplayRightViewpoint() {
-  double x[3], y[3], z[3], u[3];
-  MouthAxes(x, y, z);
-  Negated(z, u);
-  ShowStandardView(x, u);
-}
-
-void ViewpointControlFB::DisplayUpViewpoint() {
-  double x[3], y[3], z[3], d[3];
-  MouthAxes(x, y, z);
-  Negated(z, d);
-  ShowStandardView(d, y);
-}
-
-void ViewpointControlFB::DisplayDownViewpoint() {
-  double x[3], y[3], z[3], u[3];
-  MouthAxes(x, y, z);
-  Negated(y, u);
-  ShowStandardView(z, u);
-}
-
-// Rotations about the world-space mouth axes, applied to directions.
-void ViewpointControlFB::Display45Viewpoint() {
-  double x[3], y[3], z[3], d[3], u[3];
-  MouthAxes(x, y, z);
-  Negated(y, d);
-  Negated(z, u);
-  vtkNew<vtkTransform> r;
-  r->RotateWXYZ(45, x);
-  r->TransformVector(d, d);
-  r->TransformVector(u, u);
-  ShowStandardView(d, u);
-}
-
-void ViewpointControlFB::Displayleft45Viewpoint() {
-  double x[3], y[3], z[3], d[3], u[3];
-  MouthAxes(x, y, z);
-  Negated(y, d);
-  Negated(z, u);
-  vtkNew<vtkTransform> m;
-  m->PostMultiply();
-  m->RotateWXYZ(-30, x);
-  m->RotateWXYZ(-45, z);
-  m->TransformVector(d, d);
-  m->TransformVector(u, u);
-  ShowStandardView(d, u);
-}
+void ViewpointControlFB::DisplayFrontViewpoint() { ShowStandardView({1, -1, 2, -1, {}, 0}); }
+void ViewpointControlFB::DisplayBackViewpoint() { ShowStandardView({1, 1, 2, -1, {}, 0}); }
+void ViewpointControlFB::DisplayLeftViewpoint() { ShowStandardView({0, -1, 2, -1, {}, 0}); }
+void ViewpointControlFB::DisplayRightViewpoint() { ShowStandardView({0, 1, 2, -1, {}, 0}); }
+void ViewpointControlFB::DisplayUpViewpoint() { ShowStandardView({2, -1, 1, 1, {}, 0}); }
+void ViewpointControlFB::DisplayDownViewpoint() { ShowStandardView({2, 1, 1, -1, {}, 0}); }
+void ViewpointControlFB::Display45Viewpoint() { ShowStandardView({1, -1, 2, -1, {{0, 45}}, 1}); }
+void ViewpointControlFB::Displayleft45Viewpoint() { ShowStandardView({1, -1, 2, -1, {{0, -30}, {2, -45}}, 2}); }
 
 void ViewpointControlFB::ZoomInAndCenterWithPickedPoint(double zoom, double parallelScale, double point[3], bool,
                                                         int, bool useOffset, double offset[3], double*) {

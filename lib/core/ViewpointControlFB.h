@@ -4,6 +4,7 @@
 #include "core/FunctionBlockManager.h"
 
 class vtkRenderer;
+struct StandardView;
 
 // Places the main camera in the standard views of a dental case, expressed in
 // the case's mouth frame; also turns any renderer's camera to a direction and
@@ -37,7 +38,7 @@ class MOLVRALIB_API ViewpointControlFB : public AbstractFunctionBlock {
  private:
   // The mouth frame's axes in world coordinates.
   void MouthAxes(double x[3], double y[3], double z[3]);
-  void ShowStandardView(const double direction[3], const double viewUp[3]);
+  void ShowStandardView(const StandardView& view);
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(ViewpointControlFB)
