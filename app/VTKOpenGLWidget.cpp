@@ -1,0 +1,80 @@
+#include "VTKOpenGLWidget.h"
+
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QWidgetAction>
+
+#include "FileConstants.h"
+#include "LibraryBlockCalls.h"
+#include "attachment/AttachmentFB.h"
+#include "core/ConsoleLog.h"
+#include "core/FunctionBlockManager.h"
+#include "core/LibraryTables.h"
+#include "design/AttachmentMenu.h"
+
+namespace {
+AttachmentFB* AttachmentBlock(FunctionBlockManager* manager) {
+  return dynamic_cast<AttachmentFB*>(manager->GetFunctionBlock(FB_ATTACHMENT));
+}
+}  // namespace
+
+VTKOpenGLWidget::VTKOpenGLWidget(QWidget* parent)
+    : QVTKOpenGLNativeWidget(parent), mFunctionBlockManager(FunctionBlockManager::GetInstance()) {
+  setAcceptDrops(true);
+  if (AttachmentFB* block = AttachmentBlock(mFunctionBlockManager)) block->AddObserver(this);
+}
+
+VTKOpenGLWidget::~VTKOpenGLWidget() {
+  if (AttachmentFB* block = AttachmentBlock(mFunctionBlockManager)) block->RemoveObserver(this);
+}
+
+QByteArray VTKOpenGLWidget::AcceptedAttachmentName(const QMimeData* data, const QObject* source) {
+  // The bytes become a file-name part inside the attachment block, so only
+  // this process's own drags and only the known kind names get through.
+  if (!source || !data || !data->hasFormat(kAttachmentMimeFormat)) return QByteArray();
+  const QByteArray name = data->data(kAttachmentMimeFormat);
+  for (const auto& entry : AttachmentTypeCodes())
+    if (name == QByteArray::fromStdString(entry.second)) return name;
+  return QByteArray();
+}
+
+void VTKOpenGLWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (AcceptedAttachmentName(event->mimeData(), event->source()).isEmpty()) return;
+  event->setDropAction(event->proposedAction());
+  event->accept();
+}
+
+void VTKOpenGLWidget::dropEvent(QDropEvent* event) {
+  const QByteArray name = AcceptedAttachmentName(event->mimeData(), event->source());
+  if (name.isEmpty()) {
+    if (event->mimeData() && event->mimeData()->hasFormat(kAttachmentMimeFormat))
+      LOG_WARNING("refused an attachment drop that is not a known kind from this program");
+    event->ignore();
+    return;
+  }
+  if (AttachmentBlock(mFunctionBlockManager)) {
+    CallBlock(FB_ATTACHMENT, "AttachmentFB::Setm_CurSelectAttachmentName", name.toStdString());
+    CallBlock(FB_ATTACHMENT, "AttachmentFB::PasteAttachment");
+  }
+  event->setDropAction(event->proposedAction());
+  event->accept();
+}
+
+void VTKOpenGLWidget::Update(const SubjectContent& content, void* payload) {
+  if (content != SC_ATTACHMENT_PICKED || !payload) return;
+  QMenu menu;
+  menu.setObjectName("menu");
+  menu.setStyleSheet("QMenu#menu{border:0px;}");
+  auto* action = new QWidgetAction(&menu);
+  auto* body = new AttachmentMenu(this);
+  action->setDefaultWidget(body);
+  menu.addAction(action);
+  connect(body, &AttachmentMenu::ClickBtnRemove, &menu, [&menu] {
+    menu.close();
+    CallBlock(FB_ATTACHMENT, "AttachmentFB::DeleteAttachment");
+  });
+  menu.exec(QCursor::pos());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include "PanelTrace.h"
+#include "cases/AutoTreatmentPlanType.h"
+
+// Dialog choosing how a plan is created.
+// Placeholder: only the members the workbench window uses; the real work
+// comes with its own subsystem. Calls are recorded with PanelTrace.
+class SchemeSelectionDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit SchemeSelectionDialog(QWidget* parent = nullptr) : QDialog(parent) {}
+
+ signals:
+  void CreateDefaultScheme();
+  void AutoGenerateScheme(AutoTreatmentPlanType type);
+};

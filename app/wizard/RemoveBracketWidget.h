@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include "PanelTrace.h"
+
+// Bracket-removal panel of the trimming step.
+// Placeholder: only the members the workbench window uses; the real work
+// comes with its own subsystem. Calls are recorded with PanelTrace.
+class RemoveBracketWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit RemoveBracketWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+
+ signals:
+  void triggerOnOperateVideoPlay(QString playFileName);
+};

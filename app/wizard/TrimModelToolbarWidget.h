@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include "PanelTrace.h"
+
+// Tool bar of the trimming step.
+// Placeholder: only the members the workbench window uses; the real work
+// comes with its own subsystem. Calls are recorded with PanelTrace.
+class TrimModelToolbarWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TrimModelToolbarWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+
+ public slots:
+  void ShowTrimModelToolbarCurrentWidget(bool show) { PanelTrace("TrimModelToolbarWidget::ShowTrimModelToolbarCurrentWidget", show); }
+
+ signals:
+  void ShowGenerateSegmentationLineWidget();
+  void ShowGrindGumWidget();
+  void ShowFillHoleWidget();
+  void ShowRemoveBracketWidget();
+  void ShowRemoveAttachWidget();
+  void HideTrimModelToolbarCurrentWidget();
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include "PanelTrace.h"
+
+// Cutting-line panel of the trimming step.
+// Placeholder: only the members the workbench window uses; the real work
+// comes with its own subsystem. Calls are recorded with PanelTrace.
+class TrimModelWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TrimModelWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+
+ signals:
+  void triggerOnOperateVideoPlay(QString playFileName);
+  void triggerDisplayResultStatus(int status);
+  void triggerAutoCalCuttingLine();
+  void triggerDrawCuttingLine();
+  void triggerConfirmToCrop();
+};
