@@ -1,0 +1,208 @@
+// Case entry, the case folder, the case-server calls of the workbench and
+// the flows that come with the plan and export windows.
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QEventLoop>
+#include <QTextCodec>
+#include <QTimer>
+
+#include <iostream>
+
+#include "ActionManager.h"
+#include "CurrentCaseStore.h"
+#include "FolderOpener.h"
+#include "IniSetting.h"
+#include "LangaugeManager.h"
+#include "LibraryBlockCalls.h"
+#include "SmallSharedWidgets.h"
+#include "WorkbenchMessageBox.h"
+#include "core/ConsoleLog.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/RenderWindowManager.h"
+#include "core/ViewpointControlFB.h"
+#include "net/DataSync.h"
+#include "net/GenerateJson.h"
+#include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
+#include "widgets/DataSyncProgressDialog.h"
+#include "wizard/PatientInfoWidget.h"
+#include "wizard/StateViewManager.h"
+#include "wizard/ToothShader.h"
+#include "wizard/UndoAndRedoWidget.h"
+#include "cases/SchemeListFramelessWidget.h"
+#include "cases/SubmitSchemeFramelessWidget.h"
+
+namespace {
+
+void OpenBlock(FunctionBlockManager* manager, FunctionBlockType type) {
+  if (AbstractFunctionBlock* block = manager->GetFunctionBlock(type)) block->OpenFunctionBlock();
+}
+
+QString Pick(const char* english, const char* chinese) {
+  return WorkbenchIsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
+}
+
+}  // namespace
+
+void MainWindow::EnterCaseDividing(QString casePath) {
+  mPatientInfoSmallWidget->UpdatePatientInfo();
+  mPatientInfoWidget->UpdatePatientInfo();
+  mPatientInfoSmallWidget->show();
+  RequestCaseDetail();
+  RequestCaseMarkup();
+  if (casePath.isEmpty()) return;
+
+  const RefetchInfo refetch = CurrentCaseStore::GetInstance().GetRefetchInfo();
+  mMolvraData->SetPatientNameAcronym(refetch.patientNamePy.toStdString());
+  mMolvraData->SetNumberOfCaseDesigns(refetch.refetchCount + 1);
+  mMolvraData->SetCaseAliasId(CurrentCaseStore::GetInstance().GetCaseAliasId().toStdString());
+  QTextCodec* codec = QTextCodec::codecForName("GB2312");
+  const QString folder = casePath + "/";
+  // Off Windows the library takes its paths in the local 8-bit encoding.
+#ifdef _WIN32
+  const QByteArray workPath = codec ? codec->fromUnicode(folder) : folder.toLocal8Bit();
+#else
+  (void)codec;
+  const QByteArray workPath = folder.toLocal8Bit();
+#endif
+  mMolvraData->SetWorkPath(workPath.toStdString());
+  const int slash = casePath.lastIndexOf('/');
+  const QString caseId = slash < 0 ? casePath : casePath.mid(slash + 1);
+  std::cout << "casePath: " << "MainWindow::EnterCaseDividing" << 416 << workPath.constData() << std::endl;
+  mMolvraData->SetCaseId(caseId.toStdString());
+  const bool found = mMolvraData->LoadData();
+  if (mMolvraData->GetLoadStatus() == CaseLoadStatus::CaseFileBroken) {
+    // The case file is there but unreadable: nothing is entered, and the file
+    // stays as it is for the user or the server to replace.
+    ShowWorkbenchMessage(Pick("note", "提示"),
+                         Pick("The case file of this case cannot be read; the case is not opened.",
+                              "该病例的病例文件无法读取，病例未打开。"),
+                         false);
+    return;
+  }
+  mMolvraData->SetLanguageType(LangaugeManager::GetInstance().GetLanguage());
+
+  if (found) {
+    OpenBlock(mFunctionBlockManager, FB_AI_PROCESS);
+    mFunctionBlockManager->SetOperateStep(16);
+    mFunctionBlockManager->InitFunctionBlockAfterLoadData();
+    mMolvraData->RepairToothRoot();
+    OpenBlock(mFunctionBlockManager, FB_MOVE_TOOTH);
+    CallBlock(FB_ADD_SPROUT_HAT, "AddSproutHatFB::ShowSproutWhenLoadData");
+    SetChecked(8, true);
+    OpenBlock(mFunctionBlockManager, FB_GINGIVA);
+    mUndoAndRedoWidget->SetInitializeButtonVisible(true);
+    mStateViewManager->SetCurrentStateView(14);
+    {
+      ToothShader toothShader(mRenderWindowManager, mMolvraData);
+      toothShader.ApplyToMainWindow();
+      toothShader.ApplyToSubWindow();
+      GingivaShader gingivaShader(mRenderWindowManager, mMolvraData);
+      gingivaShader.ApplyTextureShader();
+    }
+    CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetImplantTeethColor");
+    OpenBlock(mFunctionBlockManager, FB_TOOTH_NUMBER);
+    OpenBlock(mFunctionBlockManager, FB_CALCULATION);
+    CallBlock(FB_STATE_COMPARE, "StateCompareFB::SetArchTrans");
+  } else {
+    mFunctionBlockManager->SetOperateStep(1);
+    mFunctionBlockManager->InitFunctionBlockAfterLoadData();
+    OpenBlock(mFunctionBlockManager, FB_ORIENTATION);
+    mUndoAndRedoWidget->SetInitializeButtonVisible(false);
+    mStateViewManager->SetCurrentStateView(1);
+  }
+
+  if (auto* viewpoint = dynamic_cast<ViewpointControlFB*>(mFunctionBlockManager->GetFunctionBlock(FB_VIEWPOINT_CONTROL)))
+    viewpoint->DisplayFrontViewpoint();
+  mFunctionBlockManager->OnArchVisible(mMolvraData->GetExistArch());
+  mRenderWindowManager->Render();
+  Place(mUndoAndRedoWidget, width() - mUndoAndRedoWidget->width() - 20, 20);
+  if (mShowSchemeListOnEnter) ShowSchemeListWidget();
+}
+
+void MainWindow::OpenCaseDataFolder(const bool& on) {
+  if (!on) return;
+  // GetCaseFolder refuses ids that could leave the work folder.
+  const QString folder = IniSetting::GetCaseFolder(CurrentCaseStore::GetInstance().GetCaseId());
+  if (!folder.isEmpty()) {
+    qInfo().noquote() << QString("MSG#MainWindow::DataFolderOpened#Open current case foloder:%1").arg(folder);
+    OpenFolderUrl(QUrl(QString("%1/%2").arg("file:", folder)));
+  }
+  SetChecked(33, false);
+}
+
+// The records of the previous case are emptied first: a failed request must
+// not leave another patient's initials or design count on this case (they
+// are embossed on its print models).
+void MainWindow::RequestCaseDetail() {
+  CurrentCaseStore::GetInstance().SetCaseDetail(CaseDetail());
+  const QString path = ServerApi::WithCaseId(ServerApi::kCaseDetail, CurrentCaseStore::GetInstance().GetCaseId());
+  qInfo().noquote() << QString("request casedetail url:%1").arg(path);
+  auto* front = NetworkRequestFrame::GetInstance();
+  if (front->Request(path, REQUEST_GET))
+    CurrentCaseStore::GetInstance().SetCaseDetail(GenerateJson::ParsePatientInfo(front->GetReplyData()));
+  else
+    LOG_WARNING("case detail request failed: ", front->GetErrorMessage().toStdString());
+}
+
+void MainWindow::RequestCaseMarkup() {
+  CurrentCaseStore::GetInstance().SetRefetchInfo(RefetchInfo());
+  const QString path = ServerApi::WithCaseId(ServerApi::kCaseMarkup, CurrentCaseStore::GetInstance().GetCaseId());
+  qInfo().noquote() << QString("request casedetail url:%1").arg(path);
+  auto* front = NetworkRequestFrame::GetInstance();
+  if (front->Request(path, REQUEST_GET))
+    CurrentCaseStore::GetInstance().SetRefetchInfo(GenerateJson::ParseCaseMarkup(front->GetReplyData()));
+  else
+    LOG_WARNING("case markup request failed: ", front->GetErrorMessage().toStdString());
+}
+
+void MainWindow::onDataSyncFinished(DataSyncResult& result, const int&, const int& syncFileType) {
+  mDataSyncProgressDialog->SetValue(0);
+  mDataSyncProgressDialog->ResetAnimation();
+  mDataSyncProgressDialog->hide();
+  if (result.GetFailCount() != 0) {
+    ShowWorkbenchMessage(Pick("note", "提示"),
+                         WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
+                                              : QString::fromUtf8("文件上传失败：%1").arg(result.GetFailCount()),
+                         false);
+    return;
+  }
+  if (syncFileType == 2) {
+    SetChecked(22, false);
+    if (CurrentCaseStore::GetInstance().GetCaseStatus() == 15) {
+      auto* front = NetworkRequestFrame::GetInstance();
+      const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, CurrentCaseStore::GetInstance().GetCaseId());
+      for (int attempt = 1; attempt < 3; ++attempt) {
+        if (front->Request(path, REQUEST_PUT)) break;
+        qDebug().noquote() << front->GetErrorMessage();
+        QEventLoop wait;
+        QTimer::singleShot(100, &wait, &QEventLoop::quit);
+        wait.exec();
+      }
+    }
+  } else if (syncFileType == 1) {
+    mSubmitSchemeFramelessWidget->CreateMyCaseScheme(mDataSync->GetSyncFileList());
+  }
+}
+
+// The plan windows, the exports and leaving a case come with the plan and
+// export windows; until then these slots only record that they were reached.
+void MainWindow::closeMainwindowEvent() { PanelTrace("MainWindow::closeMainwindowEvent"); }
+void MainWindow::clearMainwindowEvent() { PanelTrace("MainWindow::clearMainwindowEvent"); }
+void MainWindow::ShowSchemeExportTypeDialog(QString name, QString date) {
+  PanelTrace("MainWindow::ShowSchemeExportTypeDialog", name, date);
+}
+void MainWindow::ShowSchemeExportSTLDialog(QString name, QString date) {
+  PanelTrace("MainWindow::ShowSchemeExportSTLDialog", name, date);
+}
+void MainWindow::ShowSchemeExportVideoDialog(QString name, QString date) {
+  PanelTrace("MainWindow::ShowSchemeExportVideoDialog", name, date);
+}
+void MainWindow::ShowSubmitSchemeWidget() { PanelTrace("MainWindow::ShowSubmitSchemeWidget"); }
+void MainWindow::ShowSchemeListWidget() { PanelTrace("MainWindow::ShowSchemeListWidget"); }
+void MainWindow::onExportVideoOptionSubmit(QVariantMap exportMap) {
+  PanelTrace("MainWindow::onExportVideoOptionSubmit", exportMap);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Reads the main window's members for the workbench tests.
+#include <QSurfaceFormat>
+
+#include <QVTKOpenGLNativeWidget.h>
+
+#include "MainWindow.h"
+#include "MineProgressDialog.h"
+#include "PanelTrace.h"
+#include "WorkbenchMessageBox.h"
+
+class WorkbenchTestAccess {
+ public:
+  explicit WorkbenchTestAccess(MainWindow& window) : w(window) {}
+  MainWindow& w;
+
+  VTKOpenGLWidget* View() const { return w.mVTKOpenGLWidget; }
+  QList<QWidget*> Exclusive() const { return *w.mExclusiveWidgets; }
+  bool HasHandler(int id) const { return w.mActionHandlers.count(id) != 0; }
+  std::size_t HandlerCount() const { return w.mActionHandlers.size(); }
+  MineProgressDialog* Busy() const { return w.mMineProgressDialog; }
+  QWidget* Viewpoint() const { return reinterpret_cast<QWidget*>(w.mViewpointControlWidget); }
+  // Every panel, window and dialog the window built.
+  QList<QWidget*> AllPanels() const;
+  QList<QWidget*> ParentlessWindows() const;
+  QStatusBar* Status() const { return w.statusBar_; }
+};
+
+// One box shown by the workbench.
+struct ShownBox {
+  QString title;
+  QString content;
+  bool withCancel = false;
+};
+
+// Records the boxes and answers each with `answer`.
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(int answer = 1);
+  ~BoxRecorder();
+  QList<ShownBox> boxes;
+};

@@ -1,0 +1,378 @@
+// The workbench window's construction, layout, wiring, drops and the two
+// library notifications it handles, with the panels as recording
+// placeholders.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "ActionManager.h"
+#include "CurrentCaseStore.h"
+#include "IniSetting.h"
+#include "VTKOpenGLWidget.h"
+#include "core/FunctionBlockManager.h"
+#include "design/AttachmentMenu.h"
+#include "net/NetworkRequestFrame.h"
+#include "net/tests/CaseServerFixture.h"
+#include "tests/support/TestOutput.h"
+#include "workbench_access.h"
+#include "wizard/ViewpointControlWidget.h"
+
+namespace {
+
+class WorkbenchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ActionManager::GetInstance()->UncheckAll();
+    MineProgressDialog::SetReportPauseMs(0);
+    window_ = std::make_unique<MainWindow>();
+    PanelTraceStart();
+  }
+  void TearDown() override {
+    PanelTraceStop();
+    window_.reset();
+    ActionManager::GetInstance()->UncheckAll();
+  }
+  WorkbenchTestAccess Access() { return WorkbenchTestAccess(*window_); }
+  // Sends the window a resize to W x H without a window manager in between.
+  void ResizeTo(int width, int height) {
+    window_->resize(width, height);
+    QResizeEvent event(QSize(width, height), QSize(800, 600));
+    QApplication::sendEvent(window_.get(), &event);
+  }
+
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
+  auto access = Access();
+  for (QWidget* panel : access.AllPanels()) EXPECT_FALSE(panel->isVisible()) << panel->metaObject()->className();
+  for (QWidget* window : access.ParentlessWindows()) {
+    EXPECT_EQ(window->parentWidget(), nullptr) << window->metaObject()->className();
+    EXPECT_TRUE(window->isHidden()) << window->metaObject()->className();
+  }
+  EXPECT_TRUE(access.Status()->isHidden());
+  EXPECT_EQ(window_->centralWidget(), access.View());
+  EXPECT_EQ(window_->objectName(), "MainWindow");
+
+  QStringList exclusive;
+  for (QWidget* panel : access.Exclusive()) exclusive << panel->metaObject()->className();
+  EXPECT_EQ(exclusive, (QStringList{"TrimModelWidget", "GrindGumWidget", "FillHoleWidget", "RemoveBracketWidget",
+                                    "RemoveAttachWidget"}));
+
+  QStringList named;
+  for (QWidget* widget : access.AllPanels())
+    if (widget->objectName().startsWith('m')) named << widget->objectName();
+  named.sort();
+  EXPECT_EQ(named, (QStringList{"mAttachmentWidget", "mBoltonFramelessWidget", "mJawJumpWidget",
+                                "mMoveToothWidget", "mMovementAmountFramelessWidget", "mSaveTargetFramelessWidget",
+                                "mSchemeListWidget", "mTeethCuteHatWidget", "mToothWidthFramelessWidget",
+                                "mTreatmentStepWidget"}));
+
+  EXPECT_EQ(access.HandlerCount(), 29u);
+  for (int id : {10, 24, 25, 26, 27}) EXPECT_FALSE(access.HasHandler(id)) << id;
+  for (int id : {0, 9, 11, 23, 28, 32, 33}) EXPECT_TRUE(access.HasHandler(id)) << id;
+
+  auto* manager = FunctionBlockManager::GetInstance();
+  EXPECT_NE(manager->GetRenderWindowManager(), nullptr);
+  EXPECT_NE(manager->GetMolvraData(), nullptr);
+}
+
+TEST_F(WorkbenchTest, ResizePlacesPanelsByTheTable) {
+  auto access = Access();
+  access.Viewpoint()->resize(400, 50);
+  ResizeTo(1000, 700);
+  EXPECT_EQ(access.Viewpoint()->pos(), QPoint(300, 30));
+  for (QWidget* panel : access.AllPanels()) {
+    if (QString(panel->metaObject()->className()) == "TrimModelWidget") {
+      EXPECT_EQ(panel->pos(), QPoint(1000 - panel->width(), (700 - panel->height()) / 2));
+    }
+    if (QString(panel->metaObject()->className()) == "TreatmentPlayWidget") {
+      EXPECT_EQ(panel->pos(), QPoint((1000 - panel->width()) / 2, 700 - panel->height() - 60));
+    }
+  }
+}
+
+TEST_F(WorkbenchTest, ArchVisibilityReachesPlaybackBeforeTheMovementTable) {
+  auto* viewpoint = reinterpret_cast<ViewpointControlWidget*>(Access().Viewpoint());
+  emit viewpoint->UpdateArchVisible(kLowerArch);
+  const QStringList log = PanelTraceLog();
+  const int playback = log.indexOf("TreatmentPlayWidget::UpdateArchVisible(1)");
+  const int table = log.indexOf("MovementAmountFramelessWidget::ShowUpperMovementTable(false,-1)");
+  ASSERT_GE(playback, 0) << log.join(" ").toStdString();
+  ASSERT_GE(table, 0) << log.join(" ").toStdString();
+  EXPECT_LT(playback, table);
+}
+
+TEST_F(WorkbenchTest, ToggleActionRunsTheHandlerOfTheActionOnly) {
+  auto* manager = FunctionBlockManager::GetInstance();
+  ActionManager::GetInstance()->GetAction(4)->setChecked(true);
+  EXPECT_TRUE(manager->IsOpenFunctionBlcok(FB_GRID));
+  ActionManager::GetInstance()->GetAction(4)->setChecked(false);
+  EXPECT_FALSE(manager->IsOpenFunctionBlcok(FB_GRID));
+
+  PanelTraceStart();
+  ActionManager::GetInstance()->GetAction(10)->setChecked(true);  // no handler
+  EXPECT_TRUE(PanelTraceLog().isEmpty());
+}
+
+// ------------------------------------------------------------------ busy dialog
+
+TEST_F(WorkbenchTest, BusyDialogFollowsProgressAndHidesAfterOneHundred) {
+  MineProgressDialog* busy = Access().Busy();
+  struct Step {
+    int percent;
+    int image;
+  };
+  const Step steps[] = {{1, 2}, {5, 3}, {30, 4}, {70, 1}, {90, 2}, {100, 3}};
+  QSignalSpy shown(busy, &MineProgressDialog::ShowMineProgressDialog);
+  QSignalSpy hidden(busy, &MineProgressDialog::HideMineProgressDialog);
+  for (const Step& step : steps) {
+    ProgressInfo info{"step", step.percent};
+    QStringList images;
+    QObject::connect(busy, &MineProgressDialog::ShowMineProgressDialog, busy,
+                     [&] { images << busy->LogoStyleSheet() << busy->ProgressText(); });
+    busy->Update(SC_PROGRESS, &info);
+    QObject::disconnect(busy, &MineProgressDialog::ShowMineProgressDialog, busy, nullptr);
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[0], QString("image:url(:/images/loading%1.png)").arg(step.image));
+    EXPECT_EQ(images[1], QString("%1%").arg(step.percent));
+    EXPECT_EQ(busy->isVisible(), step.percent != 100) << step.percent;
+  }
+  EXPECT_EQ(shown.count(), 6);
+  EXPECT_EQ(hidden.count(), 1);
+  // The main window's own text replaces the step's.
+  EXPECT_EQ(busy->DescriptionText(), QString::fromUtf8("正在加载牙齿数据，请等待... ..."));
+  // Hiding reset the animation: the next report starts again from image 2.
+  EXPECT_EQ(busy->LogoStyleSheet(), "image:url(:/images/loading1.png)");
+  ProgressInfo again{"", 99};
+  busy->Update(SC_PROGRESS, &again);
+  EXPECT_EQ(busy->LogoStyleSheet(), "image:url(:/images/loading2.png)");
+  EXPECT_TRUE(busy->isVisible());
+  busy->Update(SC_PROGRESS, nullptr);
+  busy->Update(SC_MESSAGE_BOX, &again);
+  EXPECT_EQ(busy->Frame(), 2);
+  window_->HideMineProgressDialog();
+}
+
+TEST(MineProgressDialogStandalone, CornersAreCutWithTwelvePixelRadius) {
+  MineProgressDialog dialog;
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.repaint();
+  const QRegion mask = dialog.mask();
+  EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+  EXPECT_FALSE(mask.contains(QPoint(dialog.width() - 1, dialog.height() - 1)));
+  EXPECT_TRUE(mask.contains(QPoint(12, 0)));
+  EXPECT_TRUE(mask.contains(QPoint(dialog.width() / 2, dialog.height() / 2)));
+  EXPECT_EQ(dialog.size(), QSize(488, 80));
+}
+
+// ------------------------------------------------------------------ drops and popup
+
+TEST(AttachmentDrop, OnlyKnownKindsFromThisProgramAreAccepted) {
+  QObject source;
+  struct Case {
+    const char* format;
+    QByteArray bytes;
+    bool withSource;
+    QByteArray accepted;
+  };
+  const Case cases[] = {
+      {"text/Attachment", "a1", true, "a1"},
+      {"text/Attachment", "h3", true, "h3"},
+      {"text/Attachment", "h4", true, ""},
+      {"text/Attachment", "", true, ""},
+      {"text/Attachment", "../../a1", true, ""},
+      {"text/Attachment", "AttachmentA1", true, ""},
+      {"text/Attachment", "a1", false, ""},
+      {"text/plain", "a1", true, ""},
+  };
+  for (const Case& c : cases) {
+    QMimeData data;
+    data.setData(c.format, c.bytes);
+    EXPECT_EQ(VTKOpenGLWidget::AcceptedAttachmentName(&data, c.withSource ? &source : nullptr), c.accepted)
+        << c.format << " " << c.bytes.toStdString();
+  }
+}
+
+// Runs `inside` while a drag of `data` from `source` is in progress, so drop
+// events report that source as Qt does for the program's own drags.
+void RunInsideDrag(QWidget* source, QMimeData* data, const std::function<void()>& inside) {
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data);
+  QTimer::singleShot(50, [&] {
+    inside();
+    QDrag::cancel();
+  });
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+bool SendDrop(QWidget* view, const QByteArray& format, const QByteArray& bytes, bool* enterAccepted = nullptr) {
+  QMimeData data;
+  data.setData(format, bytes);
+  const QPoint centre = view->rect().center();
+  QDragEnterEvent enter(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &enter);
+  if (enterAccepted) *enterAccepted = enter.isAccepted();
+  QDropEvent drop(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(WorkbenchTest, OwnAttachmentDragIsPastedWithExactlyItsName) {
+  window_->resize(800, 600);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  QWidget* view = Access().View();
+  QWidget button;
+  bool enterAccepted = false, dropAccepted = false;
+  auto* dragData = new QMimeData;
+  dragData->setData("text/Attachment", "c2");
+  RunInsideDrag(&button, dragData, [&] { dropAccepted = SendDrop(view, "text/Attachment", "c2", &enterAccepted); });
+  EXPECT_TRUE(enterAccepted);
+  EXPECT_TRUE(dropAccepted);
+  EXPECT_EQ(PanelTraceLog(), (QStringList{"AttachmentFB::Setm_CurSelectAttachmentName(c2)",
+                                          "AttachmentFB::PasteAttachment()"}));
+
+  PanelTraceStart();
+  RunInsideDrag(&button, new QMimeData, [&] { dropAccepted = SendDrop(view, "text/plain", "c2", &enterAccepted); });
+  EXPECT_FALSE(enterAccepted);
+  EXPECT_FALSE(dropAccepted);
+  // No drag of this program in progress: the drop comes from outside.
+  EXPECT_FALSE(SendDrop(view, "text/Attachment", "c2", &enterAccepted));
+  EXPECT_FALSE(enterAccepted);
+  EXPECT_TRUE(PanelTraceLog().isEmpty());
+}
+
+// Picks an attachment in the scene and lets `act` handle the popup.
+void PickAttachment(const std::function<void(QMenu*)>& act) {
+  QTimer::singleShot(50, [act] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "menu");
+    act(menu);
+  });
+  int attachment = 0;  // the payload is not read
+  FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ATTACHMENT)->NotifyObserver(SC_ATTACHMENT_PICKED, &attachment);
+}
+
+TEST_F(WorkbenchTest, PickedAttachmentPopupRemovesOnce) {
+  PickAttachment([](QMenu* menu) {
+    auto* body = menu->findChild<AttachmentMenu*>();
+    ASSERT_NE(body, nullptr);
+    body->RemoveButton()->click();
+  });
+  EXPECT_EQ(PanelTraceLog(), QStringList{"AttachmentFB::DeleteAttachment()"});
+
+  PanelTraceStart();
+  PickAttachment([](QMenu* menu) { menu->close(); });
+  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  // Without a payload nothing opens (no popup, so this returns at once).
+  FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ATTACHMENT)->NotifyObserver(SC_ATTACHMENT_PICKED, nullptr);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// ------------------------------------------------------------------ notifications
+
+TEST_F(WorkbenchTest, MessageNotificationShowsTheBlocksTexts) {
+  BoxRecorder boxes;
+  std::pair<std::string, std::string> message{"critical", "step 3 has no plan"};
+  window_->Update(SC_MESSAGE_BOX, &message);
+  window_->Update(SC_MESSAGE_BOX, nullptr);
+  window_->Update(SC_PROGRESS, &message);
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].title, "critical");
+  EXPECT_EQ(boxes.boxes[0].content, "step 3 has no plan");
+  EXPECT_FALSE(boxes.boxes[0].withCancel);
+}
+
+class SegmentationFinishedTest : public WorkbenchTest {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new CaseServerProcess;
+    ASSERT_TRUE(server_->StartScripted(R"({"token": "tok", "rules": [
+      {"path": "/case/caseInfo/getCaseStatus/A15", "body": {"code": 0, "data": 15}},
+      {"path": "/case/caseInfo/getCaseStatus/A16", "body": {"code": 0, "data": 16}},
+      {"path": "/case/caseInfo/getCaseStatus/A99", "body": {"code": 999, "msg": "case locked"}}
+    ]})"))
+        << server_->LastError().toStdString();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    server_->PointSettingsAtServer();
+    IniSetting::SetLanguage(1);
+    NetworkRequestFrame::SetLoginToken("tok");
+  }
+  QStringList Uploads() const { return PanelTraceLog().filter("DataSync::"); }
+
+  static CaseServerProcess* server_;
+};
+CaseServerProcess* SegmentationFinishedTest::server_ = nullptr;
+
+TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
+  BoxRecorder boxes;
+  CurrentCaseStore::GetInstance().SetCaseId("A15");
+  window_->Update(SC_SEGMENTATION_FINISHED, nullptr);
+  EXPECT_TRUE(boxes.boxes.isEmpty());
+  EXPECT_EQ(Uploads(), (QStringList{"DataSync::SetSyncType(1)", "DataSync::SetSyncFileType(2)",
+                                    "DataSync::StartDataSync(A15,[])"}));
+}
+
+TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAccepted) {
+  CurrentCaseStore::GetInstance().SetCaseId("A16");
+  QSignalSpy back(window_.get(), &MainWindow::triggerOnBackuptoCaselist);
+  for (int answer : {0, 1}) {
+    BoxRecorder boxes(answer);
+    window_->Update(SC_SEGMENTATION_FINISHED, nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].title, "note");
+    EXPECT_TRUE(boxes.boxes[0].withCancel);
+    EXPECT_TRUE(boxes.boxes[0].content.startsWith("The case has been completed and uploaded to the server"));
+    EXPECT_EQ(back.count(), answer);
+  }
+  EXPECT_TRUE(Uploads().isEmpty());
+}
+
+TEST_F(SegmentationFinishedTest, RequestFailureShowsTheErrorAndUploadsNothing) {
+  BoxRecorder boxes;
+  CurrentCaseStore::GetInstance().SetCaseId("A99");
+  window_->Update(SC_SEGMENTATION_FINISHED, nullptr);
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].title, "note");
+  EXPECT_EQ(boxes.boxes[0].content, NetworkRequestFrame::GetInstance()->GetErrorMessage());
+  EXPECT_FALSE(boxes.boxes[0].content.isEmpty());
+  EXPECT_FALSE(boxes.boxes[0].withCancel);
+  EXPECT_TRUE(Uploads().isEmpty());
+}
+
+// ------------------------------------------------------------------ screenshot
+
+TEST_F(WorkbenchTest, ScreenshotOfTheEmptyWorkbench) {
+  window_->resize(1000, 700);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  QTest::qWait(100);
+  const QImage image = window_->grab().toImage();
+  ASSERT_FALSE(image.isNull());
+  const QString path = QString::fromStdString(molvra::test::OutputDir()) + "/workbench_empty.png";
+  EXPECT_TRUE(image.save(path));
+}
+
+}  // namespace
