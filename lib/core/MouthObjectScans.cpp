@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <json/json.h>
 #include <vtkCellPicker.h>
@@ -172,29 +175,57 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
 
 }  // namespace molvra::scan
 
+namespace {
+
+// One jaw's scan, read and repaired on a worker thread; the log lines wait
+// for the GUI thread.
+struct JawImport {
+  std::string path;  // UTF-8
+  vtkSmartPointer<vtkPolyData> mesh;  // null: the jaw stays absent
+  vtkIdType readCells = 0;
+  int passes = 0;
+
+  void Run() {
+    vtkSmartPointer<vtkPolyData> scan = molvra::scan::ReadScan(path);
+    readCells = scan->GetNumberOfCells();
+    if (readCells == 0) return;
+    vtkSmartPointer<vtkPolyData> bounded = molvra::scan::BoundScanCells(scan);
+    passes = molvra::scan::RunRepairPasses(bounded, bounded->GetNumberOfCells());
+    if (bounded->GetNumberOfCells() > 0) mesh = bounded;
+  }
+};
+
+}  // namespace
+
 void MouthObject::LoadArchScans(const std::string& workPath) {
   m_patientPath = workPath;
+  std::map<ArchType, JawImport> imports;
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     const std::string path = AnsiToUtf8(workPath + (arch == kUpperArch ? "s0.stl" : "x0.stl"));
     if (!std::ifstream(fs::u8path(path), std::ios::binary).is_open()) continue;  // no scan of this jaw
+    imports[arch].path = path;
+  }
+  // The jaws are independent: each on its own thread, joined here.
+  std::vector<std::thread> workers;
+  for (auto& entry : imports) workers.emplace_back(&JawImport::Run, &entry.second);
+  for (std::thread& worker : workers) worker.join();
 
-    vtkSmartPointer<vtkPolyData> scan = molvra::scan::ReadScan(path);
-    if (scan->GetNumberOfCells() == 0) {
-      LOG_ERR("the scan ", path, " holds no readable triangles; the jaw is left out");
+  for (auto& entry : imports) {
+    const JawImport& import = entry.second;
+    if (import.readCells == 0) {
+      LOG_ERR("the scan ", import.path, " holds no readable triangles; the jaw is left out");
       continue;
     }
-    vtkSmartPointer<vtkPolyData> mesh = molvra::scan::BoundScanCells(scan);
-    const int passes = molvra::scan::RunRepairPasses(mesh, mesh->GetNumberOfCells());
-    if (mesh->GetNumberOfCells() == 0) {
-      LOG_ERR("nothing of the scan ", path, " is left after the repair; the jaw is left out");
+    if (!import.mesh) {
+      LOG_ERR("nothing of the scan ", import.path, " is left after the repair; the jaw is left out");
       continue;
     }
-    LOG_INFO("scan ", path, ": ", scan->GetNumberOfCells(), " cells read, ", mesh->GetNumberOfCells(),
-             " after ", passes, " repair passes");
-    ArchObject* jaw = GetArchObject(arch);
-    // Each pass hands its mesh to the jaw in turn; only the last one stays,
-    // so the jaw gets that one (and builds its locators once).
-    jaw->SetArchPolyData(mesh);
+    LOG_INFO("scan ", import.path, ": ", import.readCells, " cells read, ", import.mesh->GetNumberOfCells(),
+             " after ", import.passes, " repair passes");
+    ArchObject* jaw = GetArchObject(entry.first);
+    // Each pass hands its mesh to the jaw in turn and only the last one
+    // stays, so the jaw gets that one (and builds its locators once).
+    jaw->SetArchPolyData(import.mesh);
     m_archPicker->AddPickList(jaw->GetArchActor());
     jaw->SetArchExist(true);
   }

@@ -1,0 +1,149 @@
+// Import of a new case's jaw scan (read, bound, repair passes, jaw set-up),
+// with the bare CGAL self-intersection query on the same mesh for scale, and
+// the standard-tooth load and fit of 32 teeth.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
+
+#include "core/ArchObject.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ScanImport.h"
+#include "platform/PlatformPaths.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One case folder per scan size holding "x0.stl" (and "s0.stl" for two
+// jaws), made once.
+const std::string& ScanFolder(int triangles, bool twoJaws = false) {
+  static std::map<std::pair<int, bool>, std::string> folders;
+  auto& folder = folders[{triangles, twoJaws}];
+  if (folder.empty()) {
+    folder = molvra::test::MakeTempDir("scan-bench-" + std::to_string(triangles)) + "/";
+    auto scan = molvra::test::MakeScanSurface(triangles);
+    molvra::test::WriteStl(scan, folder + "x0.stl");
+    if (twoJaws) molvra::test::WriteStl(scan, folder + "s0.stl");
+  }
+  return folder;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The whole entry as a new case runs it; the second argument is the number
+// of jaws (two run side by side).
+void BM_LoadArchScans(benchmark::State& state) {
+  const std::string& folder = ScanFolder(static_cast<int>(state.range(0)), state.range(1) == 2);
+  vtkIdType cells = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MolvraData data;
+    MouthObject* mouth = data.GetMouthObject();
+    state.ResumeTiming();
+    mouth->LoadArchScans(folder);
+    state.PauseTiming();
+    cells = mouth->GetArchObject(kLowerArch)->GetArchPolyData()->GetNumberOfCells();
+    state.ResumeTiming();
+  }
+  state.counters["cells_after"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_LoadArchScans)->Args({300000, 1})->Args({450000, 1})->Args({300000, 2})->Args({450000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same steps one by one, with each step's share of the time.
+void BM_ImportSteps(benchmark::State& state) {
+  const std::string& folder = ScanFolder(static_cast<int>(state.range(0)));
+  molvra::scan::ImportTimes times;
+  double jaw = 0;
+  int passes = 0;
+  for (auto _ : state) {
+    auto scan = molvra::scan::ReadScan(folder + "x0.stl", &times);
+    auto mesh = molvra::scan::BoundScanCells(scan, &times);
+    passes = molvra::scan::RunRepairPasses(mesh, mesh->GetNumberOfCells(), molvra::scan::DefaultRepairSteps(), &times);
+    const auto start = std::chrono::steady_clock::now();
+    ArchObject arch(kLowerArch);
+    arch.SetArchPolyData(mesh);
+    jaw += Seconds(start);
+  }
+  const double total = times.read + times.bound + times.selfIntersections + times.repair + times.largestRegion +
+                       times.clean + times.decimation + jaw;
+  const auto share = [&](double t) { return 100.0 * t / total; };
+  state.counters["passes"] = passes;
+  state.counters["pct_read"] = share(times.read);
+  state.counters["pct_bound"] = share(times.bound);
+  state.counters["pct_selfx"] = share(times.selfIntersections);
+  state.counters["pct_repair"] = share(times.repair);
+  state.counters["pct_largest"] = share(times.largestRegion);
+  state.counters["pct_clean"] = share(times.clean);
+  state.counters["pct_decim"] = share(times.decimation);
+  state.counters["pct_jaw"] = share(jaw);
+}
+BENCHMARK(BM_ImportSteps)->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// CGAL's self-intersection query alone on the scan as read (mesh built
+// outside the timing), sequential and parallel.
+template <typename Tag>
+void BM_CgalSelfIntersectionQuery(benchmark::State& state) {
+  using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+  using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+  auto scan = molvra::scan::ReadScan(ScanFolder(static_cast<int>(state.range(0))) + "x0.stl");
+  Mesh mesh;
+  for (vtkIdType i = 0; i < scan->GetNumberOfPoints(); ++i) {
+    double p[3];
+    scan->GetPoint(i, p);
+    mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+  }
+  auto ids = vtkSmartPointer<vtkIdList>::New();
+  scan->GetPolys()->InitTraversal();
+  while (scan->GetPolys()->GetNextCell(ids))
+    mesh.add_face(Mesh::Vertex_index(ids->GetId(0)), Mesh::Vertex_index(ids->GetId(1)),
+                  Mesh::Vertex_index(ids->GetId(2)));
+  for (auto _ : state) {
+    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
+    CGAL::Polygon_mesh_processing::self_intersections<Tag>(faces(mesh), mesh, std::back_inserter(pairs));
+    benchmark::DoNotOptimize(pairs.size());
+  }
+}
+BENCHMARK_TEMPLATE(BM_CgalSelfIntersectionQuery, CGAL::Sequential_tag)
+    ->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+#ifdef CGAL_LINKED_WITH_TBB
+BENCHMARK_TEMPLATE(BM_CgalSelfIntersectionQuery, CGAL::Parallel_tag)
+    ->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// 32 standard teeth read next to the program and fitted onto a case with
+// every tooth.
+void BM_LoadStandardTeeth32(benchmark::State& state) {
+  const std::string exe = molvra::platform::GetExePath();
+  molvra::test::WriteStandardTeeth(exe);
+  const std::string folder = molvra::test::MakeTempDir("standard-bench");
+  MolvraData data;
+  molvra::test::SyntheticCaseOptions options;
+  options.teeth.clear();
+  for (ToothID id = 1; id <= 32; ++id) options.teeth.push_back(id);
+  molvra::test::BuildSyntheticCase(data, folder, "bench", options);
+  for (auto _ : state) data.GetMouthObject()->LoadStandardTeeth();
+  fs::remove_all(exe + "StandardTooth");
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_LoadStandardTeeth32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
