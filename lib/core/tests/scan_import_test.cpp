@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <vtkActor.h>
 #include <vtkCellPicker.h>
 #include <vtkMatrix4x4.h>
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkProp3DCollection.h>
 
@@ -116,6 +118,33 @@ TEST(ScanImportStepsTest, PassesKeepTheLargestPieceAndNeverGrowTheMesh) {
   double bounds[6];
   mesh->GetBounds(bounds);
   EXPECT_LT(bounds[4], 0.5);  // the band reaches z = 0; the island floats at z = 2
+}
+
+// A noisy scan (every third point thrown off by a normal jitter, so
+// triangles fold over their neighbours) still ends as one clean surface;
+// mild noise loses next to nothing.
+TEST(ScanImportStepsTest, JitteredScansEndAsOneCleanSurface) {
+  struct Case {
+    double sigma;  // mm; the grid spacing is about 0.3 mm
+    double keptShare;
+  };
+  for (const Case& c : {Case{0.1, 0.99}, Case{0.3, 0.8}}) {
+    SCOPED_TRACE(c.sigma);
+    vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(20000);
+    std::mt19937 random(5);
+    std::normal_distribution<double> jitter(0, c.sigma);
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
+      double p[3];
+      mesh->GetPoint(i, p);
+      for (double& x : p) x += jitter(random);
+      mesh->GetPoints()->SetPoint(i, p);
+    }
+    ASSERT_TRUE(HasSelfIntersections(mesh));
+    molvra::scan::RunRepairPasses(mesh, 20000);
+    ExpectRepairedJaw(mesh);
+    EXPECT_GE(mesh->GetNumberOfCells(), c.keptShare * 20000);
+    EXPECT_LE(mesh->GetNumberOfCells(), 20000);
+  }
 }
 
 // ---- LoadArchScans through the case's LoadData ----
