@@ -78,6 +78,27 @@ TEST(PolydataRepairTest, CrossingTrianglesAreRemovedAndTheHolesFilled) {
   EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(mesh)) << "a repaired surface needs no second repair";
 }
 
+TEST(PolydataRepairTest, CrossingsOfANonManifoldMeshAreFoundToo) {
+  // A fin of two triangles hanging from an inner edge of the band: the edge
+  // has three triangles, and the fin touches the band along it.
+  auto mesh = MakeScanSurface(3000);
+  auto cells = Cells(mesh);
+  const auto edge = cells[MiddleTriangle(cells)];
+  double a[3], b[3];
+  mesh->GetPoint(edge[0], a);
+  mesh->GetPoint(edge[1], b);
+  const vtkIdType tip = mesh->GetPoints()->InsertNextPoint((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, -10);
+  const vtkIdType far = mesh->GetPoints()->InsertNextPoint((a[0] + b[0]) / 2 + 3, (a[1] + b[1]) / 2, -10);
+  cells.push_back({edge[0], edge[1], tip});
+  cells.push_back({edge[1], far, tip});
+  SetCells(mesh, cells);
+  ASSERT_FALSE(IsOrientedManifold(mesh));
+  EXPECT_GT(CPolydataMethods::RemoveSelfIntersectionCells(mesh), 0);
+  EXPECT_FALSE(HasSelfIntersections(mesh));
+  EXPECT_TRUE(CPolydataMethods::RepairPolyDataNew(mesh));
+  ExpectCleanSurface(mesh);
+}
+
 TEST(PolydataRepairTest, DegenerateTrianglesCountAsSelfIntersecting) {
   auto mesh = MakeScanSurface(500);
   auto cells = Cells(mesh);
