@@ -373,6 +373,7 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
 
   std::unordered_map<int, char> visited;
   std::vector<Tri> added;
+  std::vector<std::size_t> patchStarts;  // into added
   std::size_t filled = 0;
   for (const auto& entry : next) {
     if (visited.count(entry.first)) continue;
@@ -430,6 +431,7 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
     // The hole edge a->b is the mesh edge b->a, so the patch must run a->b.
     if (!runsAB)
       for (Tri& t : tris) std::swap(t[1], t[2]);
+    patchStarts.push_back(added.size());
     added.insert(added.end(), tris.begin(), tris.end());
     ++filled;
   }
@@ -442,29 +444,16 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   bool anyBad = false;
   for (std::size_t f = firstAdded; f < soup.tris.size(); ++f) anyBad = anyBad || bad[f];
   if (anyBad) {
-    // Drop every patch that has a bad triangle: patches are consecutive runs.
+    // Take out every patch that has a bad triangle, whole.
     std::vector<char> dead(soup.tris.size(), 0);
-    std::size_t f = firstAdded;
-    std::unordered_map<int, char> patchPoints;
-    while (f < soup.tris.size()) {
-      // A patch spans the triangles until one shares no point with the run.
-      std::size_t end = f + 1;
-      patchPoints.clear();
-      for (int v : soup.tris[f]) patchPoints[v] = 1;
-      while (end < soup.tris.size()) {
-        bool shares = false;
-        for (int v : soup.tris[end]) shares = shares || patchPoints.count(v);
-        if (!shares) break;
-        for (int v : soup.tris[end]) patchPoints[v] = 1;
-        ++end;
-      }
+    patchStarts.push_back(added.size());
+    for (std::size_t p = 0; p + 1 < patchStarts.size(); ++p) {
+      const std::size_t begin = firstAdded + patchStarts[p], end = firstAdded + patchStarts[p + 1];
       bool patchBad = false;
-      for (std::size_t g = f; g < end; ++g) patchBad = patchBad || bad[g];
-      if (patchBad) {
-        for (std::size_t g = f; g < end; ++g) dead[g] = 1;
-        --filled;
-      }
-      f = end;
+      for (std::size_t g = begin; g < end; ++g) patchBad = patchBad || bad[g];
+      if (!patchBad) continue;
+      for (std::size_t g = begin; g < end; ++g) dead[g] = 1;
+      --filled;
     }
     RemoveFlagged(soup.tris, dead);
   }

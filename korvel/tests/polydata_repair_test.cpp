@@ -204,6 +204,34 @@ TEST(PolydataRepairTest, RepairMendsEachFault) {
   }
 }
 
+TEST(PolydataRepairTest, HoleWhoseFillingWouldCrossTheSurfaceStaysOpen) {
+  auto mesh = MakeScanSurface(3000);
+  auto cells = Cells(mesh);
+  const std::size_t at = MiddleTriangle(cells) & ~std::size_t(1);
+  // Centre of the two grid quads taken out.
+  double centre[3] = {0, 0, 0};
+  for (std::size_t i = at; i < at + 4; ++i)
+    for (vtkIdType id : cells[i]) {
+      double p[3];
+      mesh->GetPoint(id, p);
+      for (int k = 0; k < 3; ++k) centre[k] += p[k] / 12;
+    }
+  cells.erase(cells.begin() + at, cells.begin() + at + 4);
+  // A narrow upright sheet through the hole, touching nothing.
+  const vtkIdType a = mesh->GetPoints()->InsertNextPoint(centre[0] - 0.05, centre[1], centre[2] - 2);
+  const vtkIdType b = mesh->GetPoints()->InsertNextPoint(centre[0] + 0.05, centre[1], centre[2] - 2);
+  const vtkIdType c = mesh->GetPoints()->InsertNextPoint(centre[0] + 0.05, centre[1], centre[2] + 2);
+  const vtkIdType d = mesh->GetPoints()->InsertNextPoint(centre[0] - 0.05, centre[1], centre[2] + 2);
+  cells.push_back({a, b, c});
+  cells.push_back({a, c, d});
+  SetCells(mesh, cells);
+  ASSERT_FALSE(HasSelfIntersections(mesh));
+  const int border = CountBoundaryEdges(mesh);
+  EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(mesh));
+  EXPECT_EQ(CountBoundaryEdges(mesh), border);
+  EXPECT_FALSE(HasSelfIntersections(mesh));
+}
+
 TEST(PolydataRepairTest, ZeroAreaTriangleIsCollapsed) {
   // A flat grid with a sliver on its lower border: (0,0) (1,0) (2,0) in a row.
   auto mesh = vtkSmartPointer<vtkPolyData>::New();
