@@ -52,8 +52,9 @@ class StepTimer {
 double* Slot(ImportTimes* times, double ImportTimes::*member) { return times ? &(times->*member) : nullptr; }
 
 // Whether the file is shaped like an STL: text starting with "solid", or an
-// 80-byte header, a triangle count and 50 bytes per triangle. The count of a
-// binary file may be wrong (some writers leave it 0) as long as the size fits.
+// 80-byte header, a triangle count and 50 bytes per triangle. A binary file
+// may carry bytes after its triangles, or a wrong count (some writers leave
+// it 0) when its size is a whole number of triangles.
 bool LooksLikeStl(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(fs::u8path(path), ec);
@@ -72,18 +73,49 @@ bool LooksLikeStl(const std::string& path) {
   if (size < 84 + 50 || head.size() < 84) return false;
   std::uint32_t count = 0;
   for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(head[80 + i]);
-  return 84 + 50 * static_cast<std::uintmax_t>(count) == size || (size - 84) % 50 == 0;
+  return (count > 0 && 84 + 50 * static_cast<std::uintmax_t>(count) <= size) || (size - 84) % 50 == 0;
 }
 
-bool PlausibleCoordinates(vtkPolyData* mesh) {
+// Triangles with a coordinate that is not finite or lies beyond 100 m are no
+// part of a jaw (a binary file's trailing bytes read as triangles, say) and
+// are dropped; when more than 1 % of them are such, the file is no scan at
+// all and the result is empty.
+vtkSmartPointer<vtkPolyData> DropImplausibleTriangles(vtkPolyData* mesh) {
   const double limit = 1e5;  // mm
+  std::vector<char> badPoint(static_cast<std::size_t>(mesh->GetNumberOfPoints()), 0);
   double p[3];
   for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
     mesh->GetPoint(i, p);
     for (double c : p)
-      if (!std::isfinite(c) || std::abs(c) > limit) return false;
+      if (!std::isfinite(c) || std::abs(c) > limit) badPoint[static_cast<std::size_t>(i)] = 1;
   }
-  return true;
+  std::vector<vtkIdType> badCells;
+  for (vtkIdType cell = 0; cell < mesh->GetNumberOfCells(); ++cell) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    mesh->GetCellPoints(cell, n, ids);
+    for (vtkIdType k = 0; k < n; ++k)
+      if (badPoint[static_cast<std::size_t>(ids[k])]) {
+        badCells.push_back(cell);
+        break;
+      }
+  }
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  if (badCells.empty()) {
+    result->ShallowCopy(mesh);
+  } else if (badCells.size() * 100 <= static_cast<std::size_t>(mesh->GetNumberOfCells())) {
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
+    copy->DeepCopy(mesh);
+    copy->BuildCells();
+    for (vtkIdType cell : badCells) copy->DeleteCell(cell);
+    copy->RemoveDeletedCells();
+    auto unused = vtkSmartPointer<vtkCleanPolyData>::New();  // drops the points no cell uses
+    unused->SetInputData(copy);
+    unused->PointMergingOff();
+    unused->Update();
+    result->ShallowCopy(unused->GetOutput());
+  }
+  return result;
 }
 
 }  // namespace
@@ -100,8 +132,7 @@ vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* time
   auto reader = vtkSmartPointer<vtkSTLReader>::New();
   reader->SetFileName(path.c_str());
   reader->Update();
-  if (PlausibleCoordinates(reader->GetOutput())) mesh->ShallowCopy(reader->GetOutput());
-  return mesh;
+  return DropImplausibleTriangles(reader->GetOutput());
 }
 
 vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times) {

@@ -33,8 +33,9 @@ struct RepairSteps {
 };
 MOLVRALIB_API RepairSteps DefaultRepairSteps();
 
-// Reads a binary or text STL file (UTF-8 path). A file that is no STL, or
-// whose coordinates are not finite or lie beyond 100 m, gives an empty mesh.
+// Reads a binary or text STL file (UTF-8 path). Triangles with coordinates
+// that are not finite or lie beyond 100 m are dropped; a file that is no STL,
+// or where more than 1 % of the triangles are such, gives an empty mesh.
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr);
 
 // A new mesh of the scan, reduced to about kMaxScanCells triangles by quadric

@@ -230,6 +230,23 @@ TEST_F(ScanImportTest, UnreadableUpperScanLeavesTheJawAbsent) {
   }
 }
 
+TEST_F(ScanImportTest, BytesAfterTheTrianglesOfABinaryScanAreDropped) {
+  WriteStl(MakeScanSurface(1500), dir + "/s0.stl");
+  WriteGarbageFile(dir + "/tail", 130, 11);
+  {
+    std::ifstream tail(dir + "/tail", std::ios::binary);
+    std::ofstream(dir + "/s0.stl", std::ios::binary | std::ios::app) << tail.rdbuf();
+  }
+  MolvraData data;
+  Load(data);
+  EXPECT_EQ(data.GetExistArch(), 0);
+  vtkPolyData* jaw = data.GetMouthObject()->GetArchObject(kUpperArch)->GetArchPolyData();
+  EXPECT_EQ(jaw->GetNumberOfCells(), 1500);
+  double bounds[6];
+  jaw->GetBounds(bounds);
+  EXPECT_LT(bounds[1] - bounds[0], 100);
+}
+
 // ---- the standard teeth next to the program ----
 
 namespace {
