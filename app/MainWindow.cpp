@@ -648,9 +648,14 @@ void MainWindow::Update(const SubjectContent& content, void* payload) {
   if (answer == 1) emit triggerOnBackuptoCaselist();
 }
 
-void MainWindow::UploadCaseFiles() {
+void MainWindow::UploadCaseFiles() { StartUpload(2, QStringList()); }
+
+void MainWindow::StartUpload(int syncFileType, const QStringList& files) {
   mCaseId = CurrentCaseStore::GetInstance().GetCaseId();
+  // The sync builds local folders from the id: refuse one that could leave
+  // the work folder (IsValidCaseId logs it).
+  if (!IsValidCaseId(mCaseId)) return;
   mDataSync->SetSyncType(1);
-  mDataSync->SetSyncFileType(2);
-  mDataSync->StartDataSync(mCaseId, QStringList());
+  mDataSync->SetSyncFileType(syncFileType);
+  mDataSync->StartDataSync(mCaseId, files);
 }

@@ -204,6 +204,8 @@ class MainWindow : public QMainWindow, public Observer {
   void InitToolConnections();
   void InitAiAlignConnections();
   void ShowDataSyncProgress();
+  // Upload (sync type 1) of the open case's files of that sync file type.
+  void StartUpload(int syncFileType, const QStringList& files);
   void OpenCaseDataFolder(const bool& on);
   void RequestCaseDetail();
   void RequestCaseMarkup();

@@ -129,7 +129,9 @@ void MainWindow::OpenCaseDataFolder(const bool& on) {
   const QString folder = IniSetting::GetCaseFolder(CurrentCaseStore::GetInstance().GetCaseId());
   if (!folder.isEmpty()) {
     qInfo().noquote() << QString("MSG#MainWindow::DataFolderOpened#Open current case foloder:%1").arg(folder);
-    OpenFolderUrl(QUrl(QString("%1/%2").arg("file:", folder)));
+    // "file:" + "/" + folder is right only for drive-letter paths; a local
+    // file URL is right everywhere.
+    OpenFolderUrl(QUrl::fromLocalFile(folder));
   }
   SetChecked(33, false);
 }

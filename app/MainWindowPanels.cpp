@@ -306,16 +306,6 @@ void MainWindow::onProgressBarMaxValueSet(int value) {
 
 void MainWindow::onProgressBarRefresh() { mDataSyncProgressDialog->UpdateProgress(mDataSyncProgressDialog->GetValue() + 1); }
 
-void MainWindow::onSubmitTpStart(QStringList fileList) {
-  mCaseId = CurrentCaseStore::GetInstance().GetCaseId();
-  mDataSync->SetSyncFileType(1);
-  mDataSync->SetSyncType(1);
-  mDataSync->StartDataSync(mCaseId, fileList);
-}
+void MainWindow::onSubmitTpStart(QStringList fileList) { StartUpload(1, fileList); }
 
-void MainWindow::onSproutHatUpload() {
-  mCaseId = CurrentCaseStore::GetInstance().GetCaseId();
-  mDataSync->SetSyncFileType(4);
-  mDataSync->SetSyncType(1);
-  mDataSync->StartDataSync(mCaseId, QStringList());
-}
+void MainWindow::onSproutHatUpload() { StartUpload(4, QStringList()); }

@@ -1,6 +1,11 @@
 #include "workbench_access.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
+
+#include "ActionManager.h"
+#include "core/FunctionBlockManager.h"
 
 #include "VTKOpenGLWidget.h"
 #include "cases/SchemeExportSTLDialog.h"
@@ -62,3 +67,36 @@ BoxRecorder::BoxRecorder(int answer) {
 }
 
 BoxRecorder::~BoxRecorder() { SetWorkbenchMessageRunner(nullptr); }
+
+namespace {
+void ResetProcessState() {
+  ActionManager::GetInstance()->UncheckAll();
+  FunctionBlockManager::GetInstance()->CloseCaseData();
+  FunctionBlockManager::GetInstance()->SetOperateStep(0);
+}
+}  // namespace
+
+void WorkbenchFixture::SetUp() {
+  ResetProcessState();
+  MineProgressDialog::SetReportPauseMs(0);
+  window_ = std::make_unique<MainWindow>();
+  PanelTraceStart();
+}
+
+void WorkbenchFixture::TearDown() {
+  PanelTraceStop();
+  window_.reset();
+  ResetProcessState();
+}
+
+void WorkbenchFixture::ResizeTo(int width, int height) {
+  window_->resize(width, height);
+  QResizeEvent event(QSize(width, height), QSize(800, 600));
+  QApplication::sendEvent(window_.get(), &event);
+}
+
+void WorkbenchFixture::ShowWindow() {
+  window_->resize(1000, 700);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+}

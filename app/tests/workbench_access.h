@@ -1,7 +1,12 @@
 #pragma once
 
 // Reads the main window's members for the workbench tests.
+#include <gtest/gtest.h>
+
+#include <QResizeEvent>
 #include <QSurfaceFormat>
+
+#include <memory>
 
 #include <QVTKOpenGLNativeWidget.h>
 
@@ -40,4 +45,18 @@ class BoxRecorder {
   explicit BoxRecorder(int answer = 1);
   ~BoxRecorder();
   QList<ShownBox> boxes;
+};
+
+// A fresh workbench per test; the process-wide action states, open blocks
+// and operate step are reset around it.
+class WorkbenchFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  WorkbenchTestAccess Access() { return WorkbenchTestAccess(*window_); }
+  // Sends the window a resize to W x H without a window manager in between.
+  void ResizeTo(int width, int height);
+  void ShowWindow();
+
+  std::unique_ptr<MainWindow> window_;
 };

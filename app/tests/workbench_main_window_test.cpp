@@ -32,29 +32,7 @@
 
 namespace {
 
-class WorkbenchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ActionManager::GetInstance()->UncheckAll();
-    MineProgressDialog::SetReportPauseMs(0);
-    window_ = std::make_unique<MainWindow>();
-    PanelTraceStart();
-  }
-  void TearDown() override {
-    PanelTraceStop();
-    window_.reset();
-    ActionManager::GetInstance()->UncheckAll();
-  }
-  WorkbenchTestAccess Access() { return WorkbenchTestAccess(*window_); }
-  // Sends the window a resize to W x H without a window manager in between.
-  void ResizeTo(int width, int height) {
-    window_->resize(width, height);
-    QResizeEvent event(QSize(width, height), QSize(800, 600));
-    QApplication::sendEvent(window_.get(), &event);
-  }
-
-  std::unique_ptr<MainWindow> window_;
-};
+using WorkbenchTest = WorkbenchFixture;
 
 TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
   auto access = Access();
@@ -131,6 +109,7 @@ TEST_F(WorkbenchTest, ToggleActionRunsTheHandlerOfTheActionOnly) {
 // ------------------------------------------------------------------ busy dialog
 
 TEST_F(WorkbenchTest, BusyDialogFollowsProgressAndHidesAfterOneHundred) {
+  IniSetting::SetLanguage(0);
   MineProgressDialog* busy = Access().Busy();
   struct Step {
     int percent;

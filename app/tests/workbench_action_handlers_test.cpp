@@ -1,0 +1,252 @@
+// The main window's side of tool switching: which blocks the handlers open
+// and close, the three guards, the wizard steps and the floating windows
+// hidden around a recording.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSignalBlocker>
+
+#include "ActionManager.h"
+#include "CurrentCaseStore.h"
+#include "IniSetting.h"
+#include "VTKOpenGLWidget.h"
+#include "core/FunctionBlockManager.h"
+#include "design/AttachmentWidget.h"
+#include "design/BoltonFramelessWidget.h"
+#include "design/DesignToolSmallWidget.h"
+#include "design/JawJumpWidget.h"
+#include "design/MovementAmountFramelessWidget.h"
+#include "design/ToothWidthFramelessWidget.h"
+#include "workbench_access.h"
+#include "wizard/StateViewManager.h"
+
+namespace {
+
+class ActionHandlerTest : public WorkbenchFixture {
+ protected:
+  void SetUp() override {
+    IniSetting::SetLanguage(1);
+    WorkbenchFixture::SetUp();
+  }
+  static QAction* Action(int id) { return ActionManager::GetInstance()->GetAction(id); }
+  static bool IsOpen(FunctionBlockType type) { return FunctionBlockManager::GetInstance()->IsOpenFunctionBlcok(type); }
+  template <typename T>
+  T* Panel() {
+    return Access().View()->template findChild<T*>();
+  }
+};
+
+TEST_F(ActionHandlerTest, CollisionIsRefusedWhileAlignCollisionIsOpen) {
+  FunctionBlockManager::GetInstance()->OpenFunctionBlcok(FB_ALIGN_COLLISION);
+  BoxRecorder boxes;
+  Action(2)->setChecked(true);
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].title, "warning");
+  EXPECT_EQ(boxes.boxes[0].content, "when AI align/IPR cannot open collision");
+  EXPECT_FALSE(Action(2)->isChecked());
+  EXPECT_FALSE(IsOpen(FB_TEETH_COLLISION));
+
+  FunctionBlockManager::GetInstance()->CloseFunctionBlock(FB_ALIGN_COLLISION);
+  Action(2)->setChecked(true);
+  EXPECT_TRUE(IsOpen(FB_TEETH_COLLISION));
+  EXPECT_EQ(boxes.boxes.size(), 1);
+}
+
+TEST_F(ActionHandlerTest, SaveTargetAndAiAlignRefuseEachOther) {
+  struct Case {
+    int first, second;
+    const char* content;
+    FunctionBlockType secondBlock;
+  };
+  const Case cases[] = {
+      {11, 21, "Can't save target when AI align is activated.", FB_SAVE_FINAL_STATE},
+      {21, 11, "cannot open AI align,when open the target position save function", FB_DENTAL_ARCH},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    ActionManager::GetInstance()->UncheckAll();
+    BoxRecorder boxes;
+    Action(c.first)->setChecked(true);
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    Action(c.second)->setChecked(true);
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].content, c.content);
+    EXPECT_FALSE(Action(c.second)->isChecked());
+    EXPECT_TRUE(Action(c.first)->isChecked());
+    EXPECT_FALSE(IsOpen(c.secondBlock));
+  }
+}
+
+TEST_F(ActionHandlerTest, IprToolAndIprDisplayFollowEachOther) {
+  Action(13)->setChecked(true);
+  EXPECT_TRUE(IsOpen(FB_SET_IPR));
+  EXPECT_TRUE(Action(6)->isChecked());
+  EXPECT_TRUE(PanelTraceLog().contains("SetIprFB::SetIprVisibleButtonFlag(true)"));
+  Action(6)->setChecked(false);
+  EXPECT_FALSE(Action(13)->isChecked());
+  EXPECT_FALSE(IsOpen(FB_SET_IPR));
+}
+
+TEST_F(ActionHandlerTest, AttachmentToolAndAttachmentDisplayFollowEachOther) {
+  ShowWindow();
+  auto* panel = Panel<AttachmentWidget>();
+  Action(7)->setChecked(true);
+  EXPECT_TRUE(Action(30)->isChecked());
+  EXPECT_TRUE(IsOpen(FB_ATTACHMENT));
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_TRUE(PanelTraceLog().contains("AttachmentWidget::OnAttachmentVisibleChanged(2)"));
+  Action(30)->setChecked(false);
+  EXPECT_FALSE(Action(7)->isChecked());
+  EXPECT_FALSE(IsOpen(FB_ATTACHMENT));
+  EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ActionHandlerTest, HandlersOpenAndCloseTheirBlocks) {
+  struct Case {
+    int action;
+    FunctionBlockType block;
+  };
+  const Case cases[] = {{0, FB_OCCLUSAL_INTERFERENCE}, {1, FB_TEETH_PROFILE}, {4, FB_GRID},
+                        {5, FB_STATE_COMPARE},         {8, FB_GINGIVA},       {14, FB_MOVE_ARCH},
+                        {15, FB_MEASURE_DISTANCE},     {16, FB_TOOTH_FEATURES}, {17, FB_ADJUST_TOOTH_COORDINATE},
+                        {23, FB_TREATMENT_PLAN},       {32, FB_ADD_SPROUT_HAT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    Action(c.action)->setChecked(true);
+    EXPECT_TRUE(IsOpen(c.block));
+    Action(c.action)->setChecked(false);
+    EXPECT_FALSE(IsOpen(c.block));
+  }
+  // FACC hands the teeth back to the move block when it ends.
+  EXPECT_TRUE(IsOpen(FB_MOVE_TOOTH));
+}
+
+TEST_F(ActionHandlerTest, SingleToothWithoutSelectionFallsBack) {
+  Action(8)->setChecked(true);
+  Action(3)->setChecked(true);
+  EXPECT_FALSE(Action(3)->isChecked());
+  EXPECT_TRUE(Action(8)->isChecked());
+  EXPECT_TRUE(IsOpen(FB_GINGIVA));
+}
+
+TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsClosed) {
+  StateViewManager::GetInstance()->SetCurrentStateView(13);
+  {
+    // Single-tooth display on, without running its handler.
+    QSignalBlocker blocker(Action(3));
+    Action(3)->setChecked(true);
+  }
+  window_->NextStep();
+  EXPECT_FALSE(Action(8)->isChecked());
+  EXPECT_FALSE(IsOpen(FB_GINGIVA));
+  EXPECT_TRUE(PanelTraceLog().contains("AbstractStateView::OnNextStep(13)"));
+  {
+    QSignalBlocker blocker(Action(3));
+    Action(3)->setChecked(false);
+  }
+  window_->NextStep();
+  EXPECT_TRUE(IsOpen(FB_GINGIVA));
+}
+
+// A view whose step asks for the next step again, as a double click does
+// while the first is still running.
+class ImpatientView : public AbstractStateView {
+ public:
+  ImpatientView(MainWindow* window) : AbstractStateView(5), window_(window) {}
+  void OnNextStep() override {
+    ++steps;
+    window_->NextStep();
+  }
+  int steps = 0;
+
+ private:
+  MainWindow* window_;
+};
+
+TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
+  auto view = std::make_unique<ImpatientView>(window_.get());
+  ImpatientView* impatient = view.get();
+  StateViewManager::GetInstance()->SetStateView(5, std::move(view));
+  StateViewManager::GetInstance()->SetCurrentStateView(5);
+  window_->NextStep();
+  EXPECT_EQ(impatient->steps, 1);
+  EXPECT_FALSE(StateViewManager::GetInstance()->GetIsBusy());
+  StateViewManager::GetInstance()->SetStateView(5, std::make_unique<AbstractStateView>(5));
+}
+
+TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
+  ShowWindow();
+  auto* bolton = Access().ParentlessWindows()[3];  // BoltonFramelessWidget, no parent
+  auto* palette = Panel<DesignToolSmallWidget>();  // no object name
+  auto* jawJump = Panel<JawJumpWidget>();
+  ASSERT_TRUE(palette->objectName().isEmpty());
+  bolton->show();
+  palette->show();
+  jawJump->hide();
+  window_->onSubWidgetHide();
+  EXPECT_FALSE(bolton->isVisible());
+  EXPECT_FALSE(palette->isVisible());
+  window_->onSubWidgetVisible();
+  EXPECT_TRUE(bolton->isVisible());
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_FALSE(jawJump->isVisible());
+  // The list is used up: a second restore shows nothing hidden since.
+  palette->hide();
+  window_->onSubWidgetVisible();
+  EXPECT_FALSE(palette->isVisible());
+  bolton->hide();
+}
+
+TEST_F(ActionHandlerTest, MovementTableFollowsTheToothAndTheJaw) {
+  ShowWindow();
+  auto* table = Access().ParentlessWindows()[4];  // MovementAmountFramelessWidget
+  table->show();
+  struct Case {
+    int current;  // what the move panel selected last (-1 none)
+    int tooth;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {-1, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,-1)"},
+      {-1, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"},
+      {36, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)"},
+      {21, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,21)"},
+  };
+  for (const Case& c : cases) {
+    window_->UpdateFromMoveTooth(c.current);
+    PanelTraceStart();
+    window_->UpdateMovementTable(c.tooth);
+    EXPECT_EQ(PanelTraceLog(), QStringList{c.shown}) << c.current << " " << c.tooth;
+  }
+  window_->UpdateFromMoveTooth(36);
+  PanelTraceStart();
+  window_->ChangeMovementTable(kUpperArch);  // a lower tooth is dropped
+  window_->ChangeMovementTable(kBothArch);
+  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)",
+                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"}));
+  window_->UpdateFromMoveTooth(36);
+  PanelTraceStart();
+  window_->ChangeMovementTable(kLowerArch);
+  window_->ChangeMovementTable(kBothArch);
+  window_->ChangeMovementTable(-1);
+  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)",
+                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,36)"}));
+  table->hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActionHandlerTest, SynchronizeUploadsTheCaseFolderOfASafeCaseIdOnly) {
+  CurrentCaseStore::GetInstance().SetCaseId("C7");
+  Action(22)->setChecked(true);
+  EXPECT_EQ(PanelTraceLog().filter("DataSync::StartDataSync"), QStringList{"DataSync::StartDataSync(C7,[])"});
+  Action(22)->setChecked(false);
+  PanelTraceStart();
+  CurrentCaseStore::GetInstance().SetCaseId("../C7");
+  Action(22)->setChecked(true);
+  EXPECT_TRUE(PanelTraceLog().filter("DataSync::").isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// Opening a case in the workbench: designed and new cases from fixture
+// folders, a broken case file, the detail requests of a case switch, the
+// case folder action and a screenshot of the front view.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <filesystem>
+
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkRenderer.h>
+
+#include "ActionManager.h"
+#include "CurrentCaseStore.h"
+#include "FolderOpener.h"
+#include "IniSetting.h"
+#include "anatomy/CMToLocalXFM.h"
+#include "core/ArchObject.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "core/ToothObject.h"
+#include "core/ViewpointControlFB.h"
+#include "net/NetworkRequestFrame.h"
+#include "net/tests/CaseServerFixture.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
+#include "workbench_access.h"
+#include "wizard/StateViewManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Case folders named by their case id under one scratch folder.
+class CaseFolders {
+ public:
+  CaseFolders() : root_(molvra::test::MakeTempDir("workbench-cases")) {}
+  ~CaseFolders() { fs::remove_all(root_); }
+
+  // A case with saved design data (case file and state files).
+  QString Designed(const std::string& id, bool upper = true, bool lower = true) {
+    const std::string folder = root_ + "/" + id;
+    MolvraData data;
+    molvra::test::SyntheticCaseOptions options;
+    options.upper = upper;
+    options.lower = lower;
+    if (!upper) options.teeth = {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+    molvra::test::BuildSyntheticCase(data, folder, id, options);
+    MouthObject* mouth = data.GetMouthObject();
+    EXPECT_TRUE(mouth->SaveRtdFile());
+    EXPECT_TRUE(mouth->SaveTeethTypeData());
+    EXPECT_TRUE(mouth->SaveAngleCalBowData());
+    EXPECT_TRUE(mouth->SaveCmvCreateTeethBase());
+    EXPECT_TRUE(mouth->SaveEnvironmentStateBeforeClose());
+    return QString::fromStdString(folder);
+  }
+  // A new case: only the two jaw scans.
+  QString ScansOnly(const std::string& id) {
+    const std::string folder = root_ + "/" + id;
+    fs::create_directories(folder);
+    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 0).mesh, folder + "/s0.stl");
+    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 1).mesh, folder + "/x0.stl");
+    return QString::fromStdString(folder);
+  }
+  // A case file that cannot be read.
+  QString Broken(const std::string& id) {
+    const QString folder = Designed(id);
+    molvra::test::WriteGarbageFile(folder.toStdString() + "/" + id + ".rtd", 64);
+    return folder;
+  }
+
+ private:
+  std::string root_;
+};
+
+const char* const kScript = R"({"token": "tok", "rules": [
+  {"path": "/case/caseInfo/getCaseDetail/*", "body": {"code": 0, "data": {"patientName": "P", "age": 30, "gender": 1}}},
+  {"path": "/case/client/getCaseMarkup/D1", "body": {"code": 0, "data": {"patientNamePy": "Li Ming;LM", "refetchCount": 2}}},
+  {"path": "/case/client/getCaseMarkup/A", "body": {"code": 0, "data": {"patientNamePy": "Wang Fang;WF", "refetchCount": 4}}},
+  {"path": "/case/client/getCaseMarkup/B", "body": {"code": 999, "msg": "markup unavailable"}},
+  {"path": "/case/client/getCaseMarkup/*", "body": {"code": 0, "data": {"patientNamePy": "", "refetchCount": 0}}}
+]})";
+
+class CaseEntryTest : public WorkbenchFixture {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new CaseServerProcess;
+    ASSERT_TRUE(server_->StartScripted(kScript)) << server_->LastError().toStdString();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    server_->PointSettingsAtServer();
+    IniSetting::SetLanguage(1);
+    NetworkRequestFrame::SetLoginToken("tok");
+    WorkbenchFixture::SetUp();
+  }
+  void Enter(const QString& folder, const QString& caseId) {
+    CurrentCaseStore::GetInstance().SetCaseId(caseId);
+    window_->EnterCaseDividing(folder);
+  }
+  static bool IsOpen(FunctionBlockType type) { return FunctionBlockManager::GetInstance()->IsOpenFunctionBlcok(type); }
+  MolvraData* Data() { return FunctionBlockManager::GetInstance()->GetMolvraData(); }
+  int CurrentView() {
+    AbstractStateView* view = StateViewManager::GetInstance()->GetCurrentStateView();
+    return view ? view->GetId() : 0;
+  }
+
+  static CaseServerProcess* server_;
+  CaseFolders folders_;
+};
+CaseServerProcess* CaseEntryTest::server_ = nullptr;
+
+TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
+  const QString folder = folders_.Designed("D1");
+  PanelTraceStart();
+  Enter(folder, "D1");
+  EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 16);
+  EXPECT_EQ(CurrentView(), 14);
+  for (FunctionBlockType type : {FB_AI_PROCESS, FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION})
+    EXPECT_TRUE(IsOpen(type)) << type;
+  EXPECT_FALSE(IsOpen(FB_ORIENTATION));
+  EXPECT_TRUE(ActionManager::GetInstance()->GetAction(8)->isChecked());
+  const QStringList log = PanelTraceLog();
+  EXPECT_TRUE(log.contains("UndoAndRedoWidget::SetInitializeButtonVisible(true)"));
+  for (const char* call : {"AddSproutHatFB::ShowSproutWhenLoadData()", "ToothShader::ApplyToMainWindow()",
+                           "ToothShader::ApplyToSubWindow()", "GingivaShader::ApplyTextureShader()",
+                           "MoveToothFB::SetImplantTeethColor()", "StateCompareFB::SetArchTrans()"})
+    EXPECT_TRUE(log.contains(call)) << call;
+  EXPECT_EQ(Data()->GetNumberOfCaseDesigns(), 3);
+  EXPECT_EQ(Data()->GetPatientNameAcronym(), "LM");
+  EXPECT_EQ(Data()->GetCaseId(), "D1");
+  EXPECT_EQ(Data()->GetWorkPath(false), (folder + "/").toStdString());
+  EXPECT_EQ(Data()->GetVisibleArch(), Data()->GetExistArch());
+}
+
+TEST_F(CaseEntryTest, ArchVisibilityFollowsTheJawsOfTheCase) {
+  Enter(folders_.Designed("L1", false, true), "L1");
+  EXPECT_EQ(Data()->GetExistArch(), kLowerArch);
+  EXPECT_EQ(Data()->GetVisibleArch(), kLowerArch);
+}
+
+TEST_F(CaseEntryTest, ScansOnlyCaseStartsTheWizard) {
+  const QString folder = folders_.ScansOnly("N1");
+  PanelTraceStart();
+  Enter(folder, "N1");
+  EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 1);
+  EXPECT_EQ(CurrentView(), 1);
+  EXPECT_TRUE(IsOpen(FB_ORIENTATION));
+  for (FunctionBlockType type : {FB_AI_PROCESS, FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION})
+    EXPECT_FALSE(IsOpen(type)) << type;
+  EXPECT_TRUE(PanelTraceLog().contains("UndoAndRedoWidget::SetInitializeButtonVisible(false)"));
+  EXPECT_EQ(Data()->GetExistArch(), kBothArch);
+}
+
+TEST_F(CaseEntryTest, EmptyPathOnlyRefreshesAndRequests) {
+  PanelTraceStart();
+  Enter(QString(), "E1");
+  EXPECT_TRUE(PanelTraceLog().contains("PatientInfoWidget::UpdatePatientInfo()"));
+  EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
+  EXPECT_TRUE(Data()->GetCaseId().empty());
+  for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;
+  const QList<QJsonObject> requests = server_->RequestLog();
+  ASSERT_GE(requests.size(), 2);
+  EXPECT_TRUE(requests[requests.size() - 2].value("path").toString().endsWith("getCaseDetail/E1"));
+  EXPECT_TRUE(requests.last().value("path").toString().endsWith("getCaseMarkup/E1"));
+}
+
+TEST_F(CaseEntryTest, BrokenCaseFileShowsABoxAndEntersNothing) {
+  const QString folder = folders_.Broken("X1");
+  BoxRecorder boxes;
+  Enter(folder, "X1");
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].title, "note");
+  EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
+  for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;
+  EXPECT_EQ(Data()->GetLoadStatus(), CaseLoadStatus::CaseFileBroken);
+}
+
+TEST_F(CaseEntryTest, FailedMarkupOfTheNextCaseLeavesNoInitialsOfThePrevious) {
+  Enter(QString(), "A");
+  EXPECT_EQ(CurrentCaseStore::GetInstance().GetRefetchInfo().patientNamePy, "WF");
+  LogCapture log;
+  const QString folder = folders_.Designed("B");
+  Enter(folder, "B");
+  EXPECT_TRUE(CurrentCaseStore::GetInstance().GetRefetchInfo().patientNamePy.isEmpty());
+  EXPECT_EQ(CurrentCaseStore::GetInstance().GetRefetchInfo().refetchCount, 0);
+  EXPECT_TRUE(Data()->GetPatientNameAcronym().empty());
+  EXPECT_EQ(Data()->GetNumberOfCaseDesigns(), 1);
+  EXPECT_TRUE(log.Contains("case markup request failed")) << log.Text().toStdString();
+}
+
+TEST_F(CaseEntryTest, FileDirOpensTheCaseFolderAndSwitchesItselfOff) {
+  QList<QUrl> opened;
+  SetFolderOpener([&](const QUrl& url) {
+    opened << url;
+    return true;
+  });
+  IniSetting::SetWorkDir("Default");
+  CurrentCaseStore::GetInstance().SetCaseId("12345");
+  QAction* fileDir = ActionManager::GetInstance()->GetAction(33);
+  fileDir->setChecked(true);
+  ASSERT_EQ(opened.size(), 1);
+  const QString expected = IniSetting::GetWorkFolder() + "/12345";
+  EXPECT_TRUE(expected.endsWith("/Molvra/12345"));
+  EXPECT_EQ(opened[0], QUrl::fromLocalFile(expected));
+  EXPECT_EQ(opened[0].toLocalFile(), expected);
+  EXPECT_FALSE(fileDir->isChecked());
+
+  // Switched off by the user: nothing; an id that could leave the work
+  // folder opens nothing either.
+  fileDir->setChecked(false);
+  CurrentCaseStore::GetInstance().SetCaseId("../12345");
+  fileDir->setChecked(true);
+  EXPECT_EQ(opened.size(), 1);
+  EXPECT_FALSE(fileDir->isChecked());
+  SetFolderOpener(nullptr);
+}
+
+TEST_F(CaseEntryTest, ScreenshotOfADesignedCaseInTheFrontView) {
+  ShowWindow();
+  const QString folder = folders_.Designed("S1");
+  Enter(folder, "S1");
+  // The blocks that put the case's actors into the scene and show them are
+  // still minimal; the test does it for them and draws the front view again.
+  // It also gives the mouth the frame the orientation step would give the
+  // synthetic jaws (incisors toward +y, crowns along z): mouth Y toward the
+  // incisors, mouth Z along -z.
+  RenderWindowManager* render = FunctionBlockManager::GetInstance()->GetRenderWindowManager();
+  MouthObject* mouth = Data()->GetMouthObject();
+  mouth->GetMouthTransform()->Identity();
+  mouth->GetMouthTransform()->RotateY(180.0);
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    if (ArchObject* jaw = mouth->GetArchObject(arch)) {
+      std::vector<vtkActor*> actors{jaw->GetArchActor()};
+      for (auto& entry : jaw->GetToothObjects()) actors.push_back(entry.second->GetToothActor());
+      for (vtkActor* actor : actors) {
+        if (!actor) continue;
+        actor->VisibilityOn();
+        render->GetRenderer()->AddActor(actor);
+      }
+    }
+  }
+  auto* viewpoint = dynamic_cast<ViewpointControlFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_VIEWPOINT_CONTROL));
+  ASSERT_NE(viewpoint, nullptr);
+  viewpoint->DisplayFrontViewpoint();
+  render->Render();
+
+
+  QTest::qWait(100);
+  const QImage image = window_->grab().toImage();
+  const QString path = QString::fromStdString(molvra::test::OutputDir()) + "/workbench_case_front.png";
+  EXPECT_TRUE(image.save(path));
+  // Something other than the background in the middle of the view.
+  const QColor background = image.pixelColor(5, image.height() - 5);
+  int differing = 0;
+  for (int x = image.width() / 4; x < 3 * image.width() / 4; x += 10)
+    if (image.pixelColor(x, image.height() / 2) != background) ++differing;
+  EXPECT_GT(differing, 5);
+}
+
+}  // namespace
