@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,13 @@
 #include <CGAL/Surface_mesh.h>
 #include <vtkCellArray.h>
 #include <vtkIdList.h>
+#include <vtkPoints.h>
 
 #include "core/ArchObject.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ScanImport.h"
+#include "korvel/CPolydataMethods.h"
 #include "platform/PlatformPaths.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
@@ -126,6 +129,53 @@ BENCHMARK_TEMPLATE(BM_CgalSelfIntersectionQuery, CGAL::Sequential_tag)
 BENCHMARK_TEMPLATE(BM_CgalSelfIntersectionQuery, CGAL::Parallel_tag)
     ->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
+
+// The two repair operations alone on a 300,000-triangle scan whose every
+// third point is jittered (sigma 0.02 mm, about a third of the grid spacing),
+// so that both have real work: folded triangles to remove, holes to fill.
+vtkSmartPointer<vtkPolyData> JitteredScan() {
+  static vtkSmartPointer<vtkPolyData> scan;
+  if (!scan) {
+    scan = molvra::test::MakeScanSurface(300000);
+    std::mt19937 random(5);
+    std::normal_distribution<double> jitter(0, 0.02);
+    for (vtkIdType i = 0; i < scan->GetNumberOfPoints(); i += 3) {
+      double p[3];
+      scan->GetPoint(i, p);
+      for (double& x : p) x += jitter(random);
+      scan->GetPoints()->SetPoint(i, p);
+    }
+  }
+  return scan;
+}
+
+void BM_RemoveSelfIntersectionCells(benchmark::State& state) {
+  vtkIdType removed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
+    mesh->DeepCopy(JitteredScan());
+    state.ResumeTiming();
+    removed = CPolydataMethods::RemoveSelfIntersectionCells(mesh);
+  }
+  state.counters["removed"] = static_cast<double>(removed);
+}
+BENCHMARK(BM_RemoveSelfIntersectionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RepairPolyDataNew(benchmark::State& state) {
+  auto holed = vtkSmartPointer<vtkPolyData>::New();
+  holed->DeepCopy(JitteredScan());
+  CPolydataMethods::RemoveSelfIntersectionCells(holed);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
+    mesh->DeepCopy(holed);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(CPolydataMethods::RepairPolyDataNew(mesh));
+  }
+  state.counters["holed_cells"] = static_cast<double>(holed->GetNumberOfCells());
+}
+BENCHMARK(BM_RepairPolyDataNew)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 32 standard teeth read next to the program and fitted onto a case with
 // every tooth.

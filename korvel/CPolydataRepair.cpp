@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include <CGAL/Box_intersection_d/Box_with_info_d.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/box_intersection_d.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_degeneracies.h>
@@ -332,6 +334,64 @@ bool RemoveDegenerateTriangles(Soup& soup) {
   return true;
 }
 
+// Whether triangles s and t cross or touch anywhere but at the corners and
+// the edge they share.
+bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t) {
+  int sharedInS[3] = {0, 0, 0}, sharedInT[3] = {0, 0, 0};
+  int shared = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (s[i] == t[j]) {
+        sharedInS[i] = sharedInT[j] = 1;
+        ++shared;
+      }
+  const Kernel::Triangle_3 ts(points[s[0]], points[s[1]], points[s[2]]);
+  const Kernel::Triangle_3 tt(points[t[0]], points[t[1]], points[t[2]]);
+  if (shared == 0) return CGAL::do_intersect(ts, tt);
+  if (shared == 3) return true;
+  auto others = [&](const Tri& tri, const int* mask, std::vector<Point>& out) {
+    for (int i = 0; i < 3; ++i)
+      if (!mask[i]) out.push_back(points[tri[i]]);
+  };
+  std::vector<Point> restS, restT;
+  others(s, sharedInS, restS);
+  others(t, sharedInT, restT);
+  if (shared == 1) {
+    // Two triangles on one corner meet elsewhere only where the edge of one
+    // facing that corner reaches into the other.
+    return CGAL::do_intersect(Kernel::Segment_3(restS[0], restS[1]), tt) ||
+           CGAL::do_intersect(Kernel::Segment_3(restT[0], restT[1]), ts);
+  }
+  // On a shared edge they overlap only when folded flat onto each other.
+  Point edge[2];
+  int k = 0;
+  for (int i = 0; i < 3; ++i)
+    if (sharedInS[i]) edge[k++] = points[s[i]];
+  return CGAL::coplanar(edge[0], edge[1], restS[0], restT[0]) &&
+         CGAL::coplanar_orientation(edge[0], edge[1], restS[0], restT[0]) == CGAL::POSITIVE;
+}
+
+// Flags the triangles from `first` on that meet any other triangle.
+std::vector<char> MeetingTrianglesFrom(const std::vector<Point>& points, const std::vector<Tri>& tris,
+                                       std::size_t first) {
+  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
+  auto boxOf = [&](std::size_t i) {
+    const Tri& t = tris[i];
+    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
+  };
+  std::vector<Box> all, fresh;
+  all.reserve(tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i) all.push_back(boxOf(i));
+  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(boxOf(i));
+  std::vector<char> bad(tris.size(), 0);
+  CGAL::box_intersection_d(fresh.begin(), fresh.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
+    const std::size_t i = a.info(), j = b.info();
+    if (i == j || bad[i]) return;
+    if (TrianglesMeet(points, tris[i], tris[j])) bad[i] = 1;
+  });
+  return bad;
+}
+
 // Fills the small holes of a manifold soup; returns the number filled.
 std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   const Adjacency& adj = manifold.adjacency;
@@ -440,7 +500,7 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   // A filling that crosses the surface is taken out again.
   const std::size_t firstAdded = soup.tris.size();
   soup.tris.insert(soup.tris.end(), added.begin(), added.end());
-  std::vector<char> bad = SelfIntersectingTriangles(soup.points, soup.tris);
+  std::vector<char> bad = MeetingTrianglesFrom(soup.points, soup.tris, firstAdded);
   bool anyBad = false;
   for (std::size_t f = firstAdded; f < soup.tris.size(); ++f) anyBad = anyBad || bad[f];
   if (anyBad) {
