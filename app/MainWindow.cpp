@@ -231,13 +231,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), Observer() {
   mFunctionBlockManager->SetScreenScaleFactor(mScaleFactor);
 }
 
-// Panels on the view go with it; the parentless windows live until the
-// process ends. The blocks and the manager outlive the window, so it leaves
-// the blocks it observes and hands the manager null before the case model
-// and the render window manager go.
+// Panels on the view go with it; the parentless windows go here (the
+// extraction window with its shared pointer). The blocks and the manager
+// outlive the window, so it leaves the blocks it observes and hands the
+// manager null before the case model and the render window manager go.
 MainWindow::~MainWindow() {
   for (FunctionBlockType type : {FB_VIRTUAL_ROOT, FB_SET_IPR})
     if (AbstractFunctionBlock* block = mFunctionBlockManager->GetFunctionBlock(type)) block->RemoveObserver(this);
+  for (QWidget* window : std::initializer_list<QWidget*>{
+           mAutoPlayIntro, mSaveTargetFramelessWidget, mBoltonFramelessWidget, mMovementAmountFramelessWidget,
+           mToothWidthFramelessWidget, mAdjustCoordinateSystemFramelessWidget, mSchemeManagementDialog,
+           mSchemeSelectionDialog, mMineProgressDialog, mDataSyncProgressDialog, mSchemeExportTypeDialog,
+           mSchemeExportSTLDialog, mSchemeExportVideoDialog, mSubmitSchemeFramelessWidget, mSchemeListFramelessWidget})
+    delete window;
   mFunctionBlockManager->SetMolvraData(nullptr);
   mFunctionBlockManager->SetRenderWindowManager(nullptr);
 }

@@ -30,6 +30,7 @@ class WorkbenchTestAccess {
   QList<QWidget*> AllPanels() const;
   QList<QWidget*> ParentlessWindows() const;
   QStatusBar* Status() const { return w.statusBar_; }
+  DataSync* Sync() const { return w.mDataSync.get(); }
 };
 
 // One box shown by the workbench.

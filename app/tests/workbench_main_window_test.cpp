@@ -24,6 +24,7 @@
 #include "VTKOpenGLWidget.h"
 #include "core/FunctionBlockManager.h"
 #include "design/AttachmentMenu.h"
+#include "net/DataSync.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
 #include "tests/support/TestOutput.h"
@@ -352,6 +353,25 @@ TEST_F(WorkbenchTest, ScreenshotOfTheEmptyWorkbench) {
   ASSERT_FALSE(image.isNull());
   const QString path = QString::fromStdString(molvra::test::OutputDir()) + "/workbench_empty.png";
   EXPECT_TRUE(image.save(path));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkbenchTest, DataSyncProgressAndResultReachTheWindow) {
+  IniSetting::SetLanguage(1);
+  BoxRecorder boxes;
+  DataSync* sync = WorkbenchTestAccess(*window_).Sync();
+  QWidget* progress = WorkbenchTestAccess(*window_).ParentlessWindows()[10];  // DataSyncProgressDialog
+  emit sync->setProgressBarMaxValue(5);
+  EXPECT_TRUE(progress->isVisible());
+  DataSyncResult result;
+  result.SetFailCount(2);
+  emit sync->finishDataSync(result, 1, 2);
+  EXPECT_FALSE(progress->isVisible());
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].content, "file upload failed: 2");
 }
 
 }  // namespace
