@@ -203,6 +203,10 @@ class MainWindow : public QMainWindow, public Observer {
   void InitDialogConnections();
   void InitToolConnections();
   void InitAiAlignConnections();
+  void ShowTrimPanel(QWidget* panel, int operation);
+  // GET of a case record of the open case; the reply body, or empty with the
+  // failure logged.
+  QByteArray RequestCaseRecord(const char* endpoint, const char* what);
   void ShowDataSyncProgress();
   // Upload (sync type 1) of the open case's files of that sync file type.
   void StartUpload(int syncFileType, const QStringList& files);

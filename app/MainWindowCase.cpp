@@ -136,29 +136,28 @@ void MainWindow::OpenCaseDataFolder(const bool& on) {
   SetChecked(33, false);
 }
 
+QByteArray MainWindow::RequestCaseRecord(const char* endpoint, const char* what) {
+  const QString path = ServerApi::WithCaseId(endpoint, CurrentCaseStore::GetInstance().GetCaseId());
+  qInfo().noquote() << QString("request casedetail url:%1").arg(path);
+  auto* front = NetworkRequestFrame::GetInstance();
+  if (front->Request(path, REQUEST_GET)) return front->GetReplyData();
+  LOG_WARNING(what, " request failed: ", front->GetErrorMessage().toStdString());
+  return QByteArray();
+}
+
 // The records of the previous case are emptied first: a failed request must
 // not leave another patient's initials or design count on this case (they
 // are embossed on its print models).
 void MainWindow::RequestCaseDetail() {
   CurrentCaseStore::GetInstance().SetCaseDetail(CaseDetail());
-  const QString path = ServerApi::WithCaseId(ServerApi::kCaseDetail, CurrentCaseStore::GetInstance().GetCaseId());
-  qInfo().noquote() << QString("request casedetail url:%1").arg(path);
-  auto* front = NetworkRequestFrame::GetInstance();
-  if (front->Request(path, REQUEST_GET))
-    CurrentCaseStore::GetInstance().SetCaseDetail(GenerateJson::ParsePatientInfo(front->GetReplyData()));
-  else
-    LOG_WARNING("case detail request failed: ", front->GetErrorMessage().toStdString());
+  const QByteArray reply = RequestCaseRecord(ServerApi::kCaseDetail, "case detail");
+  if (!reply.isEmpty()) CurrentCaseStore::GetInstance().SetCaseDetail(GenerateJson::ParsePatientInfo(reply));
 }
 
 void MainWindow::RequestCaseMarkup() {
   CurrentCaseStore::GetInstance().SetRefetchInfo(RefetchInfo());
-  const QString path = ServerApi::WithCaseId(ServerApi::kCaseMarkup, CurrentCaseStore::GetInstance().GetCaseId());
-  qInfo().noquote() << QString("request casedetail url:%1").arg(path);
-  auto* front = NetworkRequestFrame::GetInstance();
-  if (front->Request(path, REQUEST_GET))
-    CurrentCaseStore::GetInstance().SetRefetchInfo(GenerateJson::ParseCaseMarkup(front->GetReplyData()));
-  else
-    LOG_WARNING("case markup request failed: ", front->GetErrorMessage().toStdString());
+  const QByteArray reply = RequestCaseRecord(ServerApi::kCaseMarkup, "case markup");
+  if (!reply.isEmpty()) CurrentCaseStore::GetInstance().SetRefetchInfo(GenerateJson::ParseCaseMarkup(reply));
 }
 
 void MainWindow::onDataSyncFinished(DataSyncResult& result, const int&, const int& syncFileType) {

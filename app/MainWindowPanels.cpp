@@ -66,31 +66,19 @@ namespace {
 void SelectRepairOperation(int code) { CallBlock(FB_REPAIR_MODEL, "RepairModelFB::SetOperateType", code); }
 }  // namespace
 
-void MainWindow::ShowTrimModelWidget() {
+// Each trimming panel: the demonstration window goes, only this panel of the
+// exclusive list shows, and the repair block takes the panel's operation.
+void MainWindow::ShowTrimPanel(QWidget* panel, int operation) {
   mAutoPlayIntro->hide();
-  ShowExclusiveWidget(*mExclusiveWidgets, mTrimModelWidget);
-  SelectRepairOperation(0);
+  ShowExclusiveWidget(*mExclusiveWidgets, panel);
+  SelectRepairOperation(operation);
 }
-void MainWindow::ShowGrindGumWidget() {
-  mAutoPlayIntro->hide();
-  ShowExclusiveWidget(*mExclusiveWidgets, mGrindGumWidget);
-  SelectRepairOperation(1);
-}
-void MainWindow::ShowFillHoleWidget() {
-  mAutoPlayIntro->hide();
-  ShowExclusiveWidget(*mExclusiveWidgets, mFillHoleWidget);
-  SelectRepairOperation(2);
-}
-void MainWindow::ShowRemoveAttachWidget() {
-  mAutoPlayIntro->hide();
-  ShowExclusiveWidget(*mExclusiveWidgets, mRemoveAttachWidget);
-  SelectRepairOperation(3);
-}
-void MainWindow::ShowRemoveBracketWidget() {
-  mAutoPlayIntro->hide();
-  ShowExclusiveWidget(*mExclusiveWidgets, mRemoveBracketWidget);
-  SelectRepairOperation(4);
-}
+
+void MainWindow::ShowTrimModelWidget() { ShowTrimPanel(mTrimModelWidget, 0); }
+void MainWindow::ShowGrindGumWidget() { ShowTrimPanel(mGrindGumWidget, 1); }
+void MainWindow::ShowFillHoleWidget() { ShowTrimPanel(mFillHoleWidget, 2); }
+void MainWindow::ShowRemoveAttachWidget() { ShowTrimPanel(mRemoveAttachWidget, 3); }
+void MainWindow::ShowRemoveBracketWidget() { ShowTrimPanel(mRemoveBracketWidget, 4); }
 
 void MainWindow::ShowCutToothWidget(bool show, bool isUpper) {
   mCutToothWidget->SetIsUpper(isUpper);
