@@ -250,3 +250,57 @@ TEST_F(ActionHandlerTest, SynchronizeUploadsTheCaseFolderOfASafeCaseIdOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActionHandlerTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation) {
+  ShowWindow();
+  const QList<QWidget*> panels = Access().Exclusive();
+  const std::vector<std::pair<void (MainWindow::*)(), int>> tools = {
+      {&MainWindow::ShowTrimModelWidget, 0}, {&MainWindow::ShowGrindGumWidget, 1}, {&MainWindow::ShowFillHoleWidget, 2},
+      {&MainWindow::ShowRemoveBracketWidget, 4}, {&MainWindow::ShowRemoveAttachWidget, 3}};
+  for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
+    PanelTraceStart();
+    (window_.get()->*tools[i].first)();
+    for (int j = 0; j < panels.size(); ++j) EXPECT_EQ(panels[j]->isVisible(), i == j) << i << " " << j;
+    EXPECT_EQ(PanelTraceLog(), QStringList{QString("RepairModelFB::SetOperateType(%1)").arg(tools[i].second)});
+  }
+  window_->HideTrimModelToolbarCurrentWidget();
+  for (QWidget* panel : panels) EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
+  Action(11)->setChecked(true);
+  EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
+  EXPECT_FALSE(IsOpen(FB_TEETH_PROFILE));
+  window_->onAiAlignTriggerWidgetOpen(AI_ALIGN_IPR_AND_GAP_POLICY);
+  EXPECT_TRUE(IsOpen(FB_ALIGN_COLLISION));
+  EXPECT_FALSE(IsOpen(FB_DENTAL_ARCH));
+  EXPECT_FALSE(IsOpen(FB_MOVE_TOOTH));
+  // The collision display is refused while the gap policy runs.
+  {
+    BoxRecorder boxes;
+    Action(2)->setChecked(true);
+    EXPECT_EQ(boxes.boxes.size(), 1);
+  }
+  window_->onAiAlignSubWidgetComplete(AI_ALIGN_IPR_AND_GAP_POLICY);
+  EXPECT_FALSE(IsOpen(FB_ALIGN_COLLISION));
+  EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
+  EXPECT_TRUE(IsOpen(FB_MOVE_TOOTH));
+
+  window_->onAiAlignTriggerWidgetOpen(AI_ALIGN_ARCH_PARAMETERS);
+  EXPECT_TRUE(IsOpen(FB_ALIGN_PARAMETER));
+  window_->onAiAlignSubWidgetHide(AI_ALIGN_ARCH_PARAMETERS);
+  EXPECT_FALSE(IsOpen(FB_ALIGN_PARAMETER));
+  EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
+
+  PanelTraceStart();
+  window_->onAiAlignTriggerWidgetOpen(static_cast<AI_ALIGN_SUB_WIDGET>(5));
+  EXPECT_TRUE(PanelTraceLog().isEmpty());
+
+  Action(11)->setChecked(false);
+  EXPECT_FALSE(IsOpen(FB_DENTAL_ARCH));
+  EXPECT_TRUE(IsOpen(FB_MOVE_TOOTH));
+}
+
+}  // namespace

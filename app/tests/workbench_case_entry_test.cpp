@@ -82,6 +82,7 @@ class CaseFolders {
 };
 
 const char* const kScript = R"({"token": "tok", "rules": [
+  {"path": "/case/caseInfo/getCaseDetail/B", "body": {"code": 999, "msg": "detail unavailable"}},
   {"path": "/case/caseInfo/getCaseDetail/*", "body": {"code": 0, "data": {"patientName": "P", "age": 30, "gender": 1}}},
   {"path": "/case/client/getCaseMarkup/D1", "body": {"code": 0, "data": {"patientNamePy": "Li Ming;LM", "refetchCount": 2}}},
   {"path": "/case/client/getCaseMarkup/A", "body": {"code": 0, "data": {"patientNamePy": "Wang Fang;WF", "refetchCount": 4}}},
@@ -187,9 +188,10 @@ TEST_F(CaseEntryTest, BrokenCaseFileShowsABoxAndEntersNothing) {
   EXPECT_EQ(Data()->GetLoadStatus(), CaseLoadStatus::CaseFileBroken);
 }
 
-TEST_F(CaseEntryTest, FailedMarkupOfTheNextCaseLeavesNoInitialsOfThePrevious) {
+TEST_F(CaseEntryTest, FailedRequestsOfTheNextCaseLeaveNothingOfThePrevious) {
   Enter(QString(), "A");
   EXPECT_EQ(CurrentCaseStore::GetInstance().GetRefetchInfo().patientNamePy, "WF");
+  EXPECT_EQ(CurrentCaseStore::GetInstance().GetCaseDetail().patientName, "P");
   LogCapture log;
   const QString folder = folders_.Designed("B");
   Enter(folder, "B");
@@ -197,7 +199,9 @@ TEST_F(CaseEntryTest, FailedMarkupOfTheNextCaseLeavesNoInitialsOfThePrevious) {
   EXPECT_EQ(CurrentCaseStore::GetInstance().GetRefetchInfo().refetchCount, 0);
   EXPECT_TRUE(Data()->GetPatientNameAcronym().empty());
   EXPECT_EQ(Data()->GetNumberOfCaseDesigns(), 1);
+  EXPECT_TRUE(CurrentCaseStore::GetInstance().GetCaseDetail().patientName.isEmpty());
   EXPECT_TRUE(log.Contains("case markup request failed")) << log.Text().toStdString();
+  EXPECT_TRUE(log.Contains("case detail request failed")) << log.Text().toStdString();
 }
 
 TEST_F(CaseEntryTest, FileDirOpensTheCaseFolderAndSwitchesItselfOff) {
