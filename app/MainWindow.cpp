@@ -90,14 +90,6 @@
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 
-namespace {
-
-QString Pick(const char* english, const char* chinese) {
-  return WorkbenchIsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
-
-}  // namespace
-
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), Observer() {
   // 3-5: the view, the render-window manager and the case model.
   mVTKOpenGLWidget = new VTKOpenGLWidget(nullptr);
@@ -637,7 +629,7 @@ void MainWindow::Update(const SubjectContent& content, void* payload) {
   auto* front = NetworkRequestFrame::GetInstance();
   const QString path = ServerApi::WithCaseId(ServerApi::kCaseStatus, CurrentCaseStore::GetInstance().GetCaseId());
   if (!front->Request(path, REQUEST_GET)) {
-    ShowWorkbenchMessage(Pick("note", "提示"), front->GetErrorMessage(), false);
+    ShowWorkbenchMessage(WorkbenchText("note", "提示"), front->GetErrorMessage(), false);
     return;
   }
   const int status = GenerateJson::ParseDataVariant(front->GetReplyData()).toInt();
@@ -646,8 +638,8 @@ void MainWindow::Update(const SubjectContent& content, void* payload) {
     return;
   }
   const int answer = ShowWorkbenchMessage(
-      Pick("note", "提示"),
-      Pick("The case has been completed and uploaded to the server, the current operation is illegal, do you want to "
+      WorkbenchText("note", "提示"),
+      WorkbenchText("The case has been completed and uploaded to the server, the current operation is illegal, do you want to "
            "exit the case?",
            "该病例已经完成了分牙并上传至服务器，当前操作为非法操作，要退出病例吗"),
       true);

@@ -50,12 +50,6 @@
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 
-namespace {
-QString Pick(const char* english, const char* chinese) {
-  return WorkbenchIsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
-}  // namespace
-
 void MainWindow::Trigger(int id) {
   if (QAction* action = mActionManager->GetAction(id)) action->activate(QAction::Trigger);
 }
@@ -100,8 +94,8 @@ void MainWindow::OnCollision(bool on) {
   }
   if (mFunctionBlockManager->IsOpenFunctionBlcok(FB_ALIGN_COLLISION)) {
     mActionManager->SetActionChecked(2, false);
-    ShowWorkbenchMessage(Pick("warning", "警告"),
-                         Pick("when AI align/IPR cannot open collision", "操作Ai 排牙间隙/去釉时不能打开碰撞"), false);
+    ShowWorkbenchMessage(WorkbenchText("warning", "警告"),
+                         WorkbenchText("when AI align/IPR cannot open collision", "操作Ai 排牙间隙/去釉时不能打开碰撞"), false);
     return;
   }
   Open(mFunctionBlockManager, FB_TEETH_COLLISION);
@@ -110,9 +104,9 @@ void MainWindow::OnCollision(bool on) {
 void MainWindow::OnSingleTooth(bool on) {
   if (on) {
     if (!mFunctionBlockManager->GetFunctionBlock(FB_MOVE_TOOTH)) return;
-    // MoveToothFB::ShowSingleTooth answers false while no tooth is selected;
-    // the block has no selection yet.
     CallBlock(FB_MOVE_TOOTH, "MoveToothFB::ShowSingleTooth", true);
+    // Its answer: false while no tooth is selected, and the minimal block
+    // has no selection yet.
     const bool shown = false;
     if (!shown) {
       mGingivaWasShown = IsChecked(8);
@@ -193,8 +187,8 @@ void MainWindow::OnAiAlign(bool on) {
   if (on) {
     if (IsChecked(21)) {
       mActionManager->SetActionChecked(11, false);
-      ShowWorkbenchMessage(Pick("note", "提示"),
-                           Pick("cannot open AI align,when open the target position save function",
+      ShowWorkbenchMessage(WorkbenchText("note", "提示"),
+                           WorkbenchText("cannot open AI align,when open the target position save function",
                                 "在打开目标位保存功能的时候不能打开AI排牙"),
                            false);
       return;
@@ -341,8 +335,8 @@ void MainWindow::OnSaveTarget(bool on) {
   }
   if (IsChecked(11)) {
     mActionManager->SetActionChecked(21, false);
-    ShowWorkbenchMessage(Pick("warning", "提示"),
-                         Pick("Can't save target when AI align is activated.", "在打开AI排牙的时候不能打开目标位保存功能"),
+    ShowWorkbenchMessage(WorkbenchText("warning", "提示"),
+                         WorkbenchText("Can't save target when AI align is activated.", "在打开AI排牙的时候不能打开目标位保存功能"),
                          false);
     return;
   }

@@ -41,10 +41,6 @@ void OpenBlock(FunctionBlockManager* manager, FunctionBlockType type) {
   if (AbstractFunctionBlock* block = manager->GetFunctionBlock(type)) block->OpenFunctionBlock();
 }
 
-QString Pick(const char* english, const char* chinese) {
-  return WorkbenchIsEnglish() ? QString::fromUtf8(english) : QString::fromUtf8(chinese);
-}
-
 }  // namespace
 
 void MainWindow::EnterCaseDividing(QString casePath) {
@@ -59,13 +55,13 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   mMolvraData->SetPatientNameAcronym(refetch.patientNamePy.toStdString());
   mMolvraData->SetNumberOfCaseDesigns(refetch.refetchCount + 1);
   mMolvraData->SetCaseAliasId(CurrentCaseStore::GetInstance().GetCaseAliasId().toStdString());
-  QTextCodec* codec = QTextCodec::codecForName("GB2312");
   const QString folder = casePath + "/";
-  // Off Windows the library takes its paths in the local 8-bit encoding.
+  // The library takes its paths in the local 8-bit code page: GB2312 on the
+  // Windows systems the program targets, the locale's encoding elsewhere.
 #ifdef _WIN32
+  QTextCodec* codec = QTextCodec::codecForName("GB2312");
   const QByteArray workPath = codec ? codec->fromUnicode(folder) : folder.toLocal8Bit();
 #else
-  (void)codec;
   const QByteArray workPath = folder.toLocal8Bit();
 #endif
   mMolvraData->SetWorkPath(workPath.toStdString());
@@ -77,8 +73,8 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   if (mMolvraData->GetLoadStatus() == CaseLoadStatus::CaseFileBroken) {
     // The case file is there but unreadable: nothing is entered, and the file
     // stays as it is for the user or the server to replace.
-    ShowWorkbenchMessage(Pick("note", "提示"),
-                         Pick("The case file of this case cannot be read; the case is not opened.",
+    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
+                         WorkbenchText("The case file of this case cannot be read; the case is not opened.",
                               "该病例的病例文件无法读取，病例未打开。"),
                          false);
     return;
@@ -165,7 +161,7 @@ void MainWindow::onDataSyncFinished(DataSyncResult& result, const int&, const in
   mDataSyncProgressDialog->ResetAnimation();
   mDataSyncProgressDialog->hide();
   if (result.GetFailCount() != 0) {
-    ShowWorkbenchMessage(Pick("note", "提示"),
+    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
                          WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
                                               : QString::fromUtf8("文件上传失败：%1").arg(result.GetFailCount()),
                          false);

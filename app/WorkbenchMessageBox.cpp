@@ -27,3 +27,7 @@ bool WorkbenchIsEnglish() {
   const int language = IniSetting::GetLanguage();
   return language != -1 && language != 0;
 }
+
+QString WorkbenchText(const char* english, const char* chinese) {
+  return QString::fromUtf8(WorkbenchIsEnglish() ? english : chinese);
+}

@@ -17,3 +17,5 @@ void SetWorkbenchMessageRunner(WorkbenchMessageRunner runner);
 // True when the interface language is English (the language setting is
 // neither unset nor Chinese).
 bool WorkbenchIsEnglish();
+// The English or the Chinese text (UTF-8 literals), by that rule.
+QString WorkbenchText(const char* english, const char* chinese);
