@@ -145,7 +145,8 @@ TEST(CaseServerStore, TextFilesWithBucketWordsAndBadUtf8StayExact) {
   };
   write("users.json", "[]");
   write("cases.json", "[]");
-  const QByteArray bytes("{\"u\":\"molvraai-static-global molvraai-vexaform-global\",\"x\":\"\xff\xfe\xc3\"}", 71);
+  const char kBody[] = "{\"u\":\"molvraai-static-global molvraai-vexaform-global\",\"x\":\"\xff\xfe\xc3\"}";
+  const QByteArray bytes(kBody, sizeof(kBody) - 1);
   write("objects/9/fileList.json", bytes);
   write("objects/9/data.dat", bytes);
   CaseServerProcess server;
