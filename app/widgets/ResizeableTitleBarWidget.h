@@ -28,6 +28,9 @@ class ResizeableTitleBarWidget : public QWidget {
   void showNormalWindow();
 
  protected:
+  // announceRestore: emit showNormalWindow when the button restores the window.
+  ResizeableTitleBarWidget(QWidget* window, bool announceRestore);
+
   QPushButton* minButton_;
   QPushButton* maxButton_;
   QPushButton* closeButton_;

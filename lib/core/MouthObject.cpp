@@ -11,6 +11,7 @@
 #include <vtkTransform.h>
 
 #include "arch/OcclusalInterferenceObject.h"
+#include "anatomy/GingivaObject.h"
 #include "arch/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "anatomy/CMToLocalXFM.h"
@@ -294,7 +295,13 @@ void MouthObject::SetArchPresence(bool upper, bool lower) {
 void MouthObject::Clear() {
   m_toothPicker->InitializePickList();
   m_archPicker->InitializePickList();
-  for (ArchType arch : {kUpperArch, kLowerArch}) m_arches[arch] = std::make_unique<ArchObject>(arch);
+  // Clear is followed by destruction: the jaws only drop their contents.
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    ArchObject* jaw = GetArchObject(arch);
+    jaw->RemoveAllTooth();
+    jaw->GetGingivaObject()->Clear();
+    jaw->SetArchExist(false);
+  }
   m_selectedTooth = nullptr;
 }
 

@@ -82,7 +82,6 @@ class MOLVRALIB_API MouthObject {
   void SetBoltonInfo(const BoltonInfo& info) { m_boltonInfo = info; }
   bool GetStandardTeethLoaded() const { return m_standardTeethLoaded; }
   void SetCaseId(const std::string& id) { m_caseId = id; }
-  const std::string& GetCaseId() const { return m_caseId; }
   std::string GetPatientPath(bool convert) const;
   static std::string GetExePath(bool convert);
   void ResetTeethLockState();
