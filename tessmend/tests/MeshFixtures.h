@@ -349,8 +349,12 @@ inline std::vector<P> AddSpikes(Mesh& mesh, int count, float height, float margi
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(mesh.n_vertices()) - 1);
     std::vector<P> bases;
+    std::vector<bool> picked(mesh.n_vertices(), false);
     while (static_cast<int>(bases.size()) < count) {
         const Mesh::VertexHandle v(pick(rng));
+        if (picked[v.idx()])
+            continue;
+        picked[v.idx()] = true;
         const P p = mesh.point(v);
         bool nearBorder = false;
         for (const P& b : border)

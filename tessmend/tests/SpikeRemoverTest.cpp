@@ -153,8 +153,8 @@ TEST(SpikeRemover, CleanBoundaryMovesOnlyCornersSharperThanAbout108Degrees)
 TEST(SpikeRemover, CleanBoundaryDeletesIsolatedAndChordVertices)
 {
     // A strip of two faces whose diagonal joins two boundary vertices, next to
-    // an isolated vertex: the chord ends have three boundary neighbours, and
-    // the cascade removes the whole strip.
+    // an isolated vertex: the chord ends have three boundary neighbours and
+    // nothing inside the strip, so they go, and the strip with them.
     Mesh mesh = MakeMesh({P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0), P(5, 5, 5)},
                          {{0, 1, 2}, {0, 2, 3}});
     RequestAll(mesh);
