@@ -1,5 +1,7 @@
 // Noise removal on a noisy surface of about 200k faces with 0, 50 and 500
-// injected spikes: every step of both stages, and the whole mesh entry.
+// injected spikes: every step of both stages, and the whole mesh entry. The
+// surface's cell diagonals alternate, or all run the same way, as in scans
+// triangulated row by row; "faces_out" is what the measured step leaves.
 #include "tessmend/IRepair.h"
 #include "tessmend/MeshProperties.h"
 #include "tessmend/NoiseSettings.h"
@@ -15,7 +17,7 @@ namespace {
 
 constexpr int kCells = 316; // 199712 faces
 
-TessmendMesh NoisySurface(int n, float spacing, int spikes)
+TessmendMesh NoisySurface(int n, float spacing, int spikes, bool sameDiagonals)
 {
     std::mt19937 rng(9);
     std::uniform_real_distribution<float> noise(-0.004f, 0.004f);
@@ -30,7 +32,7 @@ TessmendMesh NoisySurface(int n, float spacing, int spikes)
     auto at = [&](int i, int j) { return v[j * (n + 1) + i]; };
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
-            if ((i + j) % 2 == 1) {
+            if (!sameDiagonals && (i + j) % 2 == 1) {
                 mesh.add_face(at(i, j), at(i + 1, j), at(i, j + 1));
                 mesh.add_face(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
             } else {
@@ -60,7 +62,8 @@ void BM_NoiseStep(benchmark::State& state)
 {
     const Step step = static_cast<Step>(state.range(0));
     const int spikes = static_cast<int>(state.range(1));
-    TessmendMesh source = NoisySurface(kCells, 0.08f, spikes);
+    const bool sameDiagonals = state.range(2) != 0;
+    TessmendMesh source = NoisySurface(kCells, 0.08f, spikes, sameDiagonals);
     tessmend::RequestAllProperties(source);
     QuietStdout quiet;
     // Bring the mesh to the state the measured step starts from.
@@ -78,6 +81,7 @@ void BM_NoiseStep(benchmark::State& state)
             sharp.RemoveSmallComponents(tessmend::kSmallPieceShare);
         }
     }
+    size_t facesOut = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TessmendMesh mesh = source;
@@ -97,22 +101,30 @@ void BM_NoiseStep(benchmark::State& state)
             break;
         case kWholeEntry: IRepair::RemoveNoise(mesh, 0.0f); break;
         }
-        benchmark::DoNotOptimize(mesh.n_faces());
+        facesOut = 0;
+        for (auto f : mesh.faces()) {
+            (void)f;
+            ++facesOut;
+        }
+        benchmark::DoNotOptimize(facesOut);
     }
     state.counters["faces"] = static_cast<double>(source.n_faces());
+    state.counters["faces_out"] = static_cast<double>(facesOut);
 }
 
 void Steps(benchmark::internal::Benchmark* b)
 {
-    for (int step = kCutSpikes; step <= kWholeEntry; ++step)
-        for (int spikes : {0, 50, 500})
-            b->Args({step, spikes});
+    for (int same : {0, 1})
+        for (int step = kCutSpikes; step <= kWholeEntry; ++step)
+            for (int spikes : {0, 50, 500})
+                b->Args({step, spikes, same});
 }
 
 } // namespace
 
 // Args: step (0 CutSpikes, 1 SmoothSpikes, 2 CleanBoundary, 3 RemoveSmallComponents,
-// 4 ComputeEdgeAngles + RemoveSharpEdges, 5 IRepair::RemoveNoise), injected spikes.
+// 4 ComputeEdgeAngles + RemoveSharpEdges, 5 IRepair::RemoveNoise), injected spikes,
+// same-way diagonals (0 alternating, 1 all the same way).
 BENCHMARK(BM_NoiseStep)->Apply(Steps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

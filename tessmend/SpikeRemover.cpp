@@ -216,34 +216,45 @@ void SpikeRemover::MarkShortLoops(const std::vector<Mesh::EdgeHandle>& boundary,
 
 void SpikeRemover::CleanBoundary()
 {
-    bool removed = true;
+    // Every vertex is judged on the border as it came in, and the deletions wait
+    // until the sweep is over: deleting a vertex exposes its neighbours, and
+    // judging those again would eat a clean mesh band by band.
     std::vector<Mesh::VertexHandle> rim;
-    while (removed) {
-        removed = false;
-        for (auto v : mesh.all_vertices()) {
-            if (IsSkipped(mesh.status(v)) || !mesh.is_boundary(v))
-                continue;
-            rim.clear();
-            const Vec3 p = mesh.point(v);
-            Vec3 s(0.0f, 0.0f, 0.0f);
-            for (auto w : mesh.vv_range(v))
-                if (mesh.is_boundary(w)) {
-                    rim.push_back(w);
-                    s += (p + mesh.point(w)) * 0.5f;
-                }
-            if (rim.size() == 2) {
-                Vec3 u1 = p - mesh.point(rim[0]);
-                Vec3 u2 = p - mesh.point(rim[1]);
-                u1 /= u1.norm();
-                u2 /= u2.norm();
-                if ((u1 | u2) > kWideCornerCosine)
-                    mesh.set_point(v, s * 0.5f);
-                continue;
+    std::vector<Mesh::VertexHandle> complex;
+    for (auto v : mesh.all_vertices()) {
+        if (IsSkipped(mesh.status(v)) || !mesh.is_boundary(v))
+            continue;
+        rim.clear();
+        bool hasInteriorNeighbour = false;
+        const Vec3 p = mesh.point(v);
+        Vec3 s(0.0f, 0.0f, 0.0f);
+        for (auto w : mesh.vv_range(v)) {
+            if (mesh.is_boundary(w)) {
+                rim.push_back(w);
+                s += (p + mesh.point(w)) * 0.5f;
+            } else {
+                hasInteriorNeighbour = true;
             }
-            mesh.delete_vertex(v, true);
-            removed = true;
         }
+        if (rim.size() == 2) {
+            Vec3 u1 = p - mesh.point(rim[0]);
+            Vec3 u2 = p - mesh.point(rim[1]);
+            u1 /= u1.norm();
+            u2 /= u2.norm();
+            if ((u1 | u2) > kWideCornerCosine)
+                mesh.set_point(v, s * 0.5f);
+            continue;
+        }
+        // Isolated vertices go; so do vertices with more boundary neighbours than
+        // the two along the border where border loops meet or the vertex sits in
+        // a strip one triangle wide. A chord to another border vertex with surface
+        // behind it (the ear at a grid corner) is clean and stays.
+        if (rim.size() < 2 || BoundaryEdgesAround(mesh, v) > 2 || !hasInteriorNeighbour)
+            complex.push_back(v);
     }
+    for (auto v : complex)
+        if (!mesh.status(v).deleted())
+            mesh.delete_vertex(v, true);
     mesh.garbage_collection();
 }
 

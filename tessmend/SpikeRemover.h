@@ -26,6 +26,10 @@ public:
     void CollectSpikeFaces(const EdgeAngleTable& angles, FaceMarks& marks, FaceList& faces);
     void GrowTwoRings(FaceList& faces, FaceMarks& marks);
     void CutSpikes();
+    // One pass over the boundary as it is on entry: sharp corners move inwards;
+    // isolated vertices, vertices where boundary loops meet and vertices of
+    // strips one triangle wide go with their faces, so at most one band of
+    // faces along the boundary is lost.
     void CleanBoundary();
 
     void SmoothSpikes();

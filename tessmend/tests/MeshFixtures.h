@@ -1,13 +1,18 @@
 #pragma once
 
-// Meshes built in code for the repair tests: grids, spheres, spikes, ridges.
+// Meshes built in code for the repair tests: grids, spheres, spikes, ridges,
+// jaws; and distances between surfaces.
 
 #include "tessmend/IRepair.h"
 #include "tessmend/MeshProperties.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace tessmend_test {
@@ -28,9 +33,19 @@ inline void AddCell(Mesh& mesh, Mesh::VertexHandle a, Mesh::VertexHandle b, Mesh
     }
 }
 
-// Diagonals alternate cell by cell, so that (for even counts) no interior edge
-// joins two boundary vertices.
-inline void AddGrid(Mesh& mesh, int nx, int ny, float spacing, P origin = P(0, 0, 0))
+// How the cells of a grid are cut. Alternating diagonals (for even counts) leave
+// no interior edge joining two boundary vertices; diagonals that all run the
+// same way, as in scans triangulated row by row, leave such a chord at two
+// corners: rising from (i, j) to (i + 1, j + 1), falling from (i + 1, j) to (i, j + 1).
+enum class Diagonals { Alternating, Rising, Falling };
+
+inline bool FallingDiagonal(Diagonals diagonals, int i, int j)
+{
+    return diagonals == Diagonals::Falling || (diagonals == Diagonals::Alternating && (i + j) % 2 == 1);
+}
+
+inline void AddGrid(Mesh& mesh, int nx, int ny, float spacing, P origin = P(0, 0, 0),
+                    Diagonals diagonals = Diagonals::Alternating)
 {
     std::vector<Mesh::VertexHandle> v;
     for (int j = 0; j <= ny; ++j)
@@ -39,15 +54,15 @@ inline void AddGrid(Mesh& mesh, int nx, int ny, float spacing, P origin = P(0, 0
     auto at = [&](int i, int j) { return v[j * (nx + 1) + i]; };
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
-            AddCell(mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), (i + j) % 2 == 1);
+            AddCell(mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), FallingDiagonal(diagonals, i, j));
         }
 }
 
 // Right-triangle grid of nx * ny cells (2 faces each) in the plane z = 0.
-inline Mesh RightGrid(int nx, int ny, float spacing = 1.0f)
+inline Mesh RightGrid(int nx, int ny, float spacing = 1.0f, Diagonals diagonals = Diagonals::Alternating)
 {
     Mesh mesh;
-    AddGrid(mesh, nx, ny, spacing);
+    AddGrid(mesh, nx, ny, spacing, P(0, 0, 0), diagonals);
     return mesh;
 }
 
@@ -291,6 +306,195 @@ inline Mesh SharpRidge(int n, float spacing, float normalAngle)
     for (int j = 0; j < n; ++j)
         for (int i = -n; i < n; ++i)
             AddCell(mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), ((i + n) + j) % 2 == 1);
+    return mesh;
+}
+
+} // namespace tessmend_test
+
+namespace tessmend_test {
+
+// A clean scan of a jaw in millimetres: an open U-shaped band (a height field
+// over a half ring of radii 20 to 30, with a crown-like bump every 5 mm of
+// arch), cut cell by cell with every diagonal running the same way, as scanner
+// software triangulates row by row. No edge is folded: it has no spike.
+inline Mesh MakeJaw(Diagonals diagonals, int columns = 320, int rows = 40)
+{
+    const float pi = 3.14159265f;
+    Mesh mesh;
+    std::vector<Mesh::VertexHandle> v;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) {
+            const float u = static_cast<float>(c) / columns, w = static_cast<float>(r) / rows;
+            const float angle = pi * (0.05f + 0.9f * u), radius = 20.0f + 10.0f * w;
+            const float across = std::sin(pi * w);
+            const float crown = 0.5f + 0.5f * std::cos(2.0f * pi * 14.0f * u);
+            const float z = 2.5f * across * across * (0.7f + 0.3f * crown);
+            v.push_back(mesh.add_vertex(P(radius * std::cos(angle), radius * std::sin(angle), z)));
+        }
+    auto at = [&](int c, int r) { return v[r * (columns + 1) + c]; };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            AddCell(mesh, at(c, r), at(c + 1, r), at(c + 1, r + 1), at(c, r + 1), FallingDiagonal(diagonals, c, r));
+    return mesh;
+}
+
+// Pulls 'count' vertices at least 'margin' away from the border 'height' up
+// (one-vertex spikes, as scan noise leaves them); returns where they stood.
+inline std::vector<P> AddSpikes(Mesh& mesh, int count, float height, float margin, unsigned seed = 5)
+{
+    std::vector<P> border;
+    for (auto v : mesh.vertices())
+        if (mesh.is_boundary(v))
+            border.push_back(mesh.point(v));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(mesh.n_vertices()) - 1);
+    std::vector<P> bases;
+    std::vector<bool> picked(mesh.n_vertices(), false);
+    while (static_cast<int>(bases.size()) < count) {
+        const Mesh::VertexHandle v(pick(rng));
+        if (picked[v.idx()])
+            continue;
+        picked[v.idx()] = true;
+        const P p = mesh.point(v);
+        bool nearBorder = false;
+        for (const P& b : border)
+            nearBorder = nearBorder || (b - p).norm() < margin;
+        if (nearBorder)
+            continue;
+        bases.push_back(p);
+        mesh.point(v)[2] += height;
+    }
+    return bases;
+}
+
+inline P ClosestPointOnTriangle(const P& p, const P& a, const P& b, const P& c)
+{
+    const P ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = ab | ap, d2 = ac | ap;
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    const P bp = p - b;
+    const float d3 = ab | bp, d4 = ac | bp;
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + ab * (d1 / (d1 - d3));
+    const P cp = p - c;
+    const float d5 = ab | cp, d6 = ac | cp;
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = 1.0f / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Distance from a point to the nearest triangle of a mesh. Each triangle sits
+// in every bucket of a uniform grid that its box meets, and a query looks at
+// the 27 buckets around the point: exact below 'cell', at least 'cell' (or
+// infinite) beyond.
+class SurfaceDistance
+{
+public:
+    SurfaceDistance(const Mesh& mesh, float cell) : cell_(cell)
+    {
+        for (auto f : mesh.faces()) {
+            std::array<P, 3> t;
+            int k = 0;
+            for (auto v : mesh.fv_range(f))
+                t[k++] = mesh.point(v);
+            P lo = t[0], hi = t[0];
+            for (const P& q : t) {
+                lo.minimize(q);
+                hi.maximize(q);
+            }
+            const auto a = Bucket(lo), b = Bucket(hi);
+            for (int x = a[0]; x <= b[0]; ++x)
+                for (int y = a[1]; y <= b[1]; ++y)
+                    for (int z = a[2]; z <= b[2]; ++z)
+                        buckets_[Key({x, y, z})].push_back(triangles_.size());
+            triangles_.push_back(t);
+        }
+    }
+
+    float operator()(const P& p) const
+    {
+        float best = std::numeric_limits<float>::infinity();
+        const auto c = Bucket(p);
+        for (int x = c[0] - 1; x <= c[0] + 1; ++x)
+            for (int y = c[1] - 1; y <= c[1] + 1; ++y)
+                for (int z = c[2] - 1; z <= c[2] + 1; ++z) {
+                    const auto it = buckets_.find(Key({x, y, z}));
+                    if (it == buckets_.end())
+                        continue;
+                    for (size_t i : it->second) {
+                        const auto& t = triangles_[i];
+                        const float d = (ClosestPointOnTriangle(p, t[0], t[1], t[2]) - p).norm();
+                        if (d < best)
+                            best = d;
+                    }
+                }
+        return best;
+    }
+
+private:
+    std::array<int, 3> Bucket(const P& p) const
+    {
+        return {static_cast<int>(std::floor(p[0] / cell_)), static_cast<int>(std::floor(p[1] / cell_)),
+                static_cast<int>(std::floor(p[2] / cell_))};
+    }
+    static long long Key(const std::array<int, 3>& b)
+    {
+        auto part = [](int i) { return static_cast<long long>(i + (1 << 20)) & ((1LL << 21) - 1); };
+        return (part(b[0]) << 42) | (part(b[1]) << 21) | part(b[2]);
+    }
+
+    float cell_;
+    std::vector<std::array<P, 3>> triangles_;
+    std::unordered_map<long long, std::vector<size_t>> buckets_;
+};
+
+// Corner numbers of each face in face order, each triple turned to start at its
+// lowest number (the array entry may start a face at another corner).
+inline std::vector<std::array<int, 3>> FaceCorners(const Mesh& mesh)
+{
+    std::vector<std::array<int, 3>> out;
+    for (auto f : mesh.faces()) {
+        std::array<int, 3> c;
+        int k = 0;
+        for (auto v : mesh.fv_range(f))
+            c[k++] = v.idx();
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The flat arrays of the array entry, and back.
+inline void ToArrays(const Mesh& mesh, std::vector<float>& xyz, std::vector<int>& idx)
+{
+    xyz.clear();
+    idx.clear();
+    for (auto v : mesh.vertices())
+        xyz.insert(xyz.end(), {mesh.point(v)[0], mesh.point(v)[1], mesh.point(v)[2]});
+    for (auto f : mesh.faces())
+        for (auto v : mesh.fv_range(f))
+            idx.push_back(v.idx());
+}
+
+inline Mesh FromArrays(const std::vector<float>& xyz, const std::vector<int>& idx)
+{
+    Mesh mesh;
+    std::vector<Mesh::VertexHandle> v;
+    for (size_t i = 0; i + 2 < xyz.size(); i += 3)
+        v.push_back(mesh.add_vertex(P(xyz[i], xyz[i + 1], xyz[i + 2])));
+    for (size_t i = 0; i + 2 < idx.size(); i += 3)
+        mesh.add_face(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]]);
     return mesh;
 }
 

@@ -295,3 +295,104 @@ TEST(DeveloperTest, RunsBothStagesOnTheFixedFiles)
 }
 
 } // namespace
+
+namespace {
+
+// How noise removal ran: on the mesh itself, or through the flat arrays with stage 1 on.
+enum class Entry { Mesh, Arrays };
+
+Mesh RunRemoveNoise(const Mesh& input, Entry entry)
+{
+    Mesh mesh = input;
+    testing::internal::CaptureStdout();
+    if (entry == Entry::Mesh) {
+        IRepair::RemoveNoise(mesh, 0.0f);
+    } else {
+        std::vector<float> xyz;
+        std::vector<int> idx;
+        ToArrays(input, xyz, idx);
+        IRepairWarpper::RemoveNoise(xyz, idx, true);
+        mesh = FromArrays(xyz, idx);
+    }
+    testing::internal::GetCapturedStdout();
+    return mesh;
+}
+
+float NearestOf(const std::vector<P>& points, const P& p)
+{
+    float best = std::numeric_limits<float>::infinity();
+    for (const P& q : points)
+        best = std::min(best, (q - p).norm());
+    return best;
+}
+
+float ShortestEdgeAt(const Mesh& mesh, Mesh::VertexHandle v)
+{
+    float best = std::numeric_limits<float>::infinity();
+    for (auto w : mesh.vv_range(v))
+        best = std::min(best, (mesh.point(w) - mesh.point(v)).norm());
+    return best;
+}
+
+TEST(RemoveNoise, CleanJawComesBackWithTheSameFaces)
+{
+    for (const Diagonals diagonals : {Diagonals::Rising, Diagonals::Falling})
+        for (const Entry entry : {Entry::Mesh, Entry::Arrays}) {
+            SCOPED_TRACE(testing::Message() << "diagonals " << static_cast<int>(diagonals) << " entry "
+                                            << static_cast<int>(entry));
+            const Mesh jaw = MakeJaw(diagonals);
+            const Mesh out = RunRemoveNoise(jaw, entry);
+            ASSERT_EQ(out.n_vertices(), jaw.n_vertices());
+            EXPECT_EQ(FaceCorners(out), FaceCorners(jaw));
+            // Only the four corners of the band (sharper than about 108 degrees) move.
+            int moved = 0;
+            for (auto v : jaw.vertices())
+                moved += out.point(v) != jaw.point(v) ? 1 : 0;
+            EXPECT_EQ(moved, 4);
+        }
+}
+
+TEST(RemoveNoise, SpikesGoAndTheSurfaceAwayFromThemStays)
+{
+    struct Case { const char* name; Mesh clean; float spikeHeight, reach; };
+    const Case cases[] = {
+        // A spike's neighbourhood is smoothed over a few rings of faces.
+        {"jaw rising", MakeJaw(Diagonals::Rising), 1.0f, 2.0f},
+        {"jaw falling", MakeJaw(Diagonals::Falling), 1.0f, 2.0f},
+        {"grid rising", RightGrid(60, 60, 0.08f, Diagonals::Rising), 0.6f, 0.8f},
+        {"grid falling", RightGrid(60, 60, 0.08f, Diagonals::Falling), 0.6f, 0.8f},
+    };
+    for (const Case& c : cases)
+        for (const Entry entry : {Entry::Mesh, Entry::Arrays}) {
+            SCOPED_TRACE(testing::Message() << c.name << " entry " << static_cast<int>(entry));
+            Mesh spiky = c.clean;
+            const std::vector<P> spikes = AddSpikes(spiky, 12, c.spikeHeight, 1.5f * c.reach);
+            const Mesh out = RunRemoveNoise(spiky, entry);
+            ASSERT_GT(out.n_faces(), 0u);
+            const SurfaceDistance toClean(c.clean, 0.5f);
+            const SurfaceDistance toOut(out, 0.5f);
+            float tips = 0.0f, moved = 0.0f;
+            for (auto v : out.vertices()) {
+                const float d = toClean(out.point(v));
+                tips = std::max(tips, d);
+                if (NearestOf(spikes, out.point(v)) > c.reach)
+                    moved = std::max(moved, d);
+            }
+            EXPECT_LT(tips, 0.25f * c.spikeHeight);
+            EXPECT_LT(moved, 0.02f);
+            // Nothing away from the spikes is cut out, and the border stays
+            // within one edge length of where it was.
+            float lost = 0.0f, recededEdges = 0.0f;
+            for (auto v : c.clean.vertices()) {
+                const float d = toOut(c.clean.point(v));
+                if (c.clean.is_boundary(v))
+                    recededEdges = std::max(recededEdges, d / ShortestEdgeAt(c.clean, v));
+                else if (NearestOf(spikes, c.clean.point(v)) > c.reach)
+                    lost = std::max(lost, d);
+            }
+            EXPECT_LT(lost, 0.02f);
+            EXPECT_LT(recededEdges, 1.0f);
+        }
+}
+
+} // namespace

@@ -153,8 +153,8 @@ TEST(SpikeRemover, CleanBoundaryMovesOnlyCornersSharperThanAbout108Degrees)
 TEST(SpikeRemover, CleanBoundaryDeletesIsolatedAndChordVertices)
 {
     // A strip of two faces whose diagonal joins two boundary vertices, next to
-    // an isolated vertex: the chord ends have three boundary neighbours, and
-    // the cascade removes the whole strip.
+    // an isolated vertex: the chord ends have three boundary neighbours and
+    // nothing inside the strip, so they go, and the strip with them.
     Mesh mesh = MakeMesh({P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 1, 0), P(5, 5, 5)},
                          {{0, 1, 2}, {0, 2, 3}});
     RequestAll(mesh);
@@ -446,6 +446,73 @@ TEST(SpikeRemover, CleanBoundaryKeepsACornerOfExactlyTheLimitCosine)
     remover.CleanBoundary();
     ASSERT_EQ(mesh.n_vertices(), 3u);
     EXPECT_EQ(mesh.point(Mesh::VertexHandle(0)), v);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpikeRemover, GridsWithSameWayDiagonalsKeepEveryFace)
+{
+    // Such grids have an interior edge between two boundary vertices at two
+    // corners; the ear it cuts off is clean and must not start a cascade.
+    struct Case { int nx, ny; Diagonals diagonals; };
+    const Case cases[] = {
+        {10, 10, Diagonals::Rising}, {10, 10, Diagonals::Falling}, {7, 3, Diagonals::Rising},
+        {7, 3, Diagonals::Falling},  {9, 9, Diagonals::Alternating}, {2, 2, Diagonals::Rising},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nx << "x" << c.ny << " diagonals " << static_cast<int>(c.diagonals));
+        Mesh mesh = RightGrid(c.nx, c.ny, 0.08f, c.diagonals);
+        const Mesh before = mesh;
+        Stage1 stage(mesh);
+        const std::string out = stage.Run();
+        EXPECT_EQ(Count(out, "havent spikes\n"), 1) << out;
+        ASSERT_EQ(mesh.n_vertices(), before.n_vertices());
+        EXPECT_EQ(FaceCorners(mesh), FaceCorners(before));
+        // Only the four grid corners (90 degrees) move.
+        int moved = 0;
+        for (auto v : before.vertices())
+            moved += (mesh.point(v) - before.point(v)).norm() > 0.0f ? 1 : 0;
+        EXPECT_EQ(moved, 4);
+    }
+}
+
+TEST(SpikeRemover, CleanBoundaryRemovesAComplexVertexWithItsOwnFacesOnly)
+{
+    for (const Diagonals diagonals : {Diagonals::Rising, Diagonals::Falling}) {
+        SCOPED_TRACE(static_cast<int>(diagonals));
+        // Two holes touching at one vertex; the hole corners next to it are
+        // joined by chords, which the removal must not take as complex.
+        Mesh mesh = RightGrid(10, 10, 0.08f, diagonals);
+        RequestAll(mesh);
+        const P pinch(0.4f, 0.4f, 0.0f);
+        for (auto f : mesh.faces()) {
+            const P c = mesh.calc_face_centroid(f);
+            const bool lowerLeft = c[0] > 0.32f && c[0] < 0.4f && c[1] > 0.32f && c[1] < 0.4f;
+            const bool upperRight = c[0] > 0.4f && c[0] < 0.48f && c[1] > 0.4f && c[1] < 0.48f;
+            if (lowerLeft || upperRight)
+                mesh.delete_face(f, true);
+        }
+        mesh.garbage_collection();
+        ASSERT_EQ(MaxBoundaryEdgesAtAVertex(mesh), 4);
+        size_t aroundPinch = 0;
+        for (auto v : mesh.vertices())
+            if ((mesh.point(v) - pinch).norm() <= 1e-6f)
+                for (auto f : mesh.vf_range(v)) {
+                    (void)f;
+                    ++aroundPinch;
+                }
+        ASSERT_GT(aroundPinch, 0u);
+        const size_t faces = mesh.n_faces();
+
+        tessmend::SpikeRemover remover(mesh);
+        tessmend::ApplyEntrySettings(remover);
+        remover.CleanBoundary();
+        EXPECT_FALSE(HasVertexAt(mesh, pinch));
+        EXPECT_EQ(mesh.n_faces(), faces - aroundPinch);
+        EXPECT_LE(MaxBoundaryEdgesAtAVertex(mesh), 2);
+    }
 }
 
 } // namespace
