@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "DeadlineServer.h"
 #include "JsonUtil.h"
 #include "Routing.h"
 
@@ -142,15 +143,19 @@ bool CaseServer::Load(std::string* error) {
 }
 
 int CaseServer::Bind(std::string* error) {
+  const std::chrono::milliseconds headerTimeout(options_.headerTimeoutMs);
   if (IsHttps()) {
-    auto ssl = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
+    auto ssl = std::make_unique<TlsDeadlineServer>(options_.certFile.c_str(), options_.keyFile.c_str());
     if (!ssl->is_valid()) {
       if (error) *error = "cannot use the certificate or key";
       return -1;
     }
+    ssl->SetHeaderTimeout(headerTimeout);
     server_ = std::move(ssl);
   } else {
-    server_ = std::make_unique<httplib::Server>();
+    auto plain = std::make_unique<PlainDeadlineServer>();
+    plain->SetHeaderTimeout(headerTimeout);
+    server_ = std::move(plain);
   }
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
   server_->Get(".*", handler);
@@ -182,6 +187,7 @@ void CaseServer::SetLimits() {
   server_->set_write_timeout(std::chrono::seconds(30));
   server_->set_keep_alive_timeout(std::max<time_t>(1, options_.readTimeoutMs / 1000));
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    HeadersComplete();
     if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
     const std::string length = req.get_header_value("Content-Length");
     char* end = nullptr;

@@ -34,7 +34,8 @@ struct Options {
   // Limits. JSON calls carry small bodies; uploads up to one object.
   size_t maxJsonBytes = 8u * 1024u * 1024u;
   size_t maxObjectBytes = 256u * 1024u * 1024u;
-  int readTimeoutMs = 5000;          // each read of a request, headers included
+  int readTimeoutMs = 5000;          // each read of a request
+  int headerTimeoutMs = 10000;       // the whole head of a request (and the TLS handshake)
   int downloadUrlTtlSeconds = 3600;  // signed object URLs of the file list
   int uploadTokenTtlSeconds = 3600;
   int checkCodeTtlSeconds = 600;

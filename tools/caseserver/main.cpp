@@ -19,13 +19,15 @@ caseserver::CaseServer* g_server = nullptr;
 void Usage() {
   std::cerr << "usage: molvra-caseserver --port N (--demo | --store DIR | --script FILE)\n"
                "         [--cert PEM --key PEM] [--request-log FILE] [--sms-outbox FILE]\n"
-               "         [--max-object-bytes N] [--read-timeout-ms N] [--url-ttl S]\n"
-               "         [--upload-token-ttl S] [--check-code-ttl S]\n"
+               "         [--max-object-bytes N] [--read-timeout-ms N] [--header-timeout-ms N]\n"
+               "         [--url-ttl S]"
+               " [--upload-token-ttl S] [--check-code-ttl S]\n"
                "  --port 0 picks a free port; the server listens on 127.0.0.1 only.\n"
                "  --demo serves the sample store shipped with the sources.\n"
                "  --store and --script together: the script answers first.\n"
                "  Limits: uploads up to --max-object-bytes (256 MiB), JSON bodies 8 MiB,\n"
-               "  each read of a request --read-timeout-ms (5000); signed download URLs\n"
+               "  each read of a request --read-timeout-ms (5000), the head of a request\n"
+               "  --header-timeout-ms (10000); signed download URLs\n"
                "  last --url-ttl seconds (3600), upload tokens --upload-token-ttl (3600),\n"
                "  check codes --check-code-ttl (600) or five wrong tries.\n";
 }
@@ -70,6 +72,9 @@ int main(int argc, char* argv[]) {
     } else if (arg == "--read-timeout-ms") {
       if (!limit(50, 600000)) return 2;
       options.readTimeoutMs = static_cast<int>(number);
+    } else if (arg == "--header-timeout-ms") {
+      if (!limit(50, 600000)) return 2;
+      options.headerTimeoutMs = static_cast<int>(number);
     } else if (arg == "--url-ttl") {
       if (!limit(1, 7 * 86400)) return 2;
       options.downloadUrlTtlSeconds = static_cast<int>(number);

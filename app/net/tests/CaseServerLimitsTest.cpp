@@ -57,7 +57,8 @@ class CaseServerLimitsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server_ = new CaseServerProcess;
-    server_->SetExtraArguments({"--max-object-bytes", "1000", "--read-timeout-ms", "300"});
+    server_->SetExtraArguments(
+        {"--max-object-bytes", "1000", "--read-timeout-ms", "300", "--header-timeout-ms", "800"});
     ASSERT_TRUE(server_->StartStore(QStringLiteral(MOLVRA_CASESERVER_DEMO_DIR),
                                     R"({"rules":[{"method":"*","path":"/echo/*","body":{"code":0}}]})"))
         << server_->LastError().toStdString();
@@ -115,13 +116,28 @@ TEST_F(CaseServerLimitsTest, UploadsUpToTheObjectLimit) {
 }
 
 TEST_F(CaseServerLimitsTest, SlowHeadersAreCutOff) {
-  bool closed = false;
-  QElapsedTimer clock;
-  clock.start();
-  const QByteArray reply = RawExchange(server_->Port(), "GET /echo/x HTTP/1.1\r\nHost: x\r\nX-Slow: ", 3000, &closed);
-  EXPECT_TRUE(closed);
-  EXPECT_LT(clock.elapsed(), 2500);
-  EXPECT_FALSE(reply.contains("200 OK"));
+  // A client that stops, and one that sends a header byte now and then: the
+  // first meets the read time (300 ms), the second the head's (800 ms).
+  for (const int everyMs : {0, 100}) {
+    SCOPED_TRACE(everyMs);
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", server_->Port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write("GET /echo/x HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray reply;
+    while (clock.elapsed() < 4000 && socket.state() == QAbstractSocket::ConnectedState) {
+      if (everyMs > 0) socket.write("a");
+      socket.waitForReadyRead(everyMs > 0 ? everyMs : 50);
+      reply += socket.readAll();
+    }
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_FALSE(reply.contains("200 OK"));
+  }
+  // A head sent at once is answered as ever.
+  EXPECT_EQ(HttpExchange("GET", QUrl(server_->BaseUrl() + "/echo/x")).status, 200);
 }
 
 TEST_F(CaseServerLimitsTest, AnErrorInAHandlerGetsAPlainReply) {
