@@ -350,7 +350,6 @@ bool CaseServer::HandleScripted(Call& call) {
   const int delay = Number(rule, "delayMs", 0);
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
-  if (rule["throw"].asBool()) throw std::runtime_error("scripted failure in " + call.rawPath);
   if (rule["requireToken"].asBool() && call.auth != "valid") {
     Reply(call, 401, "invalid Token");
     return true;

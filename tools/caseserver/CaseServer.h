@@ -53,8 +53,6 @@ constexpr int kCheckCodeTries = 5;
 // "times" are not used up answers; a request no rule matches gets 404.
 // "drop" closes the connection after the headers.
 //
-// "throw" raises an error inside the handler (the reply is a plain 500).
-//
 // Demo mode serves every endpoint of the protocol from a CaseStore.
 //
 // Object storage: "GET /objects/<key>?e=<expiry>&token=<signature>" serves an
