@@ -13,6 +13,7 @@
 #include "net/GenerateJson.h"
 #include "net/LoginFramelessWidget.h"
 #include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
 #include "platform/DisplayMetrics.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ProcessLauncher.h"
@@ -117,11 +118,19 @@ void SetScaleFactorFromScreen() {
   qputenv("QT_SCALE_FACTOR", ScaleFactorText(factor).toLatin1());
 }
 
-int QueryServerVersion(QString& version) {
+int QueryServerVersion(QString& version, QString* failure) {
   version = IniSetting::GetCurrentVersion();
+  if (failure) failure->clear();
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
-  const QString path = QString("%1/%2").arg("resource/softInfo/getSoftVersion", QString(QUrl::toPercentEncoding(version)));
-  if (!front->Request(path, REQUEST_GET, QByteArray(), false)) return 0;
+  const QString path = ServerApi::Path(ServerApi::kSoftVersion, {version});
+  if (!front->Request(path, REQUEST_GET, QByteArray(), false)) {
+    if (failure) {
+      *failure = front->GetResultFlag() == REQUEST_RESULT_SERVER_ERROR
+                     ? QString("the server answered with an error: %1").arg(front->GetErrorMessage())
+                     : QString("no answer from the case server");
+    }
+    return 0;
+  }
   int flag = 0;
   const QString serverVersion = GenerateJson::ParseSoftVersion(front->GetReplyData(), flag);
   if (serverVersion != version) version = serverVersion;
@@ -185,8 +194,14 @@ int RunStartup(const StartupHooks& hooks) {
   if (!families.isEmpty()) QApplication::setFont(QFont(families.first()));
 
   QString version;
-  const int flag = QueryServerVersion(version);
-  std::cout << "Server version: " << version.toStdString() << ", update flag " << flag << std::endl;
+  QString failure;
+  const int flag = QueryServerVersion(version, &failure);
+  if (!failure.isEmpty()) {
+    // The sign-in reports an unreachable server; start-up goes on to it.
+    std::cout << "Server version query failed: " << failure.toStdString() << std::endl;
+  } else {
+    std::cout << "Server version: " << version.toStdString() << ", update flag " << flag << std::endl;
+  }
   if (flag == 1 || flag == 2) return RunUpdateOffer(flag, hooks);
 
   LoginFramelessWidget login;

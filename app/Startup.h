@@ -51,7 +51,10 @@ void SetScaleFactorFromScreen();
 // Sets the version to the installed one, asks the case server and, on
 // success, replaces it with the server's when they differ. Returns the
 // server's update flag, 0 when the call fails or the reply holds no number.
-int QueryServerVersion(QString& version);
+// `failure`, when given, receives the reason of a failed call and stays empty
+// on success, so that a server that cannot be asked is not taken for one that
+// has no update.
+int QueryServerVersion(QString& version, QString* failure = nullptr);
 
 // The updater next to the program and its argument vector.
 QString UpdaterPath(const QString& programFolder);

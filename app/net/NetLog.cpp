@@ -25,6 +25,13 @@ QJsonValue Redact(const QJsonValue& value) {
     for (int i = 0; i < array.size(); ++i) array[i] = Redact(array[i]);
     return array;
   }
+  // A signed download address is a credential as well: its query goes.
+  if (value.isString()) {
+    const QString text = value.toString();
+    if ((text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) && text.contains('?'))
+      return NetLog::RedactUrl(QUrl(text, QUrl::TolerantMode));
+  }
   return value;
 }
 

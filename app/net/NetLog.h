@@ -6,7 +6,8 @@
 
 // The one place where request and reply bodies are made fit for the log:
 // members that carry a password, a check code or a token are replaced by
-// "***" at any depth. A body that is not JSON is summarised by its size, since
+// "***" at any depth, and so are the secret query values of the addresses
+// in string members (signed download URLs). A body that is not JSON is summarised by its size, since
 // nothing tells what it holds.
 namespace NetLog {
 

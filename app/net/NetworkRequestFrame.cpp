@@ -15,6 +15,7 @@
 #include "net/NetLog.h"
 #include "net/NetworkBase.h"
 #include "net/NetworkSettings.h"
+#include "net/ServerApi.h"
 
 namespace {
 
@@ -98,6 +99,11 @@ QUrl NetworkRequestFrame::ServerUrl(const QString& path, bool https) {
     if (!url.isValid() || url.host().compare(host, Qt::CaseInsensitive) != 0 ||
         url.port(defaultPort) != expectedPort || !url.userInfo().isEmpty())
       return QUrl();
+    // The same transport rule as for a path: plain HTTP carries the token in
+    // clear, so only to loopback or where the setting allows it.
+    if (url.scheme().toLower() != QLatin1String("https") &&
+        SchemeFor(host, https) == QLatin1String("https"))
+      return QUrl();
     return url;
   }
 
@@ -168,7 +174,7 @@ bool NetworkRequestFrame::Request(const QString& path, const RequestMethod& meth
 
   exchange.Send(method, body, RequestTimeoutMs());
   m_replyData = exchange.GetReplyData();
-  CheckReply();
+  CheckReply(ServerApi::IssuesToken(url.path()));
   return m_resultFlag == REQUEST_RESULT_OK;
 }
 
@@ -178,12 +184,16 @@ void NetworkRequestFrame::MarkNoReply() {
   m_resultFlag = REQUEST_RESULT_NO_REPLY;
 }
 
-void NetworkRequestFrame::CheckReply() {
+void NetworkRequestFrame::CheckReply(bool withholdBody) {
   if (m_replyData.isEmpty()) {
     MarkNoReply();
     return;
   }
-  qDebug().noquote() << "reply:" << NetLog::RedactBody(m_replyData);
+  if (withholdBody)
+    qDebug().noquote() << QStringLiteral("reply: <%1 bytes, withheld: it carries a token>")
+                              .arg(m_replyData.size());
+  else
+    qDebug().noquote() << "reply:" << NetLog::RedactBody(m_replyData);
 
   const QJsonDocument document = QJsonDocument::fromJson(m_replyData);
   if (!document.isObject()) return;

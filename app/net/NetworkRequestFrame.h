@@ -49,7 +49,8 @@ class NetworkRequestFrame : public QObject {
   // login token never reaches another host.
   // The scheme is HTTPS with certificate verification unless the server is a
   // loopback address or the setting Setting/allowPlainHttp is true; `https`
-  // forces HTTPS in every case.
+  // forces HTTPS in every case. An absolute "http://" URL is refused where
+  // that rule asks for HTTPS.
   // Returns true exactly when the result flag is 0.
   bool Request(const QString& path, const RequestMethod& method,
                const QByteArray& body = QByteArray(), bool https = false);
@@ -81,7 +82,8 @@ class NetworkRequestFrame : public QObject {
 
  private:
   NetworkRequestFrame();
-  void CheckReply();
+  // `withholdBody`: the reply of a token-issuing endpoint, logged by size only.
+  void CheckReply(bool withholdBody);
   void MarkNoReply();
 
   int m_resultFlag = REQUEST_RESULT_OK;

@@ -2,6 +2,16 @@
 
 #include <QUrl>
 
+bool ServerApi::IssuesToken(const QString& path) {
+  static const char* const kTokenEndpoints[] = {kLoginToken, kQiNiuToken};
+  QString endpoint = path.left(path.indexOf('?'));
+  while (endpoint.startsWith('/')) endpoint.remove(0, 1);
+  while (endpoint.endsWith('/')) endpoint.chop(1);
+  for (const char* known : kTokenEndpoints)
+    if (endpoint.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 QString ServerApi::EncodeSegment(const QString& value) {
   return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }

@@ -45,6 +45,12 @@ inline constexpr char kPcFiles[] = "case/client/getPcFiles";
 inline constexpr char kSaveCaseFiles[] = "case/client/saveCaseFiles";
 inline constexpr char kQiNiuToken[] = "case/fileInfo/qiNiuToken";
 
+// True for the endpoints whose reply hands out a secret (the login token,
+// the object-storage upload token): such a reply never reaches a log, not even
+// redacted, since the secret may come as the bare "data" value. `path` is an
+// endpoint path with or without leading "/" and query.
+bool IssuesToken(const QString& path);
+
 // One path segment, percent-encoded. A segment "." or ".." survives encoding;
 // the request front refuses paths that hold one.
 QString EncodeSegment(const QString& value);

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <iostream>
+#include <sstream>
 
 #include "LangaugeManager.h"
 #include "SettingsFixture.h"
@@ -134,18 +135,64 @@ TEST_F(StartupTest, FlagsThatLetTheNormalStartContinue) {
   }
 }
 
-TEST_F(StartupTest, UnreachableServerShowsTheLoginWindow) {
-  IniSetting::SetServerSettings("127.0.0.1", 1, "Default");
+// Standard output (the run's log) while it lives.
+class StdoutCapture {
+ public:
+  StdoutCapture() : previous_(std::cout.rdbuf(text_.rdbuf())) {}
+  ~StdoutCapture() { std::cout.rdbuf(previous_); }
+  std::string Text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* previous_;
+};
+
+TEST_F(StartupTest, FailedVersionQueryIsLoggedAsFailureAndTheLoginWindowShows) {
+  const struct {
+    const char* name;
+    const char* reply;  // null: nothing listens
+    const char* reason;
+  } rows[] = {
+      {"unreachable", nullptr, "no answer from the case server"},
+      {"server error", R"({"code":999,"msg":"version service down"})", "version service down"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.reply) {
+      Serve(row.reply);
+    } else {
+      server_.reset();
+      IniSetting::SetServerSettings("127.0.0.1", 1, "Default");
+    }
+    loginShown_ = false;
+    std::string log;
+    {
+      StdoutCapture capture;
+      EXPECT_EQ(RunStartup(hooks_), 7);
+      log = capture.Text();
+    }
+    EXPECT_TRUE(loginShown_);
+    EXPECT_NE(log.find("Server version query failed"), std::string::npos) << log;
+    EXPECT_NE(log.find(row.reason), std::string::npos) << log;
+    EXPECT_EQ(log.find("Server version:"), std::string::npos) << log;
+    QString version, failure;
+    EXPECT_EQ(QueryServerVersion(version, &failure), 0);
+    EXPECT_FALSE(failure.isEmpty());
+  }
+  Serve(Reply("0"));
+  StdoutCapture capture;
   EXPECT_EQ(RunStartup(hooks_), 7);
-  EXPECT_TRUE(loginShown_);
+  EXPECT_NE(capture.Text().find("Server version: 1.01.009.0007, update flag 0"), std::string::npos);
 }
 
 TEST_F(StartupTest, VersionQueryTakesTheServersVersion) {
   Serve(Reply("0"));
   IniSetting::SetPort(server_->serverPort());
   QString version;
-  EXPECT_EQ(QueryServerVersion(version), 0);
+  QString failure = "stale";
+  EXPECT_EQ(QueryServerVersion(version, &failure), 0);
   EXPECT_EQ(version, "1.01.009.0007");
+  EXPECT_TRUE(failure.isEmpty());
 }
 
 TEST_F(StartupTest, UpdateOfferTextsInBothLanguages) {

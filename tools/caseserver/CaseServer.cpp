@@ -2,11 +2,23 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <thread>
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#else
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include "DeadlineServer.h"
 #include "JsonUtil.h"
 #include "Routing.h"
 
@@ -23,6 +35,68 @@ std::string ContentTypeFor(const std::string& key) {
   if (ext == "png") return "image/png";
   if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
   return "application/octet-stream";
+}
+
+// The listening socket is this server's alone. cpp-httplib's default also
+// sets SO_REUSEPORT, which lets a second server bind the same port and take
+// a random share of the connections.
+void ExclusiveSocketOptions(socket_t sock) {
+  int yes = 1;
+#if defined(_WIN32)
+  setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
+  // A port left in TIME_WAIT by an earlier run may be taken again; one that
+  // is listening may not.
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+}
+
+// True when a socket bound the way the server binds finds 127.0.0.1:port
+// taken.
+bool PortInUse(int port) {
+  const socket_t sock = socket(AF_INET, SOCK_STREAM, 0);
+  if (sock == INVALID_SOCKET) return false;
+  ExclusiveSocketOptions(sock);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<unsigned short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool taken = bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+#if defined(_WIN32)
+                     WSAGetLastError() == WSAEADDRINUSE;
+  closesocket(sock);
+#else
+                     errno == EADDRINUSE;
+  close(sock);
+#endif
+  return taken;
+}
+
+bool IsUpload(const httplib::Request& req) {
+  return req.method == "POST" && SplitPath(req.path) == std::vector<std::string>{"objects", "upload"};
+}
+
+// The raw query of `target` with the values of secret names replaced.
+std::string RedactedQuery(const std::string& target) {
+  const auto mark = target.find('?');
+  if (mark == std::string::npos) return std::string();
+  const std::string query = target.substr(mark + 1);
+  std::string out;
+  size_t start = 0;
+  while (start <= query.size()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string item = query.substr(start, end - start);
+    const auto equals = item.find('=');
+    const std::string name = item.substr(0, equals);
+    if (!out.empty() || start > 0) out += '&';
+    if (equals != std::string::npos && IsSecretName(httplib::detail::decode_url(name, true)))
+      out += name + "=***";
+    else
+      out += item;
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -59,33 +133,87 @@ bool CaseServer::Load(std::string* error) {
       return false;
     }
   }
+  try {
+    urlKey_ = RandomHex(32);
+  } catch (const std::exception&) {
+    if (error) *error = "no secure random source for the URL signatures";
+    return false;
+  }
   return true;
 }
 
 int CaseServer::Bind(std::string* error) {
+  const std::chrono::milliseconds headerTimeout(options_.headerTimeoutMs);
   if (IsHttps()) {
-    auto ssl = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
+    auto ssl = std::make_unique<TlsDeadlineServer>(options_.certFile.c_str(), options_.keyFile.c_str());
     if (!ssl->is_valid()) {
       if (error) *error = "cannot use the certificate or key";
       return -1;
     }
+    ssl->SetHeaderTimeout(headerTimeout);
     server_ = std::move(ssl);
   } else {
-    server_ = std::make_unique<httplib::Server>();
+    auto plain = std::make_unique<PlainDeadlineServer>();
+    plain->SetHeaderTimeout(headerTimeout);
+    server_ = std::move(plain);
   }
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   server_->Put(".*", handler);
   server_->Delete(".*", handler);
-  server_->set_payload_max_length(512u * 1024u * 1024u);
+  SetLimits();
+  server_->set_socket_options(ExclusiveSocketOptions);
 
   if (options_.port == 0)
     port_ = server_->bind_to_any_port("127.0.0.1");
   else
     port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
-  if (port_ <= 0 && error) *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
+  if (port_ <= 0 && error) {
+    *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
+    if (options_.port > 0 && PortInUse(options_.port))
+      *error += ": the port is already in use (another case server?); stop it or choose another --port";
+  }
   return port_;
+}
+
+void CaseServer::SetLimits() {
+  // An upload is capped at one object and its form fields, a JSON call at
+  // far less; both are refused from their Content-Length before the body is
+  // read, and a body sent without one is cut at the larger of the two.
+  server_->set_payload_max_length(std::max(options_.maxJsonBytes, UploadBodyLimit()));
+  const std::chrono::milliseconds readTimeout(options_.readTimeoutMs);
+  server_->set_read_timeout(readTimeout);
+  server_->set_write_timeout(std::chrono::seconds(30));
+  server_->set_keep_alive_timeout(std::max<time_t>(1, options_.readTimeoutMs / 1000));
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    HeadersComplete();
+    if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
+    const std::string length = req.get_header_value("Content-Length");
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(length.c_str(), &end, 10);
+    const size_t limit = IsUpload(req) ? UploadBodyLimit() : options_.maxJsonBytes;
+    if (!length.empty() && end && *end == '\0' && value <= limit)
+      return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 413;
+    res.set_content(Envelope(10000, "request body too large"), "application/json");
+    std::cout << req.method << " " << req.path << " -> 413" << std::endl;
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  // What went wrong stays on this console; the client gets a plain reply.
+  server_->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+    std::string what = "unknown error";
+    try {
+      if (ep) std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    std::cout << req.method << " " << req.path << " -> 500 (" << what << ")" << std::endl;
+    res.status = 500;
+    res.headers.clear();
+    res.set_content(Envelope(10110, "internal server error"), "application/json");
+  });
 }
 
 void CaseServer::Run() { server_->listen_after_bind(); }
@@ -98,8 +226,18 @@ std::string CaseServer::ObjectUrl(const std::string& key) const {
   std::string encoded;
   for (const std::string& part : SplitPath(key))
     encoded += "/" + EncodeSegment(part);
+  const long long expires = static_cast<long long>(std::time(nullptr)) + options_.downloadUrlTtlSeconds;
+  const std::string e = std::to_string(expires);
   return std::string(IsHttps() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
-         "/objects" + encoded;
+         "/objects" + encoded + "?e=" + e + "&token=" + HmacSha256Hex(urlKey_, key + "\n" + e);
+}
+
+bool CaseServer::ValidDownload(const std::string& key, const httplib::Request& req) const {
+  if (!req.has_param("e") || !req.has_param("token")) return false;
+  const std::string e = req.get_param_value("e");
+  if (e.empty() || e.size() > 18 || e.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (std::stoll(e) < static_cast<long long>(std::time(nullptr))) return false;
+  return SameText(req.get_param_value("token"), HmacSha256Hex(urlKey_, key + "\n" + e));
 }
 
 void CaseServer::Reply(Call& call, int code, const std::string& msg, const Json::Value& data) {
@@ -120,14 +258,30 @@ void CaseServer::LogRequest(const Call& call) {
   if (!requestLog_) return;
   Json::Value entry(Json::objectValue);
   entry["method"] = call.method;
-  entry["target"] = call.req.target;
+  const std::string query = RedactedQuery(call.req.target);
+  entry["target"] = query.empty() ? call.rawPath : call.rawPath + "?" + query;
   entry["path"] = call.rawPath;
   entry["contentType"] = call.req.get_header_value("Content-Type");
   entry["auth"] = call.auth;
+  // Form bodies come as parameters or fields, so all three are redacted.
   entry["body"] = RedactedBody(call.req.body);
-  Json::Value query(Json::objectValue);
-  for (const auto& param : call.req.params) query[param.first] = param.second;
-  entry["query"] = query;
+  Json::Value params(Json::objectValue);
+  for (const auto& param : call.req.params)
+    params[param.first] = IsSecretName(param.first) ? std::string("***") : param.second;
+  entry["query"] = params;
+  if (!call.req.files.empty()) {
+    Json::Value form(Json::objectValue);
+    for (const auto& field : call.req.files) {
+      const httplib::MultipartFormData& part = field.second;
+      if (IsSecretName(field.first))
+        form[field.first] = "***";
+      else if (!part.filename.empty() || part.content.size() > 256)
+        form[field.first] = "<" + std::to_string(part.content.size()) + " bytes>";
+      else
+        form[field.first] = part.content;
+    }
+    entry["form"] = form;
+  }
   requestLog_ << WriteJson(entry) << "\n";
   requestLog_.flush();
 }
@@ -150,7 +304,13 @@ void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
   }
   LogRequest(call);
 
-  if (!HandleScripted(call)) HandleDemo(call);
+  if (!IsUpload(req) && req.body.size() > options_.maxJsonBytes) {
+    // A body without Content-Length is capped only after it was read.
+    res.status = 413;
+    res.set_content(Envelope(10000, "request body too large"), "application/json");
+  } else if (!HandleScripted(call)) {
+    HandleDemo(call);
+  }
   // One line per request: no query, no header, no body.
   if (res.status == -1) res.status = 200;
   std::cout << call.method << " " << call.rawPath << " -> " << res.status;
@@ -213,31 +373,46 @@ bool CaseServer::HandleScripted(Call& call) {
 
 void CaseServer::HandleObjects(Call& call) {
   std::vector<std::string> args;
+  const auto refuse = [&](int status, const char* why) {
+    call.res.status = status;
+    call.res.set_content(std::string("{\"error\":\"") + why + "\"}", "application/json");
+  };
   if (call.method == "POST" && MatchPath(call.segments, "objects/upload", 0)) {
     // Form upload: fields "token", "key" and "file".
     const std::string token = call.req.has_file("token") ? call.req.get_file_value("token").content : "";
     const std::string key = call.req.has_file("key") ? call.req.get_file_value("key").content : "";
     std::lock_guard<std::mutex> lock(mutex_);
-    if (token.empty() || !uploadTokens_.count(token)) {
-      call.res.status = 401;
-      call.res.set_content("{\"error\":\"bad token\"}", "application/json");
-      return;
+    const auto grant = uploadTokens_.find(token);
+    if (token.empty() || grant == uploadTokens_.end()) return refuse(401, "bad token");
+    if (std::chrono::steady_clock::now() > grant->second.expires) {
+      uploadTokens_.erase(grant);
+      return refuse(401, "token expired");
     }
-    if (key.empty() || key.find("..") != std::string::npos || !call.req.has_file("file")) {
-      call.res.status = 400;
-      call.res.set_content("{\"error\":\"key and file required\"}", "application/json");
-      return;
+    if (!ValidObjectKey(key) || !call.req.has_file("file")) return refuse(400, "key and file required");
+    const std::string& bytes = call.req.get_file_value("file").content;
+    if (bytes.size() > options_.maxObjectBytes) return refuse(413, "file too large");
+    UploadGrant& scope = grant->second;
+    if (!scope.bound) {
+      // A token asked for without a scope writes the folder of its first key.
+      const auto slash = key.find('/');
+      scope.prefix = slash != std::string::npos;
+      scope.scope = scope.prefix ? key.substr(0, slash + 1) : key;
+      scope.bound = true;
     }
-    store_.PutObject(key, call.req.get_file_value("file").content);
+    const bool inScope = scope.prefix ? key.compare(0, scope.scope.size(), scope.scope) == 0 : key == scope.scope;
+    if (!inScope) return refuse(403, "key outside the token's scope");
+    store_.PutObject(key, bytes);
     Json::Value reply(Json::objectValue);
     reply["key"] = key;
-    reply["hash"] = PasswordHash("", call.req.get_file_value("file").content).substr(0, 28);
+    reply["hash"] = PasswordHash("", bytes).substr(0, 28);
     call.res.set_content(WriteJson(reply), "application/json");
     return;
   }
   if (call.method == "GET" && MatchPath(call.segments, "objects", -1, &args) && !args.empty()) {
     std::string key;
     for (size_t i = 0; i < args.size(); ++i) key += (i ? "/" : "") + args[i];
+    // Only through a URL the server handed out, and only while it lasts.
+    if (!ValidDownload(key, call.req)) return refuse(403, "no valid signature");
     std::string bytes;
     bool found;
     {
@@ -266,6 +441,18 @@ void CaseServer::HandleDemo(Call& call) {
 }
 
 // ---- account ----
+
+bool CaseServer::CheckCodeMatches(const std::string& telephone, const std::string& code) {
+  const auto it = checkCodes_.find(telephone);
+  if (it == checkCodes_.end()) return false;
+  if (std::chrono::steady_clock::now() > it->second.expires) {
+    checkCodes_.erase(it);
+    return false;
+  }
+  if (SameText(it->second.code, code)) return true;
+  if (++it->second.wrongTries >= kCheckCodeTries) checkCodes_.erase(it);
+  return false;
+}
 
 bool CaseServer::HandleAccount(Call& call) {
   const auto& s = call.segments;
@@ -302,7 +489,11 @@ bool CaseServer::HandleAccount(Call& call) {
       return true;
     }
     const std::string code = std::to_string(100000 + std::stoul(RandomHex(4), nullptr, 16) % 900000);
-    checkCodes_[Text(call.body, "telephone")] = code;
+    // A new code replaces the old one, with fresh tries and time.
+    CheckCode& entry = checkCodes_[Text(call.body, "telephone")];
+    entry.code = code;
+    entry.wrongTries = 0;
+    entry.expires = std::chrono::steady_clock::now() + std::chrono::seconds(options_.checkCodeTtlSeconds);
     if (!options_.smsOutbox.empty()) {
       std::ofstream out(options_.smsOutbox, std::ios::app);
       out << Text(call.body, "telephone") << " " << code << "\n";
@@ -311,22 +502,20 @@ bool CaseServer::HandleAccount(Call& call) {
     return true;
   }
   if (m == "POST" && MatchPath(s, "auth/sysUser/getCheckCodeIsExist", 0)) {
-    const auto it = checkCodes_.find(Text(call.body, "telephone"));
-    Reply(call, 0, "success", it != checkCodes_.end() && it->second == Text(call.body, "checkCode"));
+    Reply(call, 0, "success", CheckCodeMatches(Text(call.body, "telephone"), Text(call.body, "checkCode")));
     return true;
   }
   if (m == "PUT" && MatchPath(s, "auth/sysUser/getPwdChangeUserPwd", 0)) {
     const std::string telephone = Text(call.body, "telephone");
-    const auto it = checkCodes_.find(telephone);
     Json::Value* user = store_.FindUserByTelephone(telephone);
-    if (it == checkCodes_.end() || it->second != Text(call.body, "checkCode") || !user) {
+    if (!user || !CheckCodeMatches(telephone, Text(call.body, "checkCode"))) {
       Reply(call, 111, "illegal argument passed");
     } else if (Text(call.body, "password").empty() ||
                Text(call.body, "password") != Text(call.body, "rePassword")) {
       Reply(call, 118, "illegal parameter");
     } else {
       store_.SetPassword(Number(*user, "id"), Text(call.body, "password"));
-      checkCodes_.erase(it);
+      checkCodes_.erase(telephone);  // spent
       Reply(call, 0, "success");
     }
     return true;
@@ -347,6 +536,8 @@ bool CaseServer::HandleAccount(Call& call) {
     Json::Value data(Json::objectValue);
     for (const char* key : {"userName", "position", "wxCode", "telephone", "userIcon", "account"})
       data[key] = Text(*user, key);
+    // An icon stored here is fetched through a signed URL like any object.
+    if (!Text(*user, "userIconKey").empty()) data["userIcon"] = ObjectUrl(Text(*user, "userIconKey"));
     data["id"] = Number(*user, "id");
     data["assortDeptId"] = Number(*user, "assortDeptId");
     Reply(call, 0, "success", data);
@@ -361,7 +552,7 @@ bool CaseServer::HandleAccount(Call& call) {
   if (m == "PUT" && MatchPath(s, "auth/sysUser/modifyUserIcon", -1, &args) && !args.empty()) {
     std::string key;
     for (const auto& part : args) key += "/" + part;
-    (*user)["userIcon"] = ObjectUrl(key.substr(1));
+    (*user)["userIconKey"] = key.substr(1);
     Reply(call, 0, "success");
     return true;
   }

@@ -3,7 +3,9 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,7 +30,19 @@ struct Options {
   std::string keyFile;
   std::string requestLog;   // JSON lines, one per request, secrets left out
   std::string smsOutbox;    // where check codes are "sent"
+
+  // Limits. JSON calls carry small bodies; uploads up to one object.
+  size_t maxJsonBytes = 8u * 1024u * 1024u;
+  size_t maxObjectBytes = 256u * 1024u * 1024u;
+  int readTimeoutMs = 5000;          // each read of a request
+  int headerTimeoutMs = 10000;       // the whole head of a request (and the TLS handshake)
+  int downloadUrlTtlSeconds = 3600;  // signed object URLs of the file list
+  int uploadTokenTtlSeconds = 3600;
+  int checkCodeTtlSeconds = 600;
 };
+
+// A check code ends after this many wrong tries.
+constexpr int kCheckCodeTries = 5;
 
 // The local case server. Listens on 127.0.0.1 only.
 //
@@ -40,13 +54,22 @@ struct Options {
 // "drop" closes the connection after the headers.
 //
 // Demo mode serves every endpoint of the protocol from a CaseStore.
+//
+// Object storage: "GET /objects/<key>?e=<expiry>&token=<signature>" serves an
+// object only with the signature and unexpired time that the file list (or
+// the user's icon) hands out. "case/fileInfo/qiNiuToken" gives an upload
+// token that expires and writes one key ("?key=K"), the keys below a prefix
+// ("?keyPrefix=P"), or, asked without either, the keys of the folder (first
+// segment) of its first upload. The form upload "POST /objects/upload" takes
+// the fields "token", "key" and "file".
 class CaseServer {
  public:
   explicit CaseServer(Options options);
   ~CaseServer();
 
   bool Load(std::string* error);
-  // Binds 127.0.0.1 and returns the port, or -1.
+  // Binds 127.0.0.1 and returns the port, or -1 (also when another program
+  // holds the port: the socket is never shared).
   int Bind(std::string* error);
   void Run();
   void Stop();
@@ -65,6 +88,9 @@ class CaseServer {
     int code = 0;                        // the reply's code, for the console
   };
 
+  void SetLimits();
+  // One object and the form fields around it.
+  size_t UploadBodyLimit() const { return options_.maxObjectBytes + 64u * 1024u; }
   void Handle(const httplib::Request& req, httplib::Response& res);
   void Reply(Call& call, int code, const std::string& msg, const Json::Value& data = Json::Value());
   void LogRequest(const Call& call);
@@ -77,7 +103,24 @@ class CaseServer {
   bool HandleFiles(Call& call);
   int TokenUser(const Call& call) const;
   Json::Value CaseRow(const Json::Value& item) const;
+  // The signed download URL of an object, valid for the download TTL.
   std::string ObjectUrl(const std::string& key) const;
+  bool ValidDownload(const std::string& key, const httplib::Request& req) const;
+  // True when `code` is the live check code of `telephone`; a wrong code
+  // counts a try, and the code ends after the last try or its time.
+  bool CheckCodeMatches(const std::string& telephone, const std::string& code);
+
+  struct UploadGrant {
+    std::string scope;   // a key, or a key prefix
+    bool prefix = false;
+    bool bound = false;  // false: bound by its first upload
+    std::chrono::steady_clock::time_point expires;
+  };
+  struct CheckCode {
+    std::string code;
+    std::chrono::steady_clock::time_point expires;
+    int wrongTries = 0;
+  };
 
   Options options_;
   std::unique_ptr<httplib::Server> server_;
@@ -86,8 +129,9 @@ class CaseServer {
   Json::Value script_;
   std::vector<int> ruleUses_;
   std::map<std::string, int> tokens_;  // login token -> user id
-  std::set<std::string> uploadTokens_;
-  std::map<std::string, std::string> checkCodes_;  // telephone -> code
+  std::map<std::string, UploadGrant> uploadTokens_;
+  std::map<std::string, CheckCode> checkCodes_;  // telephone -> code
+  std::string urlKey_;                            // signs download URLs
   std::mutex mutex_;
   std::ofstream requestLog_;
   std::mutex logMutex_;

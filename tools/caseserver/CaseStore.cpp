@@ -2,11 +2,13 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "JsonUtil.h"
 
@@ -59,9 +61,25 @@ std::string PasswordHash(const std::string& salt, const std::string& password) {
   return Hex(digest, size);
 }
 
+std::string HmacSha256Hex(const std::string& key, const std::string& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+            reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &size))
+    throw std::runtime_error("HMAC failed");
+  return Hex(digest, size);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string RandomHex(size_t bytes) {
   std::string buffer(bytes, '\0');
-  RAND_bytes(reinterpret_cast<unsigned char*>(&buffer[0]), static_cast<int>(bytes));
+  // A token or salt from a failed source would be guessable: no value at all.
+  if (bytes > 4096 ||
+      RAND_bytes(reinterpret_cast<unsigned char*>(&buffer[0]), static_cast<int>(bytes)) != 1)
+    throw std::runtime_error("no secure random bytes");
   return Hex(reinterpret_cast<const unsigned char*>(buffer.data()), bytes);
 }
 

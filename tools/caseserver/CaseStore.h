@@ -51,7 +51,12 @@ class CaseStore {
 
 // SHA-256 of salt + password as lower-case hex.
 std::string PasswordHash(const std::string& salt, const std::string& password);
-// `bytes` random bytes as lower-case hex, from the system's secure source.
+// HMAC-SHA-256 of `data` under `key` as lower-case hex.
+std::string HmacSha256Hex(const std::string& key, const std::string& data);
+// Equal texts, compared in a time that does not depend on where they differ.
+bool SameText(const std::string& a, const std::string& b);
+// `bytes` random bytes as lower-case hex, from the system's secure source;
+// throws std::runtime_error when that source fails.
 std::string RandomHex(size_t bytes);
 
 }  // namespace caseserver

@@ -372,8 +372,26 @@ bool CaseServer::HandleFiles(Call& call) {
     return true;
   }
   if (m == "GET" && MatchPath(s, "case/fileInfo/qiNiuToken", 0)) {
+    UploadGrant grant;
+    if (call.req.has_param("key")) {
+      grant.scope = call.req.get_param_value("key");
+      grant.bound = ValidObjectKey(grant.scope);
+    } else if (call.req.has_param("keyPrefix")) {
+      grant.scope = call.req.get_param_value("keyPrefix");
+      grant.prefix = true;
+      grant.bound = ValidObjectKey(grant.scope, true);
+    }
+    if (!grant.scope.empty() && !grant.bound) {
+      Reply(call, 118, "illegal parameter");
+      return true;
+    }
+    grant.expires = std::chrono::steady_clock::now() + std::chrono::seconds(options_.uploadTokenTtlSeconds);
+    // Expired grants go when new ones are made, so the map stays small.
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = uploadTokens_.begin(); it != uploadTokens_.end();)
+      it = now > it->second.expires ? uploadTokens_.erase(it) : std::next(it);
     const std::string token = RandomHex(20);
-    uploadTokens_.insert(token);
+    uploadTokens_[token] = grant;
     Reply(call, 0, "success", token);
     return true;
   }

@@ -1,5 +1,6 @@
 #include "JsonUtil.h"
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -33,15 +34,19 @@ std::string Envelope(int code, const std::string& msg, const Json::Value& data) 
   return WriteJson(reply);
 }
 
-Json::Value Redacted(const Json::Value& value) {
+bool IsSecretName(const std::string& name) {
   static const std::set<std::string> kSecret = {
       "token",       "password",  "passWord",   "newPassword", "rePassword", "oldPassword",
       "checkCode",   "loginToken", "upToken",   "uploadToken", "passwordSha256",
-      "passwordSalt"};
+      "passwordSalt", "Authorization"};
+  return kSecret.count(name) > 0;
+}
+
+Json::Value Redacted(const Json::Value& value) {
   if (value.isObject()) {
     Json::Value out(Json::objectValue);
     for (const auto& name : value.getMemberNames())
-      out[name] = kSecret.count(name) ? Json::Value("***") : Redacted(value[name]);
+      out[name] = IsSecretName(name) ? Json::Value("***") : Redacted(value[name]);
     return out;
   }
   if (value.isArray()) {
@@ -70,7 +75,13 @@ int Number(const Json::Value& object, const char* key, int fallback) {
   if (!object.isObject()) return fallback;
   const Json::Value& value = object[key];
   if (value.isInt()) return value.asInt();
-  if (value.isDouble()) return static_cast<int>(value.asDouble());
+  // Fractions are truncated; a number no int can hold is no value at all
+  // (casting it would be undefined).
+  if (value.isDouble()) {
+    const double number = value.asDouble();
+    if (std::isfinite(number) && number > -2147483649.0 && number < 2147483648.0)
+      return static_cast<int>(number);
+  }
   return fallback;
 }
 

@@ -32,6 +32,23 @@ bool MatchPath(const std::vector<std::string>& segments, const std::string& endp
   return true;
 }
 
+bool ValidObjectKey(const std::string& key, bool prefix) {
+  if (key.empty() || key.size() > 1024 || key[0] == '/') return false;
+  for (unsigned char c : key)
+    if (c < 0x20 || c == 0x7f || c == '\\') return false;
+  std::string body = key;
+  if (prefix && body.back() == '/') body.pop_back();
+  size_t start = 0;
+  while (start <= body.size()) {
+    size_t end = body.find('/', start);
+    if (end == std::string::npos) end = body.size();
+    const std::string segment = body.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::string EncodeSegment(const std::string& text) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;

@@ -14,6 +14,11 @@ std::vector<std::string> SplitPath(const std::string& path);
 bool MatchPath(const std::vector<std::string>& segments, const std::string& endpoint, int extra,
                std::vector<std::string>* args = nullptr);
 
+// An object key the store takes: 1 to 1024 bytes, no leading "/", no empty,
+// "." or ".." segment, no backslash or control character. With
+// `prefix`, a trailing "/" is allowed.
+bool ValidObjectKey(const std::string& key, bool prefix = false);
+
 // Percent-encodes everything but unreserved characters.
 std::string EncodeSegment(const std::string& text);
 

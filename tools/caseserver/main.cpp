@@ -19,9 +19,28 @@ caseserver::CaseServer* g_server = nullptr;
 void Usage() {
   std::cerr << "usage: molvra-caseserver --port N (--demo | --store DIR | --script FILE)\n"
                "         [--cert PEM --key PEM] [--request-log FILE] [--sms-outbox FILE]\n"
+               "         [--max-object-bytes N] [--read-timeout-ms N] [--header-timeout-ms N]\n"
+               "         [--url-ttl S]"
+               " [--upload-token-ttl S] [--check-code-ttl S]\n"
                "  --port 0 picks a free port; the server listens on 127.0.0.1 only.\n"
                "  --demo serves the sample store shipped with the sources.\n"
-               "  --store and --script together: the script answers first.\n";
+               "  --store and --script together: the script answers first.\n"
+               "  Limits: uploads up to --max-object-bytes (256 MiB), JSON bodies 8 MiB,\n"
+               "  each read of a request --read-timeout-ms (5000), the head of a request\n"
+               "  --header-timeout-ms (10000); signed download URLs\n"
+               "  last --url-ttl seconds (3600), upload tokens --upload-token-ttl (3600),\n"
+               "  check codes --check-code-ttl (600) or five wrong tries.\n";
+}
+
+// A whole decimal number in [low, high].
+bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
+  try {
+    size_t used = 0;
+    out = std::stoll(text, &used);
+    return used == text.size() && out >= low && out <= high;
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -37,18 +56,34 @@ int main(int argc, char* argv[]) {
       return true;
     };
     std::string text;
-    if (arg == "--port" && value(text)) {
-      try {
-        size_t used = 0;
-        options.port = std::stoi(text, &used);
-        havePort = used == text.size() && options.port >= 0 && options.port < 65536;
-      } catch (...) {
-        havePort = false;
-      }
-      if (!havePort) {
-        std::cerr << "not a port: " << text << "\n";
-        return 2;
-      }
+    long long number = 0;
+    const auto limit = [&](long long low, long long high) {
+      if (value(text) && ParseNumber(text, low, high, number)) return true;
+      std::cerr << arg << " needs a whole number from " << low << " to " << high << "\n";
+      return false;
+    };
+    if (arg == "--port") {
+      if (!limit(0, 65535)) return 2;
+      options.port = static_cast<int>(number);
+      havePort = true;
+    } else if (arg == "--max-object-bytes") {
+      if (!limit(1, 4LL << 30)) return 2;
+      options.maxObjectBytes = static_cast<size_t>(number);
+    } else if (arg == "--read-timeout-ms") {
+      if (!limit(50, 600000)) return 2;
+      options.readTimeoutMs = static_cast<int>(number);
+    } else if (arg == "--header-timeout-ms") {
+      if (!limit(50, 600000)) return 2;
+      options.headerTimeoutMs = static_cast<int>(number);
+    } else if (arg == "--url-ttl") {
+      if (!limit(1, 7 * 86400)) return 2;
+      options.downloadUrlTtlSeconds = static_cast<int>(number);
+    } else if (arg == "--upload-token-ttl") {
+      if (!limit(1, 7 * 86400)) return 2;
+      options.uploadTokenTtlSeconds = static_cast<int>(number);
+    } else if (arg == "--check-code-ttl") {
+      if (!limit(1, 86400)) return 2;
+      options.checkCodeTtlSeconds = static_cast<int>(number);
     } else if (arg == "--demo") {
       options.storeDir = MOLVRA_CASESERVER_DEMO_DIR;
     } else if (arg == "--store" && value(options.storeDir)) {

@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMutex>
@@ -66,6 +71,7 @@ bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
   QFile::remove(dir_.filePath("requests.jsonl"));
   arguments << "--port" << "0" << "--request-log" << dir_.filePath("requests.jsonl")
             << "--sms-outbox" << dir_.filePath("sms.txt");
+  arguments << extraArguments_;
   https_ = !tls.certFile.isEmpty();
   if (https_) arguments << "--cert" << tls.certFile << "--key" << tls.keyFile;
 
@@ -121,6 +127,57 @@ QList<QJsonObject> CaseServerProcess::RequestLog() const {
   for (const QByteArray& line : file.readAll().split('\n'))
     if (!line.trimmed().isEmpty()) entries.append(QJsonDocument::fromJson(line).object());
   return entries;
+}
+
+QByteArray CaseServerProcess::SmsOutbox() const {
+  QFile file(dir_.filePath("sms.txt"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+namespace {
+
+HttpReply Finish(QNetworkReply* reply) {
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  if (!reply->isFinished()) loop.exec();
+  HttpReply result;
+  result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  result.body = reply->readAll();
+  result.headers = reply->rawHeaderPairs();
+  reply->abort();
+  reply->deleteLater();
+  return result;
+}
+
+}  // namespace
+
+HttpReply HttpExchange(const QByteArray& method, const QUrl& url, const QByteArray& body,
+                       const QByteArray& contentType) {
+  QNetworkAccessManager manager;
+  QNetworkRequest request(url);
+  if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+  return Finish(manager.sendCustomRequest(request, method, body));
+}
+
+HttpReply UploadObject(const QString& baseUrl, const QString& token, const QString& key,
+                       const QByteArray& bytes) {
+  QNetworkAccessManager manager;
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  const auto field = [&](const char* name, const QByteArray& value, bool file) {
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   file ? QString("form-data; name=\"%1\"; filename=\"upload\"").arg(name)
+                        : QString("form-data; name=\"%1\"").arg(name));
+    part.setBody(value);
+    form->append(part);
+  };
+  field("token", token.toUtf8(), false);
+  field("key", key.toUtf8(), false);
+  field("file", bytes, true);
+  QNetworkReply* reply = manager.post(QNetworkRequest(QUrl(baseUrl + "/objects/upload")), form);
+  form->setParent(reply);
+  return Finish(reply);
 }
 
 bool MakeTestCertificates(const QString& folder, QString* error) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
@@ -36,6 +37,8 @@ class CaseServerProcess {
                   const Tls& tls = Tls());
   bool StartDemo();
   void Stop();
+  // Options given to every later start, such as {"--url-ttl", "1"}.
+  void SetExtraArguments(const QStringList& arguments) { extraArguments_ = arguments; }
 
   int Port() const { return port_; }
   QString BaseUrl() const;
@@ -43,6 +46,8 @@ class CaseServerProcess {
   void PointSettingsAtServer() const;
 
   QList<QJsonObject> RequestLog() const;
+  // The lines "<telephone> <code>" of the check codes the server "sent".
+  QByteArray SmsOutbox() const;
   // What the server wrote to its standard output and error so far.
   QByteArray Output();
   QString LastError() const { return error_; }
@@ -55,10 +60,24 @@ class CaseServerProcess {
   QTemporaryDir dir_;
   std::unique_ptr<QProcess> process_;
   QByteArray output_;
+  QStringList extraArguments_;
   int port_ = -1;
   bool https_ = false;
   QString error_;
 };
+
+// One plain HTTP exchange past the request front (no token, no policy), for
+// what the program itself never sends.
+struct HttpReply {
+  int status = 0;  // 0: no HTTP reply at all
+  QByteArray body;
+  QList<QPair<QByteArray, QByteArray>> headers;
+};
+HttpReply HttpExchange(const QByteArray& method, const QUrl& url, const QByteArray& body = QByteArray(),
+                       const QByteArray& contentType = QByteArray());
+// The object-storage form upload: fields "token", "key" and "file".
+HttpReply UploadObject(const QString& baseUrl, const QString& token, const QString& key,
+                       const QByteArray& bytes);
 
 // A test CA and a server certificate for 127.0.0.1 signed by it, made with the
 // openssl command in `folder`: ca.pem, server.pem, server.key.

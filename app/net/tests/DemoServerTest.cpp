@@ -2,13 +2,12 @@
 // parsers, and what reaches the logs on the way.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QEventLoop>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QThread>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 
 #include "CaseServerFixture.h"
@@ -18,6 +17,9 @@
 #include "net/ServerApi.h"
 
 namespace {
+
+// Wrong tries that end a check code.
+constexpr int kWrongTries = 5;
 
 class DemoServerTest : public ::testing::Test {
  protected:
@@ -143,16 +145,26 @@ TEST(CaseServerStore, TextFilesWithBucketWordsAndBadUtf8StayExact) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   };
-  write("users.json", "[]");
-  write("cases.json", "[]");
+  const QByteArray hash = QCryptographicHash::hash("s" "pw", QCryptographicHash::Sha256).toHex();
+  write("users.json", R"([{"id":1,"account":"a","passwordSalt":"s","passwordSha256":")" + hash + R"("}])");
+  write("cases.json", R"([{"caseId":"9","files":[)"
+                      R"({"fileName":"fileList.json","fileKeyId":30,"key":"9/fileList.json"},)"
+                      R"({"fileName":"data.dat","fileKeyId":2,"key":"9/data.dat"}]}])");
   const char kBody[] = "{\"u\":\"molvraai-static-global molvraai-vexaform-global\",\"x\":\"\xff\xfe\xc3\"}";
   const QByteArray bytes(kBody, sizeof(kBody) - 1);
   write("objects/9/fileList.json", bytes);
   write("objects/9/data.dat", bytes);
   CaseServerProcess server;
   ASSERT_TRUE(server.StartStore(store.path())) << server.LastError().toStdString();
-  for (const char* name : {"/objects/9/fileList.json", "/objects/9/data.dat"})
-    EXPECT_EQ(NetworkRequestFrame::GetInstance()->GetUrlContent(server.BaseUrl() + name), bytes) << name;
+  server.PointSettingsAtServer();
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  ASSERT_TRUE(front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("a", "pw", false)));
+  NetworkRequestFrame::SetLoginToken(GenerateJson::ParseToken(front->GetReplyData()));
+  ASSERT_TRUE(front->Request(ServerApi::WithCaseId(ServerApi::kPcFiles, "9"), REQUEST_GET));
+  const auto files = GenerateJson::ParseRemoteFileList(front->GetReplyData());
+  ASSERT_EQ(files.size(), 2);
+  for (const FileStat& file : files)
+    EXPECT_EQ(front->GetUrlContent(file.fileUrlQiNiu), bytes) << file.webName.toStdString();
 }
 
 }  // namespace
@@ -169,26 +181,7 @@ TEST_F(DemoServerTest, UploadRecordAndDownloadAFile) {
 
   const QByteArray bytes("\x00\x01upper plan\xff", 13);
   const auto upload = [&](const QString& token) {
-    QNetworkAccessManager manager;
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    const auto field = [&](const char* name, const QByteArray& value) {
-      QHttpPart part;
-      part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     QString("form-data; name=\"%1\"").arg(name));
-      part.setBody(value);
-      form->append(part);
-    };
-    field("token", token.toUtf8());
-    field("key", "1003/upper_commit_B.rtp-13-u9");
-    field("file", bytes);
-    QNetworkReply* reply = manager.post(QNetworkRequest(QUrl(server_->BaseUrl() + "/objects/upload")), form);
-    form->setParent(reply);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status;
+    return UploadObject(server_->BaseUrl(), token, "1003/upper_commit_B.rtp-13-u9", bytes).status;
   };
   EXPECT_EQ(upload("forged"), 401);
   ASSERT_EQ(upload(uploadToken), 200);
@@ -207,6 +200,221 @@ TEST_F(DemoServerTest, UploadRecordAndDownloadAFile) {
   EXPECT_EQ(files[0].fileType, 13);
   EXPECT_EQ(files[0].updateTime, file.updateTime);
   EXPECT_EQ(front_->GetUrlContent(files[0].fileUrlQiNiu), bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// The URL the file list gives for the first file of case 1001.
+QString FirstFileUrl(NetworkRequestFrame* front) {
+  if (!front->Request(ServerApi::WithCaseId(ServerApi::kPcFiles, "1001"), REQUEST_GET)) return QString();
+  const auto files = GenerateJson::ParseRemoteFileList(front->GetReplyData());
+  return files.isEmpty() ? QString() : files[0].fileUrlQiNiu;
+}
+
+TEST_F(DemoServerTest, ObjectsDownloadOnlyThroughTheSignedUrlsOfTheFileList) {
+  ASSERT_FALSE(Login("demo1234").isEmpty());
+  const QUrl signedUrl(FirstFileUrl(front_));
+  ASSERT_TRUE(signedUrl.isValid());
+  EXPECT_EQ(HttpExchange("GET", signedUrl).status, 200);
+
+  const QUrlQuery query(signedUrl);
+  const QString signature = query.queryItemValue("token");
+  const QString expires = query.queryItemValue("e");
+  ASSERT_FALSE(signature.isEmpty());
+  const auto withQuery = [&](const QString& path, const QString& e, const QString& token) {
+    QUrl url(server_->BaseUrl() + path);
+    QUrlQuery q;
+    if (!e.isNull()) q.addQueryItem("e", e);
+    if (!token.isNull()) q.addQueryItem("token", token);
+    url.setQuery(q);
+    return url;
+  };
+  QString flipped = signature;
+  flipped[0] = flipped[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+  const struct {
+    const char* name;
+    QUrl url;
+  } refused[] = {
+      {"no signature", withQuery(signedUrl.path(), QString(), QString())},
+      {"changed signature", withQuery(signedUrl.path(), expires, flipped)},
+      {"later expiry", withQuery(signedUrl.path(), QString::number(expires.toLongLong() + 1), signature)},
+      {"another object", withQuery("/objects/1001/x0.stl", expires, signature)},
+      {"expiry not a number", withQuery(signedUrl.path(), "1e99", signature)},
+  };
+  for (const auto& row : refused) {
+    const HttpReply reply = HttpExchange("GET", row.url);
+    EXPECT_EQ(reply.status, 403) << row.name;
+    EXPECT_FALSE(reply.body.contains("solid")) << row.name;
+  }
+}
+
+TEST(CaseServerUrls, SignedUrlsExpire) {
+  CaseServerProcess server;
+  server.SetExtraArguments({"--url-ttl", "1"});
+  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
+  server.PointSettingsAtServer();
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  ASSERT_TRUE(front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
+  NetworkRequestFrame::SetLoginToken(GenerateJson::ParseToken(front->GetReplyData()));
+  const QString url = FirstFileUrl(front);
+  ASSERT_FALSE(url.isEmpty());
+  EXPECT_FALSE(front->GetUrlContent(url).isEmpty());
+  QThread::msleep(2100);
+  EXPECT_EQ(HttpExchange("GET", QUrl(url)).status, 403);
+  // The file list hands out a fresh one.
+  EXPECT_FALSE(front->GetUrlContent(FirstFileUrl(front)).isEmpty());
+}
+
+TEST_F(DemoServerTest, UploadTokensWriteOnlyTheirScope) {
+  ASSERT_FALSE(Login("demo1234").isEmpty());
+  const auto token = [&](const QString& query) {
+    if (!front_->Request(QString(ServerApi::kQiNiuToken) + query, REQUEST_GET)) return QString();
+    return GenerateJson::ParseDataString(front_->GetReplyData());
+  };
+  const QByteArray bytes = "plan";
+  const struct {
+    const char* query;
+    const char* first;
+    int firstStatus;
+    const char* second;
+    int secondStatus;
+  } rows[] = {
+      // Asked without a scope: the folder of its first upload.
+      {"", "1003/a.rtp-13-u1", 200, "1001/s0.stl", 403},
+      {"", "1003/a.rtp-13-u2", 200, "1003/b.rtp-14-u2", 200},
+      {"?key=1003%2Fc.rtp", "1003/c.rtp", 200, "1003/d.rtp", 403},
+      {"?keyPrefix=1004%2F", "1003/e.rtp", 403, "1004/e.rtp", 200},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.query);
+    const QString uploadToken = token(row.query);
+    ASSERT_FALSE(uploadToken.isEmpty());
+    EXPECT_EQ(UploadObject(server_->BaseUrl(), uploadToken, row.first, bytes).status, row.firstStatus);
+    EXPECT_EQ(UploadObject(server_->BaseUrl(), uploadToken, row.second, bytes).status, row.secondStatus);
+  }
+  // The original of case 1001 is untouched.
+  QFile original(QStringLiteral(MOLVRA_CASESERVER_DEMO_DIR "/objects/1001/s0.stl"));
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(front_->GetUrlContent(FirstFileUrl(front_)), original.readAll());
+  for (const char* bad : {"?key=..%2Fx", "?keyPrefix=%2F", "?key=a%2F%2Fb"}) {
+    EXPECT_FALSE(front_->Request(QString(ServerApi::kQiNiuToken) + bad, REQUEST_GET)) << bad;
+    EXPECT_EQ(front_->GetErrorMessage(), "illegal parameter");
+  }
+}
+
+TEST_F(DemoServerTest, TheUsersIconComesThroughASignedUrl) {
+  ASSERT_FALSE(Login("demo1234").isEmpty());
+  ASSERT_TRUE(front_->Request(ServerApi::kQiNiuToken, REQUEST_GET));
+  const QString token = GenerateJson::ParseDataString(front_->GetReplyData());
+  const QByteArray picture("\x89PNG icon", 9);
+  ASSERT_EQ(UploadObject(server_->BaseUrl(), token, "1/avatar.png-5-u", picture).status, 200);
+  ASSERT_TRUE(front_->Request(ServerApi::ModifyUserIconPath("/1/avatar.png-5-u"), REQUEST_PUT));
+  ASSERT_TRUE(front_->Request(ServerApi::kSysUser, REQUEST_GET));
+  const QString icon = GenerateJson::ParseUserInfo(front_->GetReplyData()).userIcon;
+  EXPECT_TRUE(icon.contains("token=")) << icon.toStdString();
+  EXPECT_EQ(front_->GetUrlContent(icon), picture);
+}
+
+TEST(CaseServerUploads, UploadTokensExpire) {
+  CaseServerProcess server;
+  server.SetExtraArguments({"--upload-token-ttl", "1"});
+  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
+  server.PointSettingsAtServer();
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  ASSERT_TRUE(front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
+  NetworkRequestFrame::SetLoginToken(GenerateJson::ParseToken(front->GetReplyData()));
+  ASSERT_TRUE(front->Request(ServerApi::kQiNiuToken, REQUEST_GET));
+  const QString token = GenerateJson::ParseDataString(front->GetReplyData());
+  EXPECT_EQ(UploadObject(server.BaseUrl(), token, "1003/a", "x").status, 200);
+  QThread::msleep(1300);
+  EXPECT_EQ(UploadObject(server.BaseUrl(), token, "1003/b", "x").status, 401);
+}
+
+TEST_F(DemoServerTest, UploadTokenAndUrlSignaturesReachNoLog) {
+  ASSERT_FALSE(Login("demo1234").isEmpty());
+  QString programLog;
+  QString uploadToken;
+  QUrl url;
+  {
+    LogCapture log;
+    ASSERT_TRUE(front_->Request(ServerApi::kQiNiuToken, REQUEST_GET));
+    uploadToken = GenerateJson::ParseDataString(front_->GetReplyData());
+    url = QUrl(FirstFileUrl(front_));
+    EXPECT_FALSE(front_->GetUrlContent(url.toString()).isEmpty());
+    programLog = log.Text();
+  }
+  ASSERT_FALSE(uploadToken.isEmpty());
+  ASSERT_EQ(UploadObject(server_->BaseUrl(), uploadToken, "1005/z", "x").status, 200);
+  EXPECT_TRUE(programLog.contains("withheld"));  // the token reply was there, by size
+  const QString signature = QUrlQuery(url).queryItemValue("token");
+  ASSERT_FALSE(signature.isEmpty());
+  QString requestLog;
+  for (const QJsonObject& entry : server_->RequestLog()) requestLog += QJsonDocument(entry).toJson();
+  const QString serverOutput = QString::fromUtf8(server_->Output());
+  EXPECT_TRUE(requestLog.contains("/objects/upload"));
+  for (const QString& text : {programLog, requestLog, serverOutput}) {
+    EXPECT_FALSE(text.contains(uploadToken));
+    EXPECT_FALSE(text.contains(signature));
+  }
+}
+
+// Check codes against a server of their own: a reset changes the password.
+class CheckCodeTest : public ::testing::Test {
+ protected:
+  void Start(const QStringList& arguments = QStringList()) {
+    server_.SetExtraArguments(arguments);
+    ASSERT_TRUE(server_.StartDemo()) << server_.LastError().toStdString();
+    server_.PointSettingsAtServer();
+    IniSetting::SetLanguage(1);
+    ASSERT_TRUE(front_->Request(ServerApi::kCheckAndSendCode, REQUEST_POST,
+                                R"({"telephone":"13800000000","userAccount":"demo"})"));
+    code_ = server_.SmsOutbox().trimmed().split(' ').value(1);
+    ASSERT_EQ(code_.size(), 6);
+  }
+  bool CodeIsGood(const QByteArray& code) {
+    return front_->Request(ServerApi::kCheckCodeIsExist, REQUEST_POST,
+                           R"({"telephone":"13800000000","checkCode":")" + code + "\"}") &&
+           GenerateJson::ParseDataBool(front_->GetReplyData());
+  }
+  bool Reset(const QByteArray& code, const QByteArray& password) {
+    return front_->Request(ServerApi::kPwdChangeUserPwd, REQUEST_PUT,
+                           R"({"telephone":"13800000000","checkCode":")" + code + R"(","password":")" + password +
+                               R"(","rePassword":")" + password + "\"}");
+  }
+  QByteArray Wrong() const { return code_ == "123456" ? "654321" : "123456"; }
+
+  CaseServerProcess server_;
+  NetworkRequestFrame* front_ = NetworkRequestFrame::GetInstance();
+  QByteArray code_;
+};
+
+TEST_F(CheckCodeTest, FiveWrongTriesEndTheCode) {
+  Start();
+  for (int i = 0; i < kWrongTries - 1; ++i) EXPECT_FALSE(CodeIsGood(Wrong()));
+  EXPECT_TRUE(CodeIsGood(code_));  // four wrong tries leave it
+  EXPECT_FALSE(CodeIsGood(Wrong()));
+  EXPECT_FALSE(CodeIsGood(code_));
+  EXPECT_FALSE(Reset(code_, "new-pass-1"));
+}
+
+TEST_F(CheckCodeTest, AUsedCodeIsSpent) {
+  Start();
+  ASSERT_TRUE(Reset(code_, "new-pass-1"));
+  EXPECT_FALSE(CodeIsGood(code_));
+  EXPECT_FALSE(Reset(code_, "new-pass-2"));
+  EXPECT_TRUE(front_->Request(ServerApi::kLoginToken, REQUEST_POST,
+                              GenerateJson::BuildLoginJson("demo", "new-pass-1", false)));
+  EXPECT_FALSE(server_.SmsOutbox().isEmpty());
+}
+
+TEST_F(CheckCodeTest, CodesExpire) {
+  Start({"--check-code-ttl", "1"});
+  EXPECT_TRUE(CodeIsGood(code_));
+  QThread::msleep(1300);
+  EXPECT_FALSE(CodeIsGood(code_));
+  EXPECT_FALSE(Reset(code_, "new-pass-1"));
 }
 
 }  // namespace

@@ -68,6 +68,29 @@ TEST_F(UrlPolicyTest, AbsoluteUrlsOnlyOfTheConfiguredServer) {
   for (const char* other : {"https://cases.example.com:9000/a", "https://evil.example/a",
                             "https://user@cases.example.com:8443/a", "http://cases.example.com.evil/a"})
     EXPECT_TRUE(Url(other).isEmpty()) << other;
+  // An absolute address follows the same transport rule as a path.
+  const struct {
+    const char* host;
+    bool allowPlain;
+    bool https;
+    const char* url;
+    bool accepted;
+  } schemes[] = {
+      {"cases.example.com", false, false, "http://cases.example.com:8443/a", false},
+      {"cases.example.com", true, false, "http://cases.example.com:8443/a", true},
+      {"cases.example.com", true, true, "http://cases.example.com:8443/a", false},
+      {"127.0.0.1", false, false, "http://127.0.0.1:8443/a", true},
+      {"127.0.0.1", false, true, "http://127.0.0.1:8443/a", false},
+      {"127.0.0.1", false, false, "https://127.0.0.1:8443/a", true},
+  };
+  for (const auto& row : schemes) {
+    SCOPED_TRACE(row.url);
+    Server(row.host, 8443);
+    SetPlainHttp(row.allowPlain);
+    EXPECT_EQ(Url(row.url, row.https).isEmpty(), !row.accepted);
+  }
+  Server("cases.example.com", 8443);
+  SetPlainHttp(false);
   // "http" elsewhere is no scheme: the path goes to the configured server.
   EXPECT_EQ(Url("case/x?q=http://evil.example"), "https://cases.example.com:8443/case/x?q=http://evil.example");
 }
@@ -93,12 +116,21 @@ TEST(ServerApiPaths, Patterns) {
   EXPECT_EQ(Path(kSoftVersion, {"1.01.009.0002"}), "resource/softInfo/getSoftVersion/1.01.009.0002");
 }
 
+TEST(ServerApiPaths, TokenIssuingEndpoints) {
+  for (const char* path : {"login/token", "/login/token", "/case/fileInfo/qiNiuToken?x=1", "case/fileInfo/qiNiuToken/"})
+    EXPECT_TRUE(ServerApi::IssuesToken(path)) << path;
+  for (const char* path : {"login/tokens", "case/fileInfo/qiNiuTokenX", "auth/sysUser", ""})
+    EXPECT_FALSE(ServerApi::IssuesToken(path)) << path;
+}
+
 TEST(NetLogRedaction, SecretsAtAnyDepth) {
   EXPECT_EQ(NetLog::RedactBody(R"({"code":0,"data":{"token":"t1","user":{"password":"p","name":"n"},)"
                                R"("list":[{"checkCode":"c"},{"rePassword":"r","newPassword":"q"}]}})"),
             R"({"code":0,"data":{"list":[{"checkCode":"***"},{"newPassword":"***","rePassword":"***"}],)"
             R"("token":"***","user":{"name":"n","password":"***"}}})");
   EXPECT_EQ(NetLog::RedactBody("token=abc"), "<9 bytes, not JSON>");
+  EXPECT_EQ(NetLog::RedactBody(R"({"data":[{"fileUrlQiNiu":"http://files.example/1/s0.stl?e=9&token=sig","u":"a?token=b"}]})"),
+            R"({"data":[{"fileUrlQiNiu":"http://files.example/1/s0.stl?e=9&token=***","u":"a?token=b"}]})");
   EXPECT_EQ(NetLog::RedactUrl(QUrl("https://u:pw@files.example/a?e=1&token=abc")),
             "https://files.example/a?e=1&token=***");
 }
