@@ -51,15 +51,15 @@ molvra_stop_all_on_exit() {
 
 # molvra_start_virtual_display <log file>: starts Xvfb on a display number the
 # server picks itself (-displayfd, so no other display can take it between a
-# guess and the start), waits until it accepts clients and exports DISPLAY.
+# guess and the start), waits until it accepts clients (Xvfb writes the number
+# only then) and exports DISPLAY.
 molvra_start_virtual_display() {
   local log=$1 numberFile number waited=0
   numberFile=$(mktemp)
   molvra_start Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numberFile" >"$log" 2>&1
   local pid=$MOLVRA_LAST_PID
-  # Xvfb writes the number once it listens.
   while ! grep -q '^[0-9][0-9]*$' "$numberFile" 2>/dev/null; do
-    if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -ge 300 ]; then
+    if ! molvra_alive "$pid" || [ "$waited" -ge 300 ]; then
       rm -f "$numberFile"
       echo "The virtual display did not start; its log is $log:" >&2
       tail -n 20 "$log" >&2 || true
@@ -70,15 +70,10 @@ molvra_start_virtual_display() {
   done
   number=$(head -n 1 "$numberFile")
   rm -f "$numberFile"
-  waited=0
-  while [ ! -S "/tmp/.X11-unix/X$number" ]; do
-    if [ "$waited" -ge 100 ]; then
-      echo "The virtual display :$number does not answer; its log is $log" >&2
-      return 1
-    fi
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  if ! molvra_alive "$pid"; then
+    echo "The virtual display :$number ended at once; its log is $log" >&2
+    return 1
+  fi
   export DISPLAY=":$number"
   MOLVRA_DISPLAY_PID=$pid
 }
