@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <vtkActor.h>
 #include <vtkCommand.h>
@@ -18,6 +20,10 @@
 #include "core/CMvtkInteractorStyle.h"
 #include "core/FunctionBlockManager.h"
 #include "core/RenderWindowManager.h"
+
+#if defined(MOLVRA_BENCH_X11)
+#include <X11/Xlib.h>
+#endif
 
 namespace {
 
@@ -72,6 +78,28 @@ void BM_RotateStep(benchmark::State& state) {
 
 BENCHMARK(BM_RotateStep)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// VTK's X render window crashes when it cannot reach a display, so look first.
+bool DisplayReachable() {
+#if defined(MOLVRA_BENCH_X11)
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XCloseDisplay(display);
+#endif
+  return true;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!DisplayReachable()) {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "render_rotate_bench needs a display (DISPLAY=%s cannot be opened); run it under Xvfb\n",
+                 name && *name ? name : "<unset>");
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

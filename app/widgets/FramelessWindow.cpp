@@ -10,7 +10,10 @@ namespace native = molvra::platform;
 
 FramelessWindow::FramelessWindow(QWidget* parent) : QWidget(parent) {
   const bool visible = isVisible();
-  setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+  // Without the system frame on every platform: on Windows the native style
+  // below brings back resizing, snapping and the shadow; elsewhere presses in
+  // the bands and on the caption go to the window system (mousePressEvent).
+  setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowMaximizeButtonHint);
   ApplyNativeStyle(true);
   if (visible) show();
 }

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 namespace {
@@ -94,8 +96,9 @@ BorderLineButton::BorderLineButton(const QString& text, QWidget* parent) : QPush
 MolvraComboBox::MolvraComboBox(QWidget* parent) : QComboBox(parent) {
   setStyleSheet(
       "QComboBox{border:none;min-height:30px;color:#FFFFFF;background:rgb(48, 59, 67);border-radius:4px;"
-      "font-size:13px;}"
-      "QComboBox::drop-down{border:none;padding-right:6px;}"
+      "font-size:13px;padding-left:8px;}"
+      // Wide enough that the text stops short of the arrow.
+      "QComboBox::drop-down{border:none;padding-right:6px;width:24px;}"
       "QComboBox::down-arrow{image:url(:/images/comboBoxDownArrow_normal.svg);}"
       "QComboBox::down-arrow:hover{image:url(:/images/comboBoxDownArrow_hover.svg);}"
       "QComboBox::down-arrow:pressed{image:url(:/images/comboBoxDownArrow_press.svg);}"
@@ -144,8 +147,27 @@ MolvraFilterCheckBox::MolvraFilterCheckBox(QWidget* parent) : QCheckBox(parent) 
 MolvraOutlineCheckBox::MolvraOutlineCheckBox(QWidget* parent) : QCheckBox(parent) {
   setStyleSheet(
       "QCheckBox{font-size:14px;width:125px;border:1px solid #C9CDD4;border-radius:4px;}"
-      "QCheckBox:checked{border-image:url(:/images/ico_outline_checkbox_checked.png);}"
+      // The image brings its own rounded corners; the radius would clip its
+      // top and left lines away.
+      "QCheckBox:checked{border-image:url(:/images/ico_outline_checkbox_checked.png);border-radius:0px;}"
       "QCheckBox::indicator{image:none;subcontrol-position:center;}");
+  // The checked outline is an image of a 125 x 32 box: stretched to another
+  // size its one-pixel lines drop out. The style sheet's width does not size
+  // a check box, so the size is set here.
+  setFixedSize(125, 32);
+}
+
+void MolvraOutlineCheckBox::paintEvent(QPaintEvent*) {
+  // The style puts the label after the centred indicator, so a label starts
+  // half-way and runs into the right border.
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QString text = option.text;
+  option.text.clear();
+  painter.drawControl(QStyle::CE_CheckBox, option);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(rect(), Qt::AlignCenter, text);
 }
 
 void MolvraOutlineCheckBox::mousePressEvent(QMouseEvent* event) {

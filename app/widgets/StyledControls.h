@@ -106,6 +106,8 @@ class MolvraOutlineCheckBox : public QCheckBox {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // The box as styled, its text centred in it.
+  void paintEvent(QPaintEvent* event) override;
 };
 
 class LineEdit : public QLineEdit {

@@ -3,7 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "widgets/FramelessHitTest.h"
 #include "widgets/FramelessWindow.h"
@@ -110,6 +113,39 @@ TEST(FramelessWindowTest, MarginsAndResizeSwitch) {
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
   window.resize(300, 200);
   EXPECT_EQ(window.HitTest(QPoint(1, 100), QRect(0, 0, 300, 200)), kHitNone);
+}
+
+TEST(FramelessWindowTest, DrawsNoSystemFrameAndHandsCaptionAndBandsToTheWindowSystem) {
+  FramelessWindow window;
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  window.SetResizeEnabled(false);
+  window.SetResizeEnabled(true);
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+
+  window.setGeometry(200, 200, 600, 400);
+  auto* bar = new QWidget(&window);
+  bar->setGeometry(0, 0, 600, 48);
+  window.SetTitleBar(bar);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // A press that no child takes: on the caption or in a band the window
+  // system moves or resizes the window, elsewhere it stays the widget's.
+  const auto pressAccepted = [&](QPoint local) {
+    QMouseEvent press(QEvent::MouseButtonPress, local, window.mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setAccepted(false);
+    QApplication::sendEvent(&window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, window.mapToGlobal(local), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &release);
+    return press.isAccepted();
+  };
+#ifndef _WIN32
+  EXPECT_TRUE(pressAccepted(QPoint(300, 20)));   // caption
+  EXPECT_TRUE(pressAccepted(QPoint(2, 200)));    // left band
+  EXPECT_TRUE(pressAccepted(QPoint(598, 398)));  // bottom-right corner
+#endif
+  EXPECT_FALSE(pressAccepted(QPoint(300, 200)));  // content
 }
 
 TEST(ResizeableTitleBarTest, MaximiseButtonRestoresAndAnnounces) {

@@ -25,6 +25,7 @@
 #include "platform/PlatformPaths.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
+#include "tests/support/StandardToothFolder.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
 
@@ -248,36 +249,6 @@ TEST_F(ScanImportTest, BytesAfterTheTrianglesOfABinaryScanAreDropped) {
 }
 
 // ---- the standard teeth next to the program ----
-
-namespace {
-
-// The standard-tooth folder lives next to the test program, which ctest runs
-// once per test in parallel; a lock folder keeps one test at a time in it.
-class StandardToothFolder {
- public:
-  StandardToothFolder() : m_exe(molvra::platform::GetExePath()), m_lock(m_exe + "StandardTooth.lock") {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    std::error_code ec;
-    while (!fs::create_directory(m_lock, ec)) {
-      if (std::chrono::steady_clock::now() > deadline) break;  // a crashed run left it
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    fs::remove_all(Folder(), ec);
-  }
-  ~StandardToothFolder() {
-    std::error_code ec;
-    fs::remove_all(Folder(), ec);
-    fs::remove_all(m_lock, ec);
-  }
-  std::string Folder() const { return m_exe + "StandardTooth"; }
-  std::string Exe() const { return m_exe; }
-
- private:
-  std::string m_exe;
-  std::string m_lock;
-};
-
-}  // namespace
 
 TEST_F(ScanImportTest, StandardTeethAreFittedOntoTheCaseTeeth) {
   StandardToothFolder folder;

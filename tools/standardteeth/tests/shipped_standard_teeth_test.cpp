@@ -1,0 +1,64 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <vtkPolyData.h>
+#include <vtkSTLReader.h>
+#include <vtkSmartPointer.h>
+
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ToothObject.h"
+#include "tests/support/StandardToothFolder.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
+
+namespace fs = std::filesystem;
+using namespace molvra::test;
+
+// This test program sits beside the program, so the set it reads is the one
+// the build put there for the program.
+TEST(ShippedStandardTeethTest, AllThirtyTwoAndTheFeatureFileSitBesideTheProgram) {
+  StandardToothFolder folder(StandardToothFolder::Use::kShipped);
+  for (int id = 1; id <= 32; ++id) {
+    const std::string file = folder.Folder() + "/" + std::to_string(id) + ".stl";
+    ASSERT_TRUE(fs::is_regular_file(file)) << file;
+    auto reader = vtkSmartPointer<vtkSTLReader>::New();
+    reader->SetFileName(file.c_str());
+    reader->Update();
+    EXPECT_GT(reader->GetOutput()->GetNumberOfCells(), 100) << id;
+  }
+  EXPECT_TRUE(fs::is_regular_file(folder.Folder() + "/features.json"));
+}
+
+TEST(ShippedStandardTeethTest, ANewCaseFitsTheShippedTeethOntoItsTeeth) {
+  StandardToothFolder folder(StandardToothFolder::Use::kShipped);
+  const std::string dir = MakeTempDir("shipped-standard-teeth");
+  MolvraData data;
+  SyntheticCaseOptions options;
+  options.teeth = {3, 8, 14, 19, 25, 30};  // on the arch, away from the standard frame
+  BuildSyntheticCase(data, dir, "case1", options);
+  MouthObject* mouth = data.GetMouthObject();
+  mouth->LoadStandardTeeth();
+  ASSERT_TRUE(mouth->GetStandardTeethLoaded());
+  for (ToothID id : options.teeth) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    ASSERT_NE(tooth, nullptr) << id;
+    // The feature file gave the standard points in the standard tooth's own
+    // frame; the fit onto the shipped mesh carries the FA point onto the crown.
+    ToothFeatureObject* feature = tooth->GetToothFeatureObject();
+    const SyntheticTooth standard = MakeSyntheticTooth(CrownShapeOfTooth(id), StandardTeethOptions().resolution);
+    EXPECT_GT((feature->GetReferencePoint() - standard.faPoint).Length(), 1.0) << id << " was not fitted";
+    double box[6];
+    tooth->GetCrownPolyData()->GetBounds(box);
+    const CVector3d fa = feature->GetReferencePoint();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GT(fa[axis], box[2 * axis] - 2.0) << id << " axis " << axis;
+      EXPECT_LT(fa[axis], box[2 * axis + 1] + 2.0) << id << " axis " << axis;
+    }
+    EXPECT_GT(feature->GetStandardRootPoint().Length(), 0.0) << id;
+  }
+  fs::remove_all(dir);
+}
