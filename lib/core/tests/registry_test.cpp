@@ -65,6 +65,24 @@ TEST(Registry, LaterRegistrationIsRefused) {
   delete fresh;
 }
 
+// Every unit that includes a block's header offers a prototype; the refused
+// ones must not be lost.
+TEST(Registry, RefusedPrototypeIsDeleted) {
+  struct Probe : AbstractFunctionBlock {
+    explicit Probe(bool* deleted) : m_deleted(deleted) { m_type = FB_ATTACHMENT; }
+    ~Probe() override { *m_deleted = true; }
+    void OnFBOpen() override {}
+    void OnFBClose() override {}
+    bool* m_deleted;
+  };
+  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
+  AbstractFunctionBlock* live = manager->GetFunctionBlock(FB_ATTACHMENT);
+  bool deleted = false;
+  EXPECT_FALSE(RegisterFunctionBlockPrototype(new Probe(&deleted)));
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(manager->GetFunctionBlock(FB_ATTACHMENT), live);
+}
+
 TEST(LibraryTables, AttachmentCodes) {
   const auto& codes = AttachmentTypeCodes();
   EXPECT_EQ(codes.size(), 31u);
