@@ -8,14 +8,10 @@ ArchAxisObject::ArchAxisObject(vtkRenderer* renderer) : AxisObjectBase(renderer)
   m_unitSize = 3.0;
   m_arcRadius = 13.5;
   m_renderAfterCreate = true;
-  BuildParts();
-  AddPartsToScene(m_renderer, m_picker);
-  RenderIfShown(m_renderer);
-  SetAllPartsVisible(false);
-  RenderIfShown(m_renderer);
+  // Hidden until it is placed and its visibility updated.
+  CreateAxis();
+  HideAxis();
 }
-
-ArchAxisObject::~ArchAxisObject() = default;
 
 void ArchAxisObject::UpdateAxisVisibility() {
   ApplyVisibilityRule(m_renderer ? m_renderer->GetActiveCamera() : nullptr, m_axes, false, false, false);

@@ -14,7 +14,6 @@ class vtkRenderer;
 class MOLVRALIB_API ArchAxisObject : public AxisObjectBase {
  public:
   explicit ArchAxisObject(vtkRenderer* renderer);
-  ~ArchAxisObject();
 
   void UpdateAxisVisibility() override;
 

@@ -11,12 +11,9 @@ MouthAxisObject::MouthAxisObject(vtkRenderer* renderer, vtkSmartPointer<vtkTrans
   m_arcRadius = 13.5;
   CVector3d origin;
   TakeAxes(mouth, origin);
-  BuildParts();
-  AddPartsToScene(m_renderer, m_picker);
+  CreateAxis();
   UpdateAxisTransform(mouth);
 }
-
-MouthAxisObject::~MouthAxisObject() = default;
 
 void MouthAxisObject::TakeAxes(vtkTransform* mouth, CVector3d& origin) {
   // The mouth transform is a CMToLocalXFM; any other transform is read the same way.

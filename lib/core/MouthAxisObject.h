@@ -14,7 +14,6 @@ class vtkRenderer;
 class MOLVRALIB_API MouthAxisObject : public AxisObjectBase {
  public:
   MouthAxisObject(vtkRenderer* renderer, vtkSmartPointer<vtkTransform> mouth);
-  ~MouthAxisObject();
 
   // Does not render.
   void UpdateAxisVisibility() override;

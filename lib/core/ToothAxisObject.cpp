@@ -18,13 +18,10 @@ ToothAxisObject::ToothAxisObject(vtkRenderer* renderer) : AxisObjectBase(rendere
   m_unitSize = 1.0;
   m_arcRadius = 4.5;
   m_hasPointDiscs = true;
-  BuildParts();
-  AddPartsToScene(m_renderer, m_picker);
-  SetAllPartsVisible(false);
-  RenderIfShown(m_renderer);
+  // Hidden until it is placed and its visibility updated.
+  CreateAxis();
+  HideAxis();
 }
-
-ToothAxisObject::~ToothAxisObject() = default;
 
 void ToothAxisObject::UpdateAxisVisibility() {
   ApplyVisibilityRule(m_renderer ? m_renderer->GetActiveCamera() : nullptr, m_axes, true, m_adjustMode, m_partSwitch);

@@ -20,7 +20,6 @@ class MOLVRALIB_API ToothAxisObject : public AxisObjectBase {
  public:
   // Builds every part hidden on the renderer (not owned).
   explicit ToothAxisObject(vtkRenderer* renderer);
-  ~ToothAxisObject();
 
   void UpdateAxisVisibility() override;
 
