@@ -4,28 +4,13 @@
 
 #include "korvel/CTransformAssistant.h"
 
-ArchAxisObject::ArchAxisObject(vtkRenderer* renderer)
-    : m_renderer(renderer), m_picker(vtkSmartPointer<vtkCellPicker>::New()) {
+ArchAxisObject::ArchAxisObject(vtkRenderer* renderer) : AxisObjectBase(renderer) {
   m_unitSize = 3.0;
   m_arcRadius = 13.5;
-  BuildArmsAndPlaneHandles();
-  AddPartsToScene(m_renderer, m_picker);
-  RenderIfShown(m_renderer);
-  SetAllPartsVisible(false);
-  RenderIfShown(m_renderer);
-}
-
-ArchAxisObject::~ArchAxisObject() { m_picker = nullptr; }
-
-void ArchAxisObject::CreateAxis() {
-  BuildArmsAndPlaneHandles();
-  AddPartsToScene(m_renderer, m_picker);
-  RenderIfShown(m_renderer);
-}
-
-void ArchAxisObject::HideAxis() {
-  SetAllPartsVisible(false);
-  RenderIfShown(m_renderer);
+  m_renderAfterCreate = true;
+  // Hidden until it is placed and its visibility updated.
+  CreateAxis();
+  HideAxis();
 }
 
 void ArchAxisObject::UpdateAxisVisibility() {
@@ -45,11 +30,6 @@ void ArchAxisObject::UpdateAxisTransform(CVector3d axis1, CVector3d axis2, CVect
     PlaceAfter(part.second, jaw);
   }
   RenderIfShown(m_renderer);
-}
-
-vtkSmartPointer<vtkCellPicker> ArchAxisObject::GetAxisPicker() {
-  m_picker->PickFromListOn();
-  return m_picker;
 }
 
 void ArchAxisObject::ConcatenateTransform(vtkSmartPointer<vtkTransform> t) {

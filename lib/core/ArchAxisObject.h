@@ -14,22 +14,15 @@ class vtkRenderer;
 class MOLVRALIB_API ArchAxisObject : public AxisObjectBase {
  public:
   explicit ArchAxisObject(vtkRenderer* renderer);
-  ~ArchAxisObject();
 
-  void CreateAxis() override;
-  void HideAxis() override;
   void UpdateAxisVisibility() override;
 
   // Orients the parts on the three axes at the origin, then moves them with
   // the jaw transform (required).
   void UpdateAxisTransform(CVector3d axis1, CVector3d axis2, CVector3d axis3, vtkSmartPointer<vtkTransform> jaw);
-  vtkSmartPointer<vtkCellPicker> GetAxisPicker();
   // Moves every part by t (required) after its current placement.
   void ConcatenateTransform(vtkSmartPointer<vtkTransform> t);
 
  private:
-
-  vtkRenderer* m_renderer;
   CVector3d m_axes[3];
-  vtkSmartPointer<vtkCellPicker> m_picker;
 };

@@ -44,7 +44,26 @@ CVector3d InPlane(int plane, double a, double b) {
 
 }  // namespace
 
+AxisObjectBase::AxisObjectBase(vtkRenderer* renderer)
+    : m_renderer(renderer), m_picker(vtkSmartPointer<vtkCellPicker>::New()) {}
+
 AxisObjectBase::~AxisObjectBase() { m_parts.clear(); }
+
+void AxisObjectBase::CreateAxis() {
+  BuildParts();
+  AddPartsToScene(m_renderer, m_picker);
+  if (m_renderAfterCreate) RenderIfShown(m_renderer);
+}
+
+void AxisObjectBase::HideAxis() {
+  SetAllPartsVisible(false);
+  RenderIfShown(m_renderer);
+}
+
+vtkSmartPointer<vtkCellPicker> AxisObjectBase::GetAxisPicker() {
+  m_picker->PickFromListOn();
+  return m_picker;
+}
 
 void AxisObjectBase::BuildPart(int id, const std::vector<CVector3d>& points, const unsigned char color[3]) {
   auto pts = vtkSmartPointer<vtkPoints>::New();
@@ -248,13 +267,17 @@ void AxisObjectBase::SetAllPartsVisible(bool visible) {
   for (auto& part : m_parts) part.second->SetVisibility(visible);
 }
 
-void AxisObjectBase::BuildArmsAndPlaneHandles() {
+void AxisObjectBase::BuildParts() {
   CreateAxisArmX();
   CreateAxisArmY();
   CreateAxisArmZ();
   CreatePlaneHandleX();
   CreatePlaneHandleY();
   CreatePlaneHandleZ();
+  if (!m_hasPointDiscs) return;
+  CreatePointDiscs1();
+  CreatePointDiscs2();
+  CreatePointDiscs3();
 }
 
 void AxisObjectBase::AddPartsToScene(vtkRenderer* renderer, vtkCellPicker* picker) {

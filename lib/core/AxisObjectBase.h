@@ -4,13 +4,13 @@
 #include <vector>
 
 #include <vtkActor.h>
+#include <vtkCellPicker.h>
 #include <vtkSmartPointer.h>
 
 #include "core/MolvraLibExport.h"
 #include "korvel/CVector3d.h"
 
 class vtkCamera;
-class vtkCellPicker;
 class vtkLinearTransform;
 class vtkProp;
 class vtkRenderer;
@@ -33,9 +33,15 @@ class MOLVRALIB_API AxisObjectBase {
   AxisObjectBase(const AxisObjectBase&) = delete;
   AxisObjectBase& operator=(const AxisObjectBase&) = delete;
 
-  virtual void CreateAxis() = 0;
-  virtual void HideAxis() = 0;
+  // Builds the parts again and adds them to the renderer and the picker's
+  // list; renders only when m_renderAfterCreate is set.
+  virtual void CreateAxis();
+  // Every part invisible, then a render.
+  virtual void HideAxis();
   virtual void UpdateAxisVisibility() = 0;
+
+  // Picks from the parts only.
+  vtkSmartPointer<vtkCellPicker> GetAxisPicker();
 
   // Arms (two crossed strips each, from 2s to 7s along the axis).
   void CreateAxisArmX();
@@ -61,16 +67,19 @@ class MOLVRALIB_API AxisObjectBase {
   double GetArcRadius() const { return m_arcRadius; }
 
  protected:
-  AxisObjectBase() = default;
+  // The renderer (may be null) is not owned.
+  explicit AxisObjectBase(vtkRenderer* renderer);
   // Not virtual: owners delete a handle through its own class.
   ~AxisObjectBase();
+
+  // Arms, triangles and arcs (parts 0-11) in builder order, then the point
+  // discs (12-20) when the handle has them.
+  void BuildParts();
 
   // Makes one polygon part of the points and stores it under id.
   void BuildPart(int id, const std::vector<CVector3d>& points, const unsigned char color[3]);
   void SetPartVisible(int id, bool visible);
   void SetAllPartsVisible(bool visible);
-  // Arms, triangles and arcs (parts 0-11) in builder order.
-  void BuildArmsAndPlaneHandles();
   // Every part into the renderer (when given) and the picker's list; the
   // picker then picks from its list only.
   void AddPartsToScene(vtkRenderer* renderer, vtkCellPicker* picker);
@@ -86,4 +95,10 @@ class MOLVRALIB_API AxisObjectBase {
   std::map<int, vtkSmartPointer<vtkActor>> m_parts;
   double m_unitSize = 1.0;
   double m_arcRadius = 4.5;
+  vtkRenderer* m_renderer;
+  vtkSmartPointer<vtkCellPicker> m_picker;
+  // Set by the subclass constructor before the parts are built: the tooth
+  // handle has point discs, the jaw handle renders after CreateAxis.
+  bool m_hasPointDiscs = false;
+  bool m_renderAfterCreate = false;
 };

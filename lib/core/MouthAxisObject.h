@@ -14,21 +14,15 @@ class vtkRenderer;
 class MOLVRALIB_API MouthAxisObject : public AxisObjectBase {
  public:
   MouthAxisObject(vtkRenderer* renderer, vtkSmartPointer<vtkTransform> mouth);
-  ~MouthAxisObject();
 
-  void CreateAxis() override;
-  void HideAxis() override;
   // Does not render.
   void UpdateAxisVisibility() override;
 
   // Places the parts on the local frame of the mouth transform; no render.
   void UpdateAxisTransform(vtkSmartPointer<vtkTransform> mouth);
-  vtkSmartPointer<vtkCellPicker> GetAxisPicker();
 
  private:
   void TakeAxes(vtkTransform* mouth, CVector3d& origin);
 
-  vtkRenderer* m_renderer;
   CVector3d m_axes[3];
-  vtkSmartPointer<vtkCellPicker> m_picker;
 };

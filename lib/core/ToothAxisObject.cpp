@@ -14,33 +14,13 @@ const CVector3d kY(0, 1, 0);
 
 }  // namespace
 
-ToothAxisObject::ToothAxisObject(vtkRenderer* renderer)
-    : m_renderer(renderer), m_picker(vtkSmartPointer<vtkCellPicker>::New()) {
+ToothAxisObject::ToothAxisObject(vtkRenderer* renderer) : AxisObjectBase(renderer) {
   m_unitSize = 1.0;
   m_arcRadius = 4.5;
-  BuildAllParts();
-  AddPartsToScene(m_renderer, m_picker);
-  SetAllPartsVisible(false);
-  RenderIfShown(m_renderer);
-}
-
-ToothAxisObject::~ToothAxisObject() { m_picker = nullptr; }
-
-void ToothAxisObject::BuildAllParts() {
-  BuildArmsAndPlaneHandles();
-  CreatePointDiscs1();
-  CreatePointDiscs2();
-  CreatePointDiscs3();
-}
-
-void ToothAxisObject::CreateAxis() {
-  BuildAllParts();
-  AddPartsToScene(m_renderer, m_picker);
-}
-
-void ToothAxisObject::HideAxis() {
-  SetAllPartsVisible(false);
-  RenderIfShown(m_renderer);
+  m_hasPointDiscs = true;
+  // Hidden until it is placed and its visibility updated.
+  CreateAxis();
+  HideAxis();
 }
 
 void ToothAxisObject::UpdateAxisVisibility() {
@@ -70,11 +50,6 @@ void ToothAxisObject::UpdateAxisTransform(CoordinateSystem* cs, int kind, vtkSma
   }
   for (auto& part : m_parts) PlaceAfter(part.second, placement);
   RenderIfShown(m_renderer);
-}
-
-vtkSmartPointer<vtkCellPicker> ToothAxisObject::GetAxisPicker() {
-  m_picker->PickFromListOn();
-  return m_picker;
 }
 
 void ToothAxisObject::GetPartTransform(vtkSmartPointer<vtkTransform> out) {

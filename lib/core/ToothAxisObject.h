@@ -20,16 +20,12 @@ class MOLVRALIB_API ToothAxisObject : public AxisObjectBase {
  public:
   // Builds every part hidden on the renderer (not owned).
   explicit ToothAxisObject(vtkRenderer* renderer);
-  ~ToothAxisObject();
 
-  void CreateAxis() override;
-  void HideAxis() override;
   void UpdateAxisVisibility() override;
 
   // Places the handle on point kind of the frame and then by placement (the
   // tooth actor's user transform; may be null). cs is required.
   void UpdateAxisTransform(CoordinateSystem* cs, int kind, vtkSmartPointer<vtkTransform> placement);
-  vtkSmartPointer<vtkCellPicker> GetAxisPicker();
   // The pose of the frame at its first point, placement included.
   void GetPartTransform(vtkSmartPointer<vtkTransform> out);
   void SetPartSwitchEnable(bool on) { m_partSwitch = on; }
@@ -42,11 +38,7 @@ class MOLVRALIB_API ToothAxisObject : public AxisObjectBase {
   void GetPointDiscs(int kind, std::map<int, vtkSmartPointer<vtkActor>>& out) const;
 
  private:
-  void BuildAllParts();
-
-  vtkRenderer* m_renderer;
   CVector3d m_axes[3];
-  vtkSmartPointer<vtkCellPicker> m_picker;
   int m_pointKind = 0;
   bool m_adjustMode = false;
   bool m_partSwitch = true;

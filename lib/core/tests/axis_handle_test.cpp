@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCellPicker.h>
+#include <vtkCommand.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyData.h>
@@ -65,6 +68,38 @@ CoordinateSystem& UnitFrame(CoordinateSystem& cs) {
   cs.SetEdgePoint({0, 0, 4});
   cs.SetRootPoint({0, 0, -10});
   return cs;
+}
+
+
+// Renders of the renderer while f runs.
+template <typename F>
+int RendersDuring(vtkRenderer* renderer, F f) {
+  int count = 0;
+  auto counter = vtkSmartPointer<vtkCallbackCommand>::New();
+  counter->SetClientData(&count);
+  counter->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+  const unsigned long tag = renderer->AddObserver(vtkCommand::EndEvent, counter);
+  f();
+  renderer->RemoveObserver(tag);
+  return count;
+}
+
+// CreateAxis builds the handle's parts anew onto its renderer and picker;
+// HideAxis hides every part and renders.
+template <typename Handle>
+void ExpectCreateAndHide(Handle& handle, vtkRenderer* renderer, std::size_t parts, int createRenders) {
+  const auto before = handle.GetParts();
+  EXPECT_EQ(RendersDuring(renderer, [&] { handle.CreateAxis(); }), createRenders);
+  ASSERT_EQ(handle.GetParts().size(), parts);
+  for (const auto& part : handle.GetParts()) {
+    EXPECT_NE(part.second, before.at(part.first)) << part.first;
+    EXPECT_TRUE(renderer->GetActors()->IsItemPresent(part.second)) << part.first;
+    EXPECT_TRUE(handle.GetAxisPicker()->GetPickList()->IsItemPresent(part.second)) << part.first;
+  }
+  EXPECT_TRUE(handle.GetAxisPicker()->GetPickFromList());
+  for (auto& part : handle.GetParts()) part.second->VisibilityOn();
+  EXPECT_EQ(RendersDuring(renderer, [&] { handle.HideAxis(); }), 1);
+  EXPECT_TRUE(VisibleParts(handle).empty());
 }
 
 }  // namespace
@@ -256,6 +291,29 @@ TEST(AxisHandleTest, ArchHandleStartsHiddenAndFollowsTheJaw) {
   LookAlong(renderer, {0, -1, 0});
   handle.UpdateAxisVisibility();
   EXPECT_EQ(VisibleParts(handle), (std::set<int>{1, 3, 8, 11}));
+}
+
+TEST(AxisHandleTest, CreateAndHideOfEveryHandle) {
+  auto window = vtkSmartPointer<vtkRenderWindow>::New();
+  window->SetOffScreenRendering(1);
+  window->SetSize(64, 64);
+  auto renderer = vtkSmartPointer<vtkRenderer>::New();
+  window->AddRenderer(renderer);
+  {
+    SCOPED_TRACE("tooth");
+    ToothAxisObject tooth(renderer);
+    ExpectCreateAndHide(tooth, renderer, 21, 0);
+  }
+  {
+    SCOPED_TRACE("mouth");
+    MouthAxisObject mouth(renderer, vtkSmartPointer<CMToLocalXFM>::New());
+    ExpectCreateAndHide(mouth, renderer, 12, 0);
+  }
+  {
+    SCOPED_TRACE("jaw");
+    ArchAxisObject arch(renderer);
+    ExpectCreateAndHide(arch, renderer, 12, 1);
+  }
 }
 
 TEST(AxisHandleScreenshot, ToothHandleOverASyntheticCrown) {
