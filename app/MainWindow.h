@@ -211,6 +211,9 @@ class MainWindow : public QMainWindow, public Observer {
   // Upload (sync type 1) of the open case's files of that sync file type.
   void StartUpload(int syncFileType, const QStringList& files);
   void OpenCaseDataFolder(const bool& on);
+  // Loads the case at workPath; false, with the model's work path and case
+  // id as they were, when its case file cannot be read.
+  bool LoadCase(const std::string& workPath, const std::string& caseId, bool& found);
   void RequestCaseDetail();
   void RequestCaseMarkup();
   // Moves a window to (x, y); parentless windows take the numbers as screen

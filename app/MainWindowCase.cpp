@@ -8,8 +8,6 @@
 #include <QTextCodec>
 #include <QTimer>
 
-#include <iostream>
-
 #include "ActionManager.h"
 #include "CurrentCaseStore.h"
 #include "FolderOpener.h"
@@ -51,10 +49,6 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   RequestCaseMarkup();
   if (casePath.isEmpty()) return;
 
-  const RefetchInfo refetch = CurrentCaseStore::GetInstance().GetRefetchInfo();
-  mMolvraData->SetPatientNameAcronym(refetch.patientNamePy.toStdString());
-  mMolvraData->SetNumberOfCaseDesigns(refetch.refetchCount + 1);
-  mMolvraData->SetCaseAliasId(CurrentCaseStore::GetInstance().GetCaseAliasId().toStdString());
   const QString folder = casePath + "/";
   // The library takes its paths in the local 8-bit code page: GB2312 on the
   // Windows systems the program targets, the locale's encoding elsewhere.
@@ -64,13 +58,11 @@ void MainWindow::EnterCaseDividing(QString casePath) {
 #else
   const QByteArray workPath = folder.toLocal8Bit();
 #endif
-  mMolvraData->SetWorkPath(workPath.toStdString());
   const int slash = casePath.lastIndexOf('/');
   const QString caseId = slash < 0 ? casePath : casePath.mid(slash + 1);
-  std::cout << "casePath: " << "MainWindow::EnterCaseDividing" << 416 << workPath.constData() << std::endl;
-  mMolvraData->SetCaseId(caseId.toStdString());
-  const bool found = mMolvraData->LoadData();
-  if (mMolvraData->GetLoadStatus() == CaseLoadStatus::CaseFileBroken) {
+  qInfo().noquote() << "casePath:" << workPath.constData();
+  bool found = false;
+  if (!LoadCase(workPath.toStdString(), caseId.toStdString(), found)) {
     // The case file is there but unreadable: nothing is entered, and the file
     // stays as it is for the user or the server to replace.
     ShowWorkbenchMessage(WorkbenchText("note", "提示"),
@@ -79,6 +71,10 @@ void MainWindow::EnterCaseDividing(QString casePath) {
                          false);
     return;
   }
+  const RefetchInfo refetch = CurrentCaseStore::GetInstance().GetRefetchInfo();
+  mMolvraData->SetPatientNameAcronym(refetch.patientNamePy.toStdString());
+  mMolvraData->SetNumberOfCaseDesigns(refetch.refetchCount + 1);
+  mMolvraData->SetCaseAliasId(CurrentCaseStore::GetInstance().GetCaseAliasId().toStdString());
   mMolvraData->SetLanguageType(LangaugeManager::GetInstance().GetLanguage());
 
   if (found) {
@@ -117,6 +113,22 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   mRenderWindowManager->Render();
   Place(mUndoAndRedoWidget, width() - mUndoAndRedoWidget->width() - 20, 20);
   if (mShowSchemeListOnEnter) ShowSchemeListWidget();
+}
+
+// The model reads the case from its work path and case id, so they are set
+// for the load; a case file that cannot be read puts the previous ones back,
+// so that nothing (a later "synchronize" above all) works on the refused
+// case's folder.
+bool MainWindow::LoadCase(const std::string& workPath, const std::string& caseId, bool& found) {
+  const std::string previousPath = mMolvraData->GetWorkPath(false);
+  const std::string previousId = mMolvraData->GetCaseId();
+  mMolvraData->SetWorkPath(workPath);
+  mMolvraData->SetCaseId(caseId);
+  found = mMolvraData->LoadData();
+  if (mMolvraData->GetLoadStatus() != CaseLoadStatus::CaseFileBroken) return true;
+  mMolvraData->SetWorkPath(previousPath);
+  mMolvraData->SetCaseId(previousId);
+  return false;
 }
 
 void MainWindow::OpenCaseDataFolder(const bool& on) {

@@ -186,6 +186,9 @@ TEST_F(CaseEntryTest, BrokenCaseFileShowsABoxAndEntersNothing) {
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
   for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;
   EXPECT_EQ(Data()->GetLoadStatus(), CaseLoadStatus::CaseFileBroken);
+  // Nothing of the refused case stays set: a later upload cannot find its folder.
+  EXPECT_TRUE(Data()->GetCaseId().empty());
+  EXPECT_TRUE(Data()->GetWorkPath(false).empty());
 }
 
 TEST_F(CaseEntryTest, FailedRequestsOfTheNextCaseLeaveNothingOfThePrevious) {
