@@ -4,9 +4,7 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QEventLoop>
 #include <QTextCodec>
-#include <QTimer>
 
 #include "ActionManager.h"
 #include "CurrentCaseStore.h"
@@ -21,17 +19,15 @@
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
 #include "core/ViewpointControlFB.h"
-#include "net/DataSync.h"
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
-#include "widgets/DataSyncProgressDialog.h"
 #include "wizard/PatientInfoWidget.h"
 #include "wizard/StateViewManager.h"
 #include "wizard/ToothShader.h"
 #include "wizard/UndoAndRedoWidget.h"
-#include "cases/SchemeListFramelessWidget.h"
-#include "cases/SubmitSchemeFramelessWidget.h"
+#include "wizard/WizardPanelHost.h"
+#include "cases/CasesPanelHost.h"
 
 namespace {
 
@@ -42,9 +38,9 @@ void OpenBlock(FunctionBlockManager* manager, FunctionBlockType type) {
 }  // namespace
 
 void MainWindow::EnterCaseDividing(QString casePath) {
-  mPatientInfoSmallWidget->UpdatePatientInfo();
-  mPatientInfoWidget->UpdatePatientInfo();
-  mPatientInfoSmallWidget->show();
+  mWizardHost->PatientInfoSmall()->UpdatePatientInfo();
+  mWizardHost->PatientInfo()->UpdatePatientInfo();
+  mWizardHost->PatientInfoSmall()->show();
   RequestCaseDetail();
   RequestCaseMarkup();
   if (casePath.isEmpty()) return;
@@ -77,42 +73,52 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   mMolvraData->SetCaseAliasId(CurrentCaseStore::GetInstance().GetCaseAliasId().toStdString());
   mMolvraData->SetLanguageType(LangaugeManager::GetInstance().GetLanguage());
 
-  if (found) {
-    OpenBlock(mFunctionBlockManager, FB_AI_PROCESS);
-    mFunctionBlockManager->SetOperateStep(16);
-    mFunctionBlockManager->InitFunctionBlockAfterLoadData();
-    mMolvraData->RepairToothRoot();
-    OpenBlock(mFunctionBlockManager, FB_MOVE_TOOTH);
-    CallBlock(FB_ADD_SPROUT_HAT, "AddSproutHatFB::ShowSproutWhenLoadData");
-    SetChecked(8, true);
-    OpenBlock(mFunctionBlockManager, FB_GINGIVA);
-    mUndoAndRedoWidget->SetInitializeButtonVisible(true);
-    mStateViewManager->SetCurrentStateView(14);
-    {
-      ToothShader toothShader(mRenderWindowManager, mMolvraData);
-      toothShader.ApplyToMainWindow();
-      toothShader.ApplyToSubWindow();
-      GingivaShader gingivaShader(mRenderWindowManager, mMolvraData);
-      gingivaShader.ApplyTextureShader();
-    }
-    CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetImplantTeethColor");
-    OpenBlock(mFunctionBlockManager, FB_TOOTH_NUMBER);
-    OpenBlock(mFunctionBlockManager, FB_CALCULATION);
-    CallBlock(FB_STATE_COMPARE, "StateCompareFB::SetArchTrans");
-  } else {
-    mFunctionBlockManager->SetOperateStep(1);
-    mFunctionBlockManager->InitFunctionBlockAfterLoadData();
-    OpenBlock(mFunctionBlockManager, FB_ORIENTATION);
-    mUndoAndRedoWidget->SetInitializeButtonVisible(false);
-    mStateViewManager->SetCurrentStateView(1);
-  }
+  if (found)
+    EnterDesignedCase();
+  else
+    EnterNewCase();
 
   if (auto* viewpoint = dynamic_cast<ViewpointControlFB*>(mFunctionBlockManager->GetFunctionBlock(FB_VIEWPOINT_CONTROL)))
     viewpoint->DisplayFrontViewpoint();
   mFunctionBlockManager->OnArchVisible(mMolvraData->GetExistArch());
   mRenderWindowManager->Render();
-  Place(mUndoAndRedoWidget, width() - mUndoAndRedoWidget->width() - 20, 20);
-  if (mShowSchemeListOnEnter) ShowSchemeListWidget();
+  UndoAndRedoWidget* undoRedo = mWizardHost->UndoRedo();
+  PanelHostContext::Place(undoRedo, width() - undoRedo->width() - 20, 20);
+  if (mShowSchemeListOnEnter) mCasesHost->ShowSchemeListWidget();
+}
+
+// A case with saved design data opens in the design work, at its last view.
+void MainWindow::EnterDesignedCase() {
+  OpenBlock(mFunctionBlockManager, FB_AI_PROCESS);
+  mFunctionBlockManager->SetOperateStep(16);
+  mFunctionBlockManager->InitFunctionBlockAfterLoadData();
+  mMolvraData->RepairToothRoot();
+  OpenBlock(mFunctionBlockManager, FB_MOVE_TOOTH);
+  CallBlock(FB_ADD_SPROUT_HAT, "AddSproutHatFB::ShowSproutWhenLoadData");
+  mHostContext.SetChecked(8, true);
+  OpenBlock(mFunctionBlockManager, FB_GINGIVA);
+  mWizardHost->UndoRedo()->SetInitializeButtonVisible(true);
+  StateViewManager::GetInstance()->SetCurrentStateView(14);
+  {
+    ToothShader toothShader(mRenderWindowManager, mMolvraData);
+    toothShader.ApplyToMainWindow();
+    toothShader.ApplyToSubWindow();
+    GingivaShader gingivaShader(mRenderWindowManager, mMolvraData);
+    gingivaShader.ApplyTextureShader();
+  }
+  CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetImplantTeethColor");
+  OpenBlock(mFunctionBlockManager, FB_TOOTH_NUMBER);
+  OpenBlock(mFunctionBlockManager, FB_CALCULATION);
+  CallBlock(FB_STATE_COMPARE, "StateCompareFB::SetArchTrans");
+}
+
+// A new case starts the wizard at its first step.
+void MainWindow::EnterNewCase() {
+  mFunctionBlockManager->SetOperateStep(1);
+  mFunctionBlockManager->InitFunctionBlockAfterLoadData();
+  OpenBlock(mFunctionBlockManager, FB_ORIENTATION);
+  mWizardHost->UndoRedo()->SetInitializeButtonVisible(false);
+  StateViewManager::GetInstance()->SetCurrentStateView(1);
 }
 
 // The model reads the case from its work path and case id, so they are set
@@ -141,7 +147,7 @@ void MainWindow::OpenCaseDataFolder(const bool& on) {
     // file URL is right everywhere.
     OpenFolderUrl(QUrl::fromLocalFile(folder));
   }
-  SetChecked(33, false);
+  mHostContext.SetChecked(33, false);
 }
 
 QByteArray MainWindow::RequestCaseRecord(const char* endpoint, const char* what) {
@@ -168,50 +174,7 @@ void MainWindow::RequestCaseMarkup() {
   if (!reply.isEmpty()) CurrentCaseStore::GetInstance().SetRefetchInfo(GenerateJson::ParseCaseMarkup(reply));
 }
 
-void MainWindow::onDataSyncFinished(DataSyncResult& result, const int&, const int& syncFileType) {
-  mDataSyncProgressDialog->SetValue(0);
-  mDataSyncProgressDialog->ResetAnimation();
-  mDataSyncProgressDialog->hide();
-  if (result.GetFailCount() != 0) {
-    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
-                         WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
-                                              : QString::fromUtf8("文件上传失败：%1").arg(result.GetFailCount()),
-                         false);
-    return;
-  }
-  if (syncFileType == 2) {
-    SetChecked(22, false);
-    if (CurrentCaseStore::GetInstance().GetCaseStatus() == 15) {
-      auto* front = NetworkRequestFrame::GetInstance();
-      const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, CurrentCaseStore::GetInstance().GetCaseId());
-      for (int attempt = 1; attempt < 3; ++attempt) {
-        if (front->Request(path, REQUEST_PUT)) break;
-        qDebug().noquote() << front->GetErrorMessage();
-        QEventLoop wait;
-        QTimer::singleShot(100, &wait, &QEventLoop::quit);
-        wait.exec();
-      }
-    }
-  } else if (syncFileType == 1) {
-    mSubmitSchemeFramelessWidget->CreateMyCaseScheme(mDataSync->GetSyncFileList());
-  }
-}
-
-// The plan windows, the exports and leaving a case come with the plan and
-// export windows; until then these slots only record that they were reached.
+// Leaving a case comes with the plan and export windows; until then these
+// slots only record that they were reached.
 void MainWindow::closeMainwindowEvent() { PanelTrace("MainWindow::closeMainwindowEvent"); }
 void MainWindow::clearMainwindowEvent() { PanelTrace("MainWindow::clearMainwindowEvent"); }
-void MainWindow::ShowSchemeExportTypeDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportTypeDialog", name, date);
-}
-void MainWindow::ShowSchemeExportSTLDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportSTLDialog", name, date);
-}
-void MainWindow::ShowSchemeExportVideoDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportVideoDialog", name, date);
-}
-void MainWindow::ShowSubmitSchemeWidget() { PanelTrace("MainWindow::ShowSubmitSchemeWidget"); }
-void MainWindow::ShowSchemeListWidget() { PanelTrace("MainWindow::ShowSchemeListWidget"); }
-void MainWindow::onExportVideoOptionSubmit(QVariantMap exportMap) {
-  PanelTrace("MainWindow::onExportVideoOptionSubmit", exportMap);
-}

@@ -17,7 +17,9 @@
 #include "design/JawJumpWidget.h"
 #include "design/MovementAmountFramelessWidget.h"
 #include "design/ToothWidthFramelessWidget.h"
-#include "workbench_access.h"
+#include "workbench_fixture.h"
+#include "design/DesignPanelHost.h"
+#include "wizard/WizardPanelHost.h"
 #include "wizard/StateViewManager.h"
 
 namespace {
@@ -32,7 +34,7 @@ class ActionHandlerTest : public WorkbenchFixture {
   static bool IsOpen(FunctionBlockType type) { return FunctionBlockManager::GetInstance()->IsOpenFunctionBlcok(type); }
   template <typename T>
   T* Panel() {
-    return Access().View()->template findChild<T*>();
+    return window_->View()->template findChild<T*>();
   }
 };
 
@@ -136,7 +138,7 @@ TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsC
     QSignalBlocker blocker(Action(3));
     Action(3)->setChecked(true);
   }
-  window_->NextStep();
+  window_->Wizard()->NextStep();
   EXPECT_FALSE(Action(8)->isChecked());
   EXPECT_FALSE(IsOpen(FB_GINGIVA));
   EXPECT_TRUE(PanelTraceLog().contains("AbstractStateView::OnNextStep(13)"));
@@ -144,7 +146,7 @@ TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsC
     QSignalBlocker blocker(Action(3));
     Action(3)->setChecked(false);
   }
-  window_->NextStep();
+  window_->Wizard()->NextStep();
   EXPECT_TRUE(IsOpen(FB_GINGIVA));
 }
 
@@ -155,7 +157,7 @@ class ImpatientView : public AbstractStateView {
   ImpatientView(MainWindow* window) : AbstractStateView(5), window_(window) {}
   void OnNextStep() override {
     ++steps;
-    window_->NextStep();
+    window_->Wizard()->NextStep();
   }
   int steps = 0;
 
@@ -168,7 +170,7 @@ TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
   ImpatientView* impatient = view.get();
   StateViewManager::GetInstance()->SetStateView(5, std::move(view));
   StateViewManager::GetInstance()->SetCurrentStateView(5);
-  window_->NextStep();
+  window_->Wizard()->NextStep();
   EXPECT_EQ(impatient->steps, 1);
   EXPECT_FALSE(StateViewManager::GetInstance()->GetIsBusy());
   StateViewManager::GetInstance()->SetStateView(5, std::make_unique<AbstractStateView>(5));
@@ -176,7 +178,7 @@ TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
 
 TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
   ShowWindow();
-  auto* bolton = Access().ParentlessWindows()[3];  // BoltonFramelessWidget, no parent
+  QWidget* bolton = window_->Design()->Bolton();  // no parent
   auto* palette = Panel<DesignToolSmallWidget>();  // no object name
   auto* jawJump = Panel<JawJumpWidget>();
   ASSERT_TRUE(palette->objectName().isEmpty());
@@ -199,7 +201,7 @@ TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
 
 TEST_F(ActionHandlerTest, MovementTableFollowsTheToothAndTheJaw) {
   ShowWindow();
-  auto* table = Access().ParentlessWindows()[4];  // MovementAmountFramelessWidget
+  QWidget* table = window_->Design()->MovementTable();
   table->show();
   struct Case {
     int current;  // what the move panel selected last (-1 none)
@@ -213,22 +215,22 @@ TEST_F(ActionHandlerTest, MovementTableFollowsTheToothAndTheJaw) {
       {21, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,21)"},
   };
   for (const Case& c : cases) {
-    window_->UpdateFromMoveTooth(c.current);
+    window_->Design()->UpdateFromMoveTooth(c.current);
     PanelTraceStart();
-    window_->UpdateMovementTable(c.tooth);
+    window_->Design()->UpdateMovementTable(c.tooth);
     EXPECT_EQ(PanelTraceLog(), QStringList{c.shown}) << c.current << " " << c.tooth;
   }
-  window_->UpdateFromMoveTooth(36);
+  window_->Design()->UpdateFromMoveTooth(36);
   PanelTraceStart();
-  window_->ChangeMovementTable(kUpperArch);  // a lower tooth is dropped
-  window_->ChangeMovementTable(kBothArch);
+  window_->Design()->ChangeMovementTable(kUpperArch);  // a lower tooth is dropped
+  window_->Design()->ChangeMovementTable(kBothArch);
   EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)",
                                           "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"}));
-  window_->UpdateFromMoveTooth(36);
+  window_->Design()->UpdateFromMoveTooth(36);
   PanelTraceStart();
-  window_->ChangeMovementTable(kLowerArch);
-  window_->ChangeMovementTable(kBothArch);
-  window_->ChangeMovementTable(-1);
+  window_->Design()->ChangeMovementTable(kLowerArch);
+  window_->Design()->ChangeMovementTable(kBothArch);
+  window_->Design()->ChangeMovementTable(-1);
   EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)",
                                           "MovementAmountFramelessWidget::ShowUpperMovementTable(true,36)"}));
   table->hide();
@@ -255,17 +257,17 @@ namespace {
 
 TEST_F(ActionHandlerTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation) {
   ShowWindow();
-  const QList<QWidget*> panels = Access().Exclusive();
-  const std::vector<std::pair<void (MainWindow::*)(), int>> tools = {
-      {&MainWindow::ShowTrimModelWidget, 0}, {&MainWindow::ShowGrindGumWidget, 1}, {&MainWindow::ShowFillHoleWidget, 2},
-      {&MainWindow::ShowRemoveBracketWidget, 4}, {&MainWindow::ShowRemoveAttachWidget, 3}};
+  const QList<QWidget*> panels = window_->Wizard()->ExclusivePanels();
+  const std::vector<std::pair<void (WizardPanelHost::*)(), int>> tools = {
+      {&WizardPanelHost::ShowTrimModelWidget, 0}, {&WizardPanelHost::ShowGrindGumWidget, 1}, {&WizardPanelHost::ShowFillHoleWidget, 2},
+      {&WizardPanelHost::ShowRemoveBracketWidget, 4}, {&WizardPanelHost::ShowRemoveAttachWidget, 3}};
   for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
     PanelTraceStart();
-    (window_.get()->*tools[i].first)();
+    (window_->Wizard()->*tools[i].first)();
     for (int j = 0; j < panels.size(); ++j) EXPECT_EQ(panels[j]->isVisible(), i == j) << i << " " << j;
     EXPECT_EQ(PanelTraceLog(), QStringList{QString("RepairModelFB::SetOperateType(%1)").arg(tools[i].second)});
   }
-  window_->HideTrimModelToolbarCurrentWidget();
+  window_->Wizard()->HideTrimModelToolbarCurrentWidget();
   for (QWidget* panel : panels) EXPECT_FALSE(panel->isVisible());
 }
 
@@ -273,7 +275,7 @@ TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
   Action(11)->setChecked(true);
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_FALSE(IsOpen(FB_TEETH_PROFILE));
-  window_->onAiAlignTriggerWidgetOpen(AI_ALIGN_IPR_AND_GAP_POLICY);
+  window_->Design()->onAiAlignTriggerWidgetOpen(AI_ALIGN_IPR_AND_GAP_POLICY);
   EXPECT_TRUE(IsOpen(FB_ALIGN_COLLISION));
   EXPECT_FALSE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_FALSE(IsOpen(FB_MOVE_TOOTH));
@@ -283,19 +285,19 @@ TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
     Action(2)->setChecked(true);
     EXPECT_EQ(boxes.boxes.size(), 1);
   }
-  window_->onAiAlignSubWidgetComplete(AI_ALIGN_IPR_AND_GAP_POLICY);
+  window_->Design()->onAiAlignSubWidgetComplete(AI_ALIGN_IPR_AND_GAP_POLICY);
   EXPECT_FALSE(IsOpen(FB_ALIGN_COLLISION));
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_TRUE(IsOpen(FB_MOVE_TOOTH));
 
-  window_->onAiAlignTriggerWidgetOpen(AI_ALIGN_ARCH_PARAMETERS);
+  window_->Design()->onAiAlignTriggerWidgetOpen(AI_ALIGN_ARCH_PARAMETERS);
   EXPECT_TRUE(IsOpen(FB_ALIGN_PARAMETER));
-  window_->onAiAlignSubWidgetHide(AI_ALIGN_ARCH_PARAMETERS);
+  window_->Design()->onAiAlignSubWidgetHide(AI_ALIGN_ARCH_PARAMETERS);
   EXPECT_FALSE(IsOpen(FB_ALIGN_PARAMETER));
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
 
   PanelTraceStart();
-  window_->onAiAlignTriggerWidgetOpen(static_cast<AI_ALIGN_SUB_WIDGET>(5));
+  window_->Design()->onAiAlignTriggerWidgetOpen(static_cast<AI_ALIGN_SUB_WIDGET>(5));
   EXPECT_TRUE(PanelTraceLog().isEmpty());
 
   Action(11)->setChecked(false);

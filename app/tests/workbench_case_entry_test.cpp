@@ -32,7 +32,7 @@
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
-#include "workbench_access.h"
+#include "workbench_fixture.h"
 #include "wizard/StateViewManager.h"
 
 namespace fs = std::filesystem;

@@ -28,7 +28,13 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
 #include "tests/support/TestOutput.h"
-#include "workbench_access.h"
+#include "workbench_fixture.h"
+#include "cases/CasesPanelHost.h"
+#include "design/DesignPanelHost.h"
+#include "net/NetPanelHost.h"
+#include "widgets/DataSyncProgressDialog.h"
+#include "wizard/WizardPanelHost.h"
+#include "MineProgressDialog.h"
 #include "wizard/ViewpointControlWidget.h"
 
 namespace {
@@ -36,23 +42,22 @@ namespace {
 using WorkbenchTest = WorkbenchFixture;
 
 TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
-  auto access = Access();
-  for (QWidget* panel : access.AllPanels()) EXPECT_FALSE(panel->isVisible()) << panel->metaObject()->className();
-  for (QWidget* window : access.ParentlessWindows()) {
+  for (QWidget* panel : AllPanels(*window_)) EXPECT_FALSE(panel->isVisible()) << panel->metaObject()->className();
+  for (QWidget* window : window_->ParentlessWindows()) {
     EXPECT_EQ(window->parentWidget(), nullptr) << window->metaObject()->className();
     EXPECT_TRUE(window->isHidden()) << window->metaObject()->className();
   }
-  EXPECT_TRUE(access.Status()->isHidden());
-  EXPECT_EQ(window_->centralWidget(), access.View());
+  EXPECT_TRUE(window_->statusBar()->isHidden());
+  EXPECT_EQ(window_->centralWidget(), window_->View());
   EXPECT_EQ(window_->objectName(), "MainWindow");
 
   QStringList exclusive;
-  for (QWidget* panel : access.Exclusive()) exclusive << panel->metaObject()->className();
+  for (QWidget* panel : window_->Wizard()->ExclusivePanels()) exclusive << panel->metaObject()->className();
   EXPECT_EQ(exclusive, (QStringList{"TrimModelWidget", "GrindGumWidget", "FillHoleWidget", "RemoveBracketWidget",
                                     "RemoveAttachWidget"}));
 
   QStringList named;
-  for (QWidget* widget : access.AllPanels())
+  for (QWidget* widget : AllPanels(*window_))
     if (widget->objectName().startsWith('m')) named << widget->objectName();
   named.sort();
   EXPECT_EQ(named, (QStringList{"mAttachmentWidget", "mBoltonFramelessWidget", "mJawJumpWidget",
@@ -60,9 +65,9 @@ TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
                                 "mSchemeListWidget", "mTeethCuteHatWidget", "mToothWidthFramelessWidget",
                                 "mTreatmentStepWidget"}));
 
-  EXPECT_EQ(access.HandlerCount(), 29u);
-  for (int id : {10, 24, 25, 26, 27}) EXPECT_FALSE(access.HasHandler(id)) << id;
-  for (int id : {0, 9, 11, 23, 28, 32, 33}) EXPECT_TRUE(access.HasHandler(id)) << id;
+  EXPECT_EQ(window_->ActionHandlerCount(), 29u);
+  for (int id : {10, 24, 25, 26, 27}) EXPECT_FALSE(window_->HasActionHandler(id)) << id;
+  for (int id : {0, 9, 11, 23, 28, 32, 33}) EXPECT_TRUE(window_->HasActionHandler(id)) << id;
 
   auto* manager = FunctionBlockManager::GetInstance();
   EXPECT_NE(manager->GetRenderWindowManager(), nullptr);
@@ -70,11 +75,10 @@ TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
 }
 
 TEST_F(WorkbenchTest, ResizePlacesPanelsByTheTable) {
-  auto access = Access();
-  access.Viewpoint()->resize(400, 50);
+  window_->Wizard()->Viewpoint()->resize(400, 50);
   ResizeTo(1000, 700);
-  EXPECT_EQ(access.Viewpoint()->pos(), QPoint(300, 30));
-  for (QWidget* panel : access.AllPanels()) {
+  EXPECT_EQ(window_->Wizard()->Viewpoint()->pos(), QPoint(300, 30));
+  for (QWidget* panel : AllPanels(*window_)) {
     if (QString(panel->metaObject()->className()) == "TrimModelWidget") {
       EXPECT_EQ(panel->pos(), QPoint(1000 - panel->width(), (700 - panel->height()) / 2));
     }
@@ -85,7 +89,7 @@ TEST_F(WorkbenchTest, ResizePlacesPanelsByTheTable) {
 }
 
 TEST_F(WorkbenchTest, ArchVisibilityReachesPlaybackBeforeTheMovementTable) {
-  auto* viewpoint = reinterpret_cast<ViewpointControlWidget*>(Access().Viewpoint());
+  ViewpointControlWidget* viewpoint = window_->Wizard()->Viewpoint();
   emit viewpoint->UpdateArchVisible(kLowerArch);
   const QStringList log = PanelTraceLog();
   const int playback = log.indexOf("TreatmentPlayWidget::UpdateArchVisible(1)");
@@ -111,7 +115,7 @@ TEST_F(WorkbenchTest, ToggleActionRunsTheHandlerOfTheActionOnly) {
 
 TEST_F(WorkbenchTest, BusyDialogFollowsProgressAndHidesAfterOneHundred) {
   IniSetting::SetLanguage(0);
-  MineProgressDialog* busy = Access().Busy();
+  MineProgressDialog* busy = window_->Cases()->Busy();
   struct Step {
     int percent;
     int image;
@@ -144,7 +148,7 @@ TEST_F(WorkbenchTest, BusyDialogFollowsProgressAndHidesAfterOneHundred) {
   busy->Update(SC_PROGRESS, nullptr);
   busy->Update(SC_MESSAGE_BOX, &again);
   EXPECT_EQ(busy->Frame(), 2);
-  window_->HideMineProgressDialog();
+  window_->Cases()->HideMineProgressDialog();
 }
 
 TEST(MineProgressDialogStandalone, CornersAreCutWithTwelvePixelRadius) {
@@ -216,7 +220,7 @@ TEST_F(WorkbenchTest, OwnAttachmentDragIsPastedWithExactlyItsName) {
   window_->resize(800, 600);
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  QWidget* view = Access().View();
+  QWidget* view = window_->View();
   QWidget button;
   bool enterAccepted = false, dropAccepted = false;
   auto* dragData = new QMimeData;
@@ -362,8 +366,8 @@ namespace {
 TEST_F(WorkbenchTest, DataSyncProgressAndResultReachTheWindow) {
   IniSetting::SetLanguage(1);
   BoxRecorder boxes;
-  DataSync* sync = WorkbenchTestAccess(*window_).Sync();
-  QWidget* progress = WorkbenchTestAccess(*window_).ParentlessWindows()[10];  // DataSyncProgressDialog
+  DataSync* sync = window_->Net()->Sync();
+  QWidget* progress = window_->Net()->SyncProgress();
   emit sync->setProgressBarMaxValue(5);
   EXPECT_TRUE(progress->isVisible());
   DataSyncResult result;
