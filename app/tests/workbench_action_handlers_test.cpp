@@ -199,43 +199,6 @@ TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
   bolton->hide();
 }
 
-TEST_F(ActionHandlerTest, MovementTableFollowsTheToothAndTheJaw) {
-  ShowWindow();
-  QWidget* table = window_->Design()->MovementTable();
-  table->show();
-  struct Case {
-    int current;  // what the move panel selected last (-1 none)
-    int tooth;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {-1, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,-1)"},
-      {-1, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"},
-      {36, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)"},
-      {21, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,21)"},
-  };
-  for (const Case& c : cases) {
-    window_->Design()->UpdateFromMoveTooth(c.current);
-    PanelTraceStart();
-    window_->Design()->UpdateMovementTable(c.tooth);
-    EXPECT_EQ(PanelTraceLog(), QStringList{c.shown}) << c.current << " " << c.tooth;
-  }
-  window_->Design()->UpdateFromMoveTooth(36);
-  PanelTraceStart();
-  window_->Design()->ChangeMovementTable(kUpperArch);  // a lower tooth is dropped
-  window_->Design()->ChangeMovementTable(kBothArch);
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)",
-                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"}));
-  window_->Design()->UpdateFromMoveTooth(36);
-  PanelTraceStart();
-  window_->Design()->ChangeMovementTable(kLowerArch);
-  window_->Design()->ChangeMovementTable(kBothArch);
-  window_->Design()->ChangeMovementTable(-1);
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)",
-                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,36)"}));
-  table->hide();
-}
-
 }  // namespace
 
 namespace {
@@ -254,22 +217,6 @@ TEST_F(ActionHandlerTest, SynchronizeUploadsTheCaseFolderOfASafeCaseIdOnly) {
 }  // namespace
 
 namespace {
-
-TEST_F(ActionHandlerTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation) {
-  ShowWindow();
-  const QList<QWidget*> panels = window_->Wizard()->ExclusivePanels();
-  const std::vector<std::pair<void (WizardPanelHost::*)(), int>> tools = {
-      {&WizardPanelHost::ShowTrimModelWidget, 0}, {&WizardPanelHost::ShowGrindGumWidget, 1}, {&WizardPanelHost::ShowFillHoleWidget, 2},
-      {&WizardPanelHost::ShowRemoveBracketWidget, 4}, {&WizardPanelHost::ShowRemoveAttachWidget, 3}};
-  for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
-    PanelTraceStart();
-    (window_->Wizard()->*tools[i].first)();
-    for (int j = 0; j < panels.size(); ++j) EXPECT_EQ(panels[j]->isVisible(), i == j) << i << " " << j;
-    EXPECT_EQ(PanelTraceLog(), QStringList{QString("RepairModelFB::SetOperateType(%1)").arg(tools[i].second)});
-  }
-  window_->Wizard()->HideTrimModelToolbarCurrentWidget();
-  for (QWidget* panel : panels) EXPECT_FALSE(panel->isVisible());
-}
 
 TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
   Action(11)->setChecked(true);

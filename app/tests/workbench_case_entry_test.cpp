@@ -90,18 +90,11 @@ const char* const kScript = R"({"token": "tok", "rules": [
   {"path": "/case/client/getCaseMarkup/*", "body": {"code": 0, "data": {"patientNamePy": "", "refetchCount": 0}}}
 ]})";
 
-class CaseEntryTest : public WorkbenchFixture {
+class CaseEntryTest : public CaseServerSuite<WorkbenchFixture> {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new CaseServerProcess;
-    ASSERT_TRUE(server_->StartScripted(kScript)) << server_->LastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  static void SetUpTestSuite() { StartScriptedForSuite(kScript); }
   void SetUp() override {
-    server_->PointSettingsAtServer();
+    PointSettingsAtServer();
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetLoginToken("tok");
     WorkbenchFixture::SetUp();
@@ -117,10 +110,8 @@ class CaseEntryTest : public WorkbenchFixture {
     return view ? view->GetId() : 0;
   }
 
-  static CaseServerProcess* server_;
   CaseFolders folders_;
 };
-CaseServerProcess* CaseEntryTest::server_ = nullptr;
 
 TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
   const QString folder = folders_.Designed("D1");
@@ -171,7 +162,7 @@ TEST_F(CaseEntryTest, EmptyPathOnlyRefreshesAndRequests) {
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
   EXPECT_TRUE(Data()->GetCaseId().empty());
   for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;
-  const QList<QJsonObject> requests = server_->RequestLog();
+  const QList<QJsonObject> requests = Server().RequestLog();
   ASSERT_GE(requests.size(), 2);
   EXPECT_TRUE(requests[requests.size() - 2].value("path").toString().endsWith("getCaseDetail/E1"));
   EXPECT_TRUE(requests.last().value("path").toString().endsWith("getCaseMarkup/E1"));

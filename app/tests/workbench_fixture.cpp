@@ -2,24 +2,13 @@
 
 #include <QApplication>
 #include <QResizeEvent>
-#include <QSurfaceFormat>
 #include <QTest>
-
-#include <QVTKOpenGLNativeWidget.h>
 
 #include "ActionManager.h"
 #include "MineProgressDialog.h"
 #include "VTKOpenGLWidget.h"
 #include "WorkbenchMessageBox.h"
 #include "core/FunctionBlockManager.h"
-
-namespace {
-// QVTKOpenGLNativeWidget needs its surface format before the application.
-const bool kFormatSet = [] {
-  QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat(false));
-  return true;
-}();
-}  // namespace
 
 QList<QWidget*> AllPanels(const MainWindow& window) {
   QList<QWidget*> panels = window.ParentlessWindows();

@@ -35,6 +35,8 @@
 #include "widgets/DataSyncProgressDialog.h"
 #include "wizard/WizardPanelHost.h"
 #include "MineProgressDialog.h"
+#include "SmallSharedWidgets.h"
+#include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 
 namespace {
@@ -42,7 +44,13 @@ namespace {
 using WorkbenchTest = WorkbenchFixture;
 
 TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
-  for (QWidget* panel : AllPanels(*window_)) EXPECT_FALSE(panel->isVisible()) << panel->metaObject()->className();
+  // The window was never shown, so isVisible says nothing: each panel itself
+  // must be hidden. Construction leaves three to show with the view: the
+  // small patient card, the viewpoint bar and undo/redo.
+  WizardPanelHost* wizard = window_->Wizard();
+  const QList<QWidget*> shownWithView{wizard->PatientInfoSmall(), wizard->Viewpoint(), wizard->UndoRedo()};
+  for (QWidget* panel : AllPanels(*window_))
+    EXPECT_EQ(panel->isHidden(), !shownWithView.contains(panel)) << panel->metaObject()->className();
   for (QWidget* window : window_->ParentlessWindows()) {
     EXPECT_EQ(window->parentWidget(), nullptr) << window->metaObject()->className();
     EXPECT_TRUE(window->isHidden()) << window->metaObject()->className();
@@ -283,32 +291,23 @@ TEST_F(WorkbenchTest, MessageNotificationShowsTheBlocksTexts) {
   EXPECT_FALSE(boxes.boxes[0].withCancel);
 }
 
-class SegmentationFinishedTest : public WorkbenchTest {
+class SegmentationFinishedTest : public CaseServerSuite<WorkbenchFixture> {
  protected:
   static void SetUpTestSuite() {
-    server_ = new CaseServerProcess;
-    ASSERT_TRUE(server_->StartScripted(R"({"token": "tok", "rules": [
+    StartScriptedForSuite(R"({"token": "tok", "rules": [
       {"path": "/case/caseInfo/getCaseStatus/A15", "body": {"code": 0, "data": 15}},
       {"path": "/case/caseInfo/getCaseStatus/A16", "body": {"code": 0, "data": 16}},
       {"path": "/case/caseInfo/getCaseStatus/A99", "body": {"code": 999, "msg": "case locked"}}
-    ]})"))
-        << server_->LastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    ]})");
   }
   void SetUp() override {
-    WorkbenchTest::SetUp();
-    server_->PointSettingsAtServer();
+    WorkbenchFixture::SetUp();
+    PointSettingsAtServer();
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetLoginToken("tok");
   }
   QStringList Uploads() const { return PanelTraceLog().filter("DataSync::"); }
-
-  static CaseServerProcess* server_;
 };
-CaseServerProcess* SegmentationFinishedTest::server_ = nullptr;
 
 TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
   BoxRecorder boxes;
@@ -357,6 +356,21 @@ TEST_F(WorkbenchTest, ScreenshotOfTheEmptyWorkbench) {
   ASSERT_FALSE(image.isNull());
   const QString path = QString::fromStdString(molvra::test::OutputDir()) + "/workbench_empty.png";
   EXPECT_TRUE(image.save(path));
+
+  // The whole window, an empty scene, and the patient card's icon on it.
+  ASSERT_EQ(image.size(), QSize(1000, 700));
+  const QColor background = image.pixelColor(500, 350);
+  QWidget* card = window_->Wizard()->PatientInfoSmall();
+  const QRect cardRect(card->mapTo(window_.get(), QPoint(0, 0)), card->size());
+  int inCard = 0, inScene = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      if (image.pixelColor(x, y) == background) continue;
+      (cardRect.contains(x, y) ? inCard : inScene)++;
+    }
+  }
+  EXPECT_GT(inCard, 10) << "no patient card icon in " << path.toStdString();
+  EXPECT_EQ(inScene, 0) << "something drawn outside the patient card in " << path.toStdString();
 }
 
 }  // namespace
