@@ -1,6 +1,7 @@
 #include "VTKOpenGLWidget.h"
 
 #include <QCursor>
+#include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -10,9 +11,7 @@
 #include "FileConstants.h"
 #include "LibraryBlockCalls.h"
 #include "attachment/AttachmentFB.h"
-#include "core/ConsoleLog.h"
 #include "core/FunctionBlockManager.h"
-#include "core/LibraryTables.h"
 #include "design/AttachmentMenu.h"
 
 namespace {
@@ -36,9 +35,7 @@ QByteArray VTKOpenGLWidget::AcceptedAttachmentName(const QMimeData* data, const 
   // this process's own drags and only the known kind names get through.
   if (!source || !data || !data->hasFormat(kAttachmentMimeFormat)) return QByteArray();
   const QByteArray name = data->data(kAttachmentMimeFormat);
-  for (const auto& entry : AttachmentTypeCodes())
-    if (name == QByteArray::fromStdString(entry.second)) return name;
-  return QByteArray();
+  return AttachmentFB::FromString(name.toStdString()) >= 0 ? name : QByteArray();
 }
 
 void VTKOpenGLWidget::dragEnterEvent(QDragEnterEvent* event) {
@@ -51,7 +48,7 @@ void VTKOpenGLWidget::dropEvent(QDropEvent* event) {
   const QByteArray name = AcceptedAttachmentName(event->mimeData(), event->source());
   if (name.isEmpty()) {
     if (event->mimeData() && event->mimeData()->hasFormat(kAttachmentMimeFormat))
-      LOG_WARNING("refused an attachment drop that is not a known kind from this program");
+      qWarning() << "refused an attachment drop that is not a known kind from this program";
     event->ignore();
     return;
   }

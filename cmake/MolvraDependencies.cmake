@@ -39,3 +39,6 @@ find_library(QUAZIP_LIBRARY NAMES quazip5 quazip REQUIRED)
 add_library(Molvra::QuaZip INTERFACE IMPORTED)
 target_include_directories(Molvra::QuaZip INTERFACE ${QUAZIP_INCLUDE_DIR})
 target_link_libraries(Molvra::QuaZip INTERFACE ${QUAZIP_LIBRARY} Qt5::Core)
+
+# How a library limits its users to its public headers.
+include(MolvraPublicHeaders)

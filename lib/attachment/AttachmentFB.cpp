@@ -1,5 +1,6 @@
 #include "attachment/AttachmentFB.h"
 
+#include "core/ConsoleLog.h"
 #include "core/LibraryTables.h"
 
 AttachmentFB::AttachmentFB() { m_type = FB_ATTACHMENT; }
@@ -15,3 +16,9 @@ int AttachmentFB::FromString(const std::string& code) {
     if (entry.second == code) return entry.first;
   return -1;
 }
+
+void AttachmentFB::Setm_CurSelectAttachmentName(std::string name) { LOG_INFO("does nothing yet: ", name); }
+
+void AttachmentFB::PasteAttachment() { LOG_INFO("does nothing yet"); }
+
+void AttachmentFB::DeleteAttachment() { LOG_INFO("does nothing yet"); }

@@ -1,5 +1,7 @@
 #include "attachment/SetIprFB.h"
 
+#include "core/ConsoleLog.h"
+
 SetIprFB::SetIprFB() { m_type = FB_SET_IPR; }
 
 SetIprFB::~SetIprFB() = default;
@@ -7,3 +9,5 @@ SetIprFB::~SetIprFB() = default;
 void SetIprFB::OnFBOpen() {}
 
 void SetIprFB::OnFBClose() {}
+
+void SetIprFB::SetIprVisibleButtonFlag(bool on) { LOG_INFO("does nothing yet: ", on); }

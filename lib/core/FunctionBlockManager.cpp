@@ -15,8 +15,12 @@ FunctionBlockManager* FunctionBlockManager::GetInstance() {
 }
 
 bool RegisterFunctionBlockPrototype(AbstractFunctionBlock* block) {
-  FunctionBlockManager::GetInstance()->RegisterGenerator(block);
-  return true;
+  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
+  manager->RegisterGenerator(block);
+  if (manager->GetFunctionBlock(block->GetType()) == block) return true;
+  // The manager does not take a refused block, and nobody else holds it.
+  delete block;
+  return false;
 }
 
 FunctionBlockManager::FunctionBlockManager() = default;

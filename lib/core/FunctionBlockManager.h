@@ -95,7 +95,7 @@ class MOLVRALIB_API FunctionBlockManager {
 
 // Load-time registration of one block of a class. Every source unit that
 // includes a block's header registers a prototype; the first one wins and the
-// others are refused.
+// others are refused and deleted. True when the block was taken.
 MOLVRALIB_API bool RegisterFunctionBlockPrototype(AbstractFunctionBlock* block);
 
 #define MOLVRA_REGISTER_FUNCTION_BLOCK(Class) \

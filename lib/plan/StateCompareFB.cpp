@@ -1,5 +1,7 @@
 #include "plan/StateCompareFB.h"
 
+#include "core/ConsoleLog.h"
+
 StateCompareFB::StateCompareFB() { m_type = FB_STATE_COMPARE; }
 
 StateCompareFB::~StateCompareFB() = default;
@@ -7,3 +9,5 @@ StateCompareFB::~StateCompareFB() = default;
 void StateCompareFB::OnFBOpen() {}
 
 void StateCompareFB::OnFBClose() {}
+
+void StateCompareFB::SetArchTrans() { LOG_INFO("does nothing yet"); }

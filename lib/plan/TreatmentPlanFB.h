@@ -1,9 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
+#include "core/ToothID.h"
 
-// Registered under its id; its tool comes with its own work and does nothing yet.
+// Registered under its id; its tool comes with its own work.
+//
+// Placeholder until plans are built: SaveTreatment only logs that it does
+// nothing yet. It is virtual so that a test can see the window's calls.
 class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
  public:
   TreatmentPlanFB();
@@ -11,6 +17,10 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
 
   void OnFBOpen() override;
   void OnFBClose() override;
+
+  // Writes the jaw's plan under the file name (empty: the plan's own); either
+  // flag also asks for the submission files.
+  virtual void SaveTreatment(ArchType arch, std::string fileName, bool submitA, bool submitB);
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(TreatmentPlanFB)

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "ai/AlignParameterFB.h"
+#include "anatomy/AddSproutHatFB.h"
+#include "arch/DentalArchFB.h"
 #include "attachment/AttachmentFB.h"
+#include "attachment/SetIprFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/LibraryTables.h"
 #include "movement/MoveToothFB.h"
+#include "plan/StateCompareFB.h"
+#include "plan/TreatmentPlanFB.h"
+#include "prepare/RepairModelFB.h"
+#include "prepare/SplitTeethFB.h"
 
 namespace {
 
@@ -25,6 +33,29 @@ TEST(Registry, OneBlockPerTypeAfterLoad) {
   EXPECT_NE(dynamic_cast<MoveToothFB*>(manager->GetFunctionBlock(FB_MOVE_TOOTH)), nullptr);
 }
 
+// The window casts the block of a type to its class before a typed call; a
+// type registered with another class would make that cast wrong.
+TEST(Registry, TypedBlocksAreTheirClasses) {
+  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
+  struct Case {
+    FunctionBlockType type;
+    bool (*isClass)(AbstractFunctionBlock*);
+  };
+  const Case cases[] = {
+      {FB_REPAIR_MODEL, [](AbstractFunctionBlock* b) { return dynamic_cast<RepairModelFB*>(b) != nullptr; }},
+      {FB_SPLIT_TEETH, [](AbstractFunctionBlock* b) { return dynamic_cast<SplitTeethFB*>(b) != nullptr; }},
+      {FB_MOVE_TOOTH, [](AbstractFunctionBlock* b) { return dynamic_cast<MoveToothFB*>(b) != nullptr; }},
+      {FB_ADD_SPROUT_HAT, [](AbstractFunctionBlock* b) { return dynamic_cast<AddSproutHatFB*>(b) != nullptr; }},
+      {FB_TREATMENT_PLAN, [](AbstractFunctionBlock* b) { return dynamic_cast<TreatmentPlanFB*>(b) != nullptr; }},
+      {FB_ATTACHMENT, [](AbstractFunctionBlock* b) { return dynamic_cast<AttachmentFB*>(b) != nullptr; }},
+      {FB_SET_IPR, [](AbstractFunctionBlock* b) { return dynamic_cast<SetIprFB*>(b) != nullptr; }},
+      {FB_STATE_COMPARE, [](AbstractFunctionBlock* b) { return dynamic_cast<StateCompareFB*>(b) != nullptr; }},
+      {FB_DENTAL_ARCH, [](AbstractFunctionBlock* b) { return dynamic_cast<DentalArchFB*>(b) != nullptr; }},
+      {FB_ALIGN_PARAMETER, [](AbstractFunctionBlock* b) { return dynamic_cast<AlignParameterFB*>(b) != nullptr; }},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(c.isClass(manager->GetFunctionBlock(c.type))) << c.type;
+}
+
 TEST(Registry, LaterRegistrationIsRefused) {
   FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
   AbstractFunctionBlock* live = manager->GetFunctionBlock(FB_ATTACHMENT);
@@ -32,6 +63,24 @@ TEST(Registry, LaterRegistrationIsRefused) {
   manager->RegisterGenerator(fresh);
   EXPECT_EQ(manager->GetFunctionBlock(FB_ATTACHMENT), live);
   delete fresh;
+}
+
+// Every unit that includes a block's header offers a prototype; the refused
+// ones must not be lost.
+TEST(Registry, RefusedPrototypeIsDeleted) {
+  struct Probe : AbstractFunctionBlock {
+    explicit Probe(bool* deleted) : m_deleted(deleted) { m_type = FB_ATTACHMENT; }
+    ~Probe() override { *m_deleted = true; }
+    void OnFBOpen() override {}
+    void OnFBClose() override {}
+    bool* m_deleted;
+  };
+  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
+  AbstractFunctionBlock* live = manager->GetFunctionBlock(FB_ATTACHMENT);
+  bool deleted = false;
+  EXPECT_FALSE(RegisterFunctionBlockPrototype(new Probe(&deleted)));
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(manager->GetFunctionBlock(FB_ATTACHMENT), live);
 }
 
 TEST(LibraryTables, AttachmentCodes) {
