@@ -11,14 +11,16 @@
 #include "FolderOpener.h"
 #include "IniSetting.h"
 #include "LangaugeManager.h"
-#include "LibraryBlockCalls.h"
+#include "BlockCall.h"
 #include "SmallSharedWidgets.h"
 #include "WorkbenchMessageBox.h"
-#include "core/ConsoleLog.h"
+#include "anatomy/AddSproutHatFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
 #include "core/ViewpointControlFB.h"
+#include "movement/MoveToothFB.h"
+#include "plan/StateCompareFB.h"
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
@@ -94,7 +96,7 @@ void MainWindow::EnterDesignedCase() {
   mFunctionBlockManager->InitFunctionBlockAfterLoadData();
   mMolvraData->RepairToothRoot();
   OpenBlock(mFunctionBlockManager, FB_MOVE_TOOTH);
-  CallBlock(FB_ADD_SPROUT_HAT, "AddSproutHatFB::ShowSproutWhenLoadData");
+  WithBlock<AddSproutHatFB>(mFunctionBlockManager, FB_ADD_SPROUT_HAT, [](AddSproutHatFB& b) { b.ShowSproutWhenLoadData(); });
   mHostContext.SetChecked(8, true);
   OpenBlock(mFunctionBlockManager, FB_GINGIVA);
   mWizardHost->UndoRedo()->SetInitializeButtonVisible(true);
@@ -106,10 +108,10 @@ void MainWindow::EnterDesignedCase() {
     GingivaShader gingivaShader(mRenderWindowManager, mMolvraData);
     gingivaShader.ApplyTextureShader();
   }
-  CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetImplantTeethColor");
+  WithBlock<MoveToothFB>(mFunctionBlockManager, FB_MOVE_TOOTH, [](MoveToothFB& b) { b.SetImplantTeethColor(); });
   OpenBlock(mFunctionBlockManager, FB_TOOTH_NUMBER);
   OpenBlock(mFunctionBlockManager, FB_CALCULATION);
-  CallBlock(FB_STATE_COMPARE, "StateCompareFB::SetArchTrans");
+  WithBlock<StateCompareFB>(mFunctionBlockManager, FB_STATE_COMPARE, [](StateCompareFB& b) { b.SetArchTrans(); });
 }
 
 // A new case starts the wizard at its first step.
@@ -155,7 +157,7 @@ QByteArray MainWindow::RequestCaseRecord(const char* endpoint, const char* what)
   qInfo().noquote() << QString("request casedetail url:%1").arg(path);
   auto* front = NetworkRequestFrame::GetInstance();
   if (front->Request(path, REQUEST_GET)) return front->GetReplyData();
-  LOG_WARNING(what, " request failed: ", front->GetErrorMessage().toStdString());
+  qWarning().noquote() << QString("%1 request failed: %2").arg(what, front->GetErrorMessage());
   return QByteArray();
 }
 

@@ -28,6 +28,7 @@ class ExtractFramelessWidget;
 class IPROrGapValueSetting;
 class IPRSettingWidget;
 class JawJumpWidget;
+class MoveToothFB;
 class MovementAmountFramelessWidget;
 class NewAiAlignWidget;
 class OverlayWidget;
@@ -117,6 +118,11 @@ class DesignPanelHost : public QObject {
   void OpenBlock(FunctionBlockType type);
   void CloseBlock(FunctionBlockType type);
   bool IsOpen(FunctionBlockType type) const;
+  MoveToothFB* MoveBlock() const;
+  void ShowToothLocks(bool on);
+  // Runs call on the alignment-parameter block, when the manager holds one.
+  template <typename Call>
+  void AlignParameters(Call&& call);
 
   // Action handlers (one per action id).
   void OnOcclusalInterference(bool on);

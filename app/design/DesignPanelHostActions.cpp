@@ -7,9 +7,12 @@
 #include <vtkRenderer.h>
 
 #include "ActionManager.h"
-#include "LibraryBlockCalls.h"
+#include "BlockCall.h"
 #include "PanelHostContext.h"
 #include "WorkbenchMessageBox.h"
+#include "ai/AlignParameterFB.h"
+#include "arch/DentalArchFB.h"
+#include "attachment/SetIprFB.h"
 #include "cases/CasesPanelHost.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
@@ -36,6 +39,8 @@
 #include "design/ToothWidthFramelessWidget.h"
 #include "design/TreatmentPlayWidget.h"
 #include "design/TreatmentStepWidget.h"
+#include "movement/MoveToothFB.h"
+#include "plan/TreatmentPlanFB.h"
 #include "wizard/MoveToothWidget.h"
 #include "wizard/WizardPanelHost.h"
 
@@ -66,6 +71,19 @@ void DesignPanelHost::AddActionHandlers(ActionHandlers& handlers) {
 void DesignPanelHost::OpenBlock(FunctionBlockType type) { m_context.blocks->OpenFunctionBlcok(type); }
 void DesignPanelHost::CloseBlock(FunctionBlockType type) { m_context.blocks->CloseFunctionBlock(type); }
 bool DesignPanelHost::IsOpen(FunctionBlockType type) const { return m_context.blocks->IsOpenFunctionBlcok(type); }
+
+MoveToothFB* DesignPanelHost::MoveBlock() const {
+  return dynamic_cast<MoveToothFB*>(m_context.blocks->GetFunctionBlock(FB_MOVE_TOOTH));
+}
+
+void DesignPanelHost::ShowToothLocks(bool on) {
+  if (MoveToothFB* move = MoveBlock()) move->SetIsShowToothLockButton(on);
+}
+
+template <typename Call>
+void DesignPanelHost::AlignParameters(Call&& call) {
+  WithBlock<AlignParameterFB>(m_context.blocks, FB_ALIGN_PARAMETER, std::forward<Call>(call));
+}
 
 void DesignPanelHost::OnOcclusalInterference(bool on) {
   on ? OpenBlock(FB_OCCLUSAL_INTERFERENCE) : CloseBlock(FB_OCCLUSAL_INTERFERENCE);
@@ -101,13 +119,11 @@ void DesignPanelHost::OnCollision(bool on) {
 }
 
 void DesignPanelHost::OnSingleTooth(bool on) {
+  MoveToothFB* move = MoveBlock();
   if (on) {
-    if (!m_context.blocks->GetFunctionBlock(FB_MOVE_TOOTH)) return;
-    CallBlock(FB_MOVE_TOOTH, "MoveToothFB::ShowSingleTooth", true);
-    // Its answer: false while no tooth is selected, and the minimal block
-    // has no selection yet.
-    const bool shown = false;
-    if (!shown) {
+    if (!move) return;
+    // False while no tooth is selected: the display stays as it was.
+    if (!move->ShowSingleTooth(true)) {
       m_gingivaWasShown = m_context.IsChecked(8);
       m_context.SetChecked(3, false);
     } else if (m_context.IsChecked(8)) {
@@ -119,7 +135,7 @@ void DesignPanelHost::OnSingleTooth(bool on) {
     return;
   }
   if (m_gingivaWasShown && !m_context.IsChecked(8)) m_context.Trigger(8);
-  CallBlock(FB_MOVE_TOOTH, "MoveToothFB::ShowSingleTooth", false);
+  if (move) move->ShowSingleTooth(false);
 }
 
 void DesignPanelHost::OnGrid(bool on) { on ? OpenBlock(FB_GRID) : CloseBlock(FB_GRID); }
@@ -137,7 +153,7 @@ void DesignPanelHost::OnComparison(bool on) {
 }
 
 void DesignPanelHost::OnIprVisible(bool on) {
-  CallBlock(FB_SET_IPR, "SetIprFB::SetIprVisibleButtonFlag", on);
+  WithBlock<SetIprFB>(m_context.blocks, FB_SET_IPR, [on](SetIprFB& b) { b.SetIprVisibleButtonFlag(on); });
   m_iprVisible = on;
   if (!on && m_context.IsChecked(13)) m_context.Trigger(13);
 }
@@ -192,10 +208,11 @@ void DesignPanelHost::OnAiAlign(bool on) {
                            false);
       return;
     }
-    CallBlock(FB_DENTAL_ARCH, "DentalArchFB::ProcessArchTransForBeforeAlign");
+    WithBlock<DentalArchFB>(m_context.blocks, FB_DENTAL_ARCH, [](DentalArchFB& b) { b.ProcessArchTransForBeforeAlign(); });
     OpenBlock(FB_DENTAL_ARCH);
-    CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetIsShowToothLockButton", true);
-    CallBlock(FB_DENTAL_ARCH, "DentalArchFB::AlignTeethUsePersonalDentalArch", false, true);
+    ShowToothLocks(true);
+    WithBlock<DentalArchFB>(m_context.blocks, FB_DENTAL_ARCH,
+                            [](DentalArchFB& b) { b.AlignTeethUsePersonalDentalArch(false, true); });
     CloseBlock(FB_TEETH_PROFILE);
     m_newAiAlign->show();
     m_newAiAlign->ResetArchTypeSelection();
@@ -203,9 +220,9 @@ void DesignPanelHost::OnAiAlign(bool on) {
   }
   m_newAiAlign->ResetDentalArchLockers();
   m_context.data->ResetTeethLockState();
-  CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetIsShowToothLockButton", false);
+  ShowToothLocks(false);
   if (IsOpen(FB_DENTAL_ARCH)) CloseBlock(FB_DENTAL_ARCH);
-  CallBlock(FB_DENTAL_ARCH, "DentalArchFB::ProcessArchTransForAfterAlign");
+  WithBlock<DentalArchFB>(m_context.blocks, FB_DENTAL_ARCH, [](DentalArchFB& b) { b.ProcessArchTransForAfterAlign(); });
   if (IsOpen(FB_ALIGN_COLLISION)) CloseBlock(FB_ALIGN_COLLISION);
   if (IsOpen(FB_ALIGN_PARAMETER)) CloseBlock(FB_ALIGN_PARAMETER);
   if (!IsOpen(FB_MOVE_TOOTH)) OpenBlock(FB_MOVE_TOOTH);
@@ -218,9 +235,9 @@ void DesignPanelHost::OnExtraction(bool on) {
     m_extract->hide();
     return;
   }
-  if (m_context.blocks->GetFunctionBlock(FB_MOVE_TOOTH)) {
+  if (MoveToothFB* move = MoveBlock()) {
     TeethInfoForPullout states;
-    CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SendToothStatusForPullout", kBothArch);
+    move->SendToothStatusForPullout(kBothArch, states);
     m_extract->UpdateToothStates(states);
   }
   m_extract->show();
@@ -395,8 +412,10 @@ void DesignPanelHost::OnEruptionCap(bool on) {
     return;
   }
   CloseBlock(FB_ADD_SPROUT_HAT);
-  CallBlock(FB_TREATMENT_PLAN, "TreatmentPlanFB::SaveTreatment", kUpperArch, QString(), false, false);
-  CallBlock(FB_TREATMENT_PLAN, "TreatmentPlanFB::SaveTreatment", kLowerArch, QString(), false, false);
+  WithBlock<TreatmentPlanFB>(m_context.blocks, FB_TREATMENT_PLAN, [](TreatmentPlanFB& b) {
+    b.SaveTreatment(kUpperArch, std::string(), false, false);
+    b.SaveTreatment(kLowerArch, std::string(), false, false);
+  });
   m_teethCuteHat->hide();
 }
 
@@ -410,39 +429,41 @@ void DesignPanelHost::onAiAlignTriggerWidgetOpen(AI_ALIGN_SUB_WIDGET subWidget) 
       m_archSetting->UpdateParameterInfo();
       if (parameters) parameters->OpenFunctionBlock();
       CloseBlock(FB_DENTAL_ARCH);
-      CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetIsShowToothLockButton", false);
+      ShowToothLocks(false);
       CloseBlock(FB_MOVE_TOOTH);
       break;
     case AI_ALIGN_IPR_AND_GAP_POLICY:
       m_iprSetting->show();
       m_iprSetting->ApplyMovementOption();
       CloseBlock(FB_DENTAL_ARCH);
-      CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetIsShowToothLockButton", false);
+      ShowToothLocks(false);
       CloseBlock(FB_MOVE_TOOTH);
       OpenBlock(FB_ALIGN_COLLISION);
       break;
     case AI_ALIGN_CONTACT_VALUES: {
       m_iprOrGapValues->show();
       std::map<int, double> values;
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::GetTeethNeighborCollisionValue");
+      AlignParameters([&values](AlignParameterFB& b) { b.GetTeethNeighborCollisionValue(values); });
       m_iprOrGapValues->SetIPROrGapValues(values);
       m_iprOrGapValues->SetArchEnabled(parameters ? parameters->GetExistArch() : kNoArch);
       break;
     }
     case AI_ALIGN_MIDLINE_ADJUSTMENT:
       m_archAdjust->show();
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::SetMidLineAdjustType", m_archAdjust->GetMidLineAdjustType());
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::OpenAdjustMidPlane");
+      AlignParameters([this](AlignParameterFB& b) {
+        b.SetMidLineAdjustType(static_cast<MidLineAdjustType>(m_archAdjust->GetMidLineAdjustType()));
+        b.OpenAdjustMidPlane();
+      });
       break;
     case AI_ALIGN_OVERBITE_OVERJET: {
-      const double overbite = 0.0, overjet = 0.0;  // AlignParameterFB::GetOverjetOverbite
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::GetOverjetOverbite");
+      double overbite = 0.0, overjet = 0.0;
+      AlignParameters([&](AlignParameterFB& b) { b.GetOverjetOverbite(overjet, overbite); });
       m_coveringPosition->SetOverbiteOverjet(overbite, overjet);
       m_coveringPosition->show();
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::SetLockOverjetOverBiteTeeth", false);
+      AlignParameters([](AlignParameterFB& b) { b.SetLockOverjetOverBiteTeeth(false); });
       if (!IsOpen(FB_MOVE_TOOTH)) {
         OpenBlock(FB_MOVE_TOOTH);
-        CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetIsShowToothLockButton", true);
+        ShowToothLocks(true);
       }
       break;
     }
@@ -457,13 +478,14 @@ void DesignPanelHost::onAiAlignSubWidgetHide(AI_ALIGN_SUB_WIDGET subWidget) {
       CloseBlock(subWidget == AI_ALIGN_ARCH_PARAMETERS ? FB_ALIGN_PARAMETER : FB_ALIGN_COLLISION);
       OpenBlock(FB_MOVE_TOOTH);
       OpenBlock(FB_DENTAL_ARCH);
-      CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetIsShowToothLockButton", true);
+      ShowToothLocks(true);
       break;
     case AI_ALIGN_CONTACT_VALUES:
     case AI_ALIGN_MIDLINE_ADJUSTMENT:
     case AI_ALIGN_OVERBITE_OVERJET:
       m_archSetting->show();
-      if (subWidget == AI_ALIGN_MIDLINE_ADJUSTMENT) CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::CloseAdjustMidPlane");
+      if (subWidget == AI_ALIGN_MIDLINE_ADJUSTMENT)
+        AlignParameters([](AlignParameterFB& b) { b.CloseAdjustMidPlane(); });
       if (subWidget == AI_ALIGN_OVERBITE_OVERJET && IsOpen(FB_MOVE_TOOTH))
         CloseBlock(FB_MOVE_TOOTH);
       break;
@@ -478,14 +500,14 @@ void DesignPanelHost::onAiAlignSubWidgetComplete(AI_ALIGN_SUB_WIDGET subWidget) 
       CloseBlock(FB_ALIGN_COLLISION);
       if (!IsOpen(FB_DENTAL_ARCH)) {
         OpenBlock(FB_DENTAL_ARCH);
-        CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetIsShowToothLockButton", true);
+        ShowToothLocks(true);
       }
       if (!IsOpen(FB_MOVE_TOOTH)) OpenBlock(FB_MOVE_TOOTH);
       break;
     case AI_ALIGN_CONTACT_VALUES: {
       std::map<int, double> values;
       m_iprOrGapValues->GetIPROrGapValues(values);
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::SetTeethNeighborCollisionValue", values);
+      AlignParameters([&values](AlignParameterFB& b) { b.SetTeethNeighborCollisionValue(values); });
       m_iprOrGapValues->hide();
       m_archSetting->show();
       break;
@@ -493,12 +515,12 @@ void DesignPanelHost::onAiAlignSubWidgetComplete(AI_ALIGN_SUB_WIDGET subWidget) 
     case AI_ALIGN_MIDLINE_ADJUSTMENT:
       m_archAdjust->hide();
       m_archSetting->show();
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::CloseAdjustMidPlane");
+      AlignParameters([](AlignParameterFB& b) { b.CloseAdjustMidPlane(); });
       break;
     case AI_ALIGN_OVERBITE_OVERJET:
       m_coveringPosition->hide();
       m_archSetting->show();
-      CallBlock(FB_ALIGN_PARAMETER, "AlignParameterFB::SetLockOverjetOverBiteTeeth", true);
+      AlignParameters([](AlignParameterFB& b) { b.SetLockOverjetOverBiteTeeth(true); });
       if (IsOpen(FB_MOVE_TOOTH)) CloseBlock(FB_MOVE_TOOTH);
       if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_ALIGN_PARAMETER)) block->Render();
       break;

@@ -83,7 +83,6 @@ TEST_F(ActionHandlerTest, IprToolAndIprDisplayFollowEachOther) {
   Action(13)->setChecked(true);
   EXPECT_TRUE(IsOpen(FB_SET_IPR));
   EXPECT_TRUE(Action(6)->isChecked());
-  EXPECT_TRUE(PanelTraceLog().contains("SetIprFB::SetIprVisibleButtonFlag(true)"));
   Action(6)->setChecked(false);
   EXPECT_FALSE(Action(13)->isChecked());
   EXPECT_FALSE(IsOpen(FB_SET_IPR));

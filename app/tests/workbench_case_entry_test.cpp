@@ -116,6 +116,7 @@ class CaseEntryTest : public CaseServerSuite<WorkbenchFixture> {
 TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
   const QString folder = folders_.Designed("D1");
   PanelTraceStart();
+  LogCapture blockLog;  // the blocks' operations log that they ran
   Enter(folder, "D1");
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 16);
   EXPECT_EQ(CurrentView(), 14);
@@ -125,10 +126,12 @@ TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
   EXPECT_TRUE(ActionManager::GetInstance()->GetAction(8)->isChecked());
   const QStringList log = PanelTraceLog();
   EXPECT_TRUE(log.contains("UndoAndRedoWidget::SetInitializeButtonVisible(true)"));
-  for (const char* call : {"AddSproutHatFB::ShowSproutWhenLoadData()", "ToothShader::ApplyToMainWindow()",
-                           "ToothShader::ApplyToSubWindow()", "GingivaShader::ApplyTextureShader()",
-                           "MoveToothFB::SetImplantTeethColor()", "StateCompareFB::SetArchTrans()"})
+  for (const char* call :
+       {"ToothShader::ApplyToMainWindow()", "ToothShader::ApplyToSubWindow()", "GingivaShader::ApplyTextureShader()"})
     EXPECT_TRUE(log.contains(call)) << call;
+  for (const char* operation :
+       {"AddSproutHatFB::ShowSproutWhenLoadData", "MoveToothFB::SetImplantTeethColor", "StateCompareFB::SetArchTrans"})
+    EXPECT_TRUE(blockLog.Contains(operation)) << operation;
   EXPECT_EQ(Data()->GetNumberOfCaseDesigns(), 3);
   EXPECT_EQ(Data()->GetPatientNameAcronym(), "LM");
   EXPECT_EQ(Data()->GetCaseId(), "D1");

@@ -233,20 +233,26 @@ TEST_F(WorkbenchTest, OwnAttachmentDragIsPastedWithExactlyItsName) {
   bool enterAccepted = false, dropAccepted = false;
   auto* dragData = new QMimeData;
   dragData->setData("text/Attachment", "c2");
-  RunInsideDrag(&button, dragData, [&] { dropAccepted = SendDrop(view, "text/Attachment", "c2", &enterAccepted); });
-  EXPECT_TRUE(enterAccepted);
-  EXPECT_TRUE(dropAccepted);
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"AttachmentFB::Setm_CurSelectAttachmentName(c2)",
-                                          "AttachmentFB::PasteAttachment()"}));
+  {
+    LogCapture blockLog;  // the attachment block logs the operations it ran
+    RunInsideDrag(&button, dragData, [&] { dropAccepted = SendDrop(view, "text/Attachment", "c2", &enterAccepted); });
+    EXPECT_TRUE(enterAccepted);
+    EXPECT_TRUE(dropAccepted);
+    const QString text = blockLog.Text();
+    const int named = text.indexOf("AttachmentFB::Setm_CurSelectAttachmentName");
+    ASSERT_GE(named, 0) << text.toStdString();
+    EXPECT_TRUE(text.mid(named).section('\n', 0, 0).endsWith(": c2")) << text.toStdString();
+    EXPECT_GT(text.indexOf("AttachmentFB::PasteAttachment"), named) << text.toStdString();
+  }
 
-  PanelTraceStart();
+  LogCapture blockLog;
   RunInsideDrag(&button, new QMimeData, [&] { dropAccepted = SendDrop(view, "text/plain", "c2", &enterAccepted); });
   EXPECT_FALSE(enterAccepted);
   EXPECT_FALSE(dropAccepted);
   // No drag of this program in progress: the drop comes from outside.
   EXPECT_FALSE(SendDrop(view, "text/Attachment", "c2", &enterAccepted));
   EXPECT_FALSE(enterAccepted);
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  EXPECT_FALSE(blockLog.Contains("AttachmentFB::")) << blockLog.Text().toStdString();
 }
 
 // Picks an attachment in the scene and lets `act` handle the popup.
@@ -262,16 +268,19 @@ void PickAttachment(const std::function<void(QMenu*)>& act) {
 }
 
 TEST_F(WorkbenchTest, PickedAttachmentPopupRemovesOnce) {
-  PickAttachment([](QMenu* menu) {
-    auto* body = menu->findChild<AttachmentMenu*>();
-    ASSERT_NE(body, nullptr);
-    body->RemoveButton()->click();
-  });
-  EXPECT_EQ(PanelTraceLog(), QStringList{"AttachmentFB::DeleteAttachment()"});
+  {
+    LogCapture blockLog;  // the attachment block logs the operations it ran
+    PickAttachment([](QMenu* menu) {
+      auto* body = menu->findChild<AttachmentMenu*>();
+      ASSERT_NE(body, nullptr);
+      body->RemoveButton()->click();
+    });
+    EXPECT_EQ(blockLog.Text().count("AttachmentFB::DeleteAttachment"), 1) << blockLog.Text().toStdString();
+  }
 
-  PanelTraceStart();
+  LogCapture blockLog;
   PickAttachment([](QMenu* menu) { menu->close(); });
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  EXPECT_FALSE(blockLog.Contains("AttachmentFB::")) << blockLog.Text().toStdString();
   // Without a payload nothing opens (no popup, so this returns at once).
   FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ATTACHMENT)->NotifyObserver(SC_ATTACHMENT_PICKED, nullptr);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

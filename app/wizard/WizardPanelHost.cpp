@@ -6,13 +6,15 @@
 #include <vtkRenderWindow.h>
 
 #include "ActionManager.h"
-#include "LibraryBlockCalls.h"
+#include "BlockCall.h"
 #include "PanelHostContext.h"
 #include "SharedHelpers.h"
 #include "SmallSharedWidgets.h"
 #include "VTKOpenGLWidget.h"
 #include "core/FunctionBlockManager.h"
 #include "core/ViewpointControlFB.h"
+#include "prepare/RepairModelFB.h"
+#include "prepare/SplitTeethFB.h"
 #include "design/DesignPanelHost.h"
 #include "wizard/AutoMarkFDIWidget.h"
 #include "wizard/CutToothWidget.h"
@@ -33,6 +35,11 @@
 #include "wizard/ViewpointControlWidget.h"
 
 WizardPanelHost::WizardPanelHost(const PanelHostContext& context) : m_context(context) {}
+
+template <typename Call>
+void WizardPanelHost::Repair(Call&& call) {
+  WithBlock<RepairModelFB>(m_context.blocks, FB_REPAIR_MODEL, std::forward<Call>(call));
+}
 
 void WizardPanelHost::CreateViewpointPanels() {
   QWidget* view = m_context.view;
@@ -126,15 +133,14 @@ void WizardPanelHost::InitTrimConnections() {
   AddExclusiveWidget(*m_exclusive, m_trimModel);
   ConnectDemonstration(m_trimModel, &TrimModelWidget::triggerOnOperateVideoPlay);
   // The repair block is looked up when the signal comes.
-  connect(m_trimModel, &TrimModelWidget::triggerDisplayResultStatus, this, [](int status) {
-    CallBlock(FB_REPAIR_MODEL, "RepairModelFB::SetDisplayCuttingResultFlag", status == 2);
-  });
+  connect(m_trimModel, &TrimModelWidget::triggerDisplayResultStatus, this,
+          [this](int status) { Repair([status](RepairModelFB& b) { b.SetDisplayCuttingResultFlag(status == 2); }); });
   connect(m_trimModel, &TrimModelWidget::triggerAutoCalCuttingLine, this,
-          [] { CallBlock(FB_REPAIR_MODEL, "RepairModelFB::AutoCalCuttingLine"); });
+          [this] { Repair([](RepairModelFB& b) { b.AutoCalCuttingLine(); }); });
   connect(m_trimModel, &TrimModelWidget::triggerDrawCuttingLine, this,
-          [] { CallBlock(FB_REPAIR_MODEL, "RepairModelFB::StartDrawCuttingLine"); });
+          [this] { Repair([](RepairModelFB& b) { b.StartDrawCuttingLine(); }); });
   connect(m_trimModel, &TrimModelWidget::triggerConfirmToCrop, this,
-          [] { CallBlock(FB_REPAIR_MODEL, "RepairModelFB::OnCutButtonDown"); });
+          [this] { Repair([](RepairModelFB& b) { b.OnCutButtonDown(); }); });
 
   m_grindGum->hide();
   AddExclusiveWidget(*m_exclusive, m_grindGum);
@@ -199,9 +205,9 @@ void WizardPanelHost::ShowTrimModelToolbarWidget(bool show) { m_trimToolbar->set
 void WizardPanelHost::ClickBtnTemp() {}
 void WizardPanelHost::HideTrimModelToolbarCurrentWidget() { HideExclusiveWidgets(*m_exclusive); }
 
-namespace {
-void SelectRepairOperation(int code) { CallBlock(FB_REPAIR_MODEL, "RepairModelFB::SetOperateType", code); }
-}  // namespace
+void WizardPanelHost::SelectRepairOperation(int code) {
+  Repair([code](RepairModelFB& b) { b.SetOperateType(code); });
+}
 
 void WizardPanelHost::HideDemonstration() {
   if (m_context.design) m_context.design->onOperateVideoWidgetHide();
@@ -231,7 +237,8 @@ void WizardPanelHost::ShowAutoMarkFDIWidget(bool show, bool isUpper) {
   m_autoMarkFdi->setVisible(show);
   m_autoMarkFdi->SetIsUpper(isUpper);
   if (!show) return;
-  CallBlock(FB_SPLIT_TEETH, "SplitTeethFB::OnFinishPickSeedPoint", isUpper ? kUpperArch : kLowerArch);
+  WithBlock<SplitTeethFB>(m_context.blocks, FB_SPLIT_TEETH,
+                          [isUpper](SplitTeethFB& b) { b.OnFinishPickSeedPoint(isUpper ? kUpperArch : kLowerArch); });
   if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_SET_TEETH_ID_AND_TYPE))
     block->OpenFunctionBlock();
 }
@@ -240,7 +247,7 @@ void WizardPanelHost::ShowManualMarkFDIWidget(bool show, bool isUpper) {
   m_manualMarkFdi->setVisible(show);
   m_manualMarkFdi->SetIsUpper(isUpper);
   if (!show) return;
-  CallBlock(FB_SPLIT_TEETH, "SplitTeethFB::EditSeed");
+  WithBlock<SplitTeethFB>(m_context.blocks, FB_SPLIT_TEETH, [](SplitTeethFB& b) { b.EditSeed(); });
   if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_SET_TEETH_ID_AND_TYPE))
     block->CloseFunctionBlock();
 }
@@ -309,17 +316,17 @@ void WizardPanelHost::ShowNavigateWidget(bool show) { m_navigate->setVisible(sho
 
 void WizardPanelHost::onSmoothnessControlChange(PolishingType type) {
   SelectRepairOperation(1);
-  CallBlock(FB_REPAIR_MODEL, "RepairModelFB::SetPolishingType", type);
+  Repair([type](RepairModelFB& b) { b.SetPolishingType(type); });
 }
 void WizardPanelHost::onGrindSizeChange(int size) {
   SelectRepairOperation(1);
-  CallBlock(FB_REPAIR_MODEL, "RepairModelFB::SetPolishingSize", size);
+  Repair([size](RepairModelFB& b) { b.SetPolishingSize(size); });
 }
 void WizardPanelHost::onGrindPowerChange(int strength) {
   SelectRepairOperation(1);
-  CallBlock(FB_REPAIR_MODEL, "RepairModelFB::SetPolishingStrength", strength);
+  Repair([strength](RepairModelFB& b) { b.SetPolishingStrength(strength); });
 }
 void WizardPanelHost::onAutoFillHoleBtnClick() {
   SelectRepairOperation(2);
-  CallBlock(FB_REPAIR_MODEL, "RepairModelFB::AutoFillHole");
+  Repair([](RepairModelFB& b) { b.AutoFillHole(); });
 }

@@ -91,6 +91,10 @@ class WizardPanelHost : public QObject {
   void InitTrimConnections();
   void InitWizardConnections();
   void ShowTrimPanel(QWidget* panel, int operation);
+  // Runs call on the repair block, when the manager holds one.
+  template <typename Call>
+  void Repair(Call&& call);
+  void SelectRepairOperation(int code);
   void HideDemonstration();
   // Connects a panel's demonstration request to the design host's player.
   template <typename Panel, typename Signal>

@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "PanelTrace.h"
+#include "attachment/SetIprFB.h"
+#include "movement/MoveToothFB.h"
 #include "design/DesignPanelHost.h"
 #include "design/JawJumpWidget.h"
 #include "design/MovementAmountFramelessWidget.h"
@@ -95,6 +97,83 @@ TEST_F(DesignPanelHostTest, HandlersRunWithoutTheOtherHosts) {
   EXPECT_TRUE(host_.TreatmentPlay()->isHidden());
   // The tooth-move panel is the wizard's: nothing to show here.
   handlers_.at(28)(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The blocks the single-tooth and IPR-display handlers call, answering and
+// recording as the test sets them.
+class RecordingMoveToothFB : public MoveToothFB {
+ public:
+  bool ShowSingleTooth(bool on) override {
+    calls.push_back(on);
+    return toothSelected;
+  }
+  bool toothSelected = false;
+  std::vector<bool> calls;
+};
+
+class RecordingSetIprFB : public SetIprFB {
+ public:
+  void SetIprVisibleButtonFlag(bool on) override { flags.push_back(on); }
+  std::vector<bool> flags;
+};
+
+class DesignHandlerBlocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    blocks_.RegisterGenerator(move_ = new RecordingMoveToothFB);
+    blocks_.RegisterGenerator(ipr_ = new RecordingSetIprFB);
+    test_.context.blocks = &blocks_;
+    host_.CreateAxisPanels();
+    host_.CreateBiteAndCapPanels();
+    host_.CreateToolPanels();
+    host_.CreateFloatingPanels();
+    host_.AddActionHandlers(handlers_);
+    ActionManager::GetInstance()->UncheckAll();
+  }
+  void TearDown() override { ActionManager::GetInstance()->UncheckAll(); }
+  static QAction* Action(int id) { return ActionManager::GetInstance()->GetAction(id); }
+
+  FunctionBlockManager blocks_;
+  RecordingMoveToothFB* move_ = nullptr;
+  RecordingSetIprFB* ipr_ = nullptr;
+  PanelHostTestContext test_;
+  DesignPanelHost host_{test_.context};
+  DesignPanelHost::ActionHandlers handlers_;
+};
+
+// The handlers run on their own here (nothing connects the actions to
+// them), so each step calls the handler the action would reach.
+TEST_F(DesignHandlerBlocksTest, SingleToothHidesTheGumsWhileAToothIsShownAlone) {
+  move_->toothSelected = true;
+  Action(8)->setChecked(true);
+  Action(3)->setChecked(true);
+  handlers_.at(3)(true);
+  EXPECT_TRUE(Action(3)->isChecked());
+  EXPECT_FALSE(Action(8)->isChecked());  // gums off for the single tooth
+  Action(3)->setChecked(false);
+  handlers_.at(3)(false);
+  EXPECT_TRUE(Action(8)->isChecked());  // and back afterwards
+  EXPECT_EQ(move_->calls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DesignHandlerBlocksTest, SingleToothWithoutSelectionFallsBack) {
+  move_->toothSelected = false;
+  Action(8)->setChecked(true);
+  Action(3)->setChecked(true);
+  handlers_.at(3)(true);
+  EXPECT_FALSE(Action(3)->isChecked());
+  EXPECT_TRUE(Action(8)->isChecked());
+  EXPECT_EQ(move_->calls, std::vector<bool>{true});
+}
+
+TEST_F(DesignHandlerBlocksTest, IprDisplayTellsTheIprBlock) {
+  handlers_.at(6)(true);
+  handlers_.at(6)(false);
+  EXPECT_EQ(ipr_->flags, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

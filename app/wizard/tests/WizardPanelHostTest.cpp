@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "PanelTrace.h"
+#include "prepare/RepairModelFB.h"
 #include "tests/PanelHostTestContext.h"
 #include "wizard/FinishSplittingToothWidget.h"
 #include "wizard/NavigateWidget.h"
@@ -12,9 +12,21 @@
 
 namespace {
 
+// The repair block as the trimming tools see it: the operations selected.
+class RecordingRepairModelFB : public RepairModelFB {
+ public:
+  explicit RecordingRepairModelFB(std::vector<int>* operations) : m_operations(operations) {}
+  void SetOperateType(RepairModelOperType type) override { m_operations->push_back(type); }
+
+ private:
+  std::vector<int>* m_operations;
+};
+
 class WizardPanelHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    blocks_.RegisterGenerator(new RecordingRepairModelFB(&operations_));
+    test_.context.blocks = &blocks_;
     host_.CreateViewpointPanels();
     host_.CreatePanels();
     host_.InitViewpointConnections();
@@ -23,6 +35,8 @@ class WizardPanelHostTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&test_.window));
   }
 
+  std::vector<int> operations_;
+  FunctionBlockManager blocks_;
   PanelHostTestContext test_;
   WizardPanelHost host_{test_.context};
 };
@@ -38,11 +52,10 @@ TEST_F(WizardPanelHostTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation
       {&WizardPanelHost::ShowFillHoleWidget, 2}, {&WizardPanelHost::ShowRemoveBracketWidget, 4},
       {&WizardPanelHost::ShowRemoveAttachWidget, 3}};
   for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
-    PanelTraceStart();
+    operations_.clear();
     (host_.*tools[i].first)();
-    PanelTraceStop();
     for (int j = 0; j < panels.size(); ++j) EXPECT_EQ(panels[j]->isVisible(), i == j) << i << " " << j;
-    EXPECT_EQ(PanelTraceLog(), QStringList{QString("RepairModelFB::SetOperateType(%1)").arg(tools[i].second)});
+    EXPECT_EQ(operations_, std::vector<int>{tools[i].second}) << i;
   }
   host_.HideTrimModelToolbarCurrentWidget();
   for (QWidget* panel : panels) EXPECT_FALSE(panel->isVisible());
