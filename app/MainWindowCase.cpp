@@ -13,6 +13,7 @@
 #include "LangaugeManager.h"
 #include "BlockCall.h"
 #include "SmallSharedWidgets.h"
+#include "WorkbenchLog.h"
 #include "WorkbenchMessageBox.h"
 #include "anatomy/AddSproutHatFB.h"
 #include "core/FunctionBlockManager.h"
@@ -177,6 +178,6 @@ void MainWindow::RequestCaseMarkup() {
 }
 
 // Leaving a case comes with the plan and export windows; until then these
-// slots only record that they were reached.
-void MainWindow::closeMainwindowEvent() { PanelTrace("MainWindow::closeMainwindowEvent"); }
-void MainWindow::clearMainwindowEvent() { PanelTrace("MainWindow::clearMainwindowEvent"); }
+// slots only log that they were reached.
+void MainWindow::closeMainwindowEvent() { qCInfo(lcPlaceholder) << "leaving the case does nothing yet"; }
+void MainWindow::clearMainwindowEvent() { qCInfo(lcPlaceholder) << "clearing the case does nothing yet"; }

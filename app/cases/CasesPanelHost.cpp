@@ -7,7 +7,7 @@
 #include "ActionManager.h"
 #include "MineProgressDialog.h"
 #include "PanelHostContext.h"
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "WorkbenchMessageBox.h"
 #include "VTKOpenGLWidget.h"
 #include "cases/SchemeExportSTLDialog.h"
@@ -195,18 +195,18 @@ void CasesPanelHost::HideMineProgressDialog() {
 }
 
 // The plan windows and the exports come with their own work; until then
-// these slots only record that they were reached.
+// these slots only log that they were reached.
 void CasesPanelHost::ShowSchemeExportTypeDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportTypeDialog", name, date);
+  qCInfo(lcPlaceholder) << "export type dialog does nothing yet:" << name << date;
 }
 void CasesPanelHost::ShowSchemeExportSTLDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportSTLDialog", name, date);
+  qCInfo(lcPlaceholder) << "STL export dialog does nothing yet:" << name << date;
 }
 void CasesPanelHost::ShowSchemeExportVideoDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportVideoDialog", name, date);
+  qCInfo(lcPlaceholder) << "video export dialog does nothing yet:" << name << date;
 }
-void CasesPanelHost::ShowSubmitSchemeWidget() { PanelTrace("MainWindow::ShowSubmitSchemeWidget"); }
-void CasesPanelHost::ShowSchemeListWidget() { PanelTrace("MainWindow::ShowSchemeListWidget"); }
+void CasesPanelHost::ShowSubmitSchemeWidget() { qCInfo(lcPlaceholder) << "plan submission does nothing yet"; }
+void CasesPanelHost::ShowSchemeListWidget() { qCInfo(lcPlaceholder) << "submitted-plan list does nothing yet"; }
 void CasesPanelHost::onExportVideoOptionSubmit(QVariantMap exportMap) {
-  PanelTrace("MainWindow::onExportVideoOptionSubmit", exportMap);
+  qCInfo(lcPlaceholder) << "video export does nothing yet:" << exportMap.keys();
 }

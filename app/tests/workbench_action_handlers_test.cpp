@@ -18,6 +18,8 @@
 #include "design/MovementAmountFramelessWidget.h"
 #include "design/ToothWidthFramelessWidget.h"
 #include "workbench_fixture.h"
+#include "net/DataSync.h"
+#include "net/NetPanelHost.h"
 #include "design/DesignPanelHost.h"
 #include "wizard/WizardPanelHost.h"
 #include "wizard/StateViewManager.h"
@@ -204,13 +206,17 @@ namespace {
 
 TEST_F(ActionHandlerTest, SynchronizeUploadsTheCaseFolderOfASafeCaseIdOnly) {
   CurrentCaseStore::GetInstance().SetCaseId("C7");
+  DataSync* sync = window_->Net()->Sync();
   Action(22)->setChecked(true);
-  EXPECT_EQ(PanelTraceLog().filter("DataSync::StartDataSync"), QStringList{"DataSync::StartDataSync(C7,[])"});
+  EXPECT_EQ(sync->GetStartCount(), 1);
+  EXPECT_EQ(sync->GetSyncCaseId(), "C7");
+  EXPECT_EQ(sync->GetSyncType(), 1);
+  EXPECT_EQ(sync->GetSyncFileType(), 2);
+  EXPECT_TRUE(sync->GetSyncFileList().isEmpty());
   Action(22)->setChecked(false);
-  PanelTraceStart();
   CurrentCaseStore::GetInstance().SetCaseId("../C7");
   Action(22)->setChecked(true);
-  EXPECT_TRUE(PanelTraceLog().filter("DataSync::").isEmpty());
+  EXPECT_EQ(sync->GetStartCount(), 1);
 }
 
 }  // namespace

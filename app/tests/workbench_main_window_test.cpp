@@ -315,7 +315,7 @@ class SegmentationFinishedTest : public CaseServerSuite<WorkbenchFixture> {
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetLoginToken("tok");
   }
-  QStringList Uploads() const { return PanelTraceLog().filter("DataSync::"); }
+  int Uploads() const { return window_->Net()->Sync()->GetStartCount(); }
 };
 
 TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
@@ -323,8 +323,12 @@ TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
   CurrentCaseStore::GetInstance().SetCaseId("A15");
   window_->Update(SC_SEGMENTATION_FINISHED, nullptr);
   EXPECT_TRUE(boxes.boxes.isEmpty());
-  EXPECT_EQ(Uploads(), (QStringList{"DataSync::SetSyncType(1)", "DataSync::SetSyncFileType(2)",
-                                    "DataSync::StartDataSync(A15,[])"}));
+  DataSync* sync = window_->Net()->Sync();
+  EXPECT_EQ(Uploads(), 1);
+  EXPECT_EQ(sync->GetSyncType(), 1);
+  EXPECT_EQ(sync->GetSyncFileType(), 2);
+  EXPECT_EQ(sync->GetSyncCaseId(), "A15");
+  EXPECT_TRUE(sync->GetSyncFileList().isEmpty());
 }
 
 TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAccepted) {
@@ -339,7 +343,7 @@ TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAc
     EXPECT_TRUE(boxes.boxes[0].content.startsWith("The case has been completed and uploaded to the server"));
     EXPECT_EQ(back.count(), answer);
   }
-  EXPECT_TRUE(Uploads().isEmpty());
+  EXPECT_EQ(Uploads(), 0);
 }
 
 TEST_F(SegmentationFinishedTest, RequestFailureShowsTheErrorAndUploadsNothing) {
@@ -351,7 +355,7 @@ TEST_F(SegmentationFinishedTest, RequestFailureShowsTheErrorAndUploadsNothing) {
   EXPECT_EQ(boxes.boxes[0].content, NetworkRequestFrame::GetInstance()->GetErrorMessage());
   EXPECT_FALSE(boxes.boxes[0].content.isEmpty());
   EXPECT_FALSE(boxes.boxes[0].withCancel);
-  EXPECT_TRUE(Uploads().isEmpty());
+  EXPECT_EQ(Uploads(), 0);
 }
 
 // ------------------------------------------------------------------ screenshot
