@@ -97,8 +97,9 @@ TEST_F(ActionHandlerTest, AttachmentToolAndAttachmentDisplayFollowEachOther) {
   EXPECT_TRUE(Action(30)->isChecked());
   EXPECT_TRUE(IsOpen(FB_ATTACHMENT));
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_TRUE(PanelTraceLog().contains("AttachmentWidget::OnAttachmentVisibleChanged(2)"));
+  EXPECT_EQ(panel->AttachmentCheckState(), 2);
   Action(30)->setChecked(false);
+  EXPECT_EQ(panel->AttachmentCheckState(), 0);
   EXPECT_FALSE(Action(7)->isChecked());
   EXPECT_FALSE(IsOpen(FB_ATTACHMENT));
   EXPECT_FALSE(panel->isVisible());
@@ -132,7 +133,18 @@ TEST_F(ActionHandlerTest, SingleToothWithoutSelectionFallsBack) {
   EXPECT_TRUE(IsOpen(FB_GINGIVA));
 }
 
+// A view that counts the steps it is asked for.
+class CountingView : public AbstractStateView {
+ public:
+  explicit CountingView(int id) : AbstractStateView(id) {}
+  void OnNextStep() override { ++steps; }
+  int steps = 0;
+};
+
 TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsClosed) {
+  auto view = std::make_unique<CountingView>(13);
+  CountingView* finished = view.get();
+  StateViewManager::GetInstance()->SetStateView(13, std::move(view));
   StateViewManager::GetInstance()->SetCurrentStateView(13);
   {
     // Single-tooth display on, without running its handler.
@@ -142,13 +154,14 @@ TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsC
   window_->Wizard()->NextStep();
   EXPECT_FALSE(Action(8)->isChecked());
   EXPECT_FALSE(IsOpen(FB_GINGIVA));
-  EXPECT_TRUE(PanelTraceLog().contains("AbstractStateView::OnNextStep(13)"));
+  EXPECT_EQ(finished->steps, 1);
   {
     QSignalBlocker blocker(Action(3));
     Action(3)->setChecked(false);
   }
   window_->Wizard()->NextStep();
   EXPECT_TRUE(IsOpen(FB_GINGIVA));
+  StateViewManager::GetInstance()->SetStateView(13, std::make_unique<AbstractStateView>(13));
 }
 
 // A view whose step asks for the next step again, as a double click does
@@ -248,9 +261,9 @@ TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
   EXPECT_FALSE(IsOpen(FB_ALIGN_PARAMETER));
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
 
-  PanelTraceStart();
+  const QStringList before = WorkbenchState(*window_);
   window_->Design()->onAiAlignTriggerWidgetOpen(static_cast<AI_ALIGN_SUB_WIDGET>(5));
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  EXPECT_EQ(WorkbenchState(*window_), before);
 
   Action(11)->setChecked(false);
   EXPECT_FALSE(IsOpen(FB_DENTAL_ARCH));

@@ -33,6 +33,9 @@
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
 #include "workbench_fixture.h"
+#include "wizard/PatientInfoWidget.h"
+#include "wizard/UndoAndRedoWidget.h"
+#include "wizard/WizardPanelHost.h"
 #include "wizard/StateViewManager.h"
 
 namespace fs = std::filesystem;
@@ -115,8 +118,7 @@ class CaseEntryTest : public CaseServerSuite<WorkbenchFixture> {
 
 TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
   const QString folder = folders_.Designed("D1");
-  PanelTraceStart();
-  LogCapture blockLog;  // the blocks' operations log that they ran
+  LogCapture log;  // the blocks' operations and the shaders log that they ran
   Enter(folder, "D1");
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 16);
   EXPECT_EQ(CurrentView(), 14);
@@ -124,14 +126,11 @@ TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
     EXPECT_TRUE(IsOpen(type)) << type;
   EXPECT_FALSE(IsOpen(FB_ORIENTATION));
   EXPECT_TRUE(ActionManager::GetInstance()->GetAction(8)->isChecked());
-  const QStringList log = PanelTraceLog();
-  EXPECT_TRUE(log.contains("UndoAndRedoWidget::SetInitializeButtonVisible(true)"));
-  for (const char* call :
-       {"ToothShader::ApplyToMainWindow()", "ToothShader::ApplyToSubWindow()", "GingivaShader::ApplyTextureShader()"})
-    EXPECT_TRUE(log.contains(call)) << call;
-  for (const char* operation :
-       {"AddSproutHatFB::ShowSproutWhenLoadData", "MoveToothFB::SetImplantTeethColor", "StateCompareFB::SetArchTrans"})
-    EXPECT_TRUE(blockLog.Contains(operation)) << operation;
+  EXPECT_TRUE(window_->Wizard()->UndoRedo()->IsInitializeButtonVisible());
+  for (const char* operation : {"ToothShader::ApplyToMainWindow", "ToothShader::ApplyToSubWindow",
+                                "GingivaShader::ApplyTextureShader", "AddSproutHatFB::ShowSproutWhenLoadData",
+                                "MoveToothFB::SetImplantTeethColor", "StateCompareFB::SetArchTrans"})
+    EXPECT_TRUE(log.Contains(operation)) << operation;
   EXPECT_EQ(Data()->GetNumberOfCaseDesigns(), 3);
   EXPECT_EQ(Data()->GetPatientNameAcronym(), "LM");
   EXPECT_EQ(Data()->GetCaseId(), "D1");
@@ -147,21 +146,20 @@ TEST_F(CaseEntryTest, ArchVisibilityFollowsTheJawsOfTheCase) {
 
 TEST_F(CaseEntryTest, ScansOnlyCaseStartsTheWizard) {
   const QString folder = folders_.ScansOnly("N1");
-  PanelTraceStart();
+  window_->Wizard()->UndoRedo()->SetInitializeButtonVisible(true);
   Enter(folder, "N1");
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 1);
   EXPECT_EQ(CurrentView(), 1);
   EXPECT_TRUE(IsOpen(FB_ORIENTATION));
   for (FunctionBlockType type : {FB_AI_PROCESS, FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION})
     EXPECT_FALSE(IsOpen(type)) << type;
-  EXPECT_TRUE(PanelTraceLog().contains("UndoAndRedoWidget::SetInitializeButtonVisible(false)"));
+  EXPECT_FALSE(window_->Wizard()->UndoRedo()->IsInitializeButtonVisible());
   EXPECT_EQ(Data()->GetExistArch(), kBothArch);
 }
 
 TEST_F(CaseEntryTest, EmptyPathOnlyRefreshesAndRequests) {
-  PanelTraceStart();
   Enter(QString(), "E1");
-  EXPECT_TRUE(PanelTraceLog().contains("PatientInfoWidget::UpdatePatientInfo()"));
+  EXPECT_EQ(window_->Wizard()->PatientInfo()->UpdateCount(), 1);
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
   EXPECT_TRUE(Data()->GetCaseId().empty());
   for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;

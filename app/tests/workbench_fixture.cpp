@@ -1,5 +1,6 @@
 #include "workbench_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QResizeEvent>
 #include <QTest>
@@ -32,15 +33,26 @@ void ResetWorkbenchProcessState() {
   FunctionBlockManager::GetInstance()->SetOperateStep(0);
 }
 
+QStringList WorkbenchState(const MainWindow& window) {
+  QStringList state;
+  FunctionBlockManager* blocks = FunctionBlockManager::GetInstance();
+  for (int type = 0; type <= FB_OUTPUT_TREATMENT_VIDEO; ++type)
+    if (blocks->IsOpenFunctionBlcok(static_cast<FunctionBlockType>(type))) state << QString("block %1").arg(type);
+  for (QWidget* panel : AllPanels(window))
+    if (!panel->isHidden()) state << QString("shown ") + panel->metaObject()->className();
+  for (int id = 0; id <= 33; ++id)
+    if (QAction* action = ActionManager::GetInstance()->GetAction(id); action && action->isChecked())
+      state << QString("action %1").arg(id);
+  return state;
+}
+
 void WorkbenchFixture::SetUp() {
   ResetWorkbenchProcessState();
   MineProgressDialog::SetReportPauseMs(0);
   window_ = std::make_unique<MainWindow>();
-  PanelTraceStart();
 }
 
 void WorkbenchFixture::TearDown() {
-  PanelTraceStop();
   window_.reset();
   ResetWorkbenchProcessState();
 }

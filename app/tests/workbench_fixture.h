@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
 
 #include "MainWindow.h"
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // One box shown by the workbench.
 struct ShownBox {
@@ -32,6 +33,10 @@ void ResetWorkbenchProcessState();
 // Every panel on the view (the hidden temp button included) and every
 // parentless window of the window's hosts.
 QList<QWidget*> AllPanels(const MainWindow& window);
+
+// What a user could see change: which blocks are open, which panels and
+// windows are shown, which actions are checked.
+QStringList WorkbenchState(const MainWindow& window);
 
 // A fresh workbench per test; the process-wide action states, open blocks
 // and operate step are reset around it.

@@ -36,6 +36,7 @@
 #include "wizard/WizardPanelHost.h"
 #include "MineProgressDialog.h"
 #include "SmallSharedWidgets.h"
+#include "design/MovementAmountFramelessWidget.h"
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 
@@ -98,13 +99,17 @@ TEST_F(WorkbenchTest, ResizePlacesPanelsByTheTable) {
 
 TEST_F(WorkbenchTest, ArchVisibilityReachesPlaybackBeforeTheMovementTable) {
   ViewpointControlWidget* viewpoint = window_->Wizard()->Viewpoint();
+  LogCapture log;  // the placeholders log each call they get
   emit viewpoint->UpdateArchVisible(kLowerArch);
-  const QStringList log = PanelTraceLog();
-  const int playback = log.indexOf("TreatmentPlayWidget::UpdateArchVisible(1)");
-  const int table = log.indexOf("MovementAmountFramelessWidget::ShowUpperMovementTable(false,-1)");
-  ASSERT_GE(playback, 0) << log.join(" ").toStdString();
-  ASSERT_GE(table, 0) << log.join(" ").toStdString();
-  EXPECT_LT(playback, table);
+  MovementAmountFramelessWidget* table = window_->Design()->MovementTable();
+  EXPECT_FALSE(table->ShowsUpperTable());
+  EXPECT_EQ(table->ShownToothId(), -1);
+  const QString text = log.Text();
+  const int playback = text.indexOf("TreatmentPlayWidget::UpdateArchVisible");
+  const int shown = text.indexOf("MovementAmountFramelessWidget::ShowUpperMovementTable");
+  ASSERT_GE(playback, 0) << text.toStdString();
+  ASSERT_GE(shown, 0) << text.toStdString();
+  EXPECT_LT(playback, shown);
 }
 
 TEST_F(WorkbenchTest, ToggleActionRunsTheHandlerOfTheActionOnly) {
@@ -114,9 +119,10 @@ TEST_F(WorkbenchTest, ToggleActionRunsTheHandlerOfTheActionOnly) {
   ActionManager::GetInstance()->GetAction(4)->setChecked(false);
   EXPECT_FALSE(manager->IsOpenFunctionBlcok(FB_GRID));
 
-  PanelTraceStart();
+  QStringList before = WorkbenchState(*window_);
   ActionManager::GetInstance()->GetAction(10)->setChecked(true);  // no handler
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  before << "action 10";
+  EXPECT_EQ(WorkbenchState(*window_), before);
 }
 
 // ------------------------------------------------------------------ busy dialog

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QTest>
 
-#include "PanelTrace.h"
 #include "attachment/SetIprFB.h"
 #include "movement/MoveToothFB.h"
 #include "design/DesignPanelHost.h"
@@ -28,7 +27,6 @@ class DesignPanelHostTest : public ::testing::Test {
     host_.AddActionHandlers(handlers_);
   }
   void TearDown() override {
-    PanelTraceStop();
     ActionManager::GetInstance()->UncheckAll();
     FunctionBlockManager::GetInstance()->CloseCaseData();
   }
@@ -39,41 +37,47 @@ class DesignPanelHostTest : public ::testing::Test {
 };
 
 TEST_F(DesignPanelHostTest, MovementTableFollowsTheToothAndTheJaw) {
-  QWidget* table = host_.MovementTable();
+  MovementAmountFramelessWidget* table = host_.MovementTable();
   table->show();
   struct Case {
     int current;  // what the move panel selected last (-1 none)
     int tooth;
-    const char* shown;
+    bool upper;  // the table then shown
+    int shownTooth;
   };
-  const Case cases[] = {
-      {-1, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,-1)"},
-      {-1, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"},
-      {36, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)"},
-      {21, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,21)"},
-  };
+  const Case cases[] = {{-1, 45, false, -1}, {-1, 11, true, -1}, {36, 11, false, 36}, {21, 45, true, 21}};
   for (const Case& c : cases) {
     host_.UpdateFromMoveTooth(c.current);
-    PanelTraceStart();
+    const int shown = table->TablesShown();
     host_.UpdateMovementTable(c.tooth);
-    EXPECT_EQ(PanelTraceLog(), QStringList{c.shown}) << c.current << " " << c.tooth;
+    EXPECT_EQ(table->TablesShown(), shown + 1) << c.current << " " << c.tooth;
+    EXPECT_EQ(table->ShowsUpperTable(), c.upper) << c.current << " " << c.tooth;
+    EXPECT_EQ(table->ShownToothId(), c.shownTooth) << c.current << " " << c.tooth;
   }
+  // A lower tooth is dropped for the upper jaw and stays dropped for both.
   host_.UpdateFromMoveTooth(36);
-  PanelTraceStart();
-  host_.ChangeMovementTable(kUpperArch);  // a lower tooth is dropped
+  host_.ChangeMovementTable(kUpperArch);
+  EXPECT_TRUE(table->ShowsUpperTable());
+  EXPECT_EQ(table->ShownToothId(), -1);
   host_.ChangeMovementTable(kBothArch);
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)",
-                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"}));
+  EXPECT_TRUE(table->ShowsUpperTable());
   EXPECT_EQ(host_.CurrentToothId(), -1);
+  // It is kept for the lower jaw and for both; any other value only stores the jaw.
   host_.UpdateFromMoveTooth(36);
-  PanelTraceStart();
   host_.ChangeMovementTable(kLowerArch);
+  EXPECT_FALSE(table->ShowsUpperTable());
+  EXPECT_EQ(table->ShownToothId(), 36);
   host_.ChangeMovementTable(kBothArch);
+  EXPECT_TRUE(table->ShowsUpperTable());
+  EXPECT_EQ(table->ShownToothId(), 36);
+  const int shown = table->TablesShown();
   host_.ChangeMovementTable(static_cast<ArchType>(-1));
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)",
-                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,36)"}));
+  EXPECT_EQ(table->TablesShown(), shown);
   EXPECT_EQ(host_.MovementArchType(), -1);
+  // Hidden, the table is not asked again.
   table->hide();
+  host_.UpdateMovementTable(11);
+  EXPECT_EQ(table->TablesShown(), shown);
 }
 
 TEST_F(DesignPanelHostTest, HandlersRunWithoutTheOtherHosts) {
