@@ -14,19 +14,11 @@
 #include "PanelHostContext.h"
 #include "core/Subject.h"
 
-class ActionManager;
-class CasesPanelHost;
-class DesignPanelHost;
-class FunctionBlockManager;
-class MolvraData;
-class NetPanelHost;
+// The core classes and the hosts are declared with the hosts' context.
 class QAction;
 class QMenuBar;
 class QResizeEvent;
 class QStatusBar;
-class RenderWindowManager;
-class VTKOpenGLWidget;
-class WizardPanelHost;
 class vtkEventQtSlotConnect;
 class vtkObject;
 
