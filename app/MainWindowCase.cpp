@@ -4,36 +4,33 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QEventLoop>
 #include <QTextCodec>
-#include <QTimer>
-
-#include <iostream>
 
 #include "ActionManager.h"
 #include "CurrentCaseStore.h"
 #include "FolderOpener.h"
 #include "IniSetting.h"
 #include "LangaugeManager.h"
-#include "LibraryBlockCalls.h"
+#include "BlockCall.h"
 #include "SmallSharedWidgets.h"
+#include "WorkbenchLog.h"
 #include "WorkbenchMessageBox.h"
-#include "core/ConsoleLog.h"
+#include "anatomy/AddSproutHatFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
 #include "core/ViewpointControlFB.h"
-#include "net/DataSync.h"
+#include "movement/MoveToothFB.h"
+#include "plan/StateCompareFB.h"
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
-#include "widgets/DataSyncProgressDialog.h"
 #include "wizard/PatientInfoWidget.h"
 #include "wizard/StateViewManager.h"
 #include "wizard/ToothShader.h"
 #include "wizard/UndoAndRedoWidget.h"
-#include "cases/SchemeListFramelessWidget.h"
-#include "cases/SubmitSchemeFramelessWidget.h"
+#include "wizard/WizardPanelHost.h"
+#include "cases/CasesPanelHost.h"
 
 namespace {
 
@@ -44,17 +41,13 @@ void OpenBlock(FunctionBlockManager* manager, FunctionBlockType type) {
 }  // namespace
 
 void MainWindow::EnterCaseDividing(QString casePath) {
-  mPatientInfoSmallWidget->UpdatePatientInfo();
-  mPatientInfoWidget->UpdatePatientInfo();
-  mPatientInfoSmallWidget->show();
+  mWizardHost->PatientInfoSmall()->UpdatePatientInfo();
+  mWizardHost->PatientInfo()->UpdatePatientInfo();
+  mWizardHost->PatientInfoSmall()->show();
   RequestCaseDetail();
   RequestCaseMarkup();
   if (casePath.isEmpty()) return;
 
-  const RefetchInfo refetch = CurrentCaseStore::GetInstance().GetRefetchInfo();
-  mMolvraData->SetPatientNameAcronym(refetch.patientNamePy.toStdString());
-  mMolvraData->SetNumberOfCaseDesigns(refetch.refetchCount + 1);
-  mMolvraData->SetCaseAliasId(CurrentCaseStore::GetInstance().GetCaseAliasId().toStdString());
   const QString folder = casePath + "/";
   // The library takes its paths in the local 8-bit code page: GB2312 on the
   // Windows systems the program targets, the locale's encoding elsewhere.
@@ -64,13 +57,11 @@ void MainWindow::EnterCaseDividing(QString casePath) {
 #else
   const QByteArray workPath = folder.toLocal8Bit();
 #endif
-  mMolvraData->SetWorkPath(workPath.toStdString());
   const int slash = casePath.lastIndexOf('/');
   const QString caseId = slash < 0 ? casePath : casePath.mid(slash + 1);
-  std::cout << "casePath: " << "MainWindow::EnterCaseDividing" << 416 << workPath.constData() << std::endl;
-  mMolvraData->SetCaseId(caseId.toStdString());
-  const bool found = mMolvraData->LoadData();
-  if (mMolvraData->GetLoadStatus() == CaseLoadStatus::CaseFileBroken) {
+  qInfo().noquote() << "casePath:" << workPath.constData();
+  bool found = false;
+  if (!LoadCase(workPath.toStdString(), caseId.toStdString(), found)) {
     // The case file is there but unreadable: nothing is entered, and the file
     // stays as it is for the user or the server to replace.
     ShowWorkbenchMessage(WorkbenchText("note", "提示"),
@@ -79,44 +70,74 @@ void MainWindow::EnterCaseDividing(QString casePath) {
                          false);
     return;
   }
+  const RefetchInfo refetch = CurrentCaseStore::GetInstance().GetRefetchInfo();
+  mMolvraData->SetPatientNameAcronym(refetch.patientNamePy.toStdString());
+  mMolvraData->SetNumberOfCaseDesigns(refetch.refetchCount + 1);
+  mMolvraData->SetCaseAliasId(CurrentCaseStore::GetInstance().GetCaseAliasId().toStdString());
   mMolvraData->SetLanguageType(LangaugeManager::GetInstance().GetLanguage());
 
-  if (found) {
-    OpenBlock(mFunctionBlockManager, FB_AI_PROCESS);
-    mFunctionBlockManager->SetOperateStep(16);
-    mFunctionBlockManager->InitFunctionBlockAfterLoadData();
-    mMolvraData->RepairToothRoot();
-    OpenBlock(mFunctionBlockManager, FB_MOVE_TOOTH);
-    CallBlock(FB_ADD_SPROUT_HAT, "AddSproutHatFB::ShowSproutWhenLoadData");
-    SetChecked(8, true);
-    OpenBlock(mFunctionBlockManager, FB_GINGIVA);
-    mUndoAndRedoWidget->SetInitializeButtonVisible(true);
-    mStateViewManager->SetCurrentStateView(14);
-    {
-      ToothShader toothShader(mRenderWindowManager, mMolvraData);
-      toothShader.ApplyToMainWindow();
-      toothShader.ApplyToSubWindow();
-      GingivaShader gingivaShader(mRenderWindowManager, mMolvraData);
-      gingivaShader.ApplyTextureShader();
-    }
-    CallBlock(FB_MOVE_TOOTH, "MoveToothFB::SetImplantTeethColor");
-    OpenBlock(mFunctionBlockManager, FB_TOOTH_NUMBER);
-    OpenBlock(mFunctionBlockManager, FB_CALCULATION);
-    CallBlock(FB_STATE_COMPARE, "StateCompareFB::SetArchTrans");
-  } else {
-    mFunctionBlockManager->SetOperateStep(1);
-    mFunctionBlockManager->InitFunctionBlockAfterLoadData();
-    OpenBlock(mFunctionBlockManager, FB_ORIENTATION);
-    mUndoAndRedoWidget->SetInitializeButtonVisible(false);
-    mStateViewManager->SetCurrentStateView(1);
-  }
+  if (found)
+    EnterDesignedCase();
+  else
+    EnterNewCase();
 
   if (auto* viewpoint = dynamic_cast<ViewpointControlFB*>(mFunctionBlockManager->GetFunctionBlock(FB_VIEWPOINT_CONTROL)))
     viewpoint->DisplayFrontViewpoint();
   mFunctionBlockManager->OnArchVisible(mMolvraData->GetExistArch());
   mRenderWindowManager->Render();
-  Place(mUndoAndRedoWidget, width() - mUndoAndRedoWidget->width() - 20, 20);
-  if (mShowSchemeListOnEnter) ShowSchemeListWidget();
+  UndoAndRedoWidget* undoRedo = mWizardHost->UndoRedo();
+  PanelHostContext::Place(undoRedo, width() - undoRedo->width() - 20, 20);
+  if (mShowSchemeListOnEnter) mCasesHost->ShowSchemeListWidget();
+}
+
+// A case with saved design data opens in the design work, at its last view.
+void MainWindow::EnterDesignedCase() {
+  OpenBlock(mFunctionBlockManager, FB_AI_PROCESS);
+  mFunctionBlockManager->SetOperateStep(16);
+  mFunctionBlockManager->InitFunctionBlockAfterLoadData();
+  mMolvraData->RepairToothRoot();
+  OpenBlock(mFunctionBlockManager, FB_MOVE_TOOTH);
+  WithBlock<AddSproutHatFB>(mFunctionBlockManager, FB_ADD_SPROUT_HAT, [](AddSproutHatFB& b) { b.ShowSproutWhenLoadData(); });
+  mHostContext.SetChecked(8, true);
+  OpenBlock(mFunctionBlockManager, FB_GINGIVA);
+  mWizardHost->UndoRedo()->SetInitializeButtonVisible(true);
+  StateViewManager::GetInstance()->SetCurrentStateView(14);
+  {
+    ToothShader toothShader(mRenderWindowManager, mMolvraData);
+    toothShader.ApplyToMainWindow();
+    toothShader.ApplyToSubWindow();
+    GingivaShader gingivaShader(mRenderWindowManager, mMolvraData);
+    gingivaShader.ApplyTextureShader();
+  }
+  WithBlock<MoveToothFB>(mFunctionBlockManager, FB_MOVE_TOOTH, [](MoveToothFB& b) { b.SetImplantTeethColor(); });
+  OpenBlock(mFunctionBlockManager, FB_TOOTH_NUMBER);
+  OpenBlock(mFunctionBlockManager, FB_CALCULATION);
+  WithBlock<StateCompareFB>(mFunctionBlockManager, FB_STATE_COMPARE, [](StateCompareFB& b) { b.SetArchTrans(); });
+}
+
+// A new case starts the wizard at its first step.
+void MainWindow::EnterNewCase() {
+  mFunctionBlockManager->SetOperateStep(1);
+  mFunctionBlockManager->InitFunctionBlockAfterLoadData();
+  OpenBlock(mFunctionBlockManager, FB_ORIENTATION);
+  mWizardHost->UndoRedo()->SetInitializeButtonVisible(false);
+  StateViewManager::GetInstance()->SetCurrentStateView(1);
+}
+
+// The model reads the case from its work path and case id, so they are set
+// for the load; a case file that cannot be read puts the previous ones back,
+// so that nothing (a later "synchronize" above all) works on the refused
+// case's folder.
+bool MainWindow::LoadCase(const std::string& workPath, const std::string& caseId, bool& found) {
+  const std::string previousPath = mMolvraData->GetWorkPath(false);
+  const std::string previousId = mMolvraData->GetCaseId();
+  mMolvraData->SetWorkPath(workPath);
+  mMolvraData->SetCaseId(caseId);
+  found = mMolvraData->LoadData();
+  if (mMolvraData->GetLoadStatus() != CaseLoadStatus::CaseFileBroken) return true;
+  mMolvraData->SetWorkPath(previousPath);
+  mMolvraData->SetCaseId(previousId);
+  return false;
 }
 
 void MainWindow::OpenCaseDataFolder(const bool& on) {
@@ -129,7 +150,7 @@ void MainWindow::OpenCaseDataFolder(const bool& on) {
     // file URL is right everywhere.
     OpenFolderUrl(QUrl::fromLocalFile(folder));
   }
-  SetChecked(33, false);
+  mHostContext.SetChecked(33, false);
 }
 
 QByteArray MainWindow::RequestCaseRecord(const char* endpoint, const char* what) {
@@ -137,7 +158,7 @@ QByteArray MainWindow::RequestCaseRecord(const char* endpoint, const char* what)
   qInfo().noquote() << QString("request casedetail url:%1").arg(path);
   auto* front = NetworkRequestFrame::GetInstance();
   if (front->Request(path, REQUEST_GET)) return front->GetReplyData();
-  LOG_WARNING(what, " request failed: ", front->GetErrorMessage().toStdString());
+  qWarning().noquote() << QString("%1 request failed: %2").arg(what, front->GetErrorMessage());
   return QByteArray();
 }
 
@@ -156,50 +177,7 @@ void MainWindow::RequestCaseMarkup() {
   if (!reply.isEmpty()) CurrentCaseStore::GetInstance().SetRefetchInfo(GenerateJson::ParseCaseMarkup(reply));
 }
 
-void MainWindow::onDataSyncFinished(DataSyncResult& result, const int&, const int& syncFileType) {
-  mDataSyncProgressDialog->SetValue(0);
-  mDataSyncProgressDialog->ResetAnimation();
-  mDataSyncProgressDialog->hide();
-  if (result.GetFailCount() != 0) {
-    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
-                         WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
-                                              : QString::fromUtf8("文件上传失败：%1").arg(result.GetFailCount()),
-                         false);
-    return;
-  }
-  if (syncFileType == 2) {
-    SetChecked(22, false);
-    if (CurrentCaseStore::GetInstance().GetCaseStatus() == 15) {
-      auto* front = NetworkRequestFrame::GetInstance();
-      const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, CurrentCaseStore::GetInstance().GetCaseId());
-      for (int attempt = 1; attempt < 3; ++attempt) {
-        if (front->Request(path, REQUEST_PUT)) break;
-        qDebug().noquote() << front->GetErrorMessage();
-        QEventLoop wait;
-        QTimer::singleShot(100, &wait, &QEventLoop::quit);
-        wait.exec();
-      }
-    }
-  } else if (syncFileType == 1) {
-    mSubmitSchemeFramelessWidget->CreateMyCaseScheme(mDataSync->GetSyncFileList());
-  }
-}
-
-// The plan windows, the exports and leaving a case come with the plan and
-// export windows; until then these slots only record that they were reached.
-void MainWindow::closeMainwindowEvent() { PanelTrace("MainWindow::closeMainwindowEvent"); }
-void MainWindow::clearMainwindowEvent() { PanelTrace("MainWindow::clearMainwindowEvent"); }
-void MainWindow::ShowSchemeExportTypeDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportTypeDialog", name, date);
-}
-void MainWindow::ShowSchemeExportSTLDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportSTLDialog", name, date);
-}
-void MainWindow::ShowSchemeExportVideoDialog(QString name, QString date) {
-  PanelTrace("MainWindow::ShowSchemeExportVideoDialog", name, date);
-}
-void MainWindow::ShowSubmitSchemeWidget() { PanelTrace("MainWindow::ShowSubmitSchemeWidget"); }
-void MainWindow::ShowSchemeListWidget() { PanelTrace("MainWindow::ShowSchemeListWidget"); }
-void MainWindow::onExportVideoOptionSubmit(QVariantMap exportMap) {
-  PanelTrace("MainWindow::onExportVideoOptionSubmit", exportMap);
-}
+// Leaving a case comes with the plan and export windows; until then these
+// slots only log that they were reached.
+void MainWindow::closeMainwindowEvent() { qCInfo(lcPlaceholder) << "leaving the case does nothing yet"; }
+void MainWindow::clearMainwindowEvent() { qCInfo(lcPlaceholder) << "clearing the case does nothing yet"; }

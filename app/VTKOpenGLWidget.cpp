@@ -9,7 +9,6 @@
 #include <QWidgetAction>
 
 #include "FileConstants.h"
-#include "LibraryBlockCalls.h"
 #include "attachment/AttachmentFB.h"
 #include "core/FunctionBlockManager.h"
 #include "design/AttachmentMenu.h"
@@ -52,9 +51,9 @@ void VTKOpenGLWidget::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  if (AttachmentBlock(mFunctionBlockManager)) {
-    CallBlock(FB_ATTACHMENT, "AttachmentFB::Setm_CurSelectAttachmentName", name.toStdString());
-    CallBlock(FB_ATTACHMENT, "AttachmentFB::PasteAttachment");
+  if (AttachmentFB* block = AttachmentBlock(mFunctionBlockManager)) {
+    block->Setm_CurSelectAttachmentName(name.toStdString());
+    block->PasteAttachment();
   }
   event->setDropAction(event->proposedAction());
   event->accept();
@@ -69,9 +68,9 @@ void VTKOpenGLWidget::Update(const SubjectContent& content, void* payload) {
   auto* body = new AttachmentMenu(this);
   action->setDefaultWidget(body);
   menu.addAction(action);
-  connect(body, &AttachmentMenu::ClickBtnRemove, &menu, [&menu] {
+  connect(body, &AttachmentMenu::ClickBtnRemove, &menu, [this, &menu] {
     menu.close();
-    CallBlock(FB_ATTACHMENT, "AttachmentFB::DeleteAttachment");
+    if (AttachmentFB* block = AttachmentBlock(mFunctionBlockManager)) block->DeleteAttachment();
   });
   menu.exec(QCursor::pos());
 }

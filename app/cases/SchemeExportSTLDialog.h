@@ -2,16 +2,16 @@
 
 #include <QDialog>
 #include <QString>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Print-model export dialog.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class SchemeExportSTLDialog : public QDialog {
   Q_OBJECT
 
  public:
   explicit SchemeExportSTLDialog(QWidget* parent = nullptr) : QDialog(parent) {}
-  void SetPatientNumber(QString number) { PanelTrace("SchemeExportSTLDialog::SetPatientNumber", number); }
-  void SetStepRange(int upperFirst, int upperLast, int lowerFirst, int lowerLast) { PanelTrace("SchemeExportSTLDialog::SetStepRange", upperFirst, upperLast, lowerFirst, lowerLast); }
+  void SetPatientNumber(QString number) { qCInfo(lcPlaceholder, "SchemeExportSTLDialog::SetPatientNumber does nothing yet"); }
+  void SetStepRange(int upperFirst, int upperLast, int lowerFirst, int lowerLast) { qCInfo(lcPlaceholder, "SchemeExportSTLDialog::SetStepRange does nothing yet"); }
 };

@@ -2,18 +2,18 @@
 
 #include <QDialog>
 #include <QString>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Export-kind dialog.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class SchemeExportTypeDialog : public QDialog {
   Q_OBJECT
 
  public:
   explicit SchemeExportTypeDialog(QWidget* parent = nullptr) : QDialog(parent) {}
-  void SetSchemeName(QString name) { PanelTrace("SchemeExportTypeDialog::SetSchemeName", name); }
-  void SetSchemeDate(QString date) { PanelTrace("SchemeExportTypeDialog::SetSchemeDate", date); }
+  void SetSchemeName(QString name) { qCInfo(lcPlaceholder, "SchemeExportTypeDialog::SetSchemeName does nothing yet"); }
+  void SetSchemeDate(QString date) { qCInfo(lcPlaceholder, "SchemeExportTypeDialog::SetSchemeDate does nothing yet"); }
 
  signals:
   void ShowSchemeExportSTLDialog(QString name, QString date);

@@ -2,20 +2,20 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "cases/SchemeListWidget.h"
 
 // Window of the submitted-plan list.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class SchemeListFramelessWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit SchemeListFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  bool IsSchemeListLoaded() { PanelTrace("SchemeListFramelessWidget::IsSchemeListLoaded"); return false; }
-  void LoadSchemeList() { PanelTrace("SchemeListFramelessWidget::LoadSchemeList"); }
-  void SetSchemeListLoaded(bool loaded) { PanelTrace("SchemeListFramelessWidget::SetSchemeListLoaded", loaded); }
+  bool IsSchemeListLoaded() { qCInfo(lcPlaceholder, "SchemeListFramelessWidget::IsSchemeListLoaded does nothing yet"); return false; }
+  void LoadSchemeList() { qCInfo(lcPlaceholder, "SchemeListFramelessWidget::LoadSchemeList does nothing yet"); }
+  void SetSchemeListLoaded(bool loaded) { qCInfo(lcPlaceholder, "SchemeListFramelessWidget::SetSchemeListLoaded does nothing yet"); }
  public:
   SchemeListWidget* GetSchemeListWidget() { return list_; }
 

@@ -2,23 +2,23 @@
 
 #include <QDialog>
 #include <QString>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Plan management dialog.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class SchemeManagementDialog : public QDialog {
   Q_OBJECT
 
  public:
   explicit SchemeManagementDialog(QWidget* parent = nullptr) : QDialog(parent) {}
-  void UpdateSchemeList() { PanelTrace("SchemeManagementDialog::UpdateSchemeList"); }
-  void SetCurrentSchemeName(QString name) { PanelTrace("SchemeManagementDialog::SetCurrentSchemeName", name); }
-  void SetSchemeOpened(bool opened) { PanelTrace("SchemeManagementDialog::SetSchemeOpened", opened); }
-  void onCurrentSchemeUpdateTimeSend(QString time) { PanelTrace("SchemeManagementDialog::onCurrentSchemeUpdateTimeSend", time); }
+  void UpdateSchemeList() { qCInfo(lcPlaceholder, "SchemeManagementDialog::UpdateSchemeList does nothing yet"); }
+  void SetCurrentSchemeName(QString name) { qCInfo(lcPlaceholder, "SchemeManagementDialog::SetCurrentSchemeName does nothing yet"); }
+  void SetSchemeOpened(bool opened) { qCInfo(lcPlaceholder, "SchemeManagementDialog::SetSchemeOpened does nothing yet"); }
+  void onCurrentSchemeUpdateTimeSend(QString time) { qCInfo(lcPlaceholder, "SchemeManagementDialog::onCurrentSchemeUpdateTimeSend does nothing yet"); }
 
  public slots:
-  void ClickSchemeExportBtn() { PanelTrace("SchemeManagementDialog::ClickSchemeExportBtn"); }
+  void ClickSchemeExportBtn() { qCInfo(lcPlaceholder, "SchemeManagementDialog::ClickSchemeExportBtn does nothing yet"); }
 
  signals:
   void ShowTreatmentPlan(bool remoteScheme);

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 #include <QString>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "cases/AutoTreatmentPlanType.h"
 
 // Dialog choosing how a plan is created.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class SchemeSelectionDialog : public QDialog {
   Q_OBJECT
 

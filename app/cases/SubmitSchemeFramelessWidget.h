@@ -3,19 +3,19 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "cases/SubmitSchemeWidget.h"
 
 // Plan submission window.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class SubmitSchemeFramelessWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit SubmitSchemeFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void InitSubmitScheme() { PanelTrace("SubmitSchemeFramelessWidget::InitSubmitScheme"); }
-  void CreateMyCaseScheme(QStringList files) { PanelTrace("SubmitSchemeFramelessWidget::CreateMyCaseScheme", files); }
+  void InitSubmitScheme() { qCInfo(lcPlaceholder, "SubmitSchemeFramelessWidget::InitSubmitScheme does nothing yet"); }
+  void CreateMyCaseScheme(QStringList files) { qCInfo(lcPlaceholder, "SubmitSchemeFramelessWidget::CreateMyCaseScheme does nothing yet"); }
 
  signals:
   void triggerOnSubmitTreatmentPlan(QStringList filePathList);

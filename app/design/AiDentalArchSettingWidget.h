@@ -2,18 +2,18 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "design/AiAlignSubWidget.h"
 
 // Arch-parameter sub-panel of AI alignment.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class AiDentalArchSettingWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit AiDentalArchSettingWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateParameterInfo() { PanelTrace("AiDentalArchSettingWidget::UpdateParameterInfo"); }
+  void UpdateParameterInfo() { qCInfo(lcPlaceholder, "AiDentalArchSettingWidget::UpdateParameterInfo does nothing yet"); }
 
  signals:
   void triggerOnDentalArchSettingQuit(AI_ALIGN_SUB_WIDGET subWidget);

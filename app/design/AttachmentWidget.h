@@ -2,15 +2,23 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Attachment panel.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class AttachmentWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit AttachmentWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void OnAttachmentVisibleChanged(int checkState) { PanelTrace("AttachmentWidget::OnAttachmentVisibleChanged", checkState); }
+  // The attachment display's check state (0 off, 2 on).
+  void OnAttachmentVisibleChanged(int checkState) {
+    qCInfo(lcPlaceholder, "AttachmentWidget::OnAttachmentVisibleChanged draws nothing yet");
+    m_checkState = checkState;
+  }
+  int AttachmentCheckState() const { return m_checkState; }
+
+ private:
+  int m_checkState = 0;
 };

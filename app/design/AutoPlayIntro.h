@@ -2,15 +2,15 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Demonstration-animation window.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class AutoPlayIntro : public QWidget {
   Q_OBJECT
 
  public:
   explicit AutoPlayIntro(QWidget* parent = nullptr) : QWidget(parent) {}
-  void onOperateVideoPlay(QString playFileName) { PanelTrace("AutoPlayIntro::onOperateVideoPlay", playFileName); }
+  void onOperateVideoPlay(QString playFileName) { qCInfo(lcPlaceholder, "AutoPlayIntro::onOperateVideoPlay does nothing yet"); }
 };

@@ -2,15 +2,15 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Bolton window.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class BoltonFramelessWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit BoltonFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateBoltonInfo() { PanelTrace("BoltonFramelessWidget::UpdateBoltonInfo"); }
+  void UpdateBoltonInfo() { qCInfo(lcPlaceholder, "BoltonFramelessWidget::UpdateBoltonInfo does nothing yet"); }
 };

@@ -2,11 +2,11 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Bite-jump panel.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class JawJumpWidget : public QWidget {
   Q_OBJECT
 

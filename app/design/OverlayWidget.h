@@ -2,12 +2,12 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "design/MolvraDoubleSideWidget.h"
 
 // Comparison-overlay panel.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class OverlayWidget : public MolvraDoubleSideWidget {
   Q_OBJECT
 

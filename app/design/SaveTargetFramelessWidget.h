@@ -2,15 +2,15 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Saved-target window.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class SaveTargetFramelessWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit SaveTargetFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateTargetList() { PanelTrace("SaveTargetFramelessWidget::UpdateTargetList"); }
+  void UpdateTargetList() { qCInfo(lcPlaceholder, "SaveTargetFramelessWidget::UpdateTargetList does nothing yet"); }
 };

@@ -2,15 +2,15 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Eruption-cap panel.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class TeethCuteHatWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit TeethCuteHatWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateCuteHatButtons() { PanelTrace("TeethCuteHatWidget::UpdateCuteHatButtons"); }
+  void UpdateCuteHatButtons() { qCInfo(lcPlaceholder, "TeethCuteHatWidget::UpdateCuteHatButtons does nothing yet"); }
 };

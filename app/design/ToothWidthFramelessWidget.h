@@ -2,15 +2,15 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Tooth-width window.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class ToothWidthFramelessWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit ToothWidthFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateToothWidth() { PanelTrace("ToothWidthFramelessWidget::UpdateToothWidth"); }
+  void UpdateToothWidth() { qCInfo(lcPlaceholder, "ToothWidthFramelessWidget::UpdateToothWidth does nothing yet"); }
 };

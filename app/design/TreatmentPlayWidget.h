@@ -2,33 +2,33 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "cases/AutoTreatmentPlanType.h"
 #include "core/ToothID.h"
 
 // Plan playback controller.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class TreatmentPlayWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit TreatmentPlayWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void StopPlayback() { PanelTrace("TreatmentPlayWidget::StopPlayback"); }
-  void StopPlay() { PanelTrace("TreatmentPlayWidget::StopPlay"); }
-  void SetSchemeName() { PanelTrace("TreatmentPlayWidget::SetSchemeName"); }
-  QString GetSchemeName() { PanelTrace("TreatmentPlayWidget::GetSchemeName"); return QString(); }
-  void ClearNodeSelection() { PanelTrace("TreatmentPlayWidget::ClearNodeSelection"); }
-  void ShowAllArchesAndReset() { PanelTrace("TreatmentPlayWidget::ShowAllArchesAndReset"); }
-  void ExportVideoAutoPlay(int interval, int startStep) { PanelTrace("TreatmentPlayWidget::ExportVideoAutoPlay", interval, startStep); }
+  void StopPlayback() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::StopPlayback does nothing yet"); }
+  void StopPlay() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::StopPlay does nothing yet"); }
+  void SetSchemeName() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::SetSchemeName does nothing yet"); }
+  QString GetSchemeName() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::GetSchemeName does nothing yet"); return QString(); }
+  void ClearNodeSelection() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::ClearNodeSelection does nothing yet"); }
+  void ShowAllArchesAndReset() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::ShowAllArchesAndReset does nothing yet"); }
+  void ExportVideoAutoPlay(int interval, int startStep) { qCInfo(lcPlaceholder, "TreatmentPlayWidget::ExportVideoAutoPlay does nothing yet"); }
 
  public slots:
-  void RecaculateNode(bool isUpper, int step) { PanelTrace("TreatmentPlayWidget::RecaculateNode", isUpper, step); }
-  void UpdateArchVisible(ArchType type) { PanelTrace("TreatmentPlayWidget::UpdateArchVisible", type); }
-  void UpdateScheme(bool readOnly) { PanelTrace("TreatmentPlayWidget::UpdateScheme", readOnly); }
-  void ResetWidget() { PanelTrace("TreatmentPlayWidget::ResetWidget"); }
-  void CreateDefaultScheme() { PanelTrace("TreatmentPlayWidget::CreateDefaultScheme"); }
-  void AutoGenerateScheme(AutoTreatmentPlanType type) { PanelTrace("TreatmentPlayWidget::AutoGenerateScheme", type); }
+  void RecaculateNode(bool isUpper, int step) { qCInfo(lcPlaceholder, "TreatmentPlayWidget::RecaculateNode does nothing yet"); }
+  void UpdateArchVisible(ArchType type) { qCInfo(lcPlaceholder, "TreatmentPlayWidget::UpdateArchVisible does nothing yet"); }
+  void UpdateScheme(bool readOnly) { qCInfo(lcPlaceholder, "TreatmentPlayWidget::UpdateScheme does nothing yet"); }
+  void ResetWidget() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::ResetWidget does nothing yet"); }
+  void CreateDefaultScheme() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::CreateDefaultScheme does nothing yet"); }
+  void AutoGenerateScheme(AutoTreatmentPlanType type) { qCInfo(lcPlaceholder, "TreatmentPlayWidget::AutoGenerateScheme does nothing yet"); }
 
  signals:
   void ShowStepAdjustWidget(bool show);

@@ -1,7 +1,7 @@
 #include "net/AIProcess.h"
 
 #include "core/FunctionBlockManager.h"
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 AIProcess* AIProcess::GetInstance() {
   static AIProcess* process = new AIProcess;  // lives until the process ends
@@ -15,5 +15,5 @@ AIProcess::AIProcess() {
 }
 
 void AIProcess::Update(const SubjectContent& content, void*) {
-  PanelTrace("AIProcess::Update", static_cast<int>(content));
+  qCInfo(lcPlaceholder) << "AIProcess: does nothing yet with notification" << static_cast<int>(content);
 }

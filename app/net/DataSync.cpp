@@ -1,18 +1,20 @@
 #include "net/DataSync.h"
 
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 void DataSync::SetSyncType(int type) {
-  PanelTrace("DataSync::SetSyncType", type);
+  qCInfo(lcPlaceholder) << "DataSync: sync type" << type;
   syncType_ = type;
 }
 
 void DataSync::SetSyncFileType(const int& fileType) {
-  PanelTrace("DataSync::SetSyncFileType", fileType);
+  qCInfo(lcPlaceholder) << "DataSync: sync file type" << fileType;
   syncFileType_ = fileType;
 }
 
 void DataSync::StartDataSync(QString caseId, QStringList files) {
-  PanelTrace("DataSync::StartDataSync", caseId, files);
+  qCInfo(lcPlaceholder) << "DataSync: transfers nothing yet for case" << caseId << "files" << files.size();
+  caseId_ = caseId;
   files_ = files;
+  ++startCount_;
 }

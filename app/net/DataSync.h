@@ -17,7 +17,7 @@ class DataSyncResult {
 
 // Case-file synchronisation with the server (type 1 upload, anything else
 // download; file type 1 a file list, 2 the case folder, 4 eruption-cap data).
-// Placeholder: it records what it is asked and transfers nothing; the
+// Placeholder: it keeps what it is asked and transfers nothing; the
 // workers, the server listing and the transfers come with the data sync.
 class DataSync : public QObject {
   Q_OBJECT
@@ -29,6 +29,11 @@ class DataSync : public QObject {
   void SetSyncFileType(const int& fileType);
   void StartDataSync(QString caseId, QStringList files);
   QStringList GetSyncFileList() const { return files_; }
+  int GetSyncType() const { return syncType_; }
+  int GetSyncFileType() const { return syncFileType_; }
+  // The case of the last sync started, and how many were started.
+  QString GetSyncCaseId() const { return caseId_; }
+  int GetStartCount() const { return startCount_; }
 
  signals:
   void finishDataSync(DataSyncResult& result, const int& syncType, const int& syncFileType);
@@ -39,4 +44,6 @@ class DataSync : public QObject {
   int syncType_ = 0;
   int syncFileType_ = 0;
   QStringList files_;
+  QString caseId_;
+  int startCount_ = 0;
 };

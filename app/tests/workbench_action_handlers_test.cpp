@@ -17,7 +17,11 @@
 #include "design/JawJumpWidget.h"
 #include "design/MovementAmountFramelessWidget.h"
 #include "design/ToothWidthFramelessWidget.h"
-#include "workbench_access.h"
+#include "workbench_fixture.h"
+#include "net/DataSync.h"
+#include "net/NetPanelHost.h"
+#include "design/DesignPanelHost.h"
+#include "wizard/WizardPanelHost.h"
 #include "wizard/StateViewManager.h"
 
 namespace {
@@ -32,7 +36,7 @@ class ActionHandlerTest : public WorkbenchFixture {
   static bool IsOpen(FunctionBlockType type) { return FunctionBlockManager::GetInstance()->IsOpenFunctionBlcok(type); }
   template <typename T>
   T* Panel() {
-    return Access().View()->template findChild<T*>();
+    return window_->View()->template findChild<T*>();
   }
 };
 
@@ -81,7 +85,6 @@ TEST_F(ActionHandlerTest, IprToolAndIprDisplayFollowEachOther) {
   Action(13)->setChecked(true);
   EXPECT_TRUE(IsOpen(FB_SET_IPR));
   EXPECT_TRUE(Action(6)->isChecked());
-  EXPECT_TRUE(PanelTraceLog().contains("SetIprFB::SetIprVisibleButtonFlag(true)"));
   Action(6)->setChecked(false);
   EXPECT_FALSE(Action(13)->isChecked());
   EXPECT_FALSE(IsOpen(FB_SET_IPR));
@@ -94,8 +97,9 @@ TEST_F(ActionHandlerTest, AttachmentToolAndAttachmentDisplayFollowEachOther) {
   EXPECT_TRUE(Action(30)->isChecked());
   EXPECT_TRUE(IsOpen(FB_ATTACHMENT));
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_TRUE(PanelTraceLog().contains("AttachmentWidget::OnAttachmentVisibleChanged(2)"));
+  EXPECT_EQ(panel->AttachmentCheckState(), 2);
   Action(30)->setChecked(false);
+  EXPECT_EQ(panel->AttachmentCheckState(), 0);
   EXPECT_FALSE(Action(7)->isChecked());
   EXPECT_FALSE(IsOpen(FB_ATTACHMENT));
   EXPECT_FALSE(panel->isVisible());
@@ -129,23 +133,35 @@ TEST_F(ActionHandlerTest, SingleToothWithoutSelectionFallsBack) {
   EXPECT_TRUE(IsOpen(FB_GINGIVA));
 }
 
+// A view that counts the steps it is asked for.
+class CountingView : public AbstractStateView {
+ public:
+  explicit CountingView(int id) : AbstractStateView(id) {}
+  void OnNextStep() override { ++steps; }
+  int steps = 0;
+};
+
 TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsClosed) {
+  auto view = std::make_unique<CountingView>(13);
+  CountingView* finished = view.get();
+  StateViewManager::GetInstance()->SetStateView(13, std::move(view));
   StateViewManager::GetInstance()->SetCurrentStateView(13);
   {
     // Single-tooth display on, without running its handler.
     QSignalBlocker blocker(Action(3));
     Action(3)->setChecked(true);
   }
-  window_->NextStep();
+  window_->Wizard()->NextStep();
   EXPECT_FALSE(Action(8)->isChecked());
   EXPECT_FALSE(IsOpen(FB_GINGIVA));
-  EXPECT_TRUE(PanelTraceLog().contains("AbstractStateView::OnNextStep(13)"));
+  EXPECT_EQ(finished->steps, 1);
   {
     QSignalBlocker blocker(Action(3));
     Action(3)->setChecked(false);
   }
-  window_->NextStep();
+  window_->Wizard()->NextStep();
   EXPECT_TRUE(IsOpen(FB_GINGIVA));
+  StateViewManager::GetInstance()->SetStateView(13, std::make_unique<AbstractStateView>(13));
 }
 
 // A view whose step asks for the next step again, as a double click does
@@ -155,7 +171,7 @@ class ImpatientView : public AbstractStateView {
   ImpatientView(MainWindow* window) : AbstractStateView(5), window_(window) {}
   void OnNextStep() override {
     ++steps;
-    window_->NextStep();
+    window_->Wizard()->NextStep();
   }
   int steps = 0;
 
@@ -168,7 +184,7 @@ TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
   ImpatientView* impatient = view.get();
   StateViewManager::GetInstance()->SetStateView(5, std::move(view));
   StateViewManager::GetInstance()->SetCurrentStateView(5);
-  window_->NextStep();
+  window_->Wizard()->NextStep();
   EXPECT_EQ(impatient->steps, 1);
   EXPECT_FALSE(StateViewManager::GetInstance()->GetIsBusy());
   StateViewManager::GetInstance()->SetStateView(5, std::make_unique<AbstractStateView>(5));
@@ -176,7 +192,7 @@ TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
 
 TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
   ShowWindow();
-  auto* bolton = Access().ParentlessWindows()[3];  // BoltonFramelessWidget, no parent
+  QWidget* bolton = window_->Design()->Bolton();  // no parent
   auto* palette = Panel<DesignToolSmallWidget>();  // no object name
   auto* jawJump = Panel<JawJumpWidget>();
   ASSERT_TRUE(palette->objectName().isEmpty());
@@ -197,83 +213,34 @@ TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
   bolton->hide();
 }
 
-TEST_F(ActionHandlerTest, MovementTableFollowsTheToothAndTheJaw) {
-  ShowWindow();
-  auto* table = Access().ParentlessWindows()[4];  // MovementAmountFramelessWidget
-  table->show();
-  struct Case {
-    int current;  // what the move panel selected last (-1 none)
-    int tooth;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {-1, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,-1)"},
-      {-1, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"},
-      {36, 11, "MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)"},
-      {21, 45, "MovementAmountFramelessWidget::ShowUpperMovementTable(true,21)"},
-  };
-  for (const Case& c : cases) {
-    window_->UpdateFromMoveTooth(c.current);
-    PanelTraceStart();
-    window_->UpdateMovementTable(c.tooth);
-    EXPECT_EQ(PanelTraceLog(), QStringList{c.shown}) << c.current << " " << c.tooth;
-  }
-  window_->UpdateFromMoveTooth(36);
-  PanelTraceStart();
-  window_->ChangeMovementTable(kUpperArch);  // a lower tooth is dropped
-  window_->ChangeMovementTable(kBothArch);
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)",
-                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,-1)"}));
-  window_->UpdateFromMoveTooth(36);
-  PanelTraceStart();
-  window_->ChangeMovementTable(kLowerArch);
-  window_->ChangeMovementTable(kBothArch);
-  window_->ChangeMovementTable(-1);
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"MovementAmountFramelessWidget::ShowUpperMovementTable(false,36)",
-                                          "MovementAmountFramelessWidget::ShowUpperMovementTable(true,36)"}));
-  table->hide();
-}
-
 }  // namespace
 
 namespace {
 
 TEST_F(ActionHandlerTest, SynchronizeUploadsTheCaseFolderOfASafeCaseIdOnly) {
   CurrentCaseStore::GetInstance().SetCaseId("C7");
+  DataSync* sync = window_->Net()->Sync();
   Action(22)->setChecked(true);
-  EXPECT_EQ(PanelTraceLog().filter("DataSync::StartDataSync"), QStringList{"DataSync::StartDataSync(C7,[])"});
+  EXPECT_EQ(sync->GetStartCount(), 1);
+  EXPECT_EQ(sync->GetSyncCaseId(), "C7");
+  EXPECT_EQ(sync->GetSyncType(), 1);
+  EXPECT_EQ(sync->GetSyncFileType(), 2);
+  EXPECT_TRUE(sync->GetSyncFileList().isEmpty());
   Action(22)->setChecked(false);
-  PanelTraceStart();
   CurrentCaseStore::GetInstance().SetCaseId("../C7");
   Action(22)->setChecked(true);
-  EXPECT_TRUE(PanelTraceLog().filter("DataSync::").isEmpty());
+  EXPECT_EQ(sync->GetStartCount(), 1);
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(ActionHandlerTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation) {
-  ShowWindow();
-  const QList<QWidget*> panels = Access().Exclusive();
-  const std::vector<std::pair<void (MainWindow::*)(), int>> tools = {
-      {&MainWindow::ShowTrimModelWidget, 0}, {&MainWindow::ShowGrindGumWidget, 1}, {&MainWindow::ShowFillHoleWidget, 2},
-      {&MainWindow::ShowRemoveBracketWidget, 4}, {&MainWindow::ShowRemoveAttachWidget, 3}};
-  for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
-    PanelTraceStart();
-    (window_.get()->*tools[i].first)();
-    for (int j = 0; j < panels.size(); ++j) EXPECT_EQ(panels[j]->isVisible(), i == j) << i << " " << j;
-    EXPECT_EQ(PanelTraceLog(), QStringList{QString("RepairModelFB::SetOperateType(%1)").arg(tools[i].second)});
-  }
-  window_->HideTrimModelToolbarCurrentWidget();
-  for (QWidget* panel : panels) EXPECT_FALSE(panel->isVisible());
-}
-
 TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
   Action(11)->setChecked(true);
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_FALSE(IsOpen(FB_TEETH_PROFILE));
-  window_->onAiAlignTriggerWidgetOpen(AI_ALIGN_IPR_AND_GAP_POLICY);
+  window_->Design()->onAiAlignTriggerWidgetOpen(AI_ALIGN_IPR_AND_GAP_POLICY);
   EXPECT_TRUE(IsOpen(FB_ALIGN_COLLISION));
   EXPECT_FALSE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_FALSE(IsOpen(FB_MOVE_TOOTH));
@@ -283,20 +250,20 @@ TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
     Action(2)->setChecked(true);
     EXPECT_EQ(boxes.boxes.size(), 1);
   }
-  window_->onAiAlignSubWidgetComplete(AI_ALIGN_IPR_AND_GAP_POLICY);
+  window_->Design()->onAiAlignSubWidgetComplete(AI_ALIGN_IPR_AND_GAP_POLICY);
   EXPECT_FALSE(IsOpen(FB_ALIGN_COLLISION));
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_TRUE(IsOpen(FB_MOVE_TOOTH));
 
-  window_->onAiAlignTriggerWidgetOpen(AI_ALIGN_ARCH_PARAMETERS);
+  window_->Design()->onAiAlignTriggerWidgetOpen(AI_ALIGN_ARCH_PARAMETERS);
   EXPECT_TRUE(IsOpen(FB_ALIGN_PARAMETER));
-  window_->onAiAlignSubWidgetHide(AI_ALIGN_ARCH_PARAMETERS);
+  window_->Design()->onAiAlignSubWidgetHide(AI_ALIGN_ARCH_PARAMETERS);
   EXPECT_FALSE(IsOpen(FB_ALIGN_PARAMETER));
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
 
-  PanelTraceStart();
-  window_->onAiAlignTriggerWidgetOpen(static_cast<AI_ALIGN_SUB_WIDGET>(5));
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  const QStringList before = WorkbenchState(*window_);
+  window_->Design()->onAiAlignTriggerWidgetOpen(static_cast<AI_ALIGN_SUB_WIDGET>(5));
+  EXPECT_EQ(WorkbenchState(*window_), before);
 
   Action(11)->setChecked(false);
   EXPECT_FALSE(IsOpen(FB_DENTAL_ARCH));

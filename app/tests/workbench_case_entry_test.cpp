@@ -32,7 +32,10 @@
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
-#include "workbench_access.h"
+#include "workbench_fixture.h"
+#include "wizard/PatientInfoWidget.h"
+#include "wizard/UndoAndRedoWidget.h"
+#include "wizard/WizardPanelHost.h"
 #include "wizard/StateViewManager.h"
 
 namespace fs = std::filesystem;
@@ -90,18 +93,11 @@ const char* const kScript = R"({"token": "tok", "rules": [
   {"path": "/case/client/getCaseMarkup/*", "body": {"code": 0, "data": {"patientNamePy": "", "refetchCount": 0}}}
 ]})";
 
-class CaseEntryTest : public WorkbenchFixture {
+class CaseEntryTest : public CaseServerSuite<WorkbenchFixture> {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new CaseServerProcess;
-    ASSERT_TRUE(server_->StartScripted(kScript)) << server_->LastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
+  static void SetUpTestSuite() { StartScriptedForSuite(kScript); }
   void SetUp() override {
-    server_->PointSettingsAtServer();
+    PointSettingsAtServer();
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetLoginToken("tok");
     WorkbenchFixture::SetUp();
@@ -117,14 +113,12 @@ class CaseEntryTest : public WorkbenchFixture {
     return view ? view->GetId() : 0;
   }
 
-  static CaseServerProcess* server_;
   CaseFolders folders_;
 };
-CaseServerProcess* CaseEntryTest::server_ = nullptr;
 
 TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
   const QString folder = folders_.Designed("D1");
-  PanelTraceStart();
+  LogCapture log;  // the blocks' operations and the shaders log that they ran
   Enter(folder, "D1");
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 16);
   EXPECT_EQ(CurrentView(), 14);
@@ -132,12 +126,11 @@ TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
     EXPECT_TRUE(IsOpen(type)) << type;
   EXPECT_FALSE(IsOpen(FB_ORIENTATION));
   EXPECT_TRUE(ActionManager::GetInstance()->GetAction(8)->isChecked());
-  const QStringList log = PanelTraceLog();
-  EXPECT_TRUE(log.contains("UndoAndRedoWidget::SetInitializeButtonVisible(true)"));
-  for (const char* call : {"AddSproutHatFB::ShowSproutWhenLoadData()", "ToothShader::ApplyToMainWindow()",
-                           "ToothShader::ApplyToSubWindow()", "GingivaShader::ApplyTextureShader()",
-                           "MoveToothFB::SetImplantTeethColor()", "StateCompareFB::SetArchTrans()"})
-    EXPECT_TRUE(log.contains(call)) << call;
+  EXPECT_TRUE(window_->Wizard()->UndoRedo()->IsInitializeButtonVisible());
+  for (const char* operation : {"ToothShader::ApplyToMainWindow", "ToothShader::ApplyToSubWindow",
+                                "GingivaShader::ApplyTextureShader", "AddSproutHatFB::ShowSproutWhenLoadData",
+                                "MoveToothFB::SetImplantTeethColor", "StateCompareFB::SetArchTrans"})
+    EXPECT_TRUE(log.Contains(operation)) << operation;
   EXPECT_EQ(Data()->GetNumberOfCaseDesigns(), 3);
   EXPECT_EQ(Data()->GetPatientNameAcronym(), "LM");
   EXPECT_EQ(Data()->GetCaseId(), "D1");
@@ -153,25 +146,24 @@ TEST_F(CaseEntryTest, ArchVisibilityFollowsTheJawsOfTheCase) {
 
 TEST_F(CaseEntryTest, ScansOnlyCaseStartsTheWizard) {
   const QString folder = folders_.ScansOnly("N1");
-  PanelTraceStart();
+  window_->Wizard()->UndoRedo()->SetInitializeButtonVisible(true);
   Enter(folder, "N1");
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 1);
   EXPECT_EQ(CurrentView(), 1);
   EXPECT_TRUE(IsOpen(FB_ORIENTATION));
   for (FunctionBlockType type : {FB_AI_PROCESS, FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION})
     EXPECT_FALSE(IsOpen(type)) << type;
-  EXPECT_TRUE(PanelTraceLog().contains("UndoAndRedoWidget::SetInitializeButtonVisible(false)"));
+  EXPECT_FALSE(window_->Wizard()->UndoRedo()->IsInitializeButtonVisible());
   EXPECT_EQ(Data()->GetExistArch(), kBothArch);
 }
 
 TEST_F(CaseEntryTest, EmptyPathOnlyRefreshesAndRequests) {
-  PanelTraceStart();
   Enter(QString(), "E1");
-  EXPECT_TRUE(PanelTraceLog().contains("PatientInfoWidget::UpdatePatientInfo()"));
+  EXPECT_EQ(window_->Wizard()->PatientInfo()->UpdateCount(), 1);
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
   EXPECT_TRUE(Data()->GetCaseId().empty());
   for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;
-  const QList<QJsonObject> requests = server_->RequestLog();
+  const QList<QJsonObject> requests = Server().RequestLog();
   ASSERT_GE(requests.size(), 2);
   EXPECT_TRUE(requests[requests.size() - 2].value("path").toString().endsWith("getCaseDetail/E1"));
   EXPECT_TRUE(requests.last().value("path").toString().endsWith("getCaseMarkup/E1"));
@@ -186,6 +178,9 @@ TEST_F(CaseEntryTest, BrokenCaseFileShowsABoxAndEntersNothing) {
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
   for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;
   EXPECT_EQ(Data()->GetLoadStatus(), CaseLoadStatus::CaseFileBroken);
+  // Nothing of the refused case stays set: a later upload cannot find its folder.
+  EXPECT_TRUE(Data()->GetCaseId().empty());
+  EXPECT_TRUE(Data()->GetWorkPath(false).empty());
 }
 
 TEST_F(CaseEntryTest, FailedRequestsOfTheNextCaseLeaveNothingOfThePrevious) {

@@ -28,7 +28,16 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
 #include "tests/support/TestOutput.h"
-#include "workbench_access.h"
+#include "workbench_fixture.h"
+#include "cases/CasesPanelHost.h"
+#include "design/DesignPanelHost.h"
+#include "net/NetPanelHost.h"
+#include "widgets/DataSyncProgressDialog.h"
+#include "wizard/WizardPanelHost.h"
+#include "MineProgressDialog.h"
+#include "SmallSharedWidgets.h"
+#include "design/MovementAmountFramelessWidget.h"
+#include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 
 namespace {
@@ -36,23 +45,28 @@ namespace {
 using WorkbenchTest = WorkbenchFixture;
 
 TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
-  auto access = Access();
-  for (QWidget* panel : access.AllPanels()) EXPECT_FALSE(panel->isVisible()) << panel->metaObject()->className();
-  for (QWidget* window : access.ParentlessWindows()) {
+  // The window was never shown, so isVisible says nothing: each panel itself
+  // must be hidden. Construction leaves three to show with the view: the
+  // small patient card, the viewpoint bar and undo/redo.
+  WizardPanelHost* wizard = window_->Wizard();
+  const QList<QWidget*> shownWithView{wizard->PatientInfoSmall(), wizard->Viewpoint(), wizard->UndoRedo()};
+  for (QWidget* panel : AllPanels(*window_))
+    EXPECT_EQ(panel->isHidden(), !shownWithView.contains(panel)) << panel->metaObject()->className();
+  for (QWidget* window : window_->ParentlessWindows()) {
     EXPECT_EQ(window->parentWidget(), nullptr) << window->metaObject()->className();
     EXPECT_TRUE(window->isHidden()) << window->metaObject()->className();
   }
-  EXPECT_TRUE(access.Status()->isHidden());
-  EXPECT_EQ(window_->centralWidget(), access.View());
+  EXPECT_TRUE(window_->statusBar()->isHidden());
+  EXPECT_EQ(window_->centralWidget(), window_->View());
   EXPECT_EQ(window_->objectName(), "MainWindow");
 
   QStringList exclusive;
-  for (QWidget* panel : access.Exclusive()) exclusive << panel->metaObject()->className();
+  for (QWidget* panel : window_->Wizard()->ExclusivePanels()) exclusive << panel->metaObject()->className();
   EXPECT_EQ(exclusive, (QStringList{"TrimModelWidget", "GrindGumWidget", "FillHoleWidget", "RemoveBracketWidget",
                                     "RemoveAttachWidget"}));
 
   QStringList named;
-  for (QWidget* widget : access.AllPanels())
+  for (QWidget* widget : AllPanels(*window_))
     if (widget->objectName().startsWith('m')) named << widget->objectName();
   named.sort();
   EXPECT_EQ(named, (QStringList{"mAttachmentWidget", "mBoltonFramelessWidget", "mJawJumpWidget",
@@ -60,9 +74,9 @@ TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
                                 "mSchemeListWidget", "mTeethCuteHatWidget", "mToothWidthFramelessWidget",
                                 "mTreatmentStepWidget"}));
 
-  EXPECT_EQ(access.HandlerCount(), 29u);
-  for (int id : {10, 24, 25, 26, 27}) EXPECT_FALSE(access.HasHandler(id)) << id;
-  for (int id : {0, 9, 11, 23, 28, 32, 33}) EXPECT_TRUE(access.HasHandler(id)) << id;
+  EXPECT_EQ(window_->ActionHandlerCount(), 29u);
+  for (int id : {10, 24, 25, 26, 27}) EXPECT_FALSE(window_->HasActionHandler(id)) << id;
+  for (int id : {0, 9, 11, 23, 28, 32, 33}) EXPECT_TRUE(window_->HasActionHandler(id)) << id;
 
   auto* manager = FunctionBlockManager::GetInstance();
   EXPECT_NE(manager->GetRenderWindowManager(), nullptr);
@@ -70,11 +84,10 @@ TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
 }
 
 TEST_F(WorkbenchTest, ResizePlacesPanelsByTheTable) {
-  auto access = Access();
-  access.Viewpoint()->resize(400, 50);
+  window_->Wizard()->Viewpoint()->resize(400, 50);
   ResizeTo(1000, 700);
-  EXPECT_EQ(access.Viewpoint()->pos(), QPoint(300, 30));
-  for (QWidget* panel : access.AllPanels()) {
+  EXPECT_EQ(window_->Wizard()->Viewpoint()->pos(), QPoint(300, 30));
+  for (QWidget* panel : AllPanels(*window_)) {
     if (QString(panel->metaObject()->className()) == "TrimModelWidget") {
       EXPECT_EQ(panel->pos(), QPoint(1000 - panel->width(), (700 - panel->height()) / 2));
     }
@@ -85,14 +98,18 @@ TEST_F(WorkbenchTest, ResizePlacesPanelsByTheTable) {
 }
 
 TEST_F(WorkbenchTest, ArchVisibilityReachesPlaybackBeforeTheMovementTable) {
-  auto* viewpoint = reinterpret_cast<ViewpointControlWidget*>(Access().Viewpoint());
+  ViewpointControlWidget* viewpoint = window_->Wizard()->Viewpoint();
+  LogCapture log;  // the placeholders log each call they get
   emit viewpoint->UpdateArchVisible(kLowerArch);
-  const QStringList log = PanelTraceLog();
-  const int playback = log.indexOf("TreatmentPlayWidget::UpdateArchVisible(1)");
-  const int table = log.indexOf("MovementAmountFramelessWidget::ShowUpperMovementTable(false,-1)");
-  ASSERT_GE(playback, 0) << log.join(" ").toStdString();
-  ASSERT_GE(table, 0) << log.join(" ").toStdString();
-  EXPECT_LT(playback, table);
+  MovementAmountFramelessWidget* table = window_->Design()->MovementTable();
+  EXPECT_FALSE(table->ShowsUpperTable());
+  EXPECT_EQ(table->ShownToothId(), -1);
+  const QString text = log.Text();
+  const int playback = text.indexOf("TreatmentPlayWidget::UpdateArchVisible");
+  const int shown = text.indexOf("MovementAmountFramelessWidget::ShowUpperMovementTable");
+  ASSERT_GE(playback, 0) << text.toStdString();
+  ASSERT_GE(shown, 0) << text.toStdString();
+  EXPECT_LT(playback, shown);
 }
 
 TEST_F(WorkbenchTest, ToggleActionRunsTheHandlerOfTheActionOnly) {
@@ -102,16 +119,17 @@ TEST_F(WorkbenchTest, ToggleActionRunsTheHandlerOfTheActionOnly) {
   ActionManager::GetInstance()->GetAction(4)->setChecked(false);
   EXPECT_FALSE(manager->IsOpenFunctionBlcok(FB_GRID));
 
-  PanelTraceStart();
+  QStringList before = WorkbenchState(*window_);
   ActionManager::GetInstance()->GetAction(10)->setChecked(true);  // no handler
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  before << "action 10";
+  EXPECT_EQ(WorkbenchState(*window_), before);
 }
 
 // ------------------------------------------------------------------ busy dialog
 
 TEST_F(WorkbenchTest, BusyDialogFollowsProgressAndHidesAfterOneHundred) {
   IniSetting::SetLanguage(0);
-  MineProgressDialog* busy = Access().Busy();
+  MineProgressDialog* busy = window_->Cases()->Busy();
   struct Step {
     int percent;
     int image;
@@ -144,7 +162,7 @@ TEST_F(WorkbenchTest, BusyDialogFollowsProgressAndHidesAfterOneHundred) {
   busy->Update(SC_PROGRESS, nullptr);
   busy->Update(SC_MESSAGE_BOX, &again);
   EXPECT_EQ(busy->Frame(), 2);
-  window_->HideMineProgressDialog();
+  window_->Cases()->HideMineProgressDialog();
 }
 
 TEST(MineProgressDialogStandalone, CornersAreCutWithTwelvePixelRadius) {
@@ -216,25 +234,31 @@ TEST_F(WorkbenchTest, OwnAttachmentDragIsPastedWithExactlyItsName) {
   window_->resize(800, 600);
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  QWidget* view = Access().View();
+  QWidget* view = window_->View();
   QWidget button;
   bool enterAccepted = false, dropAccepted = false;
   auto* dragData = new QMimeData;
   dragData->setData("text/Attachment", "c2");
-  RunInsideDrag(&button, dragData, [&] { dropAccepted = SendDrop(view, "text/Attachment", "c2", &enterAccepted); });
-  EXPECT_TRUE(enterAccepted);
-  EXPECT_TRUE(dropAccepted);
-  EXPECT_EQ(PanelTraceLog(), (QStringList{"AttachmentFB::Setm_CurSelectAttachmentName(c2)",
-                                          "AttachmentFB::PasteAttachment()"}));
+  {
+    LogCapture blockLog;  // the attachment block logs the operations it ran
+    RunInsideDrag(&button, dragData, [&] { dropAccepted = SendDrop(view, "text/Attachment", "c2", &enterAccepted); });
+    EXPECT_TRUE(enterAccepted);
+    EXPECT_TRUE(dropAccepted);
+    const QString text = blockLog.Text();
+    const int named = text.indexOf("AttachmentFB::Setm_CurSelectAttachmentName");
+    ASSERT_GE(named, 0) << text.toStdString();
+    EXPECT_TRUE(text.mid(named).section('\n', 0, 0).endsWith(": c2")) << text.toStdString();
+    EXPECT_GT(text.indexOf("AttachmentFB::PasteAttachment"), named) << text.toStdString();
+  }
 
-  PanelTraceStart();
+  LogCapture blockLog;
   RunInsideDrag(&button, new QMimeData, [&] { dropAccepted = SendDrop(view, "text/plain", "c2", &enterAccepted); });
   EXPECT_FALSE(enterAccepted);
   EXPECT_FALSE(dropAccepted);
   // No drag of this program in progress: the drop comes from outside.
   EXPECT_FALSE(SendDrop(view, "text/Attachment", "c2", &enterAccepted));
   EXPECT_FALSE(enterAccepted);
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  EXPECT_FALSE(blockLog.Contains("AttachmentFB::")) << blockLog.Text().toStdString();
 }
 
 // Picks an attachment in the scene and lets `act` handle the popup.
@@ -250,16 +274,19 @@ void PickAttachment(const std::function<void(QMenu*)>& act) {
 }
 
 TEST_F(WorkbenchTest, PickedAttachmentPopupRemovesOnce) {
-  PickAttachment([](QMenu* menu) {
-    auto* body = menu->findChild<AttachmentMenu*>();
-    ASSERT_NE(body, nullptr);
-    body->RemoveButton()->click();
-  });
-  EXPECT_EQ(PanelTraceLog(), QStringList{"AttachmentFB::DeleteAttachment()"});
+  {
+    LogCapture blockLog;  // the attachment block logs the operations it ran
+    PickAttachment([](QMenu* menu) {
+      auto* body = menu->findChild<AttachmentMenu*>();
+      ASSERT_NE(body, nullptr);
+      body->RemoveButton()->click();
+    });
+    EXPECT_EQ(blockLog.Text().count("AttachmentFB::DeleteAttachment"), 1) << blockLog.Text().toStdString();
+  }
 
-  PanelTraceStart();
+  LogCapture blockLog;
   PickAttachment([](QMenu* menu) { menu->close(); });
-  EXPECT_TRUE(PanelTraceLog().isEmpty());
+  EXPECT_FALSE(blockLog.Contains("AttachmentFB::")) << blockLog.Text().toStdString();
   // Without a payload nothing opens (no popup, so this returns at once).
   FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ATTACHMENT)->NotifyObserver(SC_ATTACHMENT_PICKED, nullptr);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -279,40 +306,35 @@ TEST_F(WorkbenchTest, MessageNotificationShowsTheBlocksTexts) {
   EXPECT_FALSE(boxes.boxes[0].withCancel);
 }
 
-class SegmentationFinishedTest : public WorkbenchTest {
+class SegmentationFinishedTest : public CaseServerSuite<WorkbenchFixture> {
  protected:
   static void SetUpTestSuite() {
-    server_ = new CaseServerProcess;
-    ASSERT_TRUE(server_->StartScripted(R"({"token": "tok", "rules": [
+    StartScriptedForSuite(R"({"token": "tok", "rules": [
       {"path": "/case/caseInfo/getCaseStatus/A15", "body": {"code": 0, "data": 15}},
       {"path": "/case/caseInfo/getCaseStatus/A16", "body": {"code": 0, "data": 16}},
       {"path": "/case/caseInfo/getCaseStatus/A99", "body": {"code": 999, "msg": "case locked"}}
-    ]})"))
-        << server_->LastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    ]})");
   }
   void SetUp() override {
-    WorkbenchTest::SetUp();
-    server_->PointSettingsAtServer();
+    WorkbenchFixture::SetUp();
+    PointSettingsAtServer();
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetLoginToken("tok");
   }
-  QStringList Uploads() const { return PanelTraceLog().filter("DataSync::"); }
-
-  static CaseServerProcess* server_;
+  int Uploads() const { return window_->Net()->Sync()->GetStartCount(); }
 };
-CaseServerProcess* SegmentationFinishedTest::server_ = nullptr;
 
 TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
   BoxRecorder boxes;
   CurrentCaseStore::GetInstance().SetCaseId("A15");
   window_->Update(SC_SEGMENTATION_FINISHED, nullptr);
   EXPECT_TRUE(boxes.boxes.isEmpty());
-  EXPECT_EQ(Uploads(), (QStringList{"DataSync::SetSyncType(1)", "DataSync::SetSyncFileType(2)",
-                                    "DataSync::StartDataSync(A15,[])"}));
+  DataSync* sync = window_->Net()->Sync();
+  EXPECT_EQ(Uploads(), 1);
+  EXPECT_EQ(sync->GetSyncType(), 1);
+  EXPECT_EQ(sync->GetSyncFileType(), 2);
+  EXPECT_EQ(sync->GetSyncCaseId(), "A15");
+  EXPECT_TRUE(sync->GetSyncFileList().isEmpty());
 }
 
 TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAccepted) {
@@ -327,7 +349,7 @@ TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAc
     EXPECT_TRUE(boxes.boxes[0].content.startsWith("The case has been completed and uploaded to the server"));
     EXPECT_EQ(back.count(), answer);
   }
-  EXPECT_TRUE(Uploads().isEmpty());
+  EXPECT_EQ(Uploads(), 0);
 }
 
 TEST_F(SegmentationFinishedTest, RequestFailureShowsTheErrorAndUploadsNothing) {
@@ -339,7 +361,7 @@ TEST_F(SegmentationFinishedTest, RequestFailureShowsTheErrorAndUploadsNothing) {
   EXPECT_EQ(boxes.boxes[0].content, NetworkRequestFrame::GetInstance()->GetErrorMessage());
   EXPECT_FALSE(boxes.boxes[0].content.isEmpty());
   EXPECT_FALSE(boxes.boxes[0].withCancel);
-  EXPECT_TRUE(Uploads().isEmpty());
+  EXPECT_EQ(Uploads(), 0);
 }
 
 // ------------------------------------------------------------------ screenshot
@@ -353,6 +375,21 @@ TEST_F(WorkbenchTest, ScreenshotOfTheEmptyWorkbench) {
   ASSERT_FALSE(image.isNull());
   const QString path = QString::fromStdString(molvra::test::OutputDir()) + "/workbench_empty.png";
   EXPECT_TRUE(image.save(path));
+
+  // The whole window, an empty scene, and the patient card's icon on it.
+  ASSERT_EQ(image.size(), QSize(1000, 700));
+  const QColor background = image.pixelColor(500, 350);
+  QWidget* card = window_->Wizard()->PatientInfoSmall();
+  const QRect cardRect(card->mapTo(window_.get(), QPoint(0, 0)), card->size());
+  int inCard = 0, inScene = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      if (image.pixelColor(x, y) == background) continue;
+      (cardRect.contains(x, y) ? inCard : inScene)++;
+    }
+  }
+  EXPECT_GT(inCard, 10) << "no patient card icon in " << path.toStdString();
+  EXPECT_EQ(inScene, 0) << "something drawn outside the patient card in " << path.toStdString();
 }
 
 }  // namespace
@@ -362,8 +399,8 @@ namespace {
 TEST_F(WorkbenchTest, DataSyncProgressAndResultReachTheWindow) {
   IniSetting::SetLanguage(1);
   BoxRecorder boxes;
-  DataSync* sync = WorkbenchTestAccess(*window_).Sync();
-  QWidget* progress = WorkbenchTestAccess(*window_).ParentlessWindows()[10];  // DataSyncProgressDialog
+  DataSync* sync = window_->Net()->Sync();
+  QWidget* progress = window_->Net()->SyncProgress();
   emit sync->setProgressBarMaxValue(5);
   EXPECT_TRUE(progress->isVisible());
   DataSyncResult result;

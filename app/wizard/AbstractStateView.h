@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // One view of the preparation wizard (ids 1 to 14; 13 = segmentation
 // finished). Placeholder: only what the workbench window reads; the views'
@@ -20,8 +20,8 @@ class AbstractStateView {
   virtual QString GetTipText() { return QString(); }
   virtual int GetTitleRow() { return 0; }
   virtual int GetTitleColumn() { return 0; }
-  virtual void OnNextStep() { PanelTrace("AbstractStateView::OnNextStep", id_); }
-  virtual void OnPrevStep() { PanelTrace("AbstractStateView::OnPrevStep", id_); }
+  virtual void OnNextStep() { qCInfo(lcPlaceholder, "AbstractStateView::OnNextStep does nothing yet"); }
+  virtual void OnPrevStep() { qCInfo(lcPlaceholder, "AbstractStateView::OnPrevStep does nothing yet"); }
 
  private:
   int id_;

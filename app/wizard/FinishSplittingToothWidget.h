@@ -2,15 +2,15 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Tooth-state panel shown when segmentation is finished.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class FinishSplittingToothWidget : public QWidget {
   Q_OBJECT
 
  public:
   explicit FinishSplittingToothWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateToothStates() { PanelTrace("FinishSplittingToothWidget::UpdateToothStates"); }
+  void UpdateToothStates() { qCInfo(lcPlaceholder, "FinishSplittingToothWidget::UpdateToothStates does nothing yet"); }
 };

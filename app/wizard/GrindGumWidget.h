@@ -2,12 +2,12 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 #include "wizard/PolishingType.h"
 
 // Polishing panel of the trimming step.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class GrindGumWidget : public QWidget {
   Q_OBJECT
 

@@ -12,7 +12,6 @@ StateViewManager::StateViewManager() {
 void StateViewManager::SetCurrentStateView(int id) {
   auto it = views_.find(id);
   if (it == views_.end()) return;
-  PanelTrace("StateViewManager::SetCurrentStateView", id);
   current_ = it->second.get();
 }
 

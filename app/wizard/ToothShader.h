@@ -2,20 +2,20 @@
 
 #include <memory>
 
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 class RenderWindowManager;
 class MolvraData;
 
 // Shading of the tooth actors of the main and the side view.
-// Placeholder: records its calls; the texture, light and shader work comes
+// Placeholder: logs its calls; the texture, light and shader work comes
 // with the wizard subsystem.
 class ToothShader {
  public:
   ToothShader(std::shared_ptr<RenderWindowManager> renderWindowManager, std::shared_ptr<MolvraData> data)
       : renderWindowManager_(std::move(renderWindowManager)), data_(std::move(data)) {}
-  void ApplyToMainWindow() { PanelTrace("ToothShader::ApplyToMainWindow"); }
-  void ApplyToSubWindow() { PanelTrace("ToothShader::ApplyToSubWindow"); }
+  void ApplyToMainWindow() { qCInfo(lcPlaceholder, "ToothShader::ApplyToMainWindow does nothing yet"); }
+  void ApplyToSubWindow() { qCInfo(lcPlaceholder, "ToothShader::ApplyToSubWindow does nothing yet"); }
 
  private:
   std::shared_ptr<RenderWindowManager> renderWindowManager_;
@@ -27,7 +27,7 @@ class GingivaShader {
  public:
   GingivaShader(std::shared_ptr<RenderWindowManager> renderWindowManager, std::shared_ptr<MolvraData> data)
       : renderWindowManager_(std::move(renderWindowManager)), data_(std::move(data)) {}
-  void ApplyTextureShader() { PanelTrace("GingivaShader::ApplyTextureShader"); }
+  void ApplyTextureShader() { qCInfo(lcPlaceholder, "GingivaShader::ApplyTextureShader does nothing yet"); }
 
  private:
   std::shared_ptr<RenderWindowManager> renderWindowManager_;

@@ -2,11 +2,11 @@
 
 #include <QString>
 #include <QWidget>
-#include "PanelTrace.h"
+#include "WorkbenchLog.h"
 
 // Tool bar of the trimming step.
 // Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are recorded with PanelTrace.
+// comes with its own subsystem. Calls are logged and do nothing yet.
 class TrimModelToolbarWidget : public QWidget {
   Q_OBJECT
 
@@ -14,7 +14,7 @@ class TrimModelToolbarWidget : public QWidget {
   explicit TrimModelToolbarWidget(QWidget* parent = nullptr) : QWidget(parent) {}
 
  public slots:
-  void ShowTrimModelToolbarCurrentWidget(bool show) { PanelTrace("TrimModelToolbarWidget::ShowTrimModelToolbarCurrentWidget", show); }
+  void ShowTrimModelToolbarCurrentWidget(bool show) { qCInfo(lcPlaceholder, "TrimModelToolbarWidget::ShowTrimModelToolbarCurrentWidget does nothing yet"); }
 
  signals:
   void ShowGenerateSegmentationLineWidget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -95,4 +97,26 @@ class LogCapture {
 
  private:
   std::unique_ptr<State> state_;
+};
+
+// One scripted case server for a whole test suite: the suite's
+// SetUpTestSuite calls StartScriptedForSuite, its tests call
+// PointSettingsAtServer (usually in SetUp), and the server stops after the
+// suite's last test.
+template <typename Base>
+class CaseServerSuite : public Base {
+ protected:
+  static void StartScriptedForSuite(const QByteArray& script) {
+    server_ = std::make_unique<CaseServerProcess>();
+    ASSERT_TRUE(server_->StartScripted(script)) << server_->LastError().toStdString();
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+  static void PointSettingsAtServer() {
+    ASSERT_NE(server_, nullptr);
+    server_->PointSettingsAtServer();
+  }
+  static CaseServerProcess& Server() { return *server_; }
+
+ private:
+  static inline std::unique_ptr<CaseServerProcess> server_;
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "PanelHostPlace.h"
+
+class MineProgressDialog;
+class QWidget;
+class SchemeExportSTLDialog;
+class SchemeExportTypeDialog;
+class SchemeExportVideoDialog;
+class SchemeListFramelessWidget;
+class SchemeManagementDialog;
+class SchemeSelectionDialog;
+class SchemeToolWidget;
+class SubmitSchemeFramelessWidget;
+struct PanelHostContext;
+
+// The treatment plans' windows: the plan tool bar, plan management and
+// selection, the busy dialog of plan loading, the exports, the submission
+// and the submitted-plan list. Creates them in three steps (the window's
+// construction order interleaves them with the other hosts'), wires them,
+// shows and hides them and deletes its parentless windows.
+class CasesPanelHost : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CasesPanelHost(PanelHostContext& context);
+  ~CasesPanelHost() override;
+
+  void CreatePlanWindows();
+  void CreateExportDialogs();
+  void CreateSubmissionWindows();
+  void InitSchemeManagementConnections();
+  void InitSelectionConnections();
+  void InitDialogConnections();
+  void InitToolConnections();
+  PanelHostPlaces PanelPlaces() const;
+  QList<QWidget*> Windows() const;
+
+  // Staging on or off: the management dialog follows it, placed, with the
+  // scheme now playing.
+  void ShowPlanList(bool on, const QString& schemeName);
+  void ShowSchemeTool();
+  void SetSchemeOpened();
+
+  SchemeToolWidget* SchemeTool() const { return m_schemeTool; }
+  SchemeManagementDialog* SchemeManagement() const { return m_schemeManagement; }
+  SchemeSelectionDialog* SchemeSelection() const { return m_schemeSelection; }
+  MineProgressDialog* Busy() const { return m_busy; }
+  SubmitSchemeFramelessWidget* Submission() const { return m_submitScheme; }
+  SchemeListFramelessWidget* SchemeList() const { return m_schemeList; }
+
+ public slots:
+  void ShowSchemeManagementWidget();
+  void UpdateSchemeLists();
+  void ShowTreatmentPlan(bool remoteScheme);
+  void ShowTreatmentPlan();
+  void checkAttachmentAndIPR(bool attachExist, bool iprExist);
+  void ResetTreatmentPlayWidget();
+  void ShowSchemeSelectionDialog(bool isUpper);
+  void ShowMineProgressDialog();
+  void HideMineProgressDialog();
+  void ShowSchemeExportTypeDialog(QString name, QString date);
+  void ShowSchemeExportSTLDialog(QString name, QString date);
+  void ShowSchemeExportVideoDialog(QString name, QString date);
+  void ShowSubmitSchemeWidget();
+  void ShowSchemeListWidget();
+  void onExportVideoOptionSubmit(QVariantMap exportMap);
+
+ private:
+  void PlaceSchemeManagement();
+
+  PanelHostContext& m_context;
+  SchemeToolWidget* m_schemeTool = nullptr;
+  SchemeManagementDialog* m_schemeManagement = nullptr;
+  SchemeSelectionDialog* m_schemeSelection = nullptr;
+  MineProgressDialog* m_busy = nullptr;
+  SchemeExportTypeDialog* m_exportType = nullptr;
+  SchemeExportSTLDialog* m_exportStl = nullptr;
+  SchemeExportVideoDialog* m_exportVideo = nullptr;
+  SubmitSchemeFramelessWidget* m_submitScheme = nullptr;
+  SchemeListFramelessWidget* m_schemeList = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "net/NetPanelHost.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "CurrentCaseStore.h"
+#include "PanelHostContext.h"
+#include "SharedHelpers.h"
+#include "WorkbenchMessageBox.h"
+#include "cases/CasesPanelHost.h"
+#include "cases/SubmitSchemeFramelessWidget.h"
+#include "net/AIProcess.h"
+#include "net/DataSync.h"
+#include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
+#include "widgets/DataSyncProgressDialog.h"
+
+NetPanelHost::NetPanelHost(PanelHostContext& context) : m_context(context) {}
+
+NetPanelHost::~NetPanelHost() {
+  for (QWidget* window : Windows()) delete window;
+}
+
+QList<QWidget*> NetPanelHost::Windows() const { return {m_syncProgress}; }
+
+// Its first call creates the AI-service client, which registers itself on
+// its blocks.
+void NetPanelHost::TakeAiProcess() { m_aiProcess = AIProcess::GetInstance(); }
+void NetPanelHost::CreateProgressDialog() { m_syncProgress = new DataSyncProgressDialog(nullptr); }
+void NetPanelHost::CreateDataSync() { m_dataSync = std::make_unique<DataSync>(nullptr); }
+
+// By signature text, as the sync's signals carry references.
+void NetPanelHost::InitDataSyncConnections() {
+  m_syncProgress->hide();
+  connect(m_dataSync.get(), SIGNAL(finishDataSync(DataSyncResult&, const int&, const int&)), this,
+          SLOT(onDataSyncFinished(DataSyncResult&, const int&, const int&)));
+  connect(m_dataSync.get(), SIGNAL(refreshProgressBar()), this, SLOT(onProgressBarRefresh()), Qt::QueuedConnection);
+  connect(m_dataSync.get(), SIGNAL(setProgressBarMaxValue(int)), this, SLOT(onProgressBarMaxValueSet(int)));
+}
+
+void NetPanelHost::AddActionHandlers(ActionHandlers& handlers) {
+  // "synchronize"
+  handlers[22] = [this](bool on) {
+    if (on) UploadCaseFiles();
+  };
+}
+
+void NetPanelHost::UploadCaseFiles() { StartUpload(2, QStringList()); }
+
+void NetPanelHost::StartUpload(int syncFileType, const QStringList& files) {
+  m_caseId = CurrentCaseStore::GetInstance().GetCaseId();
+  // The sync builds local folders from the id: refuse one that could leave
+  // the work folder (IsValidCaseId logs it).
+  if (!IsValidCaseId(m_caseId)) return;
+  m_dataSync->SetSyncType(1);
+  m_dataSync->SetSyncFileType(syncFileType);
+  m_dataSync->StartDataSync(m_caseId, files);
+}
+
+void NetPanelHost::ShowDataSyncProgress() {
+  m_syncProgress->SetValue(0);
+  m_syncProgress->SetText(WorkbenchIsEnglish() ? QString("synchronizing data, please wait...")
+                                               : QString::fromUtf8("正在同步牙齿数据，请等待... ..."));
+  m_syncProgress->show();
+  PanelHostContext::Place(m_syncProgress, (m_context.Width() - m_syncProgress->width()) / 2, 120);
+  QCoreApplication::processEvents();
+}
+
+void NetPanelHost::onProgressBarMaxValueSet(int value) {
+  m_syncProgress->SetMaximum(value);
+  ShowDataSyncProgress();
+}
+
+void NetPanelHost::onProgressBarRefresh() { m_syncProgress->UpdateProgress(m_syncProgress->GetValue() + 1); }
+void NetPanelHost::onSubmitTpStart(QStringList fileList) { StartUpload(1, fileList); }
+void NetPanelHost::onSproutHatUpload() { StartUpload(4, QStringList()); }
+
+void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const int& syncFileType) {
+  m_syncProgress->SetValue(0);
+  m_syncProgress->ResetAnimation();
+  m_syncProgress->hide();
+  if (result.GetFailCount() != 0) {
+    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
+                         WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
+                                              : QString::fromUtf8("文件上传失败：%1").arg(result.GetFailCount()),
+                         false);
+    return;
+  }
+  if (syncFileType == 2) {
+    m_context.SetChecked(22, false);
+    if (CurrentCaseStore::GetInstance().GetCaseStatus() == 15) {
+      auto* front = NetworkRequestFrame::GetInstance();
+      const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, CurrentCaseStore::GetInstance().GetCaseId());
+      for (int attempt = 1; attempt < 3; ++attempt) {
+        if (front->Request(path, REQUEST_PUT)) break;
+        qDebug().noquote() << front->GetErrorMessage();
+        QEventLoop wait;
+        QTimer::singleShot(100, &wait, &QEventLoop::quit);
+        wait.exec();
+      }
+    }
+  } else if (syncFileType == 1 && m_context.cases) {
+    m_context.cases->Submission()->CreateMyCaseScheme(m_dataSync->GetSyncFileList());
+  }
+}

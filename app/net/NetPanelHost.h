@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class AIProcess;
+class DataSync;
+class DataSyncResult;
+class DataSyncProgressDialog;
+class QWidget;
+struct PanelHostContext;
+
+// The workbench's case-server side: the AI-service client, the case-file
+// sync and its progress dialog. Starts the uploads of the open case and
+// reports their progress and result.
+class NetPanelHost : public QObject {
+  Q_OBJECT
+
+ public:
+  using ActionHandlers = std::map<int, std::function<void(bool)>>;
+
+  explicit NetPanelHost(PanelHostContext& context);
+  ~NetPanelHost() override;
+
+  void TakeAiProcess();
+  void CreateProgressDialog();
+  void CreateDataSync();
+  void InitDataSyncConnections();
+  void AddActionHandlers(ActionHandlers& handlers);
+  QList<QWidget*> Windows() const;
+
+  // Upload (sync type 1) of the open case's folder.
+  void UploadCaseFiles();
+  void ShowDataSyncProgress();
+
+  DataSync* Sync() const { return m_dataSync.get(); }
+  DataSyncProgressDialog* SyncProgress() const { return m_syncProgress; }
+  // The case id of the last upload started.
+  QString UploadedCaseId() const { return m_caseId; }
+
+ public slots:
+  void onDataSyncFinished(DataSyncResult& result, const int& syncType, const int& syncFileType);
+  void onProgressBarRefresh();
+  void onProgressBarMaxValueSet(int value);
+  void onSubmitTpStart(QStringList fileList);
+  void onSproutHatUpload();
+
+ private:
+  // Upload (sync type 1) of the open case's files of that sync file type.
+  void StartUpload(int syncFileType, const QStringList& files);
+
+  PanelHostContext& m_context;
+  AIProcess* m_aiProcess = nullptr;
+  DataSyncProgressDialog* m_syncProgress = nullptr;
+  std::unique_ptr<DataSync> m_dataSync;
+  QString m_caseId;
+};

@@ -1,0 +1,83 @@
+// The wizard's panel host on its own: its panels, the trimming tools'
+// switching and the places of the navigation panels.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "prepare/RepairModelFB.h"
+#include "tests/PanelHostTestContext.h"
+#include "wizard/FinishSplittingToothWidget.h"
+#include "wizard/NavigateWidget.h"
+#include "wizard/WizardPanelHost.h"
+
+namespace {
+
+// The repair block as the trimming tools see it: the operations selected.
+class RecordingRepairModelFB : public RepairModelFB {
+ public:
+  explicit RecordingRepairModelFB(std::vector<int>* operations) : m_operations(operations) {}
+  void SetOperateType(RepairModelOperType type) override { m_operations->push_back(type); }
+
+ private:
+  std::vector<int>* m_operations;
+};
+
+class WizardPanelHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    blocks_.RegisterGenerator(new RecordingRepairModelFB(&operations_));
+    test_.context.blocks = &blocks_;
+    host_.CreateViewpointPanels();
+    host_.CreatePanels();
+    host_.InitViewpointConnections();
+    host_.InitPanels();
+    test_.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&test_.window));
+  }
+
+  std::vector<int> operations_;
+  FunctionBlockManager blocks_;
+  PanelHostTestContext test_;
+  WizardPanelHost host_{test_.context};
+};
+
+TEST_F(WizardPanelHostTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation) {
+  const QList<QWidget*> panels = host_.ExclusivePanels();
+  QStringList names;
+  for (QWidget* panel : panels) names << panel->metaObject()->className();
+  EXPECT_EQ(names, (QStringList{"TrimModelWidget", "GrindGumWidget", "FillHoleWidget", "RemoveBracketWidget",
+                                "RemoveAttachWidget"}));
+  const std::vector<std::pair<void (WizardPanelHost::*)(), int>> tools = {
+      {&WizardPanelHost::ShowTrimModelWidget, 0}, {&WizardPanelHost::ShowGrindGumWidget, 1},
+      {&WizardPanelHost::ShowFillHoleWidget, 2}, {&WizardPanelHost::ShowRemoveBracketWidget, 4},
+      {&WizardPanelHost::ShowRemoveAttachWidget, 3}};
+  for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
+    operations_.clear();
+    (host_.*tools[i].first)();
+    for (int j = 0; j < panels.size(); ++j) EXPECT_EQ(panels[j]->isVisible(), i == j) << i << " " << j;
+    EXPECT_EQ(operations_, std::vector<int>{tools[i].second}) << i;
+  }
+  host_.HideTrimModelToolbarCurrentWidget();
+  for (QWidget* panel : panels) EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(WizardPanelHostTest, NavigationPanelsSitAtTheBottomCentre) {
+  NavigateWidget* navigate = host_.Navigate();
+  navigate->resize(300, 40);
+  host_.MoveNavigateWidget();
+  EXPECT_EQ(navigate->pos(), QPoint(350, 660));
+
+  FinishSplittingToothWidget* finish = host_.FinishSplitting();
+  finish->resize(200, 50);
+  host_.ShowFinishSplittingToothWidget(true);
+  EXPECT_TRUE(finish->isVisible());
+  EXPECT_EQ(finish->pos(), QPoint(400, 520));
+  host_.ShowFinishSplittingToothWidget(false);
+  EXPECT_FALSE(finish->isVisible());
+
+  // The resize layout puts the bar where the slot does.
+  for (const PanelHostPlace& place : host_.PanelPlaces())
+    if (place.panel == navigate) EXPECT_EQ(place.In(QSize(1000, 700)), QPoint(350, 660));
+}
+
+}  // namespace
