@@ -99,16 +99,21 @@ class LogCapture {
   std::unique_ptr<State> state_;
 };
 
-// One scripted case server for a whole test suite: the suite's
-// SetUpTestSuite calls StartScriptedForSuite, its tests call
+// One case server for a whole test suite: the suite's SetUpTestSuite calls
+// StartScriptedForSuite or StartForSuite, its tests call
 // PointSettingsAtServer (usually in SetUp), and the server stops after the
 // suite's last test.
 template <typename Base>
 class CaseServerSuite : public Base {
  protected:
-  static void StartScriptedForSuite(const QByteArray& script) {
+  // start(server) starts the suite's server in whatever mode the suite needs.
+  template <typename Start>
+  static void StartForSuite(Start start) {
     server_ = std::make_unique<CaseServerProcess>();
-    ASSERT_TRUE(server_->StartScripted(script)) << server_->LastError().toStdString();
+    ASSERT_TRUE(start(*server_)) << server_->LastError().toStdString();
+  }
+  static void StartScriptedForSuite(const QByteArray& script) {
+    StartForSuite([&](CaseServerProcess& server) { return server.StartScripted(script); });
   }
   static void TearDownTestSuite() { server_.reset(); }
   static void PointSettingsAtServer() {

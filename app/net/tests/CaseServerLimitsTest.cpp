@@ -49,26 +49,21 @@ TEST(CaseServerPort, ASecondServerOnATakenPortRefusesToStart) {
   EXPECT_FALSE(second.StartScripted(R"({"rules":[{"path":"/t/ok","body":{"code":0,"data":"second"}}]})"));
   EXPECT_TRUE(second.LastError().contains("already in use")) << second.LastError().toStdString();
   // Every request still reaches the first one.
-  for (int i = 0; i < 8; ++i)
-    EXPECT_TRUE(HttpExchange("GET", QUrl(first.BaseUrl() + "/t/ok")).body.contains("first"));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(HttpExchange("GET", QUrl(first.BaseUrl() + "/t/ok")).body.contains("first"));
 }
 
-class CaseServerLimitsTest : public ::testing::Test {
+class CaseServerLimitsTest : public CaseServerSuite<::testing::Test> {
  protected:
   static void SetUpTestSuite() {
-    server_ = new CaseServerProcess;
-    server_->SetExtraArguments(
-        {"--max-object-bytes", "1000", "--read-timeout-ms", "300", "--header-timeout-ms", "800"});
-    ASSERT_TRUE(server_->StartStore(QStringLiteral(MOLVRA_CASESERVER_DEMO_DIR),
-                                    R"({"rules":[{"method":"*","path":"/echo/*","body":{"code":0}}]})"))
-        << server_->LastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    StartForSuite([](CaseServerProcess& server) {
+      server.SetExtraArguments(
+          {"--max-object-bytes", "1000", "--read-timeout-ms", "300", "--header-timeout-ms", "800"});
+      return server.StartStore(QStringLiteral(MOLVRA_CASESERVER_DEMO_DIR),
+                               R"({"rules":[{"method":"*","path":"/echo/*","body":{"code":0}}]})");
+    });
   }
   void SetUp() override {
-    server_->PointSettingsAtServer();
+    PointSettingsAtServer();
     IniSetting::SetLanguage(1);
   }
   static QString Login() {
@@ -79,31 +74,29 @@ class CaseServerLimitsTest : public ::testing::Test {
     NetworkRequestFrame::SetLoginToken(token);
     return token;
   }
-
-  static CaseServerProcess* server_;
 };
-
-CaseServerProcess* CaseServerLimitsTest::server_ = nullptr;
 
 TEST_F(CaseServerLimitsTest, OversizedBodiesAreRefusedBeforeTheyAreRead) {
   const struct {
     const char* request;
     const char* length;
   } rows[] = {
-      {"POST /login/token", "8388609"},           // JSON: 8 MiB
-      {"PUT /echo/x", "99999999999999999999"},    // beyond any number
-      {"POST /objects/upload", "1000000000"},     // one object and its form fields
+      {"POST /login/token", "8388609"},         // JSON: 8 MiB
+      {"PUT /echo/x", "99999999999999999999"},  // beyond any number
+      {"POST /objects/upload", "1000000000"},   // one object and its form fields
   };
   for (const auto& row : rows) {
-    const QByteArray reply = RawExchange(server_->Port(),
-                                         QByteArray(row.request) + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                                         "Content-Length: " + row.length + "\r\n\r\n{",
+    const QByteArray reply = RawExchange(Server().Port(),
+                                         QByteArray(row.request) +
+                                             " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                                             "Content-Length: " +
+                                             row.length + "\r\n\r\n{",
                                          2000, nullptr, true);
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 413")) << row.request << ": " << reply.left(200).toStdString();
   }
   // Up to the limit a JSON call is read and answered.
   const QByteArray big = "{\"account\":\"demo\",\"pad\":\"" + QByteArray(8 * 1024 * 1024 - 64, 'a') + "\"}";
-  EXPECT_EQ(HttpExchange("POST", QUrl(server_->BaseUrl() + "/login/token"), big, "application/json").status, 200);
+  EXPECT_EQ(HttpExchange("POST", QUrl(Server().BaseUrl() + "/login/token"), big, "application/json").status, 200);
 }
 
 TEST_F(CaseServerLimitsTest, UploadsUpToTheObjectLimit) {
@@ -111,8 +104,8 @@ TEST_F(CaseServerLimitsTest, UploadsUpToTheObjectLimit) {
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
   ASSERT_TRUE(front->Request(QString(ServerApi::kQiNiuToken) + "?keyPrefix=1003%2F", REQUEST_GET));
   const QString token = GenerateJson::ParseDataString(front->GetReplyData());
-  EXPECT_EQ(UploadObject(server_->BaseUrl(), token, "1003/a", QByteArray(1000, 'x')).status, 200);
-  EXPECT_EQ(UploadObject(server_->BaseUrl(), token, "1003/b", QByteArray(1001, 'x')).status, 413);
+  EXPECT_EQ(UploadObject(Server().BaseUrl(), token, "1003/a", QByteArray(1000, 'x')).status, 200);
+  EXPECT_EQ(UploadObject(Server().BaseUrl(), token, "1003/b", QByteArray(1001, 'x')).status, 413);
 }
 
 TEST_F(CaseServerLimitsTest, SlowHeadersAreCutOff) {
@@ -121,7 +114,7 @@ TEST_F(CaseServerLimitsTest, SlowHeadersAreCutOff) {
   for (const int everyMs : {0, 100}) {
     SCOPED_TRACE(everyMs);
     QTcpSocket socket;
-    socket.connectToHost("127.0.0.1", server_->Port());
+    socket.connectToHost("127.0.0.1", Server().Port());
     ASSERT_TRUE(socket.waitForConnected(3000));
     socket.write("GET /echo/x HTTP/1.1\r\nHost: x\r\nX-Slow: ");
     QElapsedTimer clock;
@@ -137,7 +130,7 @@ TEST_F(CaseServerLimitsTest, SlowHeadersAreCutOff) {
     EXPECT_FALSE(reply.contains("200 OK"));
   }
   // A head sent at once is answered as ever.
-  EXPECT_EQ(HttpExchange("GET", QUrl(server_->BaseUrl() + "/echo/x")).status, 200);
+  EXPECT_EQ(HttpExchange("GET", QUrl(Server().BaseUrl() + "/echo/x")).status, 200);
 }
 
 TEST_F(CaseServerLimitsTest, AnErrorInAHandlerGetsAPlainReply) {
@@ -146,7 +139,7 @@ TEST_F(CaseServerLimitsTest, AnErrorInAHandlerGetsAPlainReply) {
   const QByteArray body = R"({"caseId":"1001","cmSchemeListVoList":[5]})";
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
   EXPECT_FALSE(front->Request(ServerApi::kCreateMyCaseScheme, REQUEST_POST, body));
-  QUrl url(server_->BaseUrl() + "/case/schemeInfo/createMyCaseScheme");
+  QUrl url(Server().BaseUrl() + "/case/schemeInfo/createMyCaseScheme");
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
   request.setRawHeader("Authorization", NetworkRequestFrame::GetLoginToken().toUtf8());
@@ -168,15 +161,15 @@ TEST_F(CaseServerLimitsTest, AnErrorInAHandlerGetsAPlainReply) {
 
 TEST_F(CaseServerLimitsTest, RequestLogHoldsNoSecretOfTargetQueryFormOrBody) {
   const QByteArray secrets[] = {"pw-in-query", "pw-in-form", "code-in-form", "tok-in-multipart", "pw-in-json"};
-  QUrl url(server_->BaseUrl() + "/echo/reset");
+  QUrl url(Server().BaseUrl() + "/echo/reset");
   url.setQuery("password=pw-in-query&account=demo");
   HttpExchange("POST", url, "password=pw-in-form&checkCode=code-in-form&telephone=138",
                "application/x-www-form-urlencoded");
-  HttpExchange("PUT", QUrl(server_->BaseUrl() + "/echo/json"), R"({"user":{"newPassword":"pw-in-json"}})",
+  HttpExchange("PUT", QUrl(Server().BaseUrl() + "/echo/json"), R"({"user":{"newPassword":"pw-in-json"}})",
                "application/json");
-  UploadObject(server_->BaseUrl(), "tok-in-multipart", "1003/k", "bytes");
+  UploadObject(Server().BaseUrl(), "tok-in-multipart", "1003/k", "bytes");
 
-  const QList<QJsonObject> log = server_->RequestLog();
+  const QList<QJsonObject> log = Server().RequestLog();
   ASSERT_GE(log.size(), 3);
   QString text;
   for (const QJsonObject& entry : log) text += QJsonDocument(entry).toJson();
@@ -190,7 +183,7 @@ TEST_F(CaseServerLimitsTest, RequestLogHoldsNoSecretOfTargetQueryFormOrBody) {
   EXPECT_EQ((*reset)["query"].toObject()["telephone"].toString(), "138");
   EXPECT_EQ(log.last()["form"].toObject()["key"].toString(), "1003/k");
   EXPECT_EQ(log.last()["form"].toObject()["token"].toString(), "***");
-  EXPECT_FALSE(QString::fromUtf8(server_->Output()).contains("pw-in-query"));
+  EXPECT_FALSE(QString::fromUtf8(Server().Output()).contains("pw-in-query"));
 }
 
 }  // namespace

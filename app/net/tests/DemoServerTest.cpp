@@ -21,18 +21,13 @@ namespace {
 // Wrong tries that end a check code.
 constexpr int kWrongTries = 5;
 
-class DemoServerTest : public ::testing::Test {
+class DemoServerTest : public CaseServerSuite<::testing::Test> {
  protected:
   static void SetUpTestSuite() {
-    server_ = new CaseServerProcess;
-    ASSERT_TRUE(server_->StartDemo()) << server_->LastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    StartForSuite([](CaseServerProcess& server) { return server.StartDemo(); });
   }
   void SetUp() override {
-    server_->PointSettingsAtServer();
+    PointSettingsAtServer();
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetRequestTimeoutMs(5000);
   }
@@ -40,19 +35,15 @@ class DemoServerTest : public ::testing::Test {
 
   // Logs in as the sample user; returns the token.
   QString Login(const QString& password) {
-    if (!front_->Request(ServerApi::kLoginToken, REQUEST_POST,
-                         GenerateJson::BuildLoginJson("demo", password, false)))
+    if (!front_->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", password, false)))
       return QString();
     const QString token = GenerateJson::ParseToken(front_->GetReplyData());
     NetworkRequestFrame::SetLoginToken(token);
     return token;
   }
 
-  static CaseServerProcess* server_;
   NetworkRequestFrame* front_ = NetworkRequestFrame::GetInstance();
 };
-
-CaseServerProcess* DemoServerTest::server_ = nullptr;
 
 TEST_F(DemoServerTest, LoginExchangeLeavesNoSecretInAnyLog) {
   QString token;
@@ -72,9 +63,8 @@ TEST_F(DemoServerTest, LoginExchangeLeavesNoSecretInAnyLog) {
   }
   EXPECT_TRUE(programLog.contains("login/token"));  // the exchange was logged
   QString requestLog;
-  for (const QJsonObject& entry : server_->RequestLog())
-    requestLog += QJsonDocument(entry).toJson();
-  const QString serverOutput = QString::fromUtf8(server_->Output());
+  for (const QJsonObject& entry : Server().RequestLog()) requestLog += QJsonDocument(entry).toJson();
+  const QString serverOutput = QString::fromUtf8(Server().Output());
   for (const QString& text : {programLog, requestLog, serverOutput}) {
     EXPECT_FALSE(text.contains("demo1234"));
     EXPECT_FALSE(text.contains(token));
@@ -85,8 +75,8 @@ TEST_F(DemoServerTest, WrongPasswordIsRefusedWithTheServersCode) {
   EXPECT_TRUE(Login("wrong").isEmpty());
   EXPECT_EQ(front_->GetResultFlag(), REQUEST_RESULT_SERVER_ERROR);
   EXPECT_EQ(front_->GetErrorMessage(), GenerateJson::GetErrorMessage(101012));
-  EXPECT_FALSE(front_->Request(ServerApi::kLoginToken, REQUEST_POST,
-                               GenerateJson::BuildLoginJson("nobody", "x", false)));
+  EXPECT_FALSE(
+      front_->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("nobody", "x", false)));
   EXPECT_EQ(front_->GetErrorMessage(), "this account does not exist");
 }
 
@@ -145,7 +135,11 @@ TEST(CaseServerStore, TextFilesWithBucketWordsAndBadUtf8StayExact) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
   };
-  const QByteArray hash = QCryptographicHash::hash("s" "pw", QCryptographicHash::Sha256).toHex();
+  const QByteArray hash = QCryptographicHash::hash(
+                              "s"
+                              "pw",
+                              QCryptographicHash::Sha256)
+                              .toHex();
   write("users.json", R"([{"id":1,"account":"a","passwordSalt":"s","passwordSha256":")" + hash + R"("}])");
   write("cases.json", R"([{"caseId":"9","files":[)"
                       R"({"fileName":"fileList.json","fileKeyId":30,"key":"9/fileList.json"},)"
@@ -181,7 +175,7 @@ TEST_F(DemoServerTest, UploadRecordAndDownloadAFile) {
 
   const QByteArray bytes("\x00\x01upper plan\xff", 13);
   const auto upload = [&](const QString& token) {
-    return UploadObject(server_->BaseUrl(), token, "1003/upper_commit_B.rtp-13-u9", bytes).status;
+    return UploadObject(Server().BaseUrl(), token, "1003/upper_commit_B.rtp-13-u9", bytes).status;
   };
   EXPECT_EQ(upload("forged"), 401);
   ASSERT_EQ(upload(uploadToken), 200);
@@ -191,8 +185,8 @@ TEST_F(DemoServerTest, UploadRecordAndDownloadAFile) {
   file.fileType = 13;
   file.fileUrl = "/1003/upper_commit_B.rtp-13-u9";
   file.updateTime = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
-  ASSERT_TRUE(front_->Request(ServerApi::kSaveCaseFiles, REQUEST_POST,
-                              GenerateJson::BuildSaveCaseFilesJson("1003", file)));
+  ASSERT_TRUE(
+      front_->Request(ServerApi::kSaveCaseFiles, REQUEST_POST, GenerateJson::BuildSaveCaseFilesJson("1003", file)));
   ASSERT_TRUE(front_->Request(ServerApi::WithCaseId(ServerApi::kPcFiles, "1003"), REQUEST_GET));
   const auto files = GenerateJson::ParseRemoteFileList(front_->GetReplyData());
   ASSERT_EQ(files.size(), 1);
@@ -224,7 +218,7 @@ TEST_F(DemoServerTest, ObjectsDownloadOnlyThroughTheSignedUrlsOfTheFileList) {
   const QString expires = query.queryItemValue("e");
   ASSERT_FALSE(signature.isEmpty());
   const auto withQuery = [&](const QString& path, const QString& e, const QString& token) {
-    QUrl url(server_->BaseUrl() + path);
+    QUrl url(Server().BaseUrl() + path);
     QUrlQuery q;
     if (!e.isNull()) q.addQueryItem("e", e);
     if (!token.isNull()) q.addQueryItem("token", token);
@@ -256,7 +250,8 @@ TEST(CaseServerUrls, SignedUrlsExpire) {
   ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
   server.PointSettingsAtServer();
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
-  ASSERT_TRUE(front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
+  ASSERT_TRUE(
+      front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
   NetworkRequestFrame::SetLoginToken(GenerateJson::ParseToken(front->GetReplyData()));
   const QString url = FirstFileUrl(front);
   ASSERT_FALSE(url.isEmpty());
@@ -291,8 +286,8 @@ TEST_F(DemoServerTest, UploadTokensWriteOnlyTheirScope) {
     SCOPED_TRACE(row.query);
     const QString uploadToken = token(row.query);
     ASSERT_FALSE(uploadToken.isEmpty());
-    EXPECT_EQ(UploadObject(server_->BaseUrl(), uploadToken, row.first, bytes).status, row.firstStatus);
-    EXPECT_EQ(UploadObject(server_->BaseUrl(), uploadToken, row.second, bytes).status, row.secondStatus);
+    EXPECT_EQ(UploadObject(Server().BaseUrl(), uploadToken, row.first, bytes).status, row.firstStatus);
+    EXPECT_EQ(UploadObject(Server().BaseUrl(), uploadToken, row.second, bytes).status, row.secondStatus);
   }
   // The original of case 1001 is untouched.
   QFile original(QStringLiteral(MOLVRA_CASESERVER_DEMO_DIR "/objects/1001/s0.stl"));
@@ -309,7 +304,7 @@ TEST_F(DemoServerTest, TheUsersIconComesThroughASignedUrl) {
   ASSERT_TRUE(front_->Request(ServerApi::kQiNiuToken, REQUEST_GET));
   const QString token = GenerateJson::ParseDataString(front_->GetReplyData());
   const QByteArray picture("\x89PNG icon", 9);
-  ASSERT_EQ(UploadObject(server_->BaseUrl(), token, "1/avatar.png-5-u", picture).status, 200);
+  ASSERT_EQ(UploadObject(Server().BaseUrl(), token, "1/avatar.png-5-u", picture).status, 200);
   ASSERT_TRUE(front_->Request(ServerApi::ModifyUserIconPath("/1/avatar.png-5-u"), REQUEST_PUT));
   ASSERT_TRUE(front_->Request(ServerApi::kSysUser, REQUEST_GET));
   const QString icon = GenerateJson::ParseUserInfo(front_->GetReplyData()).userIcon;
@@ -323,7 +318,8 @@ TEST(CaseServerUploads, UploadTokensExpire) {
   ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
   server.PointSettingsAtServer();
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
-  ASSERT_TRUE(front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
+  ASSERT_TRUE(
+      front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
   NetworkRequestFrame::SetLoginToken(GenerateJson::ParseToken(front->GetReplyData()));
   ASSERT_TRUE(front->Request(ServerApi::kQiNiuToken, REQUEST_GET));
   const QString token = GenerateJson::ParseDataString(front->GetReplyData());
@@ -346,13 +342,13 @@ TEST_F(DemoServerTest, UploadTokenAndUrlSignaturesReachNoLog) {
     programLog = log.Text();
   }
   ASSERT_FALSE(uploadToken.isEmpty());
-  ASSERT_EQ(UploadObject(server_->BaseUrl(), uploadToken, "1005/z", "x").status, 200);
+  ASSERT_EQ(UploadObject(Server().BaseUrl(), uploadToken, "1005/z", "x").status, 200);
   EXPECT_TRUE(programLog.contains("withheld"));  // the token reply was there, by size
   const QString signature = QUrlQuery(url).queryItemValue("token");
   ASSERT_FALSE(signature.isEmpty());
   QString requestLog;
-  for (const QJsonObject& entry : server_->RequestLog()) requestLog += QJsonDocument(entry).toJson();
-  const QString serverOutput = QString::fromUtf8(server_->Output());
+  for (const QJsonObject& entry : Server().RequestLog()) requestLog += QJsonDocument(entry).toJson();
+  const QString serverOutput = QString::fromUtf8(Server().Output());
   EXPECT_TRUE(requestLog.contains("/objects/upload"));
   for (const QString& text : {programLog, requestLog, serverOutput}) {
     EXPECT_FALSE(text.contains(uploadToken));
@@ -404,8 +400,8 @@ TEST_F(CheckCodeTest, AUsedCodeIsSpent) {
   ASSERT_TRUE(Reset(code_, "new-pass-1"));
   EXPECT_FALSE(CodeIsGood(code_));
   EXPECT_FALSE(Reset(code_, "new-pass-2"));
-  EXPECT_TRUE(front_->Request(ServerApi::kLoginToken, REQUEST_POST,
-                              GenerateJson::BuildLoginJson("demo", "new-pass-1", false)));
+  EXPECT_TRUE(
+      front_->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "new-pass-1", false)));
   EXPECT_FALSE(server_.SmsOutbox().isEmpty());
 }
 

@@ -37,18 +37,13 @@ const char* const kScript = R"({
   ]
 })";
 
-class RequestFrameTest : public ::testing::Test {
+class RequestFrameTest : public CaseServerSuite<::testing::Test> {
  protected:
   static void SetUpTestSuite() {
-    server_ = new CaseServerProcess;
-    ASSERT_TRUE(server_->StartScripted(kScript)) << server_->LastError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    StartForSuite([](CaseServerProcess& server) { return server.StartScripted(kScript); });
   }
   void SetUp() override {
-    server_->PointSettingsAtServer();
+    PointSettingsAtServer();
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetRequestTimeoutMs(700);
     NetworkRequestFrame::SetContentTimeoutMs(700);
@@ -59,15 +54,12 @@ class RequestFrameTest : public ::testing::Test {
     NetworkRequestFrame::SetContentTimeoutMs(60000);
   }
   static QJsonObject LastRequest() {
-    const auto log = server_->RequestLog();
+    const auto log = Server().RequestLog();
     return log.isEmpty() ? QJsonObject() : log.last();
   }
 
-  static CaseServerProcess* server_;
   NetworkRequestFrame* front_ = NetworkRequestFrame::GetInstance();
 };
-
-CaseServerProcess* RequestFrameTest::server_ = nullptr;
 
 TEST_F(RequestFrameTest, SendsJsonTypeAndTokenToTheConfiguredServer) {
   ASSERT_TRUE(front_->Request(ServerApi::WithCaseId(ServerApi::kCaseDetail, "7"), REQUEST_GET));
@@ -103,19 +95,13 @@ TEST_F(RequestFrameTest, ReplyTable) {
     const char* error;  // exact text for server errors, contained text otherwise
   };
   const Row rows[] = {
-      {"t/ok", true, 0, nullptr},
-      {"t/codestr", true, 0, nullptr},  // no numeric code: counts as success
-      {"t/nonjson", true, 0, nullptr},  // not JSON: counts as success
-      {"t/err", false, 2, "x"},
-      {"t/errnomsg", false, 2, ""},
-      {"t/fraction", false, 2, "half"},
-      {"t/seq", false, 2, "first"},  // a rule used up gives way to the next
-      {"t/seq", true, 0, nullptr},
-      {"t/loginfailed", false, 2, "login failed"},  // the table wins over "msg"
-      {"t/404", false, 1, "Time out"},
-      {"t/500", false, 1, "Time out"},
-      {"t/slow", false, 1, "Time out"},
-      {"t/drop", false, 1, "Time out"},
+      {"t/ok", true, 0, nullptr},        {"t/codestr", true, 0, nullptr},  // no numeric code: counts as success
+      {"t/nonjson", true, 0, nullptr},                                     // not JSON: counts as success
+      {"t/err", false, 2, "x"},          {"t/errnomsg", false, 2, ""},
+      {"t/fraction", false, 2, "half"},  {"t/seq", false, 2, "first"},  // a rule used up gives way to the next
+      {"t/seq", true, 0, nullptr},       {"t/loginfailed", false, 2, "login failed"},  // the table wins over "msg"
+      {"t/404", false, 1, "Time out"},   {"t/500", false, 1, "Time out"},
+      {"t/slow", false, 1, "Time out"},  {"t/drop", false, 1, "Time out"},
       {"t/empty", false, 1, "Time out"},
   };
   for (const Row& row : rows) {
@@ -144,8 +130,7 @@ TEST_F(RequestFrameTest, ErrorTextAccumulatesOneTimeOut) {
 
 TEST_F(RequestFrameTest, BucketWordsRewrittenInTextRepliesOnly) {
   ASSERT_TRUE(front_->Request("t/buckets", REQUEST_GET));
-  EXPECT_EQ(front_->GetReplyData(),
-            R"({"code":0,"data":"https://molvraai-static-cd.x/a molvraai-vexaform-cd"})");
+  EXPECT_EQ(front_->GetReplyData(), R"({"code":0,"data":"https://molvraai-static-cd.x/a molvraai-vexaform-cd"})");
   ASSERT_TRUE(front_->Request("t/buckets-raw", REQUEST_GET));
   EXPECT_TRUE(front_->GetReplyData().contains("molvraai-static-global"));
 }
@@ -166,27 +151,26 @@ TEST_F(RequestFrameTest, MethodsAndBodies) {
     EXPECT_EQ(LastRequest()["method"].toString(), row.name);
     EXPECT_EQ(LastRequest()["body"].toString(), row.sentBody);
   }
-  const int before = server_->RequestLog().size();
+  const int before = Server().RequestLog().size();
   EXPECT_FALSE(front_->Request("echo/x", static_cast<RequestMethod>(7), body));
   EXPECT_EQ(front_->GetResultFlag(), REQUEST_RESULT_NO_REPLY);
-  EXPECT_EQ(server_->RequestLog().size(), before);  // nothing sent
+  EXPECT_EQ(Server().RequestLog().size(), before);  // nothing sent
 }
 
 TEST_F(RequestFrameTest, OutsideValuesArePercentEncoded) {
   ASSERT_TRUE(front_->Request(ServerApi::WithCaseId("echo/case", "a/b&c?d"), REQUEST_GET));
   EXPECT_EQ(LastRequest()["target"].toString(), "/echo/case/a%2Fb%26c%3Fd");
-  const int before = server_->RequestLog().size();
+  const int before = Server().RequestLog().size();
   for (const char* id : {"..", "."})
     EXPECT_FALSE(front_->Request(ServerApi::WithCaseId("echo/case", id), REQUEST_GET)) << id;
   EXPECT_FALSE(front_->Request("echo/case/%2e%2E/x", REQUEST_GET));
-  EXPECT_EQ(server_->RequestLog().size(), before);
+  EXPECT_EQ(Server().RequestLog().size(), before);
   // Encoded once more, the same text is an ordinary segment.
   ASSERT_TRUE(front_->Request(ServerApi::WithCaseId("echo/case", "%2e%2E"), REQUEST_GET));
   EXPECT_EQ(LastRequest()["target"].toString(), "/echo/case/%252e%252E");
 
   const QString search = QString::fromUtf8("x&queryStatus=1 +http://evil 李");
-  ASSERT_TRUE(front_->Request(ServerApi::CaseListPath("echo/list", 2, 20, "24,27", search),
-                              REQUEST_GET));
+  ASSERT_TRUE(front_->Request(ServerApi::CaseListPath("echo/list", 2, 20, "24,27", search), REQUEST_GET));
   const QJsonObject request = LastRequest();
   EXPECT_EQ(request["path"].toString(), "/echo/list/2/20");
   EXPECT_EQ(request["query"].toObject()["queryStatus"].toString(), "24,27");
@@ -196,32 +180,31 @@ TEST_F(RequestFrameTest, OutsideValuesArePercentEncoded) {
 
 TEST_F(RequestFrameTest, TokenNeverLeavesForAnotherHost) {
   LogCapture log;
-  const int before = server_->RequestLog().size();
+  const int before = Server().RequestLog().size();
   EXPECT_FALSE(front_->Request("http://198.51.100.7:1/steal", REQUEST_GET));
   EXPECT_EQ(front_->GetResultFlag(), REQUEST_RESULT_NO_REPLY);
-  EXPECT_FALSE(front_->Request(QString("http://127.0.0.1:%1@198.51.100.7/x").arg(server_->Port()),
-                               REQUEST_GET));
-  EXPECT_EQ(server_->RequestLog().size(), before);
+  EXPECT_FALSE(front_->Request(QString("http://127.0.0.1:%1@198.51.100.7/x").arg(Server().Port()), REQUEST_GET));
+  EXPECT_EQ(Server().RequestLog().size(), before);
   // An absolute address of the configured server itself is fine.
-  EXPECT_TRUE(front_->Request(server_->BaseUrl() + "/t/ok", REQUEST_GET));
+  EXPECT_TRUE(front_->Request(Server().BaseUrl() + "/t/ok", REQUEST_GET));
   EXPECT_EQ(LastRequest()["auth"].toString(), "valid");
   EXPECT_FALSE(log.Contains("tok-123"));
 }
 
 TEST_F(RequestFrameTest, UrlContentCarriesNoTokenAndKeepsBytes) {
-  const QByteArray bytes = front_->GetUrlContent(server_->BaseUrl() + "/t/buckets");
+  const QByteArray bytes = front_->GetUrlContent(Server().BaseUrl() + "/t/buckets");
   EXPECT_EQ(bytes, R"({"code":0,"data":"https://molvraai-static-global.x/a molvraai-vexaform-global"})");
   EXPECT_EQ(LastRequest()["auth"].toString(), "none");
   EXPECT_EQ(LastRequest()["contentType"].toString(), "");
   // Without a scheme the text gets one (plain HTTP for a loopback address).
-  EXPECT_FALSE(front_->GetUrlContent(QString("127.0.0.1:%1/t/ok").arg(server_->Port())).isEmpty());
-  EXPECT_TRUE(front_->GetUrlContent(server_->BaseUrl() + "/t/404").isEmpty());
+  EXPECT_FALSE(front_->GetUrlContent(QString("127.0.0.1:%1/t/ok").arg(Server().Port())).isEmpty());
+  EXPECT_TRUE(front_->GetUrlContent(Server().BaseUrl() + "/t/404").isEmpty());
 }
 
 TEST_F(RequestFrameTest, UrlContentTimesOutOnSilence) {
   NetworkRequestFrame::SetContentTimeoutMs(300);
   LogCapture log;
-  EXPECT_TRUE(front_->GetUrlContent(server_->BaseUrl() + "/t/slow").isEmpty());
+  EXPECT_TRUE(front_->GetUrlContent(Server().BaseUrl() + "/t/slow").isEmpty());
   EXPECT_TRUE(log.Contains("timeout"));
 }
 
