@@ -5,6 +5,7 @@
 
 #include "arch/DentalArchObject.h"
 #include "anatomy/GingivaObject.h"
+#include "core/LocatedMesh.h"
 #include "core/ToothObject.h"
 
 ArchObject::ArchObject(ArchType type)
@@ -49,13 +50,7 @@ ArchObject::~ArchObject() {
 
 void ArchObject::SetArchPolyData(vtkSmartPointer<vtkPolyData> mesh) {
   if (!mesh) return;
-  m_archPolyData->DeepCopy(mesh);
-  m_pointLocator->SetDataSet(m_archPolyData);
-  m_cellLocator->SetDataSet(m_archPolyData);
-  if (m_archPolyData->GetNumberOfPoints() > 0) {
-    m_pointLocator->BuildLocator();
-    m_cellLocator->BuildLocator();
-  }
+  CopyIntoLocatedMesh(m_archPolyData, mesh, m_pointLocator, m_cellLocator);
 }
 
 ToothObject* ArchObject::CreateToothObject(ToothID id) {

@@ -18,6 +18,7 @@
 #include <vtkTransformPolyDataFilter.h>
 
 #include "core/CoordinateSystem.h"
+#include "core/LocatedMesh.h"
 #include "core/ToothFeatureObject.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
@@ -120,14 +121,7 @@ ToothObject::~ToothObject() {
 }
 
 void ToothObject::SetCrownPolyData(vtkSmartPointer<vtkPolyData> mesh) {
-  if (!mesh) return;
-  m_crownPolyData->DeepCopy(mesh);
-  m_crownPointLocator->SetDataSet(m_crownPolyData);
-  m_crownCellLocator->SetDataSet(m_crownPolyData);
-  if (m_crownPolyData->GetNumberOfPoints() > 0) {
-    m_crownPointLocator->BuildLocator();
-    m_crownCellLocator->BuildLocator();
-  }
+  if (mesh) CopyIntoLocatedMesh(m_crownPolyData, mesh, m_crownPointLocator, m_crownCellLocator);
 }
 
 void ToothObject::SetToothPolyData(vtkSmartPointer<vtkPolyData> mesh) {
