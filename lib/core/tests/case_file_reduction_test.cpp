@@ -152,6 +152,8 @@ struct ChangeCase {
   std::function<void(MouthObject*)> change;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
 class CaseFileReductionTest : public ::testing::TestWithParam<ChangeCase> {
  protected:
   void SetUp() override {
