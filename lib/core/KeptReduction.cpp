@@ -9,7 +9,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#else
+#elif defined(__linux__)
 #include <sys/resource.h>
 #endif
 
@@ -43,14 +43,33 @@ vtkSmartPointer<vtkPolyData> Decimated(vtkPolyData* mesh, double reduction, cons
 }
 
 // Workers yield to the GUI thread: the reductions are wanted only at a save.
-void LowerThisThreadsPriority() {
+// Windows runs std::async tasks on pooled threads, so the priority goes back
+// afterwards; a Linux worker's thread ends with the task.
+class LowPriorityScope {
+ public:
+  LowPriorityScope() {
 #if defined(_WIN32)
-  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-#else
-  // On Linux the "process" 0 is the calling thread alone.
-  setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 10);
+    m_priority = GetThreadPriority(GetCurrentThread());
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+    // On Linux the "process" 0 is the calling thread alone (elsewhere it
+    // would be the whole program).
+    setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 10);
 #endif
-}
+  }
+  ~LowPriorityScope() {
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), m_priority);
+#endif
+  }
+  LowPriorityScope(const LowPriorityScope&) = delete;
+  LowPriorityScope& operator=(const LowPriorityScope&) = delete;
+
+#if defined(_WIN32)
+ private:
+  int m_priority = 0;
+#endif
+};
 
 }  // namespace
 
@@ -93,7 +112,7 @@ void KeptReduction::Start(vtkPolyData* mesh) {
   auto cancel = std::make_shared<std::atomic<bool>>(false);
   try {
     m_pending.result = std::async(std::launch::async, [copy, reduction, cancel]() mutable {
-      LowerThisThreadsPriority();
+      const LowPriorityScope lowPriority;
       vtkSmartPointer<vtkPolyData> out = Decimated(copy, reduction, cancel.get());
       copy = nullptr;
       return out;
