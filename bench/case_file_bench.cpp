@@ -1,11 +1,17 @@
 // Save and load of a whole case: two jaws of about 300,000 triangles and 32
-// teeth of about 10,000 triangles, through every case file.
+// teeth of about 10,000 triangles, through every case file; and the mesh
+// setters with the reductions they start for the saves.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 
+#include <vtkPolyData.h>
+
+#include "core/ArchObject.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/ToothObject.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/TestOutput.h"
 
@@ -29,14 +35,71 @@ BenchCase& Case() {
   return c;
 }
 
+// The saves write the reductions kept since the meshes were set; the untimed
+// first save waits for those the building of the case started.
 void BM_SaveRtd(benchmark::State& state) {
   MouthObject* mouth = Case().data.GetMouthObject();
+  mouth->SaveRtdFile();
   for (auto _ : state) benchmark::DoNotOptimize(mouth->SaveRtdFile());
 }
 
 void BM_SaveSrtd(benchmark::State& state) {
   MouthObject* mouth = Case().data.GetMouthObject();
+  mouth->SaveSrtdFile();
   for (auto _ : state) benchmark::DoNotOptimize(mouth->SaveSrtdFile());
+}
+
+// Copies of every jaw and tooth mesh of the case, to set them again.
+struct CaseMeshes {
+  std::map<ArchType, vtkSmartPointer<vtkPolyData>> jaws;
+  std::map<ToothID, vtkSmartPointer<vtkPolyData>> teeth;
+  explicit CaseMeshes(MouthObject* mouth) {
+    for (ArchType arch : {kUpperArch, kLowerArch}) {
+      jaws[arch] = vtkSmartPointer<vtkPolyData>::New();
+      jaws[arch]->DeepCopy(mouth->GetArchObject(arch)->GetArchPolyData());
+    }
+    for (ToothID id = 1; id <= 32; ++id) {
+      if (ToothObject* tooth = mouth->GetToothObject(id)) {
+        teeth[id] = vtkSmartPointer<vtkPolyData>::New();
+        teeth[id]->DeepCopy(tooth->GetToothPolyData());
+      }
+    }
+  }
+  void SetAll(MouthObject* mouth) const {
+    for (const auto& jaw : jaws) mouth->GetArchObject(jaw.first)->SetArchPolyData(jaw.second);
+    for (const auto& tooth : teeth) mouth->GetToothObject(tooth.first)->SetToothPolyData(tooth.second);
+  }
+  void WaitForReductions(MouthObject* mouth) const {
+    for (const auto& jaw : jaws) {
+      benchmark::DoNotOptimize(mouth->GetArchObject(jaw.first)->GetCaseFileArchPolyData());
+      benchmark::DoNotOptimize(mouth->GetArchObject(jaw.first)->GetReducedArchPolyData());
+    }
+    for (const auto& tooth : teeth) benchmark::DoNotOptimize(mouth->GetToothObject(tooth.first)->GetReducedToothPolyData());
+  }
+};
+
+// The setters of every mesh of the case on the calling (GUI) thread; their
+// reductions are waited for outside the timing.
+void BM_SetMeshes(benchmark::State& state) {
+  MouthObject* mouth = Case().data.GetMouthObject();
+  const CaseMeshes meshes(mouth);
+  for (auto _ : state) {
+    meshes.SetAll(mouth);
+    state.PauseTiming();
+    meshes.WaitForReductions(mouth);
+    state.ResumeTiming();
+  }
+}
+
+// The setters and the reductions they start, until every one is done: the
+// work a save no longer does.
+void BM_SetMeshesUntilReduced(benchmark::State& state) {
+  MouthObject* mouth = Case().data.GetMouthObject();
+  const CaseMeshes meshes(mouth);
+  for (auto _ : state) {
+    meshes.SetAll(mouth);
+    meshes.WaitForReductions(mouth);
+  }
 }
 
 void BM_SaveStateFiles(benchmark::State& state) {
@@ -72,8 +135,21 @@ void BM_LoadCase(benchmark::State& state) {
   }
 }
 
+// A jaw dropped right after its mesh was set (a case closed at once, or a
+// mesh set again): its unfinished reductions are cut short, not waited out.
+void BM_DropJawRightAfterSet(benchmark::State& state) {
+  const vtkSmartPointer<vtkPolyData> mesh = Case().data.GetMouthObject()->GetArchObject(kLowerArch)->GetArchPolyData();
+  for (auto _ : state) {
+    ArchObject jaw(kLowerArch);
+    jaw.SetArchPolyData(mesh);
+  }
+}
+
 BENCHMARK(BM_SaveRtd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSrtd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetMeshes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetMeshesUntilReduced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropJawRightAfterSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStateFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveEnvironmentState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadCase)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,16 @@
 
 #include "arch/DentalArchObject.h"
 #include "anatomy/GingivaObject.h"
+#include "core/KeptReduction.h"
+#include "core/LocatedMesh.h"
 #include "core/ToothObject.h"
+
+namespace {
+
+// Below this the case file holds the jaw mesh itself.
+constexpr vtkIdType kCaseFileReductionPoints = 35000;
+
+}  // namespace
 
 ArchObject::ArchObject(ArchType type)
     : m_archPolyData(vtkSmartPointer<vtkPolyData>::New()),
@@ -15,7 +24,9 @@ ArchObject::ArchObject(ArchType type)
       m_cellLocator(vtkSmartPointer<vtkCellLocator>::New()),
       m_archTransform(vtkSmartPointer<vtkTransform>::New()),
       m_dentalArch(nullptr),
-      m_gingiva(nullptr) {
+      m_gingiva(nullptr),
+      m_caseFileReduction(std::make_unique<KeptReduction>(&KeptReduction::CaseFileJawRule)),
+      m_reducedCopy(std::make_unique<KeptReduction>(&KeptReduction::ReducedCopyRule)) {
   auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   mapper->SetInputData(m_archPolyData);
   m_archActor->SetMapper(mapper);
@@ -45,17 +56,26 @@ ArchObject::~ArchObject() {
   delete m_dentalArch;
   delete m_gingiva;
   m_secondArchActor = nullptr;
+  // m_caseFileReduction and m_reducedCopy cut their workers short and wait for them.
 }
 
 void ArchObject::SetArchPolyData(vtkSmartPointer<vtkPolyData> mesh) {
   if (!mesh) return;
-  m_archPolyData->DeepCopy(mesh);
-  m_pointLocator->SetDataSet(m_archPolyData);
-  m_cellLocator->SetDataSet(m_archPolyData);
-  if (m_archPolyData->GetNumberOfPoints() > 0) {
-    m_pointLocator->BuildLocator();
-    m_cellLocator->BuildLocator();
-  }
+  CopyIntoLocatedMesh(m_archPolyData, mesh, m_pointLocator, m_cellLocator);
+  if (m_archPolyData->GetNumberOfPoints() >= kCaseFileReductionPoints) m_caseFileReduction->Start(m_archPolyData);
+  m_reducedCopy->Start(m_archPolyData);
+}
+
+vtkSmartPointer<vtkPolyData> ArchObject::GetCaseFileArchPolyData() {
+  if (m_archPolyData->GetNumberOfPoints() < kCaseFileReductionPoints) return m_archPolyData;
+  return m_caseFileReduction->Get(m_archPolyData);
+}
+
+vtkSmartPointer<vtkPolyData> ArchObject::GetReducedArchPolyData() { return m_reducedCopy->Get(m_archPolyData); }
+
+void ArchObject::RefreshReductions() {
+  if (m_archPolyData->GetNumberOfPoints() >= kCaseFileReductionPoints) m_caseFileReduction->Refresh(m_archPolyData);
+  m_reducedCopy->Refresh(m_archPolyData);
 }
 
 ToothObject* ArchObject::CreateToothObject(ToothID id) {

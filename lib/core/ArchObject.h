@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <vtkActor.h>
 #include <vtkCellLocator.h>
@@ -14,6 +15,7 @@
 
 class DentalArchObject;
 class GingivaObject;
+class KeptReduction;
 class ToothObject;
 
 // One jaw of the case: the scanned jaw mesh with the objects that show and
@@ -27,8 +29,16 @@ class MOLVRALIB_API ArchObject {
   ArchObject& operator=(const ArchObject&) = delete;
 
   vtkSmartPointer<vtkPolyData> GetArchPolyData() const { return m_archPolyData; }
-  // Copies the mesh into the jaw's own mesh object and rebuilds both locators.
+  // Copies the mesh into the jaw's own mesh object and rebuilds both locators;
+  // the jaw's reductions are then made on worker threads.
   void SetArchPolyData(vtkSmartPointer<vtkPolyData> mesh);
+  // The jaw mesh as the case file stores it (from 35,000 points on reduced to
+  // about 30,000) and reduced by 90 percent for the reduced copy. Kept from
+  // the last change of the mesh; waits while a reduction is still made.
+  vtkSmartPointer<vtkPolyData> GetCaseFileArchPolyData();
+  vtkSmartPointer<vtkPolyData> GetReducedArchPolyData();
+  // Starts the reductions again when the mesh was changed in place since.
+  void RefreshReductions();
   vtkSmartPointer<vtkActor> GetArchActor() const { return m_archActor; }
   vtkSmartPointer<vtkActor> GetSecondArchActor() const { return m_secondArchActor; }
   vtkSmartPointer<vtkPointLocator> GetPointLocator() const { return m_pointLocator; }
@@ -60,4 +70,6 @@ class MOLVRALIB_API ArchObject {
   GingivaObject* m_gingiva;
   bool m_archExist = false;
   vtkSmartPointer<vtkActor> m_secondArchActor;
+  std::unique_ptr<KeptReduction> m_caseFileReduction;
+  std::unique_ptr<KeptReduction> m_reducedCopy;
 };

@@ -2,15 +2,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <future>
-#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include <vtkPolyData.h>
-#include <vtkQuadricDecimation.h>
 
 #include "arch/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
@@ -43,27 +40,6 @@ struct ParsedCase {
   vtkSmartPointer<vtkPolyData> jaw[2];
   std::vector<ParsedTooth> teeth;  // ascending id
 };
-
-vtkSmartPointer<vtkPolyData> Decimated(vtkPolyData* mesh, double reduction) {
-  vtkNew<vtkQuadricDecimation> decimation;
-  decimation->SetInputData(mesh);
-  decimation->SetTargetReduction(reduction);
-  decimation->Update();
-  auto out = vtkSmartPointer<vtkPolyData>::New();
-  out->DeepCopy(decimation->GetOutput());
-  return out;
-}
-
-// Jaws of 35,000 points or more are stored reduced to about 30,000 points.
-vtkSmartPointer<vtkPolyData> CaseFileJawMesh(vtkPolyData* mesh) {
-  const vtkIdType points = mesh ? mesh->GetNumberOfPoints() : 0;
-  if (points < 35000) return mesh;
-  const float ratio = static_cast<float>(30000.0 / static_cast<double>(points));
-  const float reduction = static_cast<float>(1.0 - static_cast<double>(ratio));
-  return Decimated(mesh, reduction);
-}
-
-constexpr float kReducedCopyReduction = 0.9f;
 
 // Entries of one jaw: position p holds ToothID p + 16 j; the run stops right
 // after the entry that reaches the jaw's tooth count, or after position 16.
@@ -210,16 +186,15 @@ void WriteToothEntries(std::ostream& out, ArchObject* arch, int jaw,
   });
 }
 
-using MeshFuture = std::future<vtkSmartPointer<vtkPolyData>>;
-
 // What both files hold after their first field: present bytes, jaw meshes,
 // tooth counts and the tooth entries.
-void WriteCaseBody(std::ostream& out, MouthObject& mouth, const bool present[2], MeshFuture jaws[2],
+void WriteCaseBody(std::ostream& out, MouthObject& mouth, const bool present[2],
+                   const std::function<vtkSmartPointer<vtkPolyData>(ArchObject*)>& jawMesh,
                    const std::function<void(ToothObject*)>& writeTooth) {
   CBinaryStream::WriteUInt8(out, present[0]);
   CBinaryStream::WriteUInt8(out, present[1]);
   for (int j = 0; j < 2; ++j)
-    if (present[j]) CPolydataMethods::WritepdInToFile(out, jaws[j].get(), 0);
+    if (present[j]) CPolydataMethods::WritepdInToFile(out, jawMesh(mouth.GetArchObject(j)), 0);
   CBinaryStream::WriteInt32(out, mouth.GetArchObject(kUpperArch)->GetToothCount());
   CBinaryStream::WriteInt32(out, mouth.GetArchObject(kLowerArch)->GetToothCount());
   for (int j = 0; j < 2; ++j)
@@ -233,11 +208,12 @@ bool MouthObject::SaveRtdFile() {
   if (!writer.IsOpen()) return false;
   std::ostream& out = writer.Stream();
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
-  // Both jaws are reduced at once, each on its own thread.
-  MeshFuture jaws[2];
+  // The jaws' reductions were made when their meshes were set; one changed
+  // in place since is reduced again, both jaws at once.
   for (int j = 0; j < 2; ++j)
-    if (present[j]) jaws[j] = std::async(std::launch::async, CaseFileJawMesh, GetArchObject(j)->GetArchPolyData().Get());
-  WriteCaseBody(out, *this, present, jaws, [&out](ToothObject* tooth) {
+    if (present[j]) GetArchObject(j)->RefreshReductions();
+  const auto jawMesh = [](ArchObject* arch) { return arch->GetCaseFileArchPolyData(); };
+  WriteCaseBody(out, *this, present, jawMesh, [&out](ToothObject* tooth) {
     CPolydataMethods::WritepdInToFile(out, tooth->GetToothPolyData(), 0);
     tooth->GetCoordinateSystem()->WriteToFile(out);
   });
@@ -258,21 +234,19 @@ bool MouthObject::SaveSrtdFile() {
   if (!writer.IsOpen()) return false;
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
 
-  // Every mesh of the copy is reduced first, one task per jaw and tooth.
-  auto reduce = [](vtkPolyData* mesh) { return Decimated(mesh, kReducedCopyReduction); };
-  MeshFuture jaws[2];
-  std::map<ToothID, MeshFuture> teeth;
+  // Every mesh of the copy was reduced when it was set; those changed in
+  // place since are reduced again, all at once.
   for (int j = 0; j < 2; ++j) {
     if (!present[j]) continue;
-    jaws[j] = std::async(std::launch::async, reduce, GetArchObject(j)->GetArchPolyData().Get());
-    for (const auto& entry : GetArchObject(j)->GetToothObjects())
-      teeth[entry.first] = std::async(std::launch::async, reduce, entry.second->GetToothPolyData().Get());
+    GetArchObject(j)->RefreshReductions();
+    for (const auto& entry : GetArchObject(j)->GetToothObjects()) entry.second->RefreshReduction();
   }
 
   std::ostream& out = writer.Stream();
   CBinaryStream::WriteInt32(out, 0);
-  WriteCaseBody(out, *this, present, jaws, [&out, &teeth](ToothObject* tooth) {
-    CPolydataMethods::WritepdInToFile(out, teeth[tooth->GetToothID()].get(), 0);
+  const auto jawMesh = [](ArchObject* arch) { return arch->GetReducedArchPolyData(); };
+  WriteCaseBody(out, *this, present, jawMesh, [&out](ToothObject* tooth) {
+    CPolydataMethods::WritepdInToFile(out, tooth->GetReducedToothPolyData(), 0);
   });
   return writer.Commit();
 }

@@ -14,10 +14,11 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkPolyDataNormals.h>
 #include <vtkProperty.h>
-#include <vtkQuadricDecimation.h>
 #include <vtkTransformPolyDataFilter.h>
 
 #include "core/CoordinateSystem.h"
+#include "core/KeptReduction.h"
+#include "core/LocatedMesh.h"
 #include "core/ToothFeatureObject.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
@@ -69,7 +70,8 @@ ToothObject::ToothObject(ToothID id, vtkSmartPointer<vtkTransform> archTransform
       m_toothNumberActor(vtkSmartPointer<vtkActor>::New()),
       m_scaleTransform(vtkSmartPointer<vtkTransform>::New()),
       m_printModelPolyData(vtkSmartPointer<vtkPolyData>::New()),
-      m_actorTransform(vtkSmartPointer<vtkTransform>::New()) {
+      m_actorTransform(vtkSmartPointer<vtkTransform>::New()),
+      m_reduction(std::make_unique<KeptReduction>(&KeptReduction::ReducedCopyRule)) {
   m_scaleTransform->PostMultiply();
 
   m_lookupTable->SetNumberOfTableValues(4);
@@ -120,14 +122,7 @@ ToothObject::~ToothObject() {
 }
 
 void ToothObject::SetCrownPolyData(vtkSmartPointer<vtkPolyData> mesh) {
-  if (!mesh) return;
-  m_crownPolyData->DeepCopy(mesh);
-  m_crownPointLocator->SetDataSet(m_crownPolyData);
-  m_crownCellLocator->SetDataSet(m_crownPolyData);
-  if (m_crownPolyData->GetNumberOfPoints() > 0) {
-    m_crownPointLocator->BuildLocator();
-    m_crownCellLocator->BuildLocator();
-  }
+  if (mesh) CopyIntoLocatedMesh(m_crownPolyData, mesh, m_crownPointLocator, m_crownCellLocator);
 }
 
 void ToothObject::SetToothPolyData(vtkSmartPointer<vtkPolyData> mesh) {
@@ -144,6 +139,7 @@ void ToothObject::SetToothPolyData(vtkSmartPointer<vtkPolyData> mesh) {
   m_toothPolyData->Modified();
   m_toothCellLocator->SetDataSet(m_toothPolyData);
   if (m_toothPolyData->GetNumberOfCells() > 0) m_toothCellLocator->BuildLocator();
+  m_reduction->Start(m_toothPolyData);
 }
 
 void ToothObject::SetBoundaryLine(vtkSmartPointer<vtkPolyData> mesh) {
@@ -181,17 +177,18 @@ void ToothObject::SetStandardToothPolyData(vtkSmartPointer<vtkPolyData> mesh) {
 
 vtkSmartPointer<vtkPolyData> ToothObject::GetDecimatedToothPolyData() {
   if (!m_decimatedPolyData) {
-    auto decimate = vtkSmartPointer<vtkQuadricDecimation>::New();
-    decimate->SetInputData(m_toothPolyData);
-    decimate->SetTargetReduction(0.9f);
-    decimate->Update();
+    // A copy of the kept reduction: the caller may change this one.
     m_decimatedPolyData = vtkSmartPointer<vtkPolyData>::New();
-    m_decimatedPolyData->DeepCopy(decimate->GetOutput());
+    m_decimatedPolyData->DeepCopy(GetReducedToothPolyData());
     m_decimatedPolyData->BuildLinks();
     m_decimatedPolyData->Modified();
   }
   return m_decimatedPolyData;
 }
+
+vtkSmartPointer<vtkPolyData> ToothObject::GetReducedToothPolyData() { return m_reduction->Get(m_toothPolyData); }
+
+void ToothObject::RefreshReduction() { m_reduction->Refresh(m_toothPolyData); }
 
 double ToothObject::GetToothWidth() {
   if (m_width > 0.0) return m_width;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <vtkActor.h>
 #include <vtkCellLocator.h>
 #include <vtkLookupTable.h>
@@ -13,6 +15,7 @@
 #include "korvel/CVector3d.h"
 
 class CoordinateSystem;
+class KeptReduction;
 class ToothFeatureObject;
 
 // Type code kept on each tooth; any other value is an ordinary tooth.
@@ -67,7 +70,8 @@ class MOLVRALIB_API ToothObject {
 
   void SetCrownPolyData(vtkSmartPointer<vtkPolyData> mesh);
   // Stores the mesh with point and cell normals (oriented consistently;
-  // points are not split at creases, so a closed mesh stays closed).
+  // points are not split at creases, so a closed mesh stays closed), then
+  // reduces it by 90 percent on a worker thread.
   void SetToothPolyData(vtkSmartPointer<vtkPolyData> mesh);
   // Keeps the boundary points and resamples them into the closed 50-point loop.
   void SetBoundaryLine(vtkSmartPointer<vtkPolyData> mesh);
@@ -75,6 +79,11 @@ class MOLVRALIB_API ToothObject {
 
   // Made on the first call, then kept.
   vtkSmartPointer<vtkPolyData> GetDecimatedToothPolyData();
+  // The tooth mesh as it is now reduced by 90 percent (the case's reduced
+  // copy): kept from the last change of the mesh; waits while it is made.
+  vtkSmartPointer<vtkPolyData> GetReducedToothPolyData();
+  // Starts the reduction again when the mesh was changed in place since.
+  void RefreshReduction();
   // Mesio-distal width along the first axis, computed once. A crown without
   // points gives 0 ("not computed"), caches nothing and puts both contact
   // points on the frame origin.
@@ -123,4 +132,5 @@ class MOLVRALIB_API ToothObject {
   CVector3d m_contactPointA;
   CVector3d m_contactPointB;
   vtkSmartPointer<vtkTransform> m_actorTransform;
+  std::unique_ptr<KeptReduction> m_reduction;
 };

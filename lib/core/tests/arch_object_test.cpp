@@ -80,6 +80,24 @@ TEST(ArchObjectTest, JawMeshIsACopyWithLocatorsBuilt) {
   EXPECT_GE(jaw.GetCellLocator()->FindCell(p), 0);
 }
 
+// The case file keeps a jaw below 35,000 points as it is and reduces a larger
+// one to about 30,000; the reduced copy keeps a tenth of the triangles. Both
+// follow the latest mesh.
+TEST(ArchObjectTest, ReductionsFollowTheLatestJawMesh) {
+  ArchObject jaw(kLowerArch);
+  const auto large = molvra::test::MakeSyntheticJaw(90000, kLowerArch).mesh;
+  ASSERT_GE(large->GetNumberOfPoints(), 35000);
+  const auto small = molvra::test::MakeSyntheticJaw(3000, kLowerArch).mesh;
+  jaw.SetArchPolyData(small);
+  jaw.SetArchPolyData(large);
+  EXPECT_NEAR(jaw.GetCaseFileArchPolyData()->GetNumberOfPoints(), 30000, 300);
+  EXPECT_NEAR(jaw.GetReducedArchPolyData()->GetNumberOfCells(), large->GetNumberOfCells() / 10, 10);
+
+  jaw.SetArchPolyData(small);
+  EXPECT_EQ(jaw.GetCaseFileArchPolyData(), jaw.GetArchPolyData());
+  EXPECT_NEAR(jaw.GetReducedArchPolyData()->GetNumberOfCells(), small->GetNumberOfCells() / 10, 10);
+}
+
 TEST(ArchObjectTest, ToothActorFollowsALaterJawTransformChange) {
   ArchObject jaw(kLowerArch);
   ToothObject* tooth = jaw.CreateToothObject(20);

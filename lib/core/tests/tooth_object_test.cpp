@@ -164,6 +164,25 @@ TEST(ToothObjectTest, DecimatedMeshIsMadeOnceAndKept) {
   EXPECT_EQ(tooth->GetDecimatedToothPolyData(), decimated);
 }
 
+TEST(ToothObjectTest, ReducedMeshFollowsTheToothMeshAndTheDecimatedOneIsACopyOfTheFirst) {
+  ToothObject tooth(3, vtkSmartPointer<vtkTransform>::New());
+  tooth.SetToothPolyData(MakeSyntheticTooth(CrownShape(), 12).solid);
+  const SyntheticTooth second = MakeSyntheticTooth(CrownShape(), 9);
+  tooth.SetToothPolyData(second.solid);  // before the first reduction is done
+  auto reduced = tooth.GetReducedToothPolyData();
+  EXPECT_NEAR(reduced->GetNumberOfCells(), second.solid->GetNumberOfCells() / 10, 2);
+
+  auto decimated = tooth.GetDecimatedToothPolyData();
+  EXPECT_NE(decimated, reduced);
+  EXPECT_EQ(decimated->GetNumberOfCells(), reduced->GetNumberOfCells());
+  EXPECT_EQ(decimated->GetNumberOfPoints(), reduced->GetNumberOfPoints());
+
+  const SyntheticTooth third = MakeSyntheticTooth(CrownShape(), 6);
+  tooth.SetToothPolyData(third.solid);
+  EXPECT_NEAR(tooth.GetReducedToothPolyData()->GetNumberOfCells(), third.solid->GetNumberOfCells() / 10, 2);
+  EXPECT_EQ(tooth.GetDecimatedToothPolyData(), decimated);
+}
+
 TEST(ToothObjectTest, PrintModelKeepsTheCrownSideAndIsClosed) {
   const SyntheticTooth s = MakeSyntheticTooth(CrownShape(), 10, TiltedPose());
   auto tooth = ToothOf(s);

@@ -1,0 +1,134 @@
+#include "core/KeptReduction.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <sys/resource.h>
+#endif
+
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkNew.h>
+#include <vtkQuadricDecimation.h>
+
+namespace {
+
+// The filter has no working abort; a target already reached ends its
+// collapse loop at the next progress report. The flag is only read here, on
+// the worker's own thread, so the filter is touched by that thread alone.
+void StopWhenCancelled(vtkObject* caller, unsigned long, void* clientData, void*) {
+  if (static_cast<const std::atomic<bool>*>(clientData)->load())
+    static_cast<vtkQuadricDecimation*>(caller)->SetTargetReduction(0.0);
+}
+
+vtkSmartPointer<vtkPolyData> Decimated(vtkPolyData* mesh, double reduction, const std::atomic<bool>* cancel) {
+  vtkNew<vtkQuadricDecimation> decimation;
+  decimation->SetInputData(mesh);
+  decimation->SetTargetReduction(reduction);
+  vtkNew<vtkCallbackCommand> stop;
+  stop->SetCallback(StopWhenCancelled);
+  stop->SetClientData(const_cast<std::atomic<bool>*>(cancel));
+  decimation->AddObserver(vtkCommand::ProgressEvent, stop);
+  decimation->Update();
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->DeepCopy(decimation->GetOutput());
+  return out;
+}
+
+// Workers yield to the GUI thread: the reductions are wanted only at a save.
+// Windows runs std::async tasks on pooled threads, so the priority goes back
+// afterwards; a Linux worker's thread ends with the task.
+class LowPriorityScope {
+ public:
+  LowPriorityScope() {
+#if defined(_WIN32)
+    m_priority = GetThreadPriority(GetCurrentThread());
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+    // On Linux the "process" 0 is the calling thread alone (elsewhere it
+    // would be the whole program).
+    setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 10);
+#endif
+  }
+  ~LowPriorityScope() {
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), m_priority);
+#endif
+  }
+  LowPriorityScope(const LowPriorityScope&) = delete;
+  LowPriorityScope& operator=(const LowPriorityScope&) = delete;
+
+#if defined(_WIN32)
+ private:
+  int m_priority = 0;
+#endif
+};
+
+}  // namespace
+
+double KeptReduction::CaseFileJawRule(vtkIdType points) {
+  if (points <= 0) return 0.0;
+  const float ratio = static_cast<float>(30000.0 / static_cast<double>(points));
+  return static_cast<float>(1.0 - static_cast<double>(ratio));
+}
+
+double KeptReduction::ReducedCopyRule(vtkIdType) { return 0.9f; }
+
+KeptReduction::KeptReduction(Rule rule) : m_rule(rule) {}
+
+KeptReduction::~KeptReduction() {
+  for (Job& job : m_superseded) job.cancel->store(true);
+  if (m_pending.result.valid()) {
+    m_pending.cancel->store(true);
+    m_pending.result.wait();
+  }
+  for (Job& job : m_superseded) job.result.wait();
+}
+
+void KeptReduction::Start(vtkPolyData* mesh) {
+  if (m_pending.result.valid()) {
+    m_pending.cancel->store(true);
+    m_superseded.push_back(std::move(m_pending));
+  }
+  const auto finished = [](const Job& job) {
+    return job.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  };
+  m_superseded.erase(std::remove_if(m_superseded.begin(), m_superseded.end(), finished), m_superseded.end());
+  m_result = nullptr;
+  m_started = true;
+  m_sourceTime = mesh->GetMTime();
+
+  // The worker owns its copy alone: the mesh itself may change meanwhile.
+  auto copy = vtkSmartPointer<vtkPolyData>::New();
+  copy->DeepCopy(mesh);
+  const double reduction = m_rule(copy->GetNumberOfPoints());
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  try {
+    m_pending.result = std::async(std::launch::async, [copy, reduction, cancel]() mutable {
+      const LowPriorityScope lowPriority;
+      vtkSmartPointer<vtkPolyData> out = Decimated(copy, reduction, cancel.get());
+      copy = nullptr;
+      return out;
+    });
+    m_pending.cancel = cancel;
+  } catch (const std::system_error&) {
+    m_result = Decimated(copy, reduction, cancel.get());  // no thread to be had: reduce here
+  }
+}
+
+void KeptReduction::Refresh(vtkPolyData* mesh) {
+  if (!m_started || mesh->GetMTime() != m_sourceTime) Start(mesh);
+}
+
+vtkSmartPointer<vtkPolyData> KeptReduction::Get(vtkPolyData* mesh) {
+  Refresh(mesh);
+  if (m_pending.result.valid()) m_result = m_pending.result.get();
+  return m_result;
+}

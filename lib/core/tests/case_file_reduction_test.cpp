@@ -1,0 +1,218 @@
+// The reduced meshes of ".rtd" and ".srtd" files: whatever happened to the
+// meshes before the save, both files hold exactly the bytes that reducing the
+// meshes as they are at the save, on the spot, gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkQuadricDecimation.h>
+
+#include "core/ArchObject.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CBinaryStream.h"
+#include "korvel/CPolydataMethods.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string BlockOf(vtkPolyData* mesh) {
+  std::ostringstream s;
+  CPolydataMethods::WritepdInToFile(s, mesh, 0);
+  return s.str();
+}
+
+vtkSmartPointer<vtkPolyData> Decimate(vtkPolyData* mesh, double reduction) {
+  vtkNew<vtkQuadricDecimation> decimation;
+  decimation->SetInputData(mesh);
+  decimation->SetTargetReduction(reduction);
+  decimation->Update();
+  return decimation->GetOutput();
+}
+
+// From 35,000 points on, the jaw is reduced to about 30,000 points; the ratio
+// and its complement are single-precision values.
+std::string RtdJawBlock(vtkPolyData* jaw) {
+  const vtkIdType points = jaw->GetNumberOfPoints();
+  if (points < 35000) return BlockOf(jaw);
+  const float ratio = static_cast<float>(30000.0 / static_cast<double>(points));
+  return BlockOf(Decimate(jaw, static_cast<float>(1.0 - static_cast<double>(ratio))));
+}
+
+std::string SrtdBlock(vtkPolyData* mesh) { return BlockOf(Decimate(mesh, 0.9f)); }
+
+void AppendU8(std::string& s, std::uint8_t v) { s.push_back(static_cast<char>(v)); }
+void AppendI32(std::string& s, std::int32_t v) {
+  std::ostringstream o;
+  CBinaryStream::WriteInt32(o, v);
+  s += o.str();
+}
+
+// Flags and tooth data of one jaw: positions 0..16, ending right after the
+// entry that reaches the jaw's tooth count.
+void AppendEntries(std::string& s, ArchObject* arch, int jaw, const std::function<std::string(ToothObject*)>& tooth) {
+  int found = 0;
+  for (int p = 0; p <= 16; ++p) {
+    ToothObject* t = p == 0 ? nullptr : arch->GetToothObject(p + 16 * jaw);
+    AppendU8(s, t ? 1 : 0);
+    if (t) {
+      s += tooth(t);
+      ++found;
+    }
+    if (found == arch->GetToothCount()) break;
+  }
+}
+
+// Both files as they must be for the case as it is now.
+struct ExpectedFiles {
+  std::string rtd;
+  std::string srtd;
+};
+
+ExpectedFiles Expected(MouthObject* mouth) {
+  ExpectedFiles e;
+  ArchObject* arches[2] = {mouth->GetArchObject(kUpperArch), mouth->GetArchObject(kLowerArch)};
+  const bool present[2] = {arches[0]->GetArchExist(), arches[1]->GetArchExist()};
+
+  AppendI32(e.srtd, 0);
+  for (int j = 0; j < 2; ++j) {
+    AppendU8(e.rtd, present[j]);
+    AppendU8(e.srtd, present[j]);
+  }
+  for (int j = 0; j < 2; ++j) {
+    if (!present[j]) continue;
+    e.rtd += RtdJawBlock(arches[j]->GetArchPolyData());
+    e.srtd += SrtdBlock(arches[j]->GetArchPolyData());
+  }
+  for (int j = 0; j < 2; ++j) {
+    AppendI32(e.rtd, arches[j]->GetToothCount());
+    AppendI32(e.srtd, arches[j]->GetToothCount());
+  }
+  for (int j = 0; j < 2; ++j) {
+    if (!present[j]) continue;
+    AppendEntries(e.rtd, arches[j], j, [](ToothObject* t) {
+      std::ostringstream frame;
+      t->GetCoordinateSystem()->WriteToFile(frame);
+      return BlockOf(t->GetToothPolyData()) + frame.str();
+    });
+    AppendEntries(e.srtd, arches[j], j, [](ToothObject* t) { return SrtdBlock(t->GetToothPolyData()); });
+  }
+  for (int i = 0; i < 40; ++i) {
+    for (int k = 0; k < 3; ++k) AppendI32(e.rtd, -1);
+    AppendU8(e.rtd, 0);
+  }
+  for (int i = 0; i < 50; ++i) AppendI32(e.rtd, -1);
+  for (ToothID id = 1; id <= 32; ++id)
+    if (ToothObject* t = mouth->GetToothObject(id)) e.rtd += BlockOf(t->GetCrownPolyData());
+  return e;
+}
+
+// Offset of the first differing byte, or -1.
+long FirstDifference(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  return a.size() == b.size() ? -1 : static_cast<long>(n);
+}
+
+// Every point moved by the same offset, in place, as a block editing the mesh
+// it was handed would do.
+void MoveInPlace(vtkPolyData* mesh, double dz) {
+  vtkPoints* points = mesh->GetPoints();
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+    double p[3];
+    points->GetPoint(i, p);
+    p[2] += dz;
+    points->SetPoint(i, p);
+  }
+  points->Modified();
+}
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(MouthObject*)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class CaseFileReductionTest : public ::testing::TestWithParam<ChangeCase> {
+ protected:
+  void SetUp() override {
+    dir = molvra::test::MakeTempDir("case-reduction");
+    molvra::test::SyntheticCaseOptions options;
+    options.teeth = {3, 8, 14, 19, 25, 30};
+    options.jawTriangles = 75000;  // above 35,000 points: the case file reduces it
+    options.toothResolution = 8;
+    molvra::test::BuildSyntheticCase(data, dir, "c1", options);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string dir;
+  MolvraData data;
+};
+
+TEST_P(CaseFileReductionTest, FilesHoldTheReductionsOfTheMeshesAsSaved) {
+  MouthObject* mouth = data.GetMouthObject();
+  ASSERT_GE(mouth->GetArchObject(kLowerArch)->GetArchPolyData()->GetNumberOfPoints(), 35000);
+  GetParam().change(mouth);
+  const ExpectedFiles expected = Expected(mouth);
+
+  ASSERT_TRUE(mouth->SaveRtdFile());
+  ASSERT_TRUE(mouth->SaveSrtdFile());
+  const std::string rtd = ReadAll(dir + "/c1.rtd");
+  const std::string srtd = ReadAll(dir + "/c1.srtd");
+  EXPECT_EQ(rtd.size(), expected.rtd.size());
+  EXPECT_EQ(FirstDifference(rtd, expected.rtd), -1);
+  EXPECT_EQ(srtd.size(), expected.srtd.size());
+  EXPECT_EQ(FirstDifference(srtd, expected.srtd), -1);
+}
+
+const ChangeCase kChanges[] = {
+    {"SavedRightAfterTheMeshesWereSet", [](MouthObject*) {}},
+    {"JawAndToothSetAgain",
+     [](MouthObject* m) {
+       m->GetArchObject(kUpperArch)->SetArchPolyData(molvra::test::MakeSyntheticJaw(3000, kUpperArch).mesh);
+       m->GetToothObject(19)->SetToothPolyData(molvra::test::MakeSyntheticTooth(molvra::test::CrownShape(), 5).solid);
+     }},
+    {"JawSetTwiceInARow",
+     [](MouthObject* m) {
+       m->GetArchObject(kLowerArch)->SetArchPolyData(molvra::test::MakeSyntheticJaw(72000, kLowerArch).mesh);
+       m->GetArchObject(kLowerArch)->SetArchPolyData(molvra::test::MakeSyntheticJaw(78000, kLowerArch).mesh);
+     }},
+    {"MeshesChangedInPlace",
+     [](MouthObject* m) {
+       MoveInPlace(m->GetArchObject(kLowerArch)->GetArchPolyData(), 0.25);
+       MoveInPlace(m->GetToothObject(8)->GetToothPolyData(), -0.5);
+     }},
+    {"LowerJawOnly", [](MouthObject* m) { m->GetArchObject(kUpperArch)->SetArchExist(false); }},
+    {"SavedAgainAfterAToothChange",
+     [](MouthObject* m) {
+       m->SaveRtdFile();
+       m->SaveSrtdFile();
+       m->GetToothObject(25)->SetToothPolyData(molvra::test::MakeSyntheticTooth(molvra::test::CrownShape(), 7).solid);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, CaseFileReductionTest, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
