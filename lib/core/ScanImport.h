@@ -33,10 +33,14 @@ struct RepairSteps {
 };
 MOLVRALIB_API RepairSteps DefaultRepairSteps();
 
-// Reads a binary or text STL file (UTF-8 path). Triangles with coordinates
-// that are not finite or lie beyond 100 m are dropped; a file that is no STL,
-// or where more than 1 % of the triangles are such, gives an empty mesh.
-MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr);
+// Reads a binary or text STL file (UTF-8 path); a file of exactly 84 + 50
+// bytes per counted triangle is binary, one that starts with "solid" and has
+// "facet" or "endsolid" lines is text whatever bytes its name holds.
+// Triangles with coordinates that are not finite or lie beyond 100 m are
+// dropped and counted in `implausible`; a file that is no STL, or where most
+// of the triangles are such, gives an empty mesh.
+MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr,
+                                                    vtkIdType* implausible = nullptr);
 
 // A new mesh of the scan, reduced to about kMaxScanCells triangles by quadric
 // decimation when it has more; a copy otherwise.
