@@ -16,12 +16,14 @@
 #include <vtkCellArray.h>
 #include <vtkIdList.h>
 #include <vtkPoints.h>
+#include <vtkQuadricDecimation.h>
 
 #include "core/ArchObject.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ScanImport.h"
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CQuadricReduction.h"
 #include "platform/PlatformPaths.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
@@ -98,6 +100,32 @@ void BM_ImportSteps(benchmark::State& state) {
   state.counters["pct_jaw"] = share(jaw);
 }
 BENCHMARK(BM_ImportSteps)->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bound's reduction of a 450,000-triangle scan to 300,000 alone: one
+// serial run against slabs on several threads (0: one per thread), and VTK's
+// quadric decimation it replaces.
+void BM_QuadricReduction(benchmark::State& state) {
+  auto scan = molvra::scan::ReadScan(ScanFolder(450000) + "x0.stl");
+  vtkIdType cells = 0;
+  for (auto _ : state) {
+    auto reduced = CQuadricReduction::Reduce(scan, molvra::scan::kMaxScanCells, static_cast<int>(state.range(0)));
+    cells = reduced->GetNumberOfCells();
+  }
+  state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_QuadricReduction)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VtkQuadricDecimation(benchmark::State& state) {
+  auto scan = molvra::scan::ReadScan(ScanFolder(450000) + "x0.stl");
+  for (auto _ : state) {
+    auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
+    decimation->SetInputData(scan);
+    decimation->SetTargetReduction(1.0 / 3.0);
+    decimation->Update();
+    benchmark::DoNotOptimize(decimation->GetOutput()->GetNumberOfCells());
+  }
+}
+BENCHMARK(BM_VtkQuadricDecimation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // CGAL's self-intersection query alone on the scan as read (mesh built
 // outside the timing), sequential and parallel.

@@ -36,6 +36,7 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CQuadricReduction.h"
 
 namespace fs = std::filesystem;
 
@@ -215,6 +216,9 @@ vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* time
   auto mesh = vtkSmartPointer<vtkPolyData>::New();
   const vtkIdType n = scan->GetNumberOfCells();
   if (n > kMaxScanCells) {
+    // Quadric-error edge collapse to the budget, in slabs on several threads.
+    if (vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(scan, kMaxScanCells)) return reduced;
+    // A scan that is no oriented manifold: VTK's quadric decimation copes.
     auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
     decimation->SetInputData(scan);
     decimation->SetTargetReduction(static_cast<double>(n - kMaxScanCells) / static_cast<double>(n));

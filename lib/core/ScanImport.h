@@ -42,8 +42,10 @@ MOLVRALIB_API RepairSteps DefaultRepairSteps();
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr,
                                                     vtkIdType* implausible = nullptr);
 
-// A new mesh of the scan, reduced to about kMaxScanCells triangles by quadric
-// decimation when it has more; a copy otherwise.
+// A new mesh of the scan, reduced to kMaxScanCells triangles by quadric-error
+// edge collapse when it has more (CQuadricReduction; VTK's quadric
+// decimation to about that many for a scan that is no oriented manifold); a
+// copy otherwise.
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times = nullptr);
 
 // Two repair passes, and a third when the second one's repair reported a

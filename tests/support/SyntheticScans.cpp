@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
@@ -229,6 +232,35 @@ vtkSmartPointer<vtkPolyData> MakePrintableBytesPatch() {
     p[1] = PrintableFloat(static_cast<int>(std::lround(9 * v)));
     p[2] = PrintableFloat(4);
   });
+}
+
+double MaxDistanceToSurface(vtkPolyData* from, vtkPolyData* to) {
+  using Triangle = Kernel::Triangle_3;
+  using Primitive = CGAL::AABB_triangle_primitive<Kernel, std::vector<Triangle>::const_iterator>;
+  using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+  const std::vector<Point> targetPoints = Points(to);
+  std::vector<Triangle> triangles;
+  for (const auto& t : Triangles(to)) triangles.emplace_back(targetPoints[t[0]], targetPoints[t[1]], targetPoints[t[2]]);
+  Tree tree(triangles.begin(), triangles.end());
+  tree.accelerate_distance_queries();
+  const std::vector<Point> points = Points(from);
+  double worst = 0;
+  auto sample = [&](const Point& p) { worst = std::max(worst, tree.squared_distance(p)); };
+  for (const auto& t : Triangles(from)) {
+    const Point &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+    sample(a);
+    sample(CGAL::midpoint(a, b));
+    sample(CGAL::centroid(a, b, c));
+  }
+  return std::sqrt(worst);
+}
+
+int CountCoincidentPoints(vtkPolyData* mesh) {
+  std::vector<Point> points = Points(mesh);
+  std::sort(points.begin(), points.end());
+  int count = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) count += points[i] == points[i - 1];
+  return count;
 }
 
 bool HasSelfIntersections(vtkPolyData* mesh) {

@@ -53,6 +53,12 @@ int CountDegenerateTriangles(vtkPolyData* mesh);
 // Pieces connected through shared points.
 int CountRegions(vtkPolyData* mesh);
 
+// The largest distance from `from` to the surface of `to`, sampled at the
+// points, edge midpoints and triangle centres of `from` (CGAL's AABB tree).
+double MaxDistanceToSurface(vtkPolyData* from, vtkPolyData* to);
+// Points that lie exactly on another point (a crack between pieces shows so).
+int CountCoincidentPoints(vtkPolyData* mesh);
+
 // The height of the scan surface's ground truth above (or below) a point:
 // the point's z minus the generating height field at its place in the band.
 // The distance to the true surface is at most this value's magnitude.

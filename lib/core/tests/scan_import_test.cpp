@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCellArray.h>
 #include <vtkCellPicker.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
@@ -77,6 +78,19 @@ TEST(ScanImportStepsTest, OnlyScansAboveTheBoundAreDecimated) {
   EXPECT_NE(bounded.Get(), exact.Get());
 
   auto large = MakeScanSurface(450000);
+  bounded = molvra::scan::BoundScanCells(large);
+  EXPECT_EQ(bounded->GetNumberOfCells(), 300000);
+  EXPECT_EQ(CountTriangles(bounded), bounded->GetNumberOfCells());
+  EXPECT_TRUE(IsOrientedManifold(bounded));
+  EXPECT_LE(MaxDistanceToSurface(bounded, large), 0.01);
+
+  // A scan that is no oriented manifold (one triangle turned) is still
+  // reduced to about the bound.
+  vtkIdType n;
+  const vtkIdType* ids;
+  large->GetPolys()->GetCellAtId(1000, n, ids);
+  const vtkIdType reversed[3] = {ids[0], ids[2], ids[1]};
+  large->GetPolys()->ReplaceCellAtId(1000, 3, reversed);
   bounded = molvra::scan::BoundScanCells(large);
   EXPECT_LE(bounded->GetNumberOfCells(), 300000 + 300);
   EXPECT_GE(bounded->GetNumberOfCells(), 295000);
