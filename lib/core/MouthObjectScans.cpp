@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CQuadricReduction.h"
+#include "korvel/CSelfIntersectionMemory.h"
 
 namespace fs = std::filesystem;
 
@@ -192,7 +194,9 @@ vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellA
 }  // namespace
 
 RepairSteps DefaultRepairSteps() {
-  return {[](vtkPolyData* mesh) { CPolydataMethods::RemoveSelfIntersectionCells(mesh); },
+  // The passes of one scan share what the removal found clean.
+  auto memory = std::make_shared<CSelfIntersectionMemory>();
+  return {[memory](vtkPolyData* mesh) { CPolydataMethods::RemoveSelfIntersectionCells(mesh, memory.get()); },
           [](vtkPolyData* mesh) { return CPolydataMethods::RepairPolyDataNew(mesh); }};
 }
 

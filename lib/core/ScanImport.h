@@ -26,7 +26,9 @@ struct ImportTimes {
   double decimation = 0;
 };
 
-// The repair operations of a pass (the geometry library's by default).
+// The repair operations of a pass (the geometry library's by default; one
+// set per scan, as its passes share what the self-intersection removal found
+// clean).
 struct RepairSteps {
   std::function<void(vtkPolyData*)> removeSelfIntersections;
   std::function<bool(vtkPolyData*)> repair;
