@@ -791,9 +791,10 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
     for (std::size_t k = 1; k < order.size(); ++k)
       if (order[k].first == order[k - 1].first) fresh[order[k].second] = fresh[order[k - 1].second] = 1;
     for (char f : fresh) freshCount += f;
-    if (!memory->Empty() && freshCount * 10 <= tris.size()) bad = FreshTrianglesMeeting(points, tris, fresh);
+    if (!memory->Empty() && freshCount == 0) bad.assign(tris.size(), 0);
+    else if (!memory->Empty() && freshCount * 10 <= tris.size()) bad = FreshTrianglesMeeting(points, tris, fresh);
   }
-  if (bad.empty()) bad = SelfIntersectingTriangles(points, tris);
+  if (bad.size() != tris.size()) bad = SelfIntersectingTriangles(points, tris);
   std::vector<vtkIdType> doomed(repeated);
   for (std::size_t i = 0; i < bad.size(); ++i)
     if (bad[i]) doomed.push_back(cellOfTri[i]);

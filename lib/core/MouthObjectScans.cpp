@@ -1,6 +1,7 @@
 // A new case from its jaw scans, and the standard teeth shipped with the
 // program.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -191,6 +192,40 @@ vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellA
   return result;
 }
 
+// Whether the largest-region and point-merging filters of a pass would give
+// the mesh back as it is (up to the order of its points): triangles only,
+// none over a repeated point, every point used, no two points at one place,
+// and one piece connected through shared points. Checking costs a small
+// part of running both filters on a clean scan.
+bool PassFiltersWouldKeep(vtkPolyData* mesh) {
+  const vtkIdType pointCount = mesh->GetNumberOfPoints();
+  vtkCellArray* polys = mesh->GetPolys();
+  if (!polys || pointCount == 0 || mesh->GetNumberOfCells() != polys->GetNumberOfCells()) return false;
+  std::vector<vtkIdType> parent(static_cast<std::size_t>(pointCount));
+  for (vtkIdType i = 0; i < pointCount; ++i) parent[static_cast<std::size_t>(i)] = i;
+  auto root = [&](vtkIdType v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  std::vector<char> used(static_cast<std::size_t>(pointCount), 0);
+  vtkIdType n;
+  const vtkIdType* ids;
+  for (polys->InitTraversal(); polys->GetNextCell(n, ids);) {
+    if (n != 3 || ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2]) return false;
+    for (int k = 0; k < 3; ++k) {
+      used[static_cast<std::size_t>(ids[k])] = 1;
+      if (k > 0) parent[root(ids[k])] = root(ids[0]);
+    }
+  }
+  const vtkIdType first = root(0);
+  for (vtkIdType i = 0; i < pointCount; ++i)
+    if (!used[static_cast<std::size_t>(i)] || root(i) != first) return false;
+  std::vector<std::array<double, 3>> places(static_cast<std::size_t>(pointCount));
+  for (vtkIdType i = 0; i < pointCount; ++i) mesh->GetPoint(i, places[static_cast<std::size_t>(i)].data());
+  std::sort(places.begin(), places.end());
+  return std::adjacent_find(places.begin(), places.end()) == places.end();
+}
+
 }  // namespace
 
 RepairSteps DefaultRepairSteps() {
@@ -250,35 +285,44 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
       StepTimer timer(Slot(times, &ImportTimes::repair));
       changed = steps.repair(mesh);
     }
-    auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+    // The largest region, its points merged where they coincide; on a mesh
+    // that both filters would give back unchanged they are skipped.
+    vtkSmartPointer<vtkPolyData> cleaned = mesh;
+    bool keep = false;
     {
       StepTimer timer(Slot(times, &ImportTimes::largestRegion));
-      largest->SetInputData(mesh);
-      largest->SetExtractionModeToLargestRegion();
-      largest->Update();
+      keep = PassFiltersWouldKeep(mesh);
+      if (!keep) {
+        auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+        largest->SetInputData(mesh);
+        largest->SetExtractionModeToLargestRegion();
+        largest->Update();
+        cleaned = largest->GetOutput();
+      }
     }
-    auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
-    {
+    if (!keep) {
       StepTimer timer(Slot(times, &ImportTimes::clean));
-      clean->SetInputConnection(largest->GetOutputPort());
+      auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
+      clean->SetInputData(cleaned);
       clean->PointMergingOn();
       clean->Update();
+      cleaned = clean->GetOutput();
     }
     auto result = vtkSmartPointer<vtkPolyData>::New();
     {
       StepTimer timer(Slot(times, &ImportTimes::decimation));
-      const vtkIdType cleaned = clean->GetOutput()->GetNumberOfCells();
+      const vtkIdType cellCount = cleaned->GetNumberOfCells();
       // The decimation's target is clamped to 0..1: it only ever brings a
       // pass that grew the mesh back to about targetCells, so a pass that
       // did not grow it skips the filter.
-      if (cleaned > targetCells && targetCells > 0) {
+      if (cellCount > targetCells && targetCells > 0) {
         auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
-        decimation->SetInputConnection(clean->GetOutputPort());
-        decimation->SetTargetReduction(1.0 - static_cast<double>(targetCells) / static_cast<double>(cleaned));
+        decimation->SetInputData(cleaned);
+        decimation->SetTargetReduction(1.0 - static_cast<double>(targetCells) / static_cast<double>(cellCount));
         decimation->Update();
         result->DeepCopy(decimation->GetOutput());
       } else {
-        result->ShallowCopy(clean->GetOutput());
+        result->ShallowCopy(cleaned);
       }
     }
     mesh = result;
