@@ -52,8 +52,9 @@ MOLVRALIB_API vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, Imp
 
 // Two repair passes, and a third when the second one's repair reported a
 // change: self-intersection removal, repair, largest connected region, point
-// merging, and decimation back to targetCells when the pass left more.
-// Replaces mesh by the result; returns the number of passes run.
+// merging, and decimation back to targetCells when the pass left more (the
+// region and merging filters are skipped on a mesh they would give back
+// unchanged). Replaces mesh by the result; returns the number of passes run.
 MOLVRALIB_API int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells,
                                   const RepairSteps& steps = DefaultRepairSteps(), ImportTimes* times = nullptr);
 
