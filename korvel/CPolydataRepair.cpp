@@ -775,14 +775,13 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
   std::vector<char> bad;
   std::vector<std::uint64_t> fingerprints;
   if (memory) {
-    // Only worth it when few triangles are new since the last pass.
     fingerprints.reserve(tris.size());
+    for (const Tri& t : tris) fingerprints.push_back(Fingerprint(points, t));
+  }
+  if (memory && !memory->Empty()) {
+    // Only worth it when few triangles are new since the last pass.
     std::vector<char> fresh(tris.size(), 0);
-    std::size_t freshCount = 0;
-    for (std::size_t i = 0; i < tris.size(); ++i) {
-      fingerprints.push_back(Fingerprint(points, tris[i]));
-      if (!memory->Contains(fingerprints.back())) fresh[i] = 1;
-    }
+    for (std::size_t i = 0; i < tris.size(); ++i) fresh[i] = !memory->Contains(fingerprints[i]);
     // A copy of a known triangle is no known triangle.
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
     order.reserve(tris.size());
@@ -790,9 +789,12 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
     std::sort(order.begin(), order.end());
     for (std::size_t k = 1; k < order.size(); ++k)
       if (order[k].first == order[k - 1].first) fresh[order[k].second] = fresh[order[k - 1].second] = 1;
+    std::size_t freshCount = 0;
     for (char f : fresh) freshCount += f;
-    if (!memory->Empty() && freshCount == 0) bad.assign(tris.size(), 0);
-    else if (!memory->Empty() && freshCount * 10 <= tris.size()) bad = FreshTrianglesMeeting(points, tris, fresh);
+    if (freshCount == 0)
+      bad.assign(tris.size(), 0);
+    else if (freshCount * 10 <= tris.size())
+      bad = FreshTrianglesMeeting(points, tris, fresh);
   }
   if (bad.size() != tris.size()) bad = SelfIntersectingTriangles(points, tris);
   std::vector<vtkIdType> doomed(repeated);

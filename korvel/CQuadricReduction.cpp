@@ -73,15 +73,23 @@ bool ReadSurface(vtkPolyData* mesh, Surface& surface) {
     int tri;
     int corner;
   };
-  std::vector<Use> uses;
-  uses.reserve(surface.tris.size() * 3);
+  // Grouped by the lower point first (a counting sort), then sorted within
+  // each small group: much faster than sorting all uses at once.
+  std::vector<int> start(surface.points.size() + 1, 0);
+  for (const Tri& t : surface.tris)
+    for (int k = 0; k < 3; ++k) ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
+  for (std::size_t v = 0; v < surface.points.size(); ++v) start[v + 1] += start[v];
+  std::vector<Use> uses(surface.tris.size() * 3);
+  std::vector<int> fill(start.begin(), start.end() - 1);
   for (int f = 0; f < static_cast<int>(surface.tris.size()); ++f)
     for (int k = 0; k < 3; ++k) {
       int a = surface.tris[f][k], b = surface.tris[f][(k + 1) % 3];
       if (a > b) std::swap(a, b);
-      uses.push_back({(static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b), f, k});
+      uses[fill[a]++] = {(static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b), f, k};
     }
-  std::sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.key < b.key; });
+  for (std::size_t v = 0; v < surface.points.size(); ++v)
+    std::sort(uses.begin() + start[v], uses.begin() + start[v + 1],
+              [](const Use& a, const Use& b) { return a.key < b.key; });
   surface.neighbour.assign(surface.tris.size(), {-1, -1, -1});
   std::vector<int> borderOut(surface.points.size(), 0);
   for (std::size_t i = 0; i < uses.size();) {
