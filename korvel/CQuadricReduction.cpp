@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <thread>
 #include <utility>
@@ -326,11 +327,17 @@ vtkSmartPointer<vtkPolyData> CQuadricReduction::Reduce(vtkPolyData* mesh, vtkIdT
   for (int s = 0; given < static_cast<std::size_t>(targetTriangles); s = (s + 1) % slabs, ++given) ++targets[s];
 
   std::vector<SlabResult> results(static_cast<std::size_t>(slabs));
+  // A slab that fails (out of memory, say) is reported as not built.
+  auto run = [&](int s) {
+    try {
+      ReduceSlab(surface, slabOf, members[s], s, targets[s], results[s]);
+    } catch (const std::exception&) {
+      results[s] = SlabResult();
+    }
+  };
   std::vector<std::thread> workers;
-  for (int s = 1; s < slabs; ++s)
-    workers.emplace_back(ReduceSlab, std::cref(surface), std::cref(slabOf), std::cref(members[s]), s, targets[s],
-                         std::ref(results[s]));
-  ReduceSlab(surface, slabOf, members[0], 0, targets[0], results[0]);
+  for (int s = 1; s < slabs; ++s) workers.emplace_back(run, s);
+  run(0);
   for (std::thread& worker : workers) worker.join();
   for (const SlabResult& result : results)
     if (!result.built) return slabs > 1 ? Reduce(mesh, targetTriangles, 1) : nullptr;
