@@ -1,7 +1,9 @@
 // Import of a new case's jaw scan (read, bound, repair passes, jaw set-up),
 // with the bare CGAL self-intersection query on the same mesh for scale, and
 // the standard-tooth load and fit of 32 teeth.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -16,12 +18,14 @@
 #include <vtkCellArray.h>
 #include <vtkIdList.h>
 #include <vtkPoints.h>
+#include <vtkQuadricDecimation.h>
 
 #include "core/ArchObject.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ScanImport.h"
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CQuadricReduction.h"
 #include "platform/PlatformPaths.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
@@ -98,6 +102,124 @@ void BM_ImportSteps(benchmark::State& state) {
   state.counters["pct_jaw"] = share(jaw);
 }
 BENCHMARK(BM_ImportSteps)->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bound's reduction of a 450,000-triangle scan to 300,000 alone: one
+// serial run against slabs on several threads (0: one per thread), and VTK's
+// quadric decimation it replaces.
+void BM_QuadricReduction(benchmark::State& state) {
+  auto scan = molvra::scan::ReadScan(ScanFolder(450000) + "x0.stl");
+  vtkIdType cells = 0;
+  for (auto _ : state) {
+    auto reduced = CQuadricReduction::Reduce(scan, molvra::scan::kMaxScanCells, static_cast<int>(state.range(0)));
+    cells = reduced->GetNumberOfCells();
+  }
+  state.counters["cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_QuadricReduction)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_VtkQuadricDecimation(benchmark::State& state) {
+  auto scan = molvra::scan::ReadScan(ScanFolder(450000) + "x0.stl");
+  for (auto _ : state) {
+    auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
+    decimation->SetInputData(scan);
+    decimation->SetTargetReduction(1.0 / 3.0);
+    decimation->Update();
+    benchmark::DoNotOptimize(decimation->GetOutput()->GetNumberOfCells());
+  }
+}
+BENCHMARK(BM_VtkQuadricDecimation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One run that prints the import of a 450,000-triangle jaw step by step
+// (each repair pass on its own) beside CGAL's bare self-intersection query
+// on the same mesh, and their ratio; the reduction's count against a serial
+// run and its largest distance from the scan.
+void BM_ImportReport(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string path = ScanFolder(450000) + "x0.stl";
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    molvra::scan::ImportTimes times;
+    auto scan = molvra::scan::ReadScan(path, &times);
+    auto mesh = molvra::scan::BoundScanCells(scan, &times);
+    const vtkIdType bounded = mesh->GetNumberOfCells();
+
+    const molvra::scan::RepairSteps defaults = molvra::scan::DefaultRepairSteps();
+    std::vector<double> selfx, repair;
+    molvra::scan::RepairSteps steps;
+    steps.removeSelfIntersections = [&](vtkPolyData* m) {
+      const auto at = Clock::now();
+      defaults.removeSelfIntersections(m);
+      selfx.push_back(Seconds(at));
+    };
+    steps.repair = [&](vtkPolyData* m) {
+      const auto at = Clock::now();
+      const bool changed = defaults.repair(m);
+      repair.push_back(Seconds(at));
+      return changed;
+    };
+    const int passes = molvra::scan::RunRepairPasses(mesh, bounded, steps, &times);
+    const auto jawStart = Clock::now();
+    ArchObject arch(kLowerArch);
+    arch.SetArchPolyData(mesh);
+    const double jaw = Seconds(jawStart);
+    const double import = Seconds(start);
+
+    state.PauseTiming();
+    // The bare query, on CGAL's mesh of the scan as read (built untimed).
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+    Mesh surface;
+    for (vtkIdType i = 0; i < scan->GetNumberOfPoints(); ++i) {
+      double p[3];
+      scan->GetPoint(i, p);
+      surface.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+    }
+    auto ids = vtkSmartPointer<vtkIdList>::New();
+    scan->GetPolys()->InitTraversal();
+    while (scan->GetPolys()->GetNextCell(ids))
+      surface.add_face(Mesh::Vertex_index(ids->GetId(0)), Mesh::Vertex_index(ids->GetId(1)),
+                       Mesh::Vertex_index(ids->GetId(2)));
+#ifdef CGAL_LINKED_WITH_TBB
+    using Tag = CGAL::Parallel_tag;
+#else
+    using Tag = CGAL::Sequential_tag;
+#endif
+    const auto queryStart = Clock::now();
+    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
+    CGAL::Polygon_mesh_processing::self_intersections<Tag>(faces(surface), surface, std::back_inserter(pairs));
+    const double query = Seconds(queryStart);
+
+    const auto serialStart = Clock::now();
+    auto serial = CQuadricReduction::Reduce(scan, molvra::scan::kMaxScanCells, 1);
+    const double serialTime = Seconds(serialStart);
+    auto parallel = molvra::scan::BoundScanCells(scan);
+    const double error = std::max(molvra::test::MaxDistanceToSurface(parallel, scan),
+                                  molvra::test::MaxDistanceToSurface(scan, parallel));
+
+    std::printf("import of a %lld-triangle generated jaw, %d repair passes, %lld triangles at the end\n",
+                static_cast<long long>(scan->GetNumberOfCells()), passes,
+                static_cast<long long>(mesh->GetNumberOfCells()));
+    std::printf("  read                      %7.3f s\n", times.read);
+    std::printf("  bound (reduction)         %7.3f s  %lld triangles, serial run %lld in %.3f s, max distance %.4f mm%s\n",
+                times.bound, static_cast<long long>(bounded), static_cast<long long>(serial->GetNumberOfCells()),
+                serialTime, error, molvra::test::IsOrientedManifold(parallel) ? ", manifold" : ", NOT MANIFOLD");
+    for (std::size_t i = 0; i < selfx.size(); ++i)
+      std::printf("  pass %zu self-intersections %7.3f s\n  pass %zu repair             %7.3f s\n", i + 1, selfx[i],
+                  i + 1, repair[i]);
+    std::printf("  largest region            %7.3f s\n", times.largestRegion);
+    std::printf("  point merging             %7.3f s\n", times.clean);
+    std::printf("  decimation in the passes  %7.3f s\n", times.decimation);
+    std::printf("  jaw set-up                %7.3f s\n", jaw);
+    std::printf("  import                    %7.3f s\n", import);
+    std::printf("CGAL's bare self-intersection query on the scan as read: %.3f s; import / query = %.2f\n", query,
+                import / query);
+    state.counters["import_s"] = import;
+    state.counters["query_s"] = query;
+    state.counters["ratio"] = import / query;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ImportReport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // CGAL's self-intersection query alone on the scan as read (mesh built
 // outside the timing), sequential and parallel.

@@ -7,6 +7,8 @@
 
 #include "korvel/KorvelExport.h"
 
+class CSelfIntersectionMemory;
+
 // Meshes and polylines as self-delimiting binary blocks inside larger files.
 //
 // Layout 0 (written and read by this library), all fields little-endian:
@@ -40,9 +42,16 @@ class KORVEL_API CPolydataMethods {
 
   // Deletes, in place, every triangle that crosses or touches another
   // triangle it shares no edge or corner with, and every degenerate triangle
-  // (CGAL's self-intersection query). Other cells are kept. Returns the
-  // number of triangles deleted. Multi-threaded where CGAL has TBB.
+  // (CGAL's self-intersection query). Repeated triangles (all copies) and
+  // those that keep the rest from being an oriented manifold (as
+  // RepairPolyDataNew would remove them) go first, so that CGAL's query runs
+  // on its half-edge mesh. Other cells are kept. Returns the number of
+  // triangles deleted. Multi-threaded where CGAL has TBB.
   static vtkIdType RemoveSelfIntersectionCells(vtkPolyData* mesh);
+  // The same for one pass of a scan's repair; `memory` (may be null) carries
+  // what the previous pass left clean, so that only triangles new since then
+  // are checked when they are few.
+  static vtkIdType RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelfIntersectionMemory* memory);
 
   // Repairs the mesh in place into a triangle-only, consistently oriented,
   // edge- and vertex-manifold surface: merges coincident points, triangulates

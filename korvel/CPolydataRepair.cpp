@@ -4,11 +4,13 @@
 // half-edge mesh is built only for its queries and for collapsing zero-area
 // triangles.
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CSelfIntersectionMemory.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -80,13 +82,13 @@ bool BuildMesh(const std::vector<Point>& points, const std::vector<Tri>& tris, M
 }
 
 // Indices (into tris) of the triangles CGAL reports as self-intersecting or
-// degenerate. Non-manifold input is split by CGAL's soup orientation first;
-// triangles that then only touch at a split point count as intersecting,
-// which is what the repair wants gone.
-std::vector<char> SelfIntersectingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris) {
+// degenerate, on CGAL's slower soup path: non-manifold input is split by
+// CGAL's soup orientation first; triangles that then only touch at a split
+// point count as intersecting, which is what the repair wants gone.
+std::vector<char> SoupSelfIntersections(const std::vector<Point>& points, const std::vector<Tri>& tris) {
   std::vector<char> bad(tris.size(), 0);
   Mesh mesh;
-  if (!BuildMesh(points, tris, mesh)) {
+  {
     std::vector<Point> soupPoints(points);
     std::vector<std::vector<std::size_t>> soup;
     soup.reserve(tris.size());
@@ -112,13 +114,18 @@ struct Soup {
   std::vector<Tri> tris;
 };
 
-// Keeps the triangles whose flag is 0.
-std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead) {
+// Keeps the triangles whose flag is 0, in order; `origin` (when given)
+// follows along.
+std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead, std::vector<int>* origin = nullptr) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < tris.size(); ++i)
-    if (!dead[i]) tris[kept++] = tris[i];
+    if (!dead[i]) {
+      if (origin) (*origin)[kept] = (*origin)[i];
+      tris[kept++] = tris[i];
+    }
   const std::size_t removed = tris.size() - kept;
   tris.resize(kept);
+  if (origin) origin->resize(kept);
   return removed;
 }
 
@@ -181,14 +188,15 @@ struct ManifoldResult {
 // all but the largest fan at non-manifold vertices, then orients each piece
 // the way most of its triangles already ran. Only deletes and flips, so the
 // result is manifold even after coincident points are merged again.
-ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount) {
+// `origin` (when given) follows the triangles as they are removed.
+ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std::vector<int>* origin = nullptr) {
   ManifoldResult result;
   for (int round = 0; round < 16; ++round) {
     Adjacency adj = BuildAdjacency(tris);
     std::vector<char> dead(tris.size(), 0);
     bool any = false;
     if (adj.nonManifoldEdges) {
-      result.removed += RemoveFlagged(tris, adj.onNonManifoldEdge);
+      result.removed += RemoveFlagged(tris, adj.onNonManifoldEdge, origin);
       continue;
     }
 
@@ -281,7 +289,7 @@ ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount) {
     }
 
     if (any) {
-      result.removed += RemoveFlagged(tris, dead);
+      result.removed += RemoveFlagged(tris, dead, origin);
       continue;
     }
     for (std::size_t f = 0; f < tris.size(); ++f)
@@ -388,6 +396,102 @@ std::vector<char> MeetingTrianglesFrom(const std::vector<Point>& points, const s
     const std::size_t i = a.info(), j = b.info();
     if (i == j || bad[i]) return;
     if (TrianglesMeet(points, tris[i], tris[j])) bad[i] = 1;
+  });
+  return bad;
+}
+
+// Indices (into tris) of the triangles to delete before the query or found
+// by it. The triangles hold no repeated point; degenerate and repeated ones
+// are flagged here, and those that keep the rest from being an oriented
+// manifold (removed as MakeManifold removes them, on a copy that is also
+// oriented) so that CGAL's query runs on its half-edge mesh.
+std::vector<char> SelfIntersectingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris) {
+  std::vector<char> bad(tris.size(), 0);
+  std::vector<std::pair<Tri, int>> sorted;
+  sorted.reserve(tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    if (IsDegenerate(points, tris[i])) bad[i] = 1;
+    Tri key = tris[i];
+    std::sort(key.begin(), key.end());
+    sorted.emplace_back(key, static_cast<int>(i));
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i].first == sorted[i - 1].first) bad[sorted[i].second] = bad[sorted[i - 1].second] = 1;
+
+  std::vector<Tri> query;
+  std::vector<int> origin;
+  for (std::size_t i = 0; i < tris.size(); ++i)
+    if (!bad[i]) {
+      query.push_back(tris[i]);
+      origin.push_back(static_cast<int>(i));
+    }
+  Mesh mesh;
+  if (!BuildMesh(points, query, mesh)) {
+    MakeManifold(query, points.size(), &origin);
+    std::vector<char> kept(tris.size(), 0);
+    for (int i : origin) kept[i] = 1;
+    for (std::size_t i = 0; i < tris.size(); ++i)
+      if (!kept[i]) bad[i] = 1;
+    if (!BuildMesh(points, query, mesh)) {
+      const std::vector<char> soup = SoupSelfIntersections(points, query);
+      for (std::size_t f = 0; f < query.size(); ++f)
+        if (soup[f]) bad[origin[f]] = 1;
+      return bad;
+    }
+  }
+  std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
+  PMP::self_intersections<Concurrency>(faces(mesh), mesh, std::back_inserter(pairs));
+  for (const auto& pair : pairs) {
+    bad[origin[static_cast<std::size_t>(pair.first)]] = 1;
+    bad[origin[static_cast<std::size_t>(pair.second)]] = 1;
+  }
+  return bad;
+}
+
+// A triangle's fingerprint from its corners' coordinates, the same whatever
+// the corners' order or numbering.
+std::uint64_t Fingerprint(const std::vector<Point>& points, const Tri& t) {
+  std::array<const Point*, 3> corners = {&points[t[0]], &points[t[1]], &points[t[2]]};
+  std::sort(corners.begin(), corners.end(), [](const Point* a, const Point* b) { return *a < *b; });
+  std::uint64_t hash = 0x9e3779b97f4a7c15ull;
+  for (const Point* p : corners)
+    for (int a = 0; a < 3; ++a) {
+      double c = (*p)[a];
+      if (c == 0) c = 0;  // -0 and +0 alike
+      std::uint64_t bits;
+      std::memcpy(&bits, &c, sizeof bits);
+      hash ^= bits + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+      hash ^= hash >> 31;
+      hash *= 0xbf58476d1ce4e5b9ull;
+    }
+  return hash;
+}
+
+// Of triangles that were pairwise free of intersections, plus a few fresh
+// ones: flags the fresh ones that are degenerate or meet any other triangle,
+// and the triangles they meet.
+std::vector<char> FreshTrianglesMeeting(const std::vector<Point>& points, const std::vector<Tri>& tris,
+                                        const std::vector<char>& fresh) {
+  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
+  auto boxOf = [&](std::size_t i) {
+    const Tri& t = tris[i];
+    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
+  };
+  std::vector<char> bad(tris.size(), 0);
+  std::vector<Box> all, changed;
+  all.reserve(tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    all.push_back(boxOf(i));
+    if (!fresh[i]) continue;
+    changed.push_back(boxOf(i));
+    if (IsDegenerate(points, tris[i])) bad[i] = 1;
+  }
+  if (changed.empty()) return bad;
+  CGAL::box_intersection_d(changed.begin(), changed.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
+    const std::size_t i = a.info(), j = b.info();
+    if (i == j) return;
+    if (TrianglesMeet(points, tris[i], tris[j])) bad[i] = bad[j] = 1;
   });
   return bad;
 }
@@ -639,7 +743,14 @@ void WriteSoup(const Soup& soup, const std::vector<char>& pointMoved, vtkPolyDat
 }  // namespace
 
 vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh) {
-  if (!mesh || !mesh->GetPolys() || mesh->GetPolys()->GetNumberOfCells() == 0) return 0;
+  return RemoveSelfIntersectionCells(mesh, nullptr);
+}
+
+vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelfIntersectionMemory* memory) {
+  if (!mesh || !mesh->GetPolys() || mesh->GetPolys()->GetNumberOfCells() == 0) {
+    if (memory) memory->Clear();
+    return 0;
+  }
   // Cell ids of the triangles; polygons are numbered after vertices and lines.
   const vtkIdType polyOffset = (mesh->GetVerts() ? mesh->GetVerts()->GetNumberOfCells() : 0) +
                                (mesh->GetLines() ? mesh->GetLines()->GetNumberOfCells() : 0);
@@ -660,10 +771,42 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh) {
     tris.push_back({static_cast<int>(ids[0]), static_cast<int>(ids[1]), static_cast<int>(ids[2])});
     cellOfTri.push_back(polyOffset + index);
   }
-  const std::vector<char> bad = SelfIntersectingTriangles(ReadPoints(mesh), tris);
+  const std::vector<Point> points = ReadPoints(mesh);
+  std::vector<char> bad;
+  std::vector<std::uint64_t> fingerprints;
+  if (memory) {
+    fingerprints.reserve(tris.size());
+    for (const Tri& t : tris) fingerprints.push_back(Fingerprint(points, t));
+  }
+  if (memory && !memory->Empty()) {
+    // Only worth it when few triangles are new since the last pass.
+    std::vector<char> fresh(tris.size(), 0);
+    for (std::size_t i = 0; i < tris.size(); ++i) fresh[i] = !memory->Contains(fingerprints[i]);
+    // A copy of a known triangle is no known triangle.
+    std::vector<std::pair<std::uint64_t, std::size_t>> order;
+    order.reserve(tris.size());
+    for (std::size_t i = 0; i < tris.size(); ++i) order.emplace_back(fingerprints[i], i);
+    std::sort(order.begin(), order.end());
+    for (std::size_t k = 1; k < order.size(); ++k)
+      if (order[k].first == order[k - 1].first) fresh[order[k].second] = fresh[order[k - 1].second] = 1;
+    std::size_t freshCount = 0;
+    for (char f : fresh) freshCount += f;
+    if (freshCount == 0)
+      bad.assign(tris.size(), 0);
+    else if (freshCount * 10 <= tris.size())
+      bad = FreshTrianglesMeeting(points, tris, fresh);
+  }
+  if (bad.size() != tris.size()) bad = SelfIntersectingTriangles(points, tris);
   std::vector<vtkIdType> doomed(repeated);
   for (std::size_t i = 0; i < bad.size(); ++i)
     if (bad[i]) doomed.push_back(cellOfTri[i]);
+  if (memory) {
+    std::vector<std::uint64_t> clean;
+    clean.reserve(tris.size());
+    for (std::size_t i = 0; i < tris.size(); ++i)
+      if (!bad[i]) clean.push_back(fingerprints[i]);
+    memory->Replace(std::move(clean));
+  }
   if (doomed.empty()) return 0;
   mesh->BuildCells();
   for (vtkIdType cell : doomed) mesh->DeleteCell(cell);

@@ -1,4 +1,5 @@
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <vtkSmartPointer.h>
 
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CSelfIntersectionMemory.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
 
@@ -97,6 +99,73 @@ TEST(PolydataRepairTest, CrossingsOfANonManifoldMeshAreFoundToo) {
   EXPECT_FALSE(HasSelfIntersections(mesh));
   EXPECT_TRUE(CPolydataMethods::RepairPolyDataNew(mesh));
   ExpectCleanSurface(mesh);
+}
+
+// Repeated triangles and those that keep the mesh from being an oriented
+// manifold go before CGAL's query, so that it runs on its half-edge mesh;
+// its soup path split the points around a repeated triangle and took their
+// other triangles for crossings too.
+TEST(PolydataRepairTest, RepeatedAndMisorientedTrianglesDoNotHideCrossings) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::vector<vtkIdType>>&)> edit;
+    vtkIdType extraRemoved;  // beyond the crossings of the sheet
+  };
+  const std::vector<Case> cases = {
+      {"a triangle twice", [](auto& cells) { cells.push_back(cells[100]); }, 2},
+      {"a triangle twice, the copy turned",
+       [](auto& cells) { cells.push_back({cells[100][0], cells[100][2], cells[100][1]}); }, 2},
+      {"one triangle turned", [](auto& cells) { std::swap(cells[100][1], cells[100][2]); }, 0},
+  };
+  auto reference = MakeSelfIntersectingScan(4000);
+  const vtkIdType crossings = CPolydataMethods::RemoveSelfIntersectionCells(reference);
+  ASSERT_GT(crossings, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = MakeSelfIntersectingScan(4000);
+    auto cells = Cells(mesh);
+    c.edit(cells);
+    SetCells(mesh, cells);
+    ASSERT_TRUE(HasSelfIntersections(mesh));
+    EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(mesh), crossings + c.extraRemoved);
+    EXPECT_FALSE(HasSelfIntersections(mesh));
+  }
+}
+
+// A memory carried between passes finds what a fresh query finds: nothing on
+// a pass after a clean one, and a sheet pushed through the surface later.
+TEST(PolydataRepairTest, PassesWithAMemoryFindWhatFreshQueriesFind) {
+  auto remembered = MakeSelfIntersectingScan(4000);
+  auto fresh = MakeSelfIntersectingScan(4000);
+  CSelfIntersectionMemory memory;
+  const vtkIdType first = CPolydataMethods::RemoveSelfIntersectionCells(remembered, &memory);
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(first, CPolydataMethods::RemoveSelfIntersectionCells(fresh));
+  EXPECT_TRUE(CPolydataMethods::RepairPolyDataNew(remembered));  // fills the holes: new triangles
+  EXPECT_TRUE(CPolydataMethods::RepairPolyDataNew(fresh));
+  EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(remembered, &memory), 0);
+  EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(fresh), 0);
+  ASSERT_EQ(remembered->GetNumberOfCells(), fresh->GetNumberOfCells());
+
+  // An upright quad through the band, and a repeated triangle.
+  for (vtkPolyData* mesh : {remembered.Get(), fresh.Get()}) {
+    auto cells = Cells(mesh);
+    double c[3];
+    mesh->GetPoint(cells[1000][0], c);
+    const vtkIdType a = mesh->GetPoints()->InsertNextPoint(c[0] - 0.5, c[1], -3);
+    const vtkIdType b = mesh->GetPoints()->InsertNextPoint(c[0] + 0.5, c[1], -3);
+    const vtkIdType d = mesh->GetPoints()->InsertNextPoint(c[0] + 0.5, c[1], 9);
+    const vtkIdType e = mesh->GetPoints()->InsertNextPoint(c[0] - 0.5, c[1], 9);
+    cells.push_back({a, b, d});
+    cells.push_back({a, d, e});
+    cells.push_back(cells[200]);
+    SetCells(mesh, cells);
+    ASSERT_TRUE(HasSelfIntersections(mesh));
+  }
+  const vtkIdType later = CPolydataMethods::RemoveSelfIntersectionCells(remembered, &memory);
+  EXPECT_GT(later, 2 + 2);
+  EXPECT_EQ(later, CPolydataMethods::RemoveSelfIntersectionCells(fresh));
+  EXPECT_FALSE(HasSelfIntersections(remembered));
 }
 
 TEST(PolydataRepairTest, DegenerateTrianglesCountAsSelfIntersecting) {

@@ -1,26 +1,34 @@
 // A new case from its jaw scans, and the standard teeth shipped with the
 // program.
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include <json/json.h>
+#include <vtkCellArray.h>
 #include <vtkCellPicker.h>
 #include <vtkCleanPolyData.h>
+#include <vtkMergePoints.h>
+#include <vtkObjectFactory.h>
 #include <vtkPoints.h>
 #include <vtkPolyDataConnectivityFilter.h>
 #include <vtkPolyDataNormals.h>
 #include <vtkQuadricDecimation.h>
 #include <vtkSTLReader.h>
 #include <vtkTriangleFilter.h>
+#include <vtksys/SystemTools.hxx>
 
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
@@ -30,6 +38,8 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CQuadricReduction.h"
+#include "korvel/CSelfIntersectionMemory.h"
 
 namespace fs = std::filesystem;
 
@@ -51,88 +61,193 @@ class StepTimer {
 
 double* Slot(ImportTimes* times, double ImportTimes::*member) { return times ? &(times->*member) : nullptr; }
 
-// Whether the file is shaped like an STL: text starting with "solid", or an
-// 80-byte header, a triangle count and 50 bytes per triangle. A binary file
-// may carry bytes after its triangles, or a wrong count (some writers leave
-// it 0) when its size is a whole number of triangles.
-bool LooksLikeStl(const std::string& path) {
+enum class StlKind { kNone, kBinary, kText };
+
+// Text or binary, as the formats tell them apart: a file of exactly 84 + 50
+// bytes per counted triangle is binary whatever its header says ("solid"
+// included); otherwise one that starts with "solid" and has a "facet" or
+// "endsolid" line is text, whatever bytes its name holds (scanner software
+// writes UTF-8 or GBK names). A binary file may also carry bytes after its
+// triangles, or a wrong count (some writers leave it 0) when its size is a
+// whole number of triangles.
+StlKind StlKindOf(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(fs::u8path(path), ec);
-  if (ec) return false;
+  if (ec) return StlKind::kNone;
   std::ifstream in(fs::u8path(path), std::ios::binary);
-  std::string head(512, '\0');
+  std::string head(64 * 1024, '\0');
   in.read(&head[0], static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
 
+  std::uint32_t count = 0;
+  if (head.size() >= 84)
+    for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(head[80 + i]);
+  if (head.size() >= 84 && size == 84 + 50 * static_cast<std::uintmax_t>(count)) return StlKind::kBinary;
+
   const std::size_t start = head.find_first_not_of(" \t\r\n");
   if (start != std::string::npos && head.compare(start, 5, "solid") == 0) {
-    bool text = true;
-    for (unsigned char c : head) text = text && (c == '\t' || c == '\r' || c == '\n' || (c >= 32 && c < 127));
-    if (text) return true;
+    std::istringstream lines(head.substr(start));
+    std::string line;
+    std::getline(lines, line);  // the name line
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string first;
+      words >> first;
+      if (first == "facet" || first == "endsolid") return StlKind::kText;
+    }
   }
-  if (size < 84 + 50 || head.size() < 84) return false;
-  std::uint32_t count = 0;
-  for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(head[80 + i]);
-  return (count > 0 && 84 + 50 * static_cast<std::uintmax_t>(count) <= size) || (size - 84) % 50 == 0;
+  if (size < 84 + 50 || head.size() < 84) return StlKind::kNone;
+  if ((count > 0 && 84 + 50 * static_cast<std::uintmax_t>(count) <= size) || (size - 84) % 50 == 0)
+    return StlKind::kBinary;
+  return StlKind::kNone;
 }
 
-// Triangles with a coordinate that is not finite or lies beyond 100 m are no
-// part of a jaw (a binary file's trailing bytes read as triangles, say) and
-// are dropped; when more than 1 % of them are such, the file is no scan at
-// all and the result is empty.
-vtkSmartPointer<vtkPolyData> DropImplausibleTriangles(vtkPolyData* mesh) {
+// VTK's STL parsers, run in the format chosen above: the reader's own guess
+// takes a text file with a long non-ASCII name for binary, and a binary one
+// whose first bytes happen to be printable for text.
+class ScanStlReader : public vtkSTLReader {
+ public:
+  static ScanStlReader* New();
+  vtkTypeMacro(ScanStlReader, vtkSTLReader);
+
+  // Three points per triangle, as the file lists them; false when the file
+  // cannot be parsed.
+  bool ReadTriangles(const std::string& path, StlKind kind, vtkPoints* points, vtkCellArray* triangles) {
+    SetFileName(path.c_str());  // the binary parser measures the file by name
+    FILE* file = vtksys::SystemTools::Fopen(path, kind == StlKind::kBinary ? "rb" : "r");
+    if (!file) return false;
+    const bool read = kind == StlKind::kBinary ? ReadBinarySTL(file, points, triangles)
+                                                : ReadASCIISTL(file, points, triangles);
+    fclose(file);
+    return read;
+  }
+
+ protected:
+  ScanStlReader() = default;
+};
+vtkStandardNewMacro(ScanStlReader);
+
+// Whether a triangle's corners are all finite and within 100 m: anything else
+// is no part of a jaw (a binary file's trailing bytes read as triangles, say).
+bool PlausibleTriangle(vtkPoints* points, const vtkIdType* ids) {
   const double limit = 1e5;  // mm
-  std::vector<char> badPoint(static_cast<std::size_t>(mesh->GetNumberOfPoints()), 0);
   double p[3];
-  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
-    mesh->GetPoint(i, p);
+  for (int k = 0; k < 3; ++k) {
+    points->GetPoint(ids[k], p);
     for (double c : p)
-      if (!std::isfinite(c) || std::abs(c) > limit) badPoint[static_cast<std::size_t>(i)] = 1;
+      if (!std::isfinite(c) || std::abs(c) > limit) return false;
   }
-  std::vector<vtkIdType> badCells;
-  for (vtkIdType cell = 0; cell < mesh->GetNumberOfCells(); ++cell) {
-    vtkIdType n;
-    const vtkIdType* ids;
-    mesh->GetCellPoints(cell, n, ids);
-    for (vtkIdType k = 0; k < n; ++k)
-      if (badPoint[static_cast<std::size_t>(ids[k])]) {
-        badCells.push_back(cell);
-        break;
-      }
-  }
+  return true;
+}
+
+// The plausible triangles with their points merged where they coincide, as
+// the STL reader merges them; triangles that merging leaves with a repeated
+// point are dropped, as the reader drops them. `implausible` gets the count
+// of the others; when they are most of the file it is no scan at all and the
+// result is empty.
+vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellArray* triangles,
+                                                     vtkIdType& implausible) {
   auto result = vtkSmartPointer<vtkPolyData>::New();
-  if (badCells.empty()) {
-    result->ShallowCopy(mesh);
-  } else if (badCells.size() * 100 <= static_cast<std::size_t>(mesh->GetNumberOfCells())) {
-    auto copy = vtkSmartPointer<vtkPolyData>::New();
-    copy->DeepCopy(mesh);
-    copy->BuildCells();
-    for (vtkIdType cell : badCells) copy->DeleteCell(cell);
-    copy->RemoveDeletedCells();
-    auto unused = vtkSmartPointer<vtkCleanPolyData>::New();  // drops the points no cell uses
-    unused->SetInputData(copy);
-    unused->PointMergingOff();
-    unused->Update();
-    result->ShallowCopy(unused->GetOutput());
+  const vtkIdType total = triangles->GetNumberOfCells();
+  std::vector<char> plausible(static_cast<std::size_t>(total), 0);
+  double bounds[6] = {VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX};
+  implausible = 0;
+  vtkIdType n;
+  const vtkIdType* ids;
+  vtkIdType cell = 0;
+  for (triangles->InitTraversal(); triangles->GetNextCell(n, ids); ++cell) {
+    if (n != 3 || !PlausibleTriangle(points, ids)) {
+      ++implausible;
+      continue;
+    }
+    plausible[static_cast<std::size_t>(cell)] = 1;
+    for (int k = 0; k < 3; ++k) {
+      double p[3];
+      points->GetPoint(ids[k], p);
+      for (int a = 0; a < 3; ++a) {
+        bounds[2 * a] = std::min(bounds[2 * a], p[a]);
+        bounds[2 * a + 1] = std::max(bounds[2 * a + 1], p[a]);
+      }
+    }
   }
+  if (implausible * 2 > total || implausible == total) return result;
+
+  auto merged = vtkSmartPointer<vtkPoints>::New();
+  merged->SetDataType(points->GetDataType());
+  merged->Allocate(points->GetNumberOfPoints() / 5);
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->AllocateEstimate(total - implausible, 3);
+  auto locator = vtkSmartPointer<vtkMergePoints>::New();
+  locator->InitPointInsertion(merged, bounds);
+  cell = 0;
+  for (triangles->InitTraversal(); triangles->GetNextCell(n, ids); ++cell) {
+    if (!plausible[static_cast<std::size_t>(cell)]) continue;
+    vtkIdType nodes[3];
+    for (int k = 0; k < 3; ++k) locator->InsertUniquePoint(points->GetPoint(ids[k]), nodes[k]);
+    if (nodes[0] != nodes[1] && nodes[1] != nodes[2] && nodes[0] != nodes[2]) polys->InsertNextCell(3, nodes);
+  }
+  result->SetPoints(merged);
+  result->SetPolys(polys);
+  result->Squeeze();
   return result;
+}
+
+// Whether the largest-region and point-merging filters of a pass would give
+// the mesh back as it is (up to the order of its points): triangles only,
+// none over a repeated point, every point used, no two points at one place,
+// and one piece connected through shared points. Checking costs a small
+// part of running both filters on a clean scan.
+bool PassFiltersWouldKeep(vtkPolyData* mesh) {
+  const vtkIdType pointCount = mesh->GetNumberOfPoints();
+  vtkCellArray* polys = mesh->GetPolys();
+  if (!polys || pointCount == 0 || mesh->GetNumberOfCells() != polys->GetNumberOfCells()) return false;
+  std::vector<vtkIdType> parent(static_cast<std::size_t>(pointCount));
+  for (vtkIdType i = 0; i < pointCount; ++i) parent[static_cast<std::size_t>(i)] = i;
+  auto root = [&](vtkIdType v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  std::vector<char> used(static_cast<std::size_t>(pointCount), 0);
+  vtkIdType n;
+  const vtkIdType* ids;
+  for (polys->InitTraversal(); polys->GetNextCell(n, ids);) {
+    if (n != 3 || ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2]) return false;
+    for (int k = 0; k < 3; ++k) {
+      used[static_cast<std::size_t>(ids[k])] = 1;
+      if (k > 0) parent[root(ids[k])] = root(ids[0]);
+    }
+  }
+  const vtkIdType first = root(0);
+  for (vtkIdType i = 0; i < pointCount; ++i)
+    if (!used[static_cast<std::size_t>(i)] || root(i) != first) return false;
+  std::vector<std::array<double, 3>> places(static_cast<std::size_t>(pointCount));
+  for (vtkIdType i = 0; i < pointCount; ++i) mesh->GetPoint(i, places[static_cast<std::size_t>(i)].data());
+  std::sort(places.begin(), places.end());
+  return std::adjacent_find(places.begin(), places.end()) == places.end();
 }
 
 }  // namespace
 
 RepairSteps DefaultRepairSteps() {
-  return {[](vtkPolyData* mesh) { CPolydataMethods::RemoveSelfIntersectionCells(mesh); },
+  // The passes of one scan share what the removal found clean.
+  auto memory = std::make_shared<CSelfIntersectionMemory>();
+  return {[memory](vtkPolyData* mesh) { CPolydataMethods::RemoveSelfIntersectionCells(mesh, memory.get()); },
           [](vtkPolyData* mesh) { return CPolydataMethods::RepairPolyDataNew(mesh); }};
 }
 
-vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times) {
+vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times, vtkIdType* implausible) {
   StepTimer timer(Slot(times, &ImportTimes::read));
-  auto mesh = vtkSmartPointer<vtkPolyData>::New();
-  if (!LooksLikeStl(path)) return mesh;
-  auto reader = vtkSmartPointer<vtkSTLReader>::New();
-  reader->SetFileName(path.c_str());
-  reader->Update();
-  return DropImplausibleTriangles(reader->GetOutput());
+  if (implausible) *implausible = 0;
+  const StlKind kind = StlKindOf(path);
+  if (kind == StlKind::kNone) return vtkSmartPointer<vtkPolyData>::New();
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto triangles = vtkSmartPointer<vtkCellArray>::New();
+  auto reader = vtkSmartPointer<ScanStlReader>::New();
+  if (!reader->ReadTriangles(path, kind, points, triangles)) return vtkSmartPointer<vtkPolyData>::New();
+  vtkIdType dropped = 0;
+  auto mesh = MergePlausibleTriangles(points, triangles, dropped);
+  if (implausible) *implausible = dropped;
+  return mesh;
 }
 
 vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times) {
@@ -140,6 +255,9 @@ vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* time
   auto mesh = vtkSmartPointer<vtkPolyData>::New();
   const vtkIdType n = scan->GetNumberOfCells();
   if (n > kMaxScanCells) {
+    // Quadric-error edge collapse to the budget, in slabs on several threads.
+    if (vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(scan, kMaxScanCells)) return reduced;
+    // A scan that is no oriented manifold: VTK's quadric decimation copes.
     auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
     decimation->SetInputData(scan);
     decimation->SetTargetReduction(static_cast<double>(n - kMaxScanCells) / static_cast<double>(n));
@@ -167,35 +285,44 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
       StepTimer timer(Slot(times, &ImportTimes::repair));
       changed = steps.repair(mesh);
     }
-    auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+    // The largest region, its points merged where they coincide; on a mesh
+    // that both filters would give back unchanged they are skipped.
+    vtkSmartPointer<vtkPolyData> cleaned = mesh;
+    bool keep = false;
     {
       StepTimer timer(Slot(times, &ImportTimes::largestRegion));
-      largest->SetInputData(mesh);
-      largest->SetExtractionModeToLargestRegion();
-      largest->Update();
+      keep = PassFiltersWouldKeep(mesh);
+      if (!keep) {
+        auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+        largest->SetInputData(mesh);
+        largest->SetExtractionModeToLargestRegion();
+        largest->Update();
+        cleaned = largest->GetOutput();
+      }
     }
-    auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
-    {
+    if (!keep) {
       StepTimer timer(Slot(times, &ImportTimes::clean));
-      clean->SetInputConnection(largest->GetOutputPort());
+      auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
+      clean->SetInputData(cleaned);
       clean->PointMergingOn();
       clean->Update();
+      cleaned = clean->GetOutput();
     }
     auto result = vtkSmartPointer<vtkPolyData>::New();
     {
       StepTimer timer(Slot(times, &ImportTimes::decimation));
-      const vtkIdType cleaned = clean->GetOutput()->GetNumberOfCells();
+      const vtkIdType cellCount = cleaned->GetNumberOfCells();
       // The decimation's target is clamped to 0..1: it only ever brings a
       // pass that grew the mesh back to about targetCells, so a pass that
       // did not grow it skips the filter.
-      if (cleaned > targetCells && targetCells > 0) {
+      if (cellCount > targetCells && targetCells > 0) {
         auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
-        decimation->SetInputConnection(clean->GetOutputPort());
-        decimation->SetTargetReduction(1.0 - static_cast<double>(targetCells) / static_cast<double>(cleaned));
+        decimation->SetInputData(cleaned);
+        decimation->SetTargetReduction(1.0 - static_cast<double>(targetCells) / static_cast<double>(cellCount));
         decimation->Update();
         result->DeepCopy(decimation->GetOutput());
       } else {
-        result->ShallowCopy(clean->GetOutput());
+        result->ShallowCopy(cleaned);
       }
     }
     mesh = result;
@@ -214,10 +341,11 @@ struct JawImport {
   std::string path;  // UTF-8
   vtkSmartPointer<vtkPolyData> mesh;  // null: the jaw stays absent
   vtkIdType readCells = 0;
+  vtkIdType implausible = 0;  // triangles dropped on reading
   int passes = 0;
 
   void Run() {
-    vtkSmartPointer<vtkPolyData> scan = molvra::scan::ReadScan(path);
+    vtkSmartPointer<vtkPolyData> scan = molvra::scan::ReadScan(path, nullptr, &implausible);
     readCells = scan->GetNumberOfCells();
     if (readCells == 0) return;
     vtkSmartPointer<vtkPolyData> bounded = molvra::scan::BoundScanCells(scan);
@@ -244,9 +372,16 @@ void MouthObject::LoadArchScans(const std::string& workPath) {
   for (auto& entry : imports) {
     const JawImport& import = entry.second;
     if (import.readCells == 0) {
-      LOG_ERR("the scan ", import.path, " holds no readable triangles; the jaw is left out");
+      if (import.implausible > 0)
+        LOG_ERR("the scan ", import.path, " is no jaw: most of its triangles (", import.implausible,
+                ") lie beyond 100 m or are not finite; the jaw is left out");
+      else
+        LOG_ERR("the scan ", import.path, " holds no readable triangles; the jaw is left out");
       continue;
     }
+    if (import.implausible > 0)
+      LOG_WARNING("scan ", import.path, ": ", import.implausible,
+                  " triangles beyond 100 m or not finite were dropped");
     if (!import.mesh) {
       LOG_ERR("nothing of the scan ", import.path, " is left after the repair; the jaw is left out");
       continue;

@@ -26,26 +26,35 @@ struct ImportTimes {
   double decimation = 0;
 };
 
-// The repair operations of a pass (the geometry library's by default).
+// The repair operations of a pass (the geometry library's by default; one
+// set per scan, as its passes share what the self-intersection removal found
+// clean).
 struct RepairSteps {
   std::function<void(vtkPolyData*)> removeSelfIntersections;
   std::function<bool(vtkPolyData*)> repair;
 };
 MOLVRALIB_API RepairSteps DefaultRepairSteps();
 
-// Reads a binary or text STL file (UTF-8 path). Triangles with coordinates
-// that are not finite or lie beyond 100 m are dropped; a file that is no STL,
-// or where more than 1 % of the triangles are such, gives an empty mesh.
-MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr);
+// Reads a binary or text STL file (UTF-8 path); a file of exactly 84 + 50
+// bytes per counted triangle is binary, one that starts with "solid" and has
+// "facet" or "endsolid" lines is text whatever bytes its name holds.
+// Triangles with coordinates that are not finite or lie beyond 100 m are
+// dropped and counted in `implausible`; a file that is no STL, or where most
+// of the triangles are such, gives an empty mesh.
+MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr,
+                                                    vtkIdType* implausible = nullptr);
 
-// A new mesh of the scan, reduced to about kMaxScanCells triangles by quadric
-// decimation when it has more; a copy otherwise.
+// A new mesh of the scan, reduced to kMaxScanCells triangles by quadric-error
+// edge collapse when it has more (CQuadricReduction; VTK's quadric
+// decimation to about that many for a scan that is no oriented manifold); a
+// copy otherwise.
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times = nullptr);
 
 // Two repair passes, and a third when the second one's repair reported a
 // change: self-intersection removal, repair, largest connected region, point
-// merging, and decimation back to targetCells when the pass left more.
-// Replaces mesh by the result; returns the number of passes run.
+// merging, and decimation back to targetCells when the pass left more (the
+// region and merging filters are skipped on a mesh they would give back
+// unchanged). Replaces mesh by the result; returns the number of passes run.
 MOLVRALIB_API int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells,
                                   const RepairSteps& steps = DefaultRepairSteps(), ImportTimes* times = nullptr);
 

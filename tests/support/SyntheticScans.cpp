@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <vector>
 
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
@@ -105,6 +111,12 @@ vtkSmartPointer<vtkPolyData> MakeScanSurface(int triangles) {
   });
 }
 
+double HeightAboveScanSurface(const double point[3]) {
+  const double u = (std::atan2(point[1], point[0]) / kPi - 0.05) / 0.9;
+  const double v = (std::hypot(point[0], point[1]) - 20.0) / 10.0;
+  return point[2] - Height(std::clamp(u, 0.0, 1.0), std::clamp(v, 0.0, 1.0));
+}
+
 vtkSmartPointer<vtkPolyData> MakeTwoComponentScan(int triangles, int islandTriangles) {
   auto island = GridSurface(islandTriangles, std::max(2, static_cast<int>(std::sqrt(islandTriangles / 2.0))),
                             [](double u, double v, double p[3]) {
@@ -149,6 +161,106 @@ void WriteGarbageFile(const std::string& path, int bytes, unsigned seed) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::ofstream out(path, std::ios::binary);
   for (int i = 0; i < bytes; ++i) out.put(static_cast<char>(byte(random)));
+}
+
+namespace {
+
+void PutU32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+void PutFloat(std::string& out, float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  PutU32(out, bits);
+}
+
+// 8 * (1 + high / 128 + 64 / 2^15 + 64 / 2^23): the bytes 0x40 0x40 high 0x41.
+float PrintableFloat(int step) {
+  const unsigned char bytes[4] = {0x40, 0x40, static_cast<unsigned char>(0x30 + 4 * step), 0x41};
+  std::uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = (bits << 8) | bytes[i];
+  float value;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
+}  // namespace
+
+void WriteBinaryStlBytes(vtkPolyData* mesh, const std::string& path, const std::string& header,
+                         const std::vector<int>& implausible) {
+  const auto tris = Triangles(mesh);
+  std::string out = header.substr(0, 80);
+  out.resize(80, ' ');
+  PutU32(out, static_cast<std::uint32_t>(tris.size()));
+  std::vector<char> far(tris.size(), 0);
+  for (int t : implausible) far.at(static_cast<std::size_t>(t)) = 1;
+  const float normal = PrintableFloat(0);  // readers recompute normals; printable keeps the patch printable
+  for (std::size_t t = 0; t < tris.size(); ++t) {
+    for (int k = 0; k < 3; ++k) PutFloat(out, normal);
+    for (int k = 0; k < 3; ++k) {
+      double p[3];
+      mesh->GetPoint(static_cast<vtkIdType>(tris[t][k]), p);
+      if (far[t] && k == 0) p[0] = 1e30;
+      for (double c : p) PutFloat(out, static_cast<float>(c));
+    }
+    out += "  ";  // attribute bytes, printable as well
+  }
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+void WriteTextStlNamed(vtkPolyData* mesh, const std::string& path, const std::string& solidName) {
+  std::string out = "solid " + solidName + "\n";
+  char line[160];
+  for (const auto& t : Triangles(mesh)) {
+    out += "  facet normal 0 0 1\n    outer loop\n";
+    for (std::size_t v : t) {
+      double p[3];
+      mesh->GetPoint(static_cast<vtkIdType>(v), p);
+      std::snprintf(line, sizeof line, "      vertex %.9g %.9g %.9g\n", p[0], p[1], p[2]);
+      out += line;
+    }
+    out += "    endloop\n  endfacet\n";
+  }
+  out += "endsolid " + solidName + "\n";
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+vtkSmartPointer<vtkPolyData> MakePrintableBytesPatch() {
+  return GridSurface(162, 9, [](double u, double v, double p[3]) {
+    p[0] = PrintableFloat(static_cast<int>(std::lround(9 * u)));
+    p[1] = PrintableFloat(static_cast<int>(std::lround(9 * v)));
+    p[2] = PrintableFloat(4);
+  });
+}
+
+double MaxDistanceToSurface(vtkPolyData* from, vtkPolyData* to) {
+  using Triangle = Kernel::Triangle_3;
+  using Primitive = CGAL::AABB_triangle_primitive<Kernel, std::vector<Triangle>::const_iterator>;
+  using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+  const std::vector<Point> targetPoints = Points(to);
+  std::vector<Triangle> triangles;
+  for (const auto& t : Triangles(to)) triangles.emplace_back(targetPoints[t[0]], targetPoints[t[1]], targetPoints[t[2]]);
+  Tree tree(triangles.begin(), triangles.end());
+  tree.accelerate_distance_queries();
+  const std::vector<Point> points = Points(from);
+  double worst = 0;
+  auto sample = [&](const Point& p) { worst = std::max(worst, tree.squared_distance(p)); };
+  for (const auto& t : Triangles(from)) {
+    const Point &a = points[t[0]], &b = points[t[1]], &c = points[t[2]];
+    sample(a);
+    sample(CGAL::midpoint(a, b));
+    sample(CGAL::centroid(a, b, c));
+  }
+  return std::sqrt(worst);
+}
+
+int CountCoincidentPoints(vtkPolyData* mesh) {
+  std::vector<Point> points = Points(mesh);
+  std::sort(points.begin(), points.end());
+  int count = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) count += points[i] == points[i - 1];
+  return count;
 }
 
 bool HasSelfIntersections(vtkPolyData* mesh) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
@@ -27,6 +28,19 @@ vtkSmartPointer<vtkPolyData> MakeSelfIntersectingScan(int triangles);
 void WriteStl(vtkPolyData* mesh, const std::string& path, bool binary = true);
 void WriteGarbageFile(const std::string& path, int bytes, unsigned seed = 7);
 
+// A binary STL assembled byte by byte: the 80-byte header starts with
+// `header` (padded with spaces), the count is the true one, and the
+// triangles listed in `implausible` get a corner at 1e30 mm.
+void WriteBinaryStlBytes(vtkPolyData* mesh, const std::string& path, const std::string& header,
+                         const std::vector<int>& implausible = {});
+// A text STL whose solid name is the given bytes, in whatever encoding.
+void WriteTextStlNamed(vtkPolyData* mesh, const std::string& path, const std::string& solidName);
+// A flat 10 x 10 point patch (162 triangles, 0.25 mm apart near (11, 11, 12))
+// whose coordinates are floats made of printable bytes, so that its binary
+// STL, normals included, looks like text to a reader that guesses from the
+// first bytes.
+vtkSmartPointer<vtkPolyData> MakePrintableBytesPatch();
+
 // Independent checks of a repaired surface, on CGAL alone.
 // Whether any two triangles cross or touch beyond a shared edge or corner, or
 // any triangle is degenerate.
@@ -38,5 +52,16 @@ bool IsOrientedManifold(vtkPolyData* mesh);
 int CountDegenerateTriangles(vtkPolyData* mesh);
 // Pieces connected through shared points.
 int CountRegions(vtkPolyData* mesh);
+
+// The largest distance from `from` to the surface of `to`, sampled at the
+// points, edge midpoints and triangle centres of `from` (CGAL's AABB tree).
+double MaxDistanceToSurface(vtkPolyData* from, vtkPolyData* to);
+// Points that lie exactly on another point (a crack between pieces shows so).
+int CountCoincidentPoints(vtkPolyData* mesh);
+
+// The height of the scan surface's ground truth above (or below) a point:
+// the point's z minus the generating height field at its place in the band.
+// The distance to the true surface is at most this value's magnitude.
+double HeightAboveScanSurface(const double point[3]);
 
 }  // namespace molvra::test

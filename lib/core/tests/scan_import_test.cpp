@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCellArray.h>
 #include <vtkCellPicker.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
@@ -79,6 +80,19 @@ TEST(ScanImportStepsTest, OnlyScansAboveTheBoundAreDecimated) {
 
   auto large = MakeScanSurface(450000);
   bounded = molvra::scan::BoundScanCells(large);
+  EXPECT_EQ(bounded->GetNumberOfCells(), 300000);
+  EXPECT_EQ(CountTriangles(bounded), bounded->GetNumberOfCells());
+  EXPECT_TRUE(IsOrientedManifold(bounded));
+  EXPECT_LE(MaxDistanceToSurface(bounded, large), 0.01);
+
+  // A scan that is no oriented manifold (one triangle turned) is still
+  // reduced to about the bound.
+  vtkIdType n;
+  const vtkIdType* ids;
+  large->GetPolys()->GetCellAtId(1000, n, ids);
+  const vtkIdType reversed[3] = {ids[0], ids[2], ids[1]};
+  large->GetPolys()->ReplaceCellAtId(1000, 3, reversed);
+  bounded = molvra::scan::BoundScanCells(large);
   EXPECT_LE(bounded->GetNumberOfCells(), 300000 + 300);
   EXPECT_GE(bounded->GetNumberOfCells(), 295000);
   EXPECT_EQ(CountTriangles(bounded), bounded->GetNumberOfCells());
@@ -148,6 +162,79 @@ TEST(ScanImportStepsTest, JitteredScansEndAsOneCleanSurface) {
   }
 }
 
+// ---- reading ----
+
+namespace {
+
+// "患者张三上颌扫描" ("patient Zhang San, upper jaw scan"), as scanner software
+// writes it into the solid name.
+const std::string kUtf8Name = "\xe6\x82\xa3\xe8\x80\x85\xe5\xbc\xa0\xe4\xb8\x89\xe4\xb8\x8a\xe9\xa2\x8c\xe6\x89\xab\xe6\x8f\x8f";
+const std::string kGbkName = "\xbb\xbc\xd5\xdf\xd5\xc5\xc8\xfd\xc9\xcf\xf2\xa2\xc9\xa8\xc3\xe8";
+
+}  // namespace
+
+// Text against binary as the formats decide it: the size of a binary file,
+// the "solid" and "facet" lines of a text one, whatever bytes the name holds
+// or the header starts with.
+TEST(ScanReadTest, TextAndBinaryAreToldApartAsTheFormatsDo) {
+  const std::string dir = MakeTempDir("scan-read");
+  auto scan = MakeScanSurface(2000);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    vtkIdType cells;
+  };
+  const std::vector<Case> cases = {
+      {"text, ASCII name", [&](const std::string& path) { WriteTextStlNamed(scan, path, "upper"); }, 2000},
+      {"text, UTF-8 name", [&](const std::string& path) { WriteTextStlNamed(scan, path, kUtf8Name); }, 2000},
+      {"text, GBK name", [&](const std::string& path) { WriteTextStlNamed(scan, path, kGbkName); }, 2000},
+      {"binary, header starting with solid",
+       [&](const std::string& path) { WriteBinaryStlBytes(scan, path, "solid " + kUtf8Name); }, 2000},
+      {"binary of printable bytes, header starting with solid",
+       [](const std::string& path) { WriteBinaryStlBytes(MakePrintableBytesPatch(), path, "solid patch"); }, 162},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/scan.stl";
+    c.write(path);
+    vtkSmartPointer<vtkPolyData> mesh = molvra::scan::ReadScan(path);
+    EXPECT_EQ(mesh->GetNumberOfCells(), c.cells);
+    EXPECT_TRUE(IsOrientedManifold(mesh));
+    double bounds[6];
+    mesh->GetBounds(bounds);
+    EXPECT_LT(bounds[1] - bounds[0], 100);
+  }
+  fs::remove_all(dir);
+}
+
+// Implausible triangles (a corner at 1e30 mm) are dropped and counted; only
+// when they are most of the file is it no scan.
+TEST(ScanReadTest, ImplausibleTrianglesAreDroppedUnlessTheyAreMost) {
+  const std::string dir = MakeTempDir("scan-read");
+  auto scan = MakeScanSurface(2000);
+  struct Case {
+    int implausible;
+    vtkIdType cells;
+  };
+  for (const Case& c : {Case{1, 1999}, Case{20, 1980}, Case{40, 1960}, Case{1000, 1000}, Case{1001, 0},
+                        Case{1900, 0}, Case{2000, 0}}) {
+    SCOPED_TRACE(c.implausible);
+    std::vector<int> far;
+    for (int i = 0; i < c.implausible; ++i) far.push_back(i * 2000 / c.implausible);
+    WriteBinaryStlBytes(scan, dir + "/scan.stl", "binary scan", far);
+    vtkIdType dropped = -1;
+    vtkSmartPointer<vtkPolyData> mesh = molvra::scan::ReadScan(dir + "/scan.stl", nullptr, &dropped);
+    EXPECT_EQ(mesh->GetNumberOfCells(), c.cells);
+    EXPECT_EQ(dropped, c.implausible);
+    if (c.cells > 0) {
+      double bounds[6];
+      mesh->GetBounds(bounds);
+      EXPECT_LT(bounds[1] - bounds[0], 100);
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // ---- LoadArchScans through the case's LoadData ----
 
 TEST_F(ScanImportTest, LowerScanOnly) {
@@ -193,6 +280,38 @@ TEST_F(ScanImportTest, BothScansTextAndBinary) {
   EXPECT_LT((origin - mid).Length(), 1e-6);
 }
 
+TEST_F(ScanImportTest, TextScansWithChineseSolidNames) {
+  WriteTextStlNamed(MakeScanSurface(2000), dir + "/s0.stl", kUtf8Name);
+  WriteTextStlNamed(MakeScanSurface(2500), dir + "/x0.stl", kGbkName);
+  MolvraData data;
+  Load(data);
+  EXPECT_EQ(data.GetExistArch(), 2);
+  MouthObject* mouth = data.GetMouthObject();
+  EXPECT_EQ(mouth->GetArchObject(kUpperArch)->GetArchPolyData()->GetNumberOfCells(), 2000);
+  EXPECT_EQ(mouth->GetArchObject(kLowerArch)->GetArchPolyData()->GetNumberOfCells(), 2500);
+}
+
+// A scan with one or two implausible triangles in a hundred keeps its jaw;
+// the dropped ones are counted in the log.
+TEST_F(ScanImportTest, AFewImplausibleTrianglesAreDroppedAndLogged) {
+  std::vector<int> far;
+  for (int i = 0; i < 30; ++i) far.push_back(17 + 61 * i);  // 1.5 % of 2000
+  WriteBinaryStlBytes(MakeScanSurface(2000), dir + "/x0.stl", "scan", far);
+  MolvraData data;
+  testing::internal::CaptureStdout();
+  Load(data);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(data.GetExistArch(), 1);
+  EXPECT_NE(log.find("x0.stl: 30 triangles beyond 100 m or not finite were dropped"), std::string::npos) << log;
+  vtkPolyData* jaw = data.GetMouthObject()->GetArchObject(kLowerArch)->GetArchPolyData();
+  EXPECT_LE(jaw->GetNumberOfCells(), 1970);
+  EXPECT_GE(jaw->GetNumberOfCells(), 1900);
+  ExpectRepairedJaw(jaw);
+  double bounds[6];
+  jaw->GetBounds(bounds);
+  EXPECT_LT(bounds[1] - bounds[0], 100);
+}
+
 TEST_F(ScanImportTest, NoScansLeaveAnEmptyCaseWithItsFolder) {
   MolvraData data;
   Load(data);
@@ -214,6 +333,12 @@ TEST_F(ScanImportTest, UnreadableUpperScanLeavesTheJawAbsent) {
       {"empty file", [](const std::string& path) { std::ofstream(path, std::ios::binary); }},
       {"text without facets", [](const std::string& path) { std::ofstream(path) << "solid nothing\nendsolid nothing\n"; }},
       {"cut binary header", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(60, 'x'); }},
+      {"mostly implausible triangles",
+       [](const std::string& path) {
+         std::vector<int> far;
+         for (int i = 0; i < 1200; ++i) far.push_back(i);
+         WriteBinaryStlBytes(MakeScanSurface(2000), path, "scan", far);
+       }},
   };
   WriteStl(MakeScanSurface(1500), dir + "/x0.stl");
   for (const Case& c : cases) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include "korvel/KorvelExport.h"
+
+// Quadric-error edge collapse (Garland-Heckbert plane quadrics, CGAL) of an
+// oriented, manifold triangle surface down to a triangle budget.
+//
+// The surface is cut into slabs along its longest extent, by triangle
+// centroid; each slab is reduced on its own thread with its edges along the
+// cuts held fixed (neither collapsed nor moved), and the slabs are joined
+// again along those edges. A collapse never takes a slab below its share of
+// the budget, so the result has exactly `targetTriangles` triangles however
+// many slabs there are, whenever the surface can be reduced that far.
+class KORVEL_API CQuadricReduction {
+ public:
+  // slabs: 1 for one serial run, 0 for one per hardware thread (at most 16,
+  // and at least 20,000 triangles each). Returns a new mesh of float points
+  // and triangles; the input unchanged when it has no more than the budget;
+  // null when the input is not an oriented manifold triangle surface (the
+  // caller reduces it another way).
+  static vtkSmartPointer<vtkPolyData> Reduce(vtkPolyData* mesh, vtkIdType targetTriangles, int slabs = 0);
+};
