@@ -24,7 +24,7 @@ void ShowWarning(const QString& content) { ShowWorkbenchMessage(Text("warning", 
 
 QVBoxLayout* MakeCard(QWidget* page, int maxWidth) {
   auto* outer = new QGridLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setContentsMargins(8, 0, 8, 8);
   auto* card = new QFrame(page);
   card->setObjectName("frame");
   card->setMaximumWidth(maxWidth);
@@ -34,7 +34,9 @@ QVBoxLayout* MakeCard(QWidget* page, int maxWidth) {
   outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
   outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2);
   auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(64, 64, 64, 64);
+  // 64 above and below; the sides give 8 each so that a 320 px row fits the
+  // 480 px login window with room to spare.
+  column->setContentsMargins(56, 64, 56, 64);
   column->setSpacing(20);
   page->setStyleSheet(ResetPageStyle());
   return column;

@@ -19,7 +19,7 @@ QString Text(const char* english, const char* chinese);
 // The pages' notice: "warning" / "警告", bold, one button, 420 x 220, modal.
 void ShowWarning(const QString& content);
 
-// The reset pages' white card ("frame", corners 12, inner margins 64),
+// The reset pages' white card ("frame", corners 12),
 // centred on the page, which gets the reset pages' looks; returns the
 // card's column.
 QVBoxLayout* MakeCard(QWidget* page, int maxWidth = 16777215);

@@ -14,6 +14,7 @@
 #include "net/LoginFramelessWidget.h"
 #include "net/MainPageDialog.h"
 #include "net/MainPageFramelessWidget.h"
+#include "net/MessageVerificationWidget.h"
 #include "net/ReturnLoginPageButton.h"
 #include "net/UserAgreementFramelessWidget.h"
 #include "platform/ProcessLauncher.h"
@@ -181,6 +182,7 @@ TEST(LoginScreenshots, EveryWindowInBothLanguages) {
     EXPECT_TRUE(login->findChild<QWidget*>("imageLogo")->isVisible());
     EXPECT_TRUE(login->findChild<QWidget*>("chkAgree")->isVisible());
 
+    window.findChild<MessageVerificationWidget*>()->SetPhoneNumber("13800000000");
     const char* pages[] = {"reset_account", "reset_code", "reset_new_password", "reset_success"};
     TitleStack(window)->setCurrentIndex(1);
     for (int i = 1; i <= 4; ++i) {
@@ -192,7 +194,8 @@ TEST(LoginScreenshots, EveryWindowInBothLanguages) {
       ASSERT_NE(card, nullptr);
       // The card is white, fits in the window and the back button shows.
       EXPECT_EQ(At(shot, &window, card, QPoint(30, card->height() / 2)), QColor(Qt::white));
-      EXPECT_LE(card->width(), 480);
+      EXPECT_GE(card->mapTo(&window, QPoint(0, 0)).x(), 8);
+      EXPECT_LE(card->mapTo(&window, QPoint(card->width(), 0)).x(), 480 - 8);
       EXPECT_GE(card->mapTo(&window, QPoint(0, 0)).y(), 80);
       EXPECT_LE(card->mapTo(&window, QPoint(0, card->height())).y(), 650);
       EXPECT_TRUE(window.findChild<ReturnLoginPageButton*>()->isVisible());
