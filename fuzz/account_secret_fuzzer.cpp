@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     raw[i] = char(raw[i] ^ bytes[i]);
     changed = changed || bytes[i] != 0;
   }
-  const bool opened = AccountSecret::Open(Key(), "v1:" + QString::fromLatin1(raw.toBase64()), "passWord", "demo", &clear);
+  const bool opened =
+      AccountSecret::Open(Key(), "v1:" + QString::fromLatin1(raw.toBase64()), "passWord", "demo", &clear);
   if (changed && opened) std::abort();
   if (!changed && (!opened || clear != "demo1234")) std::abort();
   return 0;

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<QString> permissions = GenerateJson::ParseDataStringList(reply);
   const QVariant answer = GenerateJson::ParseDataVariant(reply);
   // Touch the results, so nothing is optimised away.
-  volatile int sink = token.size() + user.userName.size() + user.position.size() + int(permissions.size()) +
-                      int(answer.isValid());
+  volatile int sink =
+      token.size() + user.userName.size() + user.position.size() + int(permissions.size()) + int(answer.isValid());
   (void)sink;
   return 0;
 }

@@ -110,8 +110,7 @@ QString Seal(const QByteArray& key, const QString& clear, const QString& column,
   return QString::fromLatin1(kVersionTag) + QString::fromLatin1((nonce + cipher).toBase64());
 }
 
-bool Open(const QByteArray& key, const QString& sealed, const QString& column, const QString& account,
-          QString* clear) {
+bool Open(const QByteArray& key, const QString& sealed, const QString& column, const QString& account, QString* clear) {
   if (key.size() != kKeySize || sealed.size() > kMaxSealedLength * 2) return false;
   if (!sealed.startsWith(QLatin1String(kVersionTag))) return false;
   const QByteArray encoded = sealed.mid(int(sizeof(kVersionTag)) - 1).toLatin1();

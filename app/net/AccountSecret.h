@@ -25,8 +25,7 @@ inline constexpr int kMaxSealedLength = 8192;
 QString Seal(const QByteArray& key, const QString& clear, const QString& column, const QString& account);
 // False (clear untouched) unless the text opens under this key, column and
 // account.
-bool Open(const QByteArray& key, const QString& sealed, const QString& column, const QString& account,
-          QString* clear);
+bool Open(const QByteArray& key, const QString& sealed, const QString& column, const QString& account, QString* clear);
 
 // The key of the file; empty when it is missing, of another size, or
 // readable by others.

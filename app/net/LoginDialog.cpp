@@ -25,8 +25,7 @@
 
 namespace {
 
-const char kRadioStyle[] =
-    "QRadioButton{color:black;font-size:16px;}QRadioButton::indicator{width:16px;height:20px;}";
+const char kRadioStyle[] = "QRadioButton{color:black;font-size:16px;}QRadioButton::indicator{width:16px;height:20px;}";
 const char kFieldStyle[] = "QLineEdit{color:black;font-size:20px;border:none;background:transparent;}";
 
 bool UsesChinese() {
@@ -339,9 +338,8 @@ void LoginDialog::SaveAccount(const QString& account, const QString& password, c
   const QString table = SqlModelCommon::kAccountTable;
   const QMap<QString, QString> stored = store.QueryAccountInfo(table);
   if (!stored.isEmpty()) store.DeleteAccount(table, stored);
-  const QMap<QString, QString> record = {{SqlModelCommon::kAccount, account},
-                                         {SqlModelCommon::kPassWord, password},
-                                         {SqlModelCommon::kLoginToken, token}};
+  const QMap<QString, QString> record = {
+      {SqlModelCommon::kAccount, account}, {SqlModelCommon::kPassWord, password}, {SqlModelCommon::kLoginToken, token}};
   if (!store.RecordExists(table, {{SqlModelCommon::kAccount, account}})) store.InsertAccount(table, record);
 }
 
@@ -376,8 +374,8 @@ bool LoginDialog::ConfirmRestart(int language) {
   box.SetTitleBold(true);
   if (box.exec() != 1) return false;
   IniSetting::SetLanguage(language);
-  RestartProgram(m_launcher);
-  done(1);
+  // A restart that could not start leaves the page in place.
+  if (RestartProgram(m_launcher)) done(1);
   return true;
 }
 

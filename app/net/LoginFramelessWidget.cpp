@@ -66,8 +66,8 @@ void LoginFramelessWidget::FillStacks() {
   m_titleStack->setFixedHeight(80);
   m_titleStack->addWidget(m_homeTitleBar);
   m_titleStack->addWidget(m_returnTitleBar);
-  for (QWidget* page : std::initializer_list<QWidget*>{m_loginPage, m_phonePage, m_codePage, m_newPasswordPage,
-                                                       m_successPage})
+  for (QWidget* page :
+       std::initializer_list<QWidget*>{m_loginPage, m_phonePage, m_codePage, m_newPasswordPage, m_successPage})
     m_contentStack->addWidget(page);
 }
 

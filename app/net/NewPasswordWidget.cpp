@@ -39,7 +39,8 @@ NewPasswordWidget::NewPasswordWidget(QWidget* parent)
     column->addWidget(widget);
   const bool chinese = !LoginStyle::IsEnglish();
   m_txtTitle->setText(chinese ? QString::fromUtf8("新密码") : QString("New Password"));
-  m_txtDescribe->setText(chinese ? QString::fromUtf8("设置并确认您的新密码") : QString("Set and confirm your new password"));
+  m_txtDescribe->setText(chinese ? QString::fromUtf8("设置并确认您的新密码")
+                                 : QString("Set and confirm your new password"));
   m_inputPasswordFirst->setPlaceholderText(chinese ? QString::fromUtf8("新密码") : QString("New Password"));
   m_inputPassworkSecond->setPlaceholderText(chinese ? QString::fromUtf8("再次输入") : QString("Enter again"));
   m_txtError->setText(chinese ? QString::fromUtf8("两次输入的密码不一致") : QString("The two passwords do not match"));

@@ -28,8 +28,8 @@ ResetPasswordWidget::ResetPasswordWidget(QWidget* parent)
   m_lineEditAccount->setMinimumHeight(52);
   m_btnConfirm->setObjectName("btnConfirm");
   m_btnConfirm->setCursor(Qt::PointingHandCursor);
-  for (QWidget* widget : std::initializer_list<QWidget*>{m_txtResetPassword, m_txtAccount, m_lineEdit,
-                                                         m_lineEditAccount, m_btnConfirm})
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{m_txtResetPassword, m_txtAccount, m_lineEdit, m_lineEditAccount, m_btnConfirm})
     column->addWidget(widget);
   const bool chinese = !LoginStyle::IsEnglish();
   m_txtResetPassword->setText(chinese ? QString::fromUtf8("重置密码") : QString("Reset password"));

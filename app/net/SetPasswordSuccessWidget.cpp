@@ -7,7 +7,11 @@
 #include "net/LoginStyle.h"
 
 SetPasswordSuccessWidget::SetPasswordSuccessWidget(QWidget* parent)
-    : QWidget(parent), m_imageOK(new QLabel), m_txtTitle(new QLabel), m_txtDescribe(new QLabel), m_btnSignIn(new QPushButton) {
+    : QWidget(parent),
+      m_imageOK(new QLabel),
+      m_txtTitle(new QLabel),
+      m_txtDescribe(new QLabel),
+      m_btnSignIn(new QPushButton) {
   setObjectName("SetPasswordSuccessWidget");
   resize(503, 477);
   QVBoxLayout* column = LoginStyle::MakeCard(this);

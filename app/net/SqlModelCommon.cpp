@@ -84,7 +84,8 @@ void SqlModelCommon::InsertAccount(const QString& name, const QMap<QString, QStr
     if (key.isEmpty()) return;  // never stored in clear instead
   }
   QSqlQuery query(m_manager->Database());
-  query.prepare(QString("INSERT INTO %1 (account,passWord,loginToken) VALUES (:account,:passWord,:loginToken)").arg(name));
+  query.prepare(
+      QString("INSERT INTO %1 (account,passWord,loginToken) VALUES (:account,:passWord,:loginToken)").arg(name));
   if (record.contains(kAccount)) query.bindValue(":account", account);
   for (const char* column : {kPassWord, kLoginToken}) {
     if (!record.contains(column)) continue;

@@ -56,13 +56,17 @@ TEST_F(LoginFlowTest, DemoAccountSignsInWithThreeCallsAndLogsOut) {
   Type("demo", "demo1234");
   const int before = Server().RequestLog().size();
   BoxAnswerer boxes;
+  LogCapture log;
   QTest::mouseClick(Find<QPushButton>("btnSignIn"), Qt::LeftButton);
+  // Neither the password nor the token reaches the log.
+  EXPECT_FALSE(log.Contains("demo1234"));
+  EXPECT_FALSE(NetworkRequestFrame::GetLoginToken().isEmpty());
+  EXPECT_FALSE(log.Contains(NetworkRequestFrame::GetLoginToken()));
 
   EXPECT_TRUE(boxes.Seen().empty()) << boxes.Contents().join("|").toStdString();
   EXPECT_EQ(RequestsSince(Server(), before),
             QStringList({"POST /login/token", "GET /auth/sysUser", "GET /auth/sysUser/view"}));
-  const QJsonObject body =
-      QJsonDocument::fromJson(Server().RequestLog()[before]["body"].toString().toUtf8()).object();
+  const QJsonObject body = QJsonDocument::fromJson(Server().RequestLog()[before]["body"].toString().toUtf8()).object();
   EXPECT_EQ(body["account"].toString(), "demo");
   EXPECT_TRUE(body.contains("password"));
   EXPECT_EQ(body["remLogin"], QJsonValue(false));
@@ -116,8 +120,8 @@ std::vector<FailureRow> FailureRows() {
   const QStringList login = {"POST /login/token"};
   return {
       {"BothEmpty", "", "", 1, "[]", "username cannot be empty", QString::fromUtf8("用户名不能为空"), nothing},
-      {"BlankName", "   ", "pw", 1, R"([{"method":"POST","path":"/login/token","body":{"code":101012,"msg":"x"}}])",
-       "", "", login},
+      {"BlankName", "   ", "pw", 1, R"([{"method":"POST","path":"/login/token","body":{"code":101012,"msg":"x"}}])", "",
+       "", login},
       {"EmptyPassword", "demo", "", 1, "[]", "password cannot be empty", QString::fromUtf8("密码不能为空"), nothing},
       {"NoAgreement", "demo", "pw", 0, "[]", "please review and agree to the user agreement",
        QString::fromUtf8("请查看并同意用户协议"), nothing},
@@ -127,12 +131,18 @@ std::vector<FailureRow> FailureRows() {
        "login timed out, please check your network connection", QString::fromUtf8("登录超时，请确认网络链接"), login},
       {"WrongPassword", "demo", "pw", 1,
        R"([{"method":"POST","path":"/login/token","body":{"code":101012,"msg":"bad"}}])", "", "", login},
-      {"EmptyToken", "demo", "pw", 1, R"([{"method":"POST","path":"/login/token","body":{"code":0,"data":{"token":""}}}])",
-       "login failed", QString::fromUtf8("登录失败"), login},
-      {"UserFails", "demo", "pw", 1,
+      {"EmptyToken", "demo", "pw", 1,
+       R"([{"method":"POST","path":"/login/token","body":{"code":0,"data":{"token":""}}}])", "login failed",
+       QString::fromUtf8("登录失败"), login},
+      {"UserFails",
+       "demo",
+       "pw",
+       1,
        R"([{"method":"POST","path":"/login/token","body":{"code":0,"msg":"success","data":{"token":"tok-1"}}},
            {"method":"GET","path":"/auth/sysUser","status":500}])",
-       "failed to initialize user", QString::fromUtf8("初始化用户失败"), {"POST /login/token", "GET /auth/sysUser"}},
+       "failed to initialize user",
+       QString::fromUtf8("初始化用户失败"),
+       {"POST /login/token", "GET /auth/sysUser"}},
   };
 }
 
@@ -170,8 +180,7 @@ TEST(LoginFailureTable, EachFailureShowsItsWarningAndLeavesTheButtonUsable) {
       }
       EXPECT_EQ(RequestsSince(server, 0), row.sent);
       if (!row.sent.isEmpty()) {
-        const QJsonObject body =
-            QJsonDocument::fromJson(server.RequestLog()[0]["body"].toString().toUtf8()).object();
+        const QJsonObject body = QJsonDocument::fromJson(server.RequestLog()[0]["body"].toString().toUtf8()).object();
         EXPECT_EQ(body["account"].toString(), row.account);
       }
       EXPECT_TRUE(button->isEnabled());

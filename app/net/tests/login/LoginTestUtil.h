@@ -71,8 +71,7 @@ inline void Pump(int ms) {
 inline QStringList RequestsSince(const CaseServerProcess& server, int from) {
   QStringList paths;
   const QList<QJsonObject> log = server.RequestLog();
-  for (int i = from; i < log.size(); ++i)
-    paths << log[i]["method"].toString() + " " + log[i]["path"].toString();
+  for (int i = from; i < log.size(); ++i) paths << log[i]["method"].toString() + " " + log[i]["path"].toString();
   return paths;
 }
 

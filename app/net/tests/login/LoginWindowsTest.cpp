@@ -119,12 +119,9 @@ TEST(LoginWindows, LanguageRadioAsksThenRestartsOrRechecks) {
     const char* checkedAfter;
   };
   const std::vector<Case> cases = {
-      {0, "radioEnglish", true, true, 1, "radioEnglish"},
-      {0, "radioEnglish", false, true, 0, "radioChinese"},
-      {1, "radioChinese", true, true, 0, "radioChinese"},
-      {1, "radioChinese", false, true, 1, "radioEnglish"},
-      {1, "radioEnglish", true, false, 1, "radioEnglish"},
-      {0, "radioChinese", true, false, 0, "radioChinese"},
+      {0, "radioEnglish", true, true, 1, "radioEnglish"},  {0, "radioEnglish", false, true, 0, "radioChinese"},
+      {1, "radioChinese", true, true, 0, "radioChinese"},  {1, "radioChinese", false, true, 1, "radioEnglish"},
+      {1, "radioEnglish", true, false, 1, "radioEnglish"}, {0, "radioChinese", true, false, 0, "radioChinese"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.language) + c.radio + (c.confirm ? " confirm" : " cancel"));
@@ -152,6 +149,31 @@ TEST(LoginWindows, LanguageRadioAsksThenRestartsOrRechecks) {
       EXPECT_EQ(launcher.calls[0].second, QCoreApplication::arguments().mid(1));
       ClearQuit();
     }
+  }
+}
+
+// Every picture the sign-in windows name is in the resources.
+TEST(LoginWindows, EveryNamedPictureLoads) {
+  QStringList names = {"logo.svg",
+                       "username.svg",
+                       "password.svg",
+                       "imageOK.svg",
+                       "loginBackground.png",
+                       "mainPageBackground.png",
+                       "mainPageBackground_en.png",
+                       "userAgreementBackground.png"};
+  for (const char* stem : {"btnMinBtn", "btnClose", "btnReturnArrow", "btnCloseBule"})
+    for (const char* state : {"normal", "hover", "press"}) names << QString("%1_%2.svg").arg(stem, state);
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QImage image(":/images/" + name);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 24);
+    // Not blank: some pixel differs from the first.
+    bool varies = false;
+    for (int y = 0; y < image.height() && !varies; y += 2)
+      for (int x = 0; x < image.width() && !varies; x += 2) varies = image.pixel(x, y) != image.pixel(0, 0);
+    EXPECT_TRUE(varies);
   }
 }
 

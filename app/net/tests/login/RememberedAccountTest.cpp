@@ -166,9 +166,9 @@ TEST_F(RememberedAccountTest, DamagedValuesReadAsAbsentAndTheAccountStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteColumn("passWord", c.value);
-    QFile::setPermissions(keyPath, c.openKey ? QFile::ReadOwner | QFile::WriteOwner
-                                             : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                   QFile::ReadOther);
+    QFile::setPermissions(keyPath, c.openKey
+                                       ? QFile::ReadOwner | QFile::WriteOwner
+                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const QMap<QString, QString> stored = Store().QueryAccountInfo("AccountInfo");
     EXPECT_EQ(stored.value("account"), "demo");
     EXPECT_TRUE(stored.value("passWord").isEmpty());
