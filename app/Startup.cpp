@@ -11,6 +11,7 @@
 #include "IniSetting.h"
 #include "LangaugeManager.h"
 #include "net/GenerateJson.h"
+#include "net/LoginDialog.h"
 #include "net/LoginFramelessWidget.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
@@ -205,6 +206,8 @@ int RunStartup(const StartupHooks& hooks) {
   if (flag == 1 || flag == 2) return RunUpdateOffer(flag, hooks);
 
   LoginFramelessWidget login;
+  // A language change restarts through the same launcher as the updater.
+  login.GetLoginDialog()->SetProcessLauncher(hooks.launcher);
   login.show();
   return hooks.runLoginLoop ? hooks.runLoginLoop(login) : QApplication::exec();
 }

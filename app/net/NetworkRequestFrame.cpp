@@ -72,7 +72,7 @@ QString NetworkRequestFrame::GetLoginToken() {
   return StoredToken();
 }
 
-void NetworkRequestFrame::ClearLoginTokenForTests() {
+void NetworkRequestFrame::ClearLoginToken() {
   QWriteLocker lock(&TokenLock());
   StoredToken().clear();
 }

@@ -68,8 +68,8 @@ class NetworkRequestFrame : public QObject {
   // The process-wide login token. An empty text leaves the stored one.
   static void SetLoginToken(const QString& token);
   static QString GetLoginToken();
-  // Tests only: forget the stored token (the program itself never does).
-  static void ClearLoginTokenForTests();
+  // Forgets the stored token (logout).
+  static void ClearLoginToken();
 
   // Limits of one exchange: 60000 ms by default; tests shorten them.
   static void SetRequestTimeoutMs(int ms);

@@ -73,7 +73,7 @@ TEST_F(RequestFrameTest, SendsJsonTypeAndTokenToTheConfiguredServer) {
 }
 
 TEST_F(RequestFrameTest, WithoutTokenSendsNoAuthorizationAndSaysSo) {
-  NetworkRequestFrame::ClearLoginTokenForTests();
+  NetworkRequestFrame::ClearLoginToken();
   {
     LogCapture log;
     EXPECT_TRUE(front_->Request("case/caseInfo/getCaseDetail/7", REQUEST_GET));
