@@ -277,7 +277,9 @@ bool MouthObject::LoadCmvCreateTeethBase() {
   std::uint8_t present[2] = {0, 0};
   ok = ok && CBinaryStream::ReadUInt8(in, present[0]) && CBinaryStream::ReadUInt8(in, present[1]) &&
        present[0] <= 1 && present[1] <= 1;
-  ok = ok && CBinaryStream::Skip(in, (50 + 100 + 2) * 8 + 6 * 8 + 3 * 8);
+  ok = ok && CBinaryStream::Skip(in, (50 + 100 + 2) * 8);
+  double pointsAndDirection[9];  // not kept, but damage shows in them too
+  ok = ok && case_file::ReadPlausibleDoubles(in, pointsAndDirection, 9);
   for (int j = 0; ok && j < 2; ++j)
     if (present[j]) ok = CPolydataMethods::ReadLinepdFromFile(in, 0) != nullptr;
   std::map<ToothID, vtkSmartPointer<vtkPolyData>> lines;

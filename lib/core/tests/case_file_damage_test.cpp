@@ -371,6 +371,34 @@ TEST_F(CaseFileDamageTest, TypeCodesBeyondTheKnownOnesAreRefused) {
   }
 }
 
+TEST_F(CaseFileDamageTest, ImplausibleToothBaseValuesAreRefused) {
+  // Flags 40, present bytes 2, reserved 1216, two points 48, direction 24,
+  // two empty jaw line blocks of 25, then the first boundary line (tooth 3).
+  const std::string path = dir + "/UserDataInfo/CmvCreateTeethBase.dat";
+  const std::string good = ReadAll(path);
+  const size_t direction = 40 + 2 + 1216 + 48;
+  const size_t line = direction + 24 + 2 * 25;
+  ASSERT_EQ(good.substr(line, 4), "KVPL");
+  const bool floatPoints = good[line + 4] == 0;
+  MouthObject* mouth = data.GetMouthObject();
+  const std::string before = ModelSignature(mouth);
+  for (double value : {kNaN, 5e303, -kInfinity}) {
+    CaseFileBytes inDirection;
+    inDirection.raw(good);
+    inDirection.PutF64(direction + 8, value);
+    std::string inLine = good;
+    const size_t y = line + 9 + (floatPoints ? 4 : 8);  // y of the line's first point
+    CaseFileBytes field;
+    floatPoints ? field.f32(static_cast<float>(value)) : field.f64(value);
+    inLine.replace(y, field.data.size(), field.data);
+    for (const std::string& bytes : {inDirection.data, inLine}) {
+      WriteFile(path, bytes);
+      EXPECT_FALSE(mouth->LoadCmvCreateTeethBase()) << value;
+      ASSERT_EQ(FirstDifference(ModelSignature(mouth), before), "") << value;
+    }
+  }
+}
+
 TEST_F(CaseFileDamageTest, ImplausibleDentalArchPointIsRefused) {
   MouthObject* mouth = data.GetMouthObject();
   DentalArchObject* upper = mouth->GetArchObject(kUpperArch)->GetDentalArchObject();
