@@ -1,5 +1,8 @@
-// Feeds arbitrary bytes to one case-file reader (chosen at build time).
+// Feeds arbitrary bytes to one case-file reader (chosen at build time) and
+// aborts when a load leaves a value in the model that no case can hold.
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,8 +12,18 @@
 
 #include <unistd.h>
 
+#include <vtkMatrix4x4.h>
+#include <vtkPolyData.h>
+#include <vtkTransform.h>
+
+#include "arch/DentalArchObject.h"
+#include "core/ArchObject.h"
+#include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
 #include "tests/support/SyntheticCase.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +62,59 @@ struct Fixture {
   }
 };
 
+bool Plausible(const double* v, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(v[i]) || std::fabs(v[i]) > CPolydataMethods::kMaxCoordinate) return false;
+  return true;
+}
+
+bool Plausible(const CVector3d& v) { return Plausible(v.Data(), 3); }
+
+bool Plausible(vtkPolyData* mesh) {
+  for (vtkIdType i = 0; mesh && i < mesh->GetNumberOfPoints(); ++i)
+    if (!Plausible(mesh->GetPoint(i), 3)) return false;
+  return true;
+}
+
+bool Plausible(vtkMatrix4x4* m) { return Plausible(&m->Element[0][0], 16); }
+
+// Every value the readers put into the model.
+const char* ImplausibleValue(MouthObject* mouth) {
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    ArchObject* jaw = mouth->GetArchObject(arch);
+    if (!Plausible(jaw->GetArchPolyData())) return "jaw mesh";
+    if (!Plausible(jaw->GetArchTransform()->GetMatrix())) return "jaw transform";
+    for (const CVector3d& p : jaw->GetDentalArchObject()->m_controlPoints)
+      if (!Plausible(p)) return "dental arch point";
+  }
+  for (ToothID id = 1; id <= 32; ++id) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    if (!Plausible(tooth->GetToothPolyData()) || !Plausible(tooth->GetCrownPolyData())) return "tooth mesh";
+    if (!Plausible(tooth->GetBoundaryLinePolyData())) return "boundary line";
+    if (tooth->GetToothType() < 0 || tooth->GetToothType() > TOOTH_TYPE_SPROUT_HAT) return "tooth type";
+    CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    if (!Plausible(frame->GetPoint(ROTATE_CENTER_ORIGIN)) || !Plausible(frame->GetAxis1()) ||
+        !Plausible(frame->GetAxis2()) || !Plausible(frame->GetAxis3()) || !Plausible(frame->GetMatrix()))
+      return "tooth frame";
+    ToothFeatureObject* f = tooth->GetToothFeatureObject();
+    if (!Plausible(f->GetFeaturePolyData()) || !Plausible(f->GetFAPoint()) || !Plausible(f->GetToothFACCDirection()) ||
+        !Plausible(f->GetToothEdgeDirection()) || !Plausible(f->GetToothEdgeMiddlePoint()) ||
+        !Plausible(f->GetEdgeLineTwoEndPoints()[0]) || !Plausible(f->GetEdgeLineTwoEndPoints()[1]))
+      return "feature record";
+    for (int i = 0; i < 3; ++i)
+      if (!Plausible(f->GetPoint(i))) return "feature point";
+  }
+  return nullptr;
+}
+
+void CheckModel(MouthObject* mouth) {
+  if (const char* what = ImplausibleValue(mouth)) {
+    std::fprintf(stderr, "implausible value loaded: %s\n", what);
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -60,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   fresh.SetWorkPath(fixture.dir + "/");
   fresh.SetCaseId("c1");
   fresh.LoadData();
+  CheckModel(fresh.GetMouthObject());
 #elif defined(FUZZ_KIND_types)
   fixture.Write("UserDataInfo/TeethTypeData.dat", bytes, size);
   mouth->LoadTeethTypeData();
@@ -76,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 #elif defined(FUZZ_KIND_dental_arch)
   fixture.Write("UserDataInfo/DentalArchData.dat", bytes, size);
   mouth->LoadDentalArchData();
+#endif
+#if !defined(FUZZ_KIND_case_file)
+  CheckModel(mouth);
 #endif
   return 0;
 }

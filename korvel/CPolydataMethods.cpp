@@ -1,5 +1,6 @@
 #include "korvel/CPolydataMethods.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -70,20 +71,32 @@ bool ReadMagic(std::istream& in, const char (&magic)[4]) {
   return std::memcmp(got, magic, 4) == 0 || Fail(in);
 }
 
+template <typename T>
+bool CoordinatesArePlausible(const T* xyz, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double v = static_cast<double>(xyz[i]);
+    if (!std::isfinite(v) || std::fabs(v) > CPolydataMethods::kMaxCoordinate) return false;
+  }
+  return true;
+}
+
 // Reads n points of the given width (4 or 8 bytes per coordinate).
 bool ReadPointArray(std::istream& in, std::uint32_t n, bool asFloat, vtkPoints* points) {
   const std::int64_t width = asFloat ? 4 : 8;
   if (!CBinaryStream::CountFits(in, n, 3 * width)) return Fail(in);
+  const std::int64_t count = 3 * static_cast<std::int64_t>(n);
   if (asFloat) {
     points->SetDataTypeToFloat();
     points->SetNumberOfPoints(n);
-    auto* data = vtkFloatArray::SafeDownCast(points->GetData());
-    return CBinaryStream::ReadFloatArray(in, data->GetPointer(0), 3 * static_cast<std::int64_t>(n));
+    float* data = vtkFloatArray::SafeDownCast(points->GetData())->GetPointer(0);
+    if (!CBinaryStream::ReadFloatArray(in, data, count)) return false;
+    return CoordinatesArePlausible(data, count) || Fail(in);
   }
   points->SetDataTypeToDouble();
   points->SetNumberOfPoints(n);
-  auto* data = vtkDoubleArray::SafeDownCast(points->GetData());
-  return CBinaryStream::ReadDoubleArray(in, data->GetPointer(0), 3 * static_cast<std::int64_t>(n));
+  double* data = vtkDoubleArray::SafeDownCast(points->GetData())->GetPointer(0);
+  if (!CBinaryStream::ReadDoubleArray(in, data, count)) return false;
+  return CoordinatesArePlausible(data, count) || Fail(in);
 }
 
 bool ReadCells(std::istream& in, std::uint32_t pointCount, vtkCellArray* cells) {

@@ -28,10 +28,15 @@ class CSelfIntersectionMemory;
 // x, y, z, u32 triangle count, triangles as 3 * u32 point ids.
 //
 // Readers check every field, bound every count by the bytes left in the
-// stream and every id by the point count; on any failure they return null and
-// leave the stream failed.
+// stream and every id by the point count, and refuse a coordinate that is not
+// finite or beyond kMaxCoordinate in magnitude; on any failure they return
+// null and leave the stream failed.
 class KORVEL_API CPolydataMethods {
  public:
+  // Largest coordinate magnitude a block may hold (millimetres): far beyond
+  // any jaw, so only damage exceeds it.
+  static constexpr double kMaxCoordinate = 1e5;
+
   // Writes a mesh block; layout must be 0 (else nothing is written and the
   // result is false). A null mesh is written as an empty block.
   static bool WritepdInToFile(std::ostream& out, vtkPolyData* mesh, int layout);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -147,6 +148,38 @@ TEST(PolydataBlockTest, CorruptCountsAndIdsAreRefused) {
     for (int k = 0; k < 4; ++k) bytes[c.offset + k] = static_cast<char>((c.value >> (8 * k)) & 0xFF);
     std::stringstream stream(bytes);
     EXPECT_FALSE(CPolydataMethods::ReadpdFromFile(stream, 0)) << c.what;
+  }
+}
+
+TEST(PolydataBlockTest, ImplausibleCoordinatesAreRefused) {
+  struct Case {
+    double value;
+    bool doublePoints;
+    bool accepted;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {nan, true, false},     {inf, true, false},  {-inf, false, false}, {nan, false, false},
+      {5e303, true, false},   {-5e303, true, false}, {1.5e5, true, false}, {-1e30, false, false},
+      {1.00001e5, false, false}, {99999.0, true, true}, {-99999.0, false, true},
+  };
+  for (const Case& c : cases) {
+    std::stringstream full;
+    CPolydataMethods::WritepdInToFile(full, MixedMesh(c.doublePoints), 0);
+    std::string bytes = full.str();
+    // The y coordinate of point 3; points start behind magic, precision and count.
+    const std::size_t width = c.doublePoints ? 8 : 4;
+    std::stringstream field;
+    if (c.doublePoints)
+      CBinaryStream::WriteDouble(field, c.value);
+    else
+      CBinaryStream::WriteFloat(field, static_cast<float>(c.value));
+    bytes.replace(9 + (3 * 3 + 1) * width, width, field.str());
+    std::stringstream stream(bytes);
+    auto mesh = CPolydataMethods::ReadpdFromFile(stream, 0);
+    EXPECT_EQ(static_cast<bool>(mesh), c.accepted) << c.value << (c.doublePoints ? " double" : " float");
+    if (!c.accepted) EXPECT_TRUE(stream.fail());
   }
 }
 

@@ -9,6 +9,7 @@
 #include "anatomy/GingivaObject.h"
 #include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
+#include "core/SafeFileWriter.h"
 #include "core/ToothObject.h"
 #include "plan/PrintTagObject.h"
 #include "prepare/SeedObject.h"
@@ -96,6 +97,13 @@ void MolvraData::ResetTeethLockState() { GetMouthObject()->ResetTeethLockState()
 bool MolvraData::LoadData() {
   const std::string workPath = m_workPath;
   MouthObject* mouth = GetMouthObject();
+  // A save that was cut off leaves its hidden temporary behind; no save of
+  // this case runs while it is being opened.
+  if (!workPath.empty()) {
+    const std::string folder = AnsiToUtf8(workPath);
+    SafeFileWriter::RemoveStaleTemporaries(folder);
+    SafeFileWriter::RemoveStaleTemporaries(folder + "UserDataInfo/");
+  }
   m_caseFileFound = mouth->LoadRtdFile(workPath);
   if (m_caseFileFound)
     m_loadStatus = CaseLoadStatus::CaseFileLoaded;

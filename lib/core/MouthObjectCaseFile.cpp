@@ -11,6 +11,7 @@
 
 #include "arch/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
+#include "core/CaseFileFields.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/MeshPathUtils.h"
@@ -53,6 +54,17 @@ bool ForEachToothEntry(int jaw, int count, Visit visit) {
     if (found == count) break;
   }
   return true;
+}
+
+// A coordinate-system block is one reserved byte and 62 doubles (frames and
+// transforms); a damaged one shows as a value no tooth can have.
+constexpr int kFrameBlockValues = 62;
+static_assert(CoordinateSystem::kBlockSize == 1 + 8 * kFrameBlockValues, "frame block layout");
+
+bool FrameBlockIsPlausible(const std::string& block) {
+  std::istringstream in(block);
+  double values[kFrameBlockValues];
+  return CBinaryStream::Skip(in, 1) && case_file::ReadPlausibleDoubles(in, values, kFrameBlockValues);
 }
 
 bool ReadCase(std::istream& in, ParsedCase& parsed) {
@@ -99,6 +111,7 @@ bool ReadCase(std::istream& in, ParsedCase& parsed) {
       if (!tooth.mesh) return false;
       tooth.frameBlock.resize(CoordinateSystem::kBlockSize);
       if (!CBinaryStream::ReadBytes(in, tooth.frameBlock.data(), CoordinateSystem::kBlockSize)) return false;
+      if (!FrameBlockIsPlausible(tooth.frameBlock)) return false;
       std::istringstream check(tooth.frameBlock);
       CoordinateSystem scratch;
       if (!scratch.ReadFromFile(check)) return false;

@@ -45,7 +45,7 @@ void WriteMatrix(std::ostream& out, vtkMatrix4x4* m) {
 
 bool ReadMatrix(std::istream& in, vtkMatrix4x4* m) {
   double e[16];
-  if (!CBinaryStream::ReadDoubles(in, e, 16)) return false;
+  if (!case_file::ReadPlausibleDoubles(in, e, 16)) return false;
   m->DeepCopy(e);
   return true;
 }
@@ -121,8 +121,8 @@ bool MouthObject::LoadEnvironmentStateBeforeClose(bool& upperRestored, bool& low
   if (version > 4) {
     for (int k = 0; k < 16; ++k) {
       double pair[2];
-      if (!CBinaryStream::ReadDoubles(in, pair, 2)) {
-        LOG_ERR("position file cut short");
+      if (!case_file::ReadPlausibleDoubles(in, pair, 2)) {
+        LOG_ERR("position file damaged in its jaw matrices; positions not restored");
         return false;
       }
       jaws[0]->SetElement(k / 4, k % 4, pair[0]);
@@ -224,10 +224,11 @@ bool MouthObject::LoadDentalArchData() {
     points[0].push_back(u);
     points[1].push_back(l);
   }
+  // A damaged file counts as a missing one: nothing of it is applied.
   if (!ok) {
     LOG_ERR("dental arch file damaged; arches refitted to the teeth");
     refitBoth();
-    return true;
+    return false;
   }
   for (int j = 0; j < 2; ++j) {
     DentalArchObject* arch = arches[j];

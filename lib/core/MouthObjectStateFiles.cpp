@@ -115,18 +115,23 @@ bool MouthObject::LoadTeethTypeData() {
   if (!OpenForReading(PatientFile(kTypeFile), in)) return false;
   std::int32_t reserved = -1, count = -1;
   if (!CBinaryStream::ReadInt32(in, reserved) || !CBinaryStream::ReadInt32(in, count)) {
-    LOG_ERR("tooth type file cut short");
-    return true;
+    LOG_ERR("tooth type file cut short; no type applied");
+    return false;
   }
   if (count < 0 || count > kMaxTypeEntries || !CBinaryStream::CountFits(in, count, 8)) {
-    LOG_ERR("tooth type file damaged: ", count, " entries announced");
-    return true;
+    LOG_ERR("tooth type file damaged: ", count, " entries announced; no type applied");
+    return false;
   }
   std::vector<std::pair<std::int32_t, std::int32_t>> entries(count);
   for (auto& entry : entries) {
     if (!CBinaryStream::ReadInt32(in, entry.first) || !CBinaryStream::ReadInt32(in, entry.second)) {
-      LOG_ERR("tooth type file cut short");
-      return true;
+      LOG_ERR("tooth type file cut short; no type applied");
+      return false;
+    }
+    // 0 is an ordinary tooth; no code above the eruption-cap tooth exists.
+    if (entry.second < 0 || entry.second > TOOTH_TYPE_SPROUT_HAT) {
+      LOG_ERR("tooth type file damaged: type ", entry.second, "; no type applied");
+      return false;
     }
   }
   for (const auto& entry : entries)
@@ -181,6 +186,10 @@ bool MouthObject::LoadAngleCalBowData() {
         !CBinaryStream::ReadUInt8(in, h.flag[0]) || !CBinaryStream::ReadUInt8(in, h.flag[1]) ||
         !CBinaryStream::ReadInt32(in, a) || !CBinaryStream::ReadInt32(in, last)) {
       LOG_ERR("feature file cut short");
+      return false;
+    }
+    if (k <= 16 && (h.flag[0] > 1 || h.flag[1] > 1)) {
+      LOG_ERR("feature file damaged at header record ", k);
       return false;
     }
     if (k <= 16) header[k] = h;
@@ -259,15 +268,18 @@ bool MouthObject::LoadCmvCreateTeethBase() {
   bool ok = true;
   for (int j = 0; ok && j < 20; ++j) {
     std::uint8_t upper = 0, lower = 0;
-    ok = CBinaryStream::ReadUInt8(in, upper) && CBinaryStream::ReadUInt8(in, lower);
+    ok = CBinaryStream::ReadUInt8(in, upper) && CBinaryStream::ReadUInt8(in, lower) && upper <= 1 && lower <= 1;
     if (ok && j >= 1 && j <= 16) {
       flags[j] = upper;
       flags[16 + j] = lower;
     }
   }
   std::uint8_t present[2] = {0, 0};
-  ok = ok && CBinaryStream::ReadUInt8(in, present[0]) && CBinaryStream::ReadUInt8(in, present[1]);
-  ok = ok && CBinaryStream::Skip(in, (50 + 100 + 2) * 8 + 6 * 8 + 3 * 8);
+  ok = ok && CBinaryStream::ReadUInt8(in, present[0]) && CBinaryStream::ReadUInt8(in, present[1]) &&
+       present[0] <= 1 && present[1] <= 1;
+  ok = ok && CBinaryStream::Skip(in, (50 + 100 + 2) * 8);
+  double pointsAndDirection[9];  // not kept, but damage shows in them too
+  ok = ok && case_file::ReadPlausibleDoubles(in, pointsAndDirection, 9);
   for (int j = 0; ok && j < 2; ++j)
     if (present[j]) ok = CPolydataMethods::ReadLinepdFromFile(in, 0) != nullptr;
   std::map<ToothID, vtkSmartPointer<vtkPolyData>> lines;

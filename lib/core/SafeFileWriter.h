@@ -5,11 +5,15 @@
 
 #include "core/MolvraLibExport.h"
 
-// Writes a file through a temporary file in the same folder and renames it
-// over the target only when every write succeeded, so a crash, a full disk or
-// a failed write never leaves a truncated case file behind.
+// Writes a file through a hidden temporary file in the same folder, puts it on
+// the disk and renames it over the target only when every write succeeded, so
+// a crash, a power loss or a failed write leaves the old file or the new one.
 class MOLVRALIB_API SafeFileWriter {
  public:
+  // Temporaries are named this prefix plus random hex digits: no extension of
+  // a case file, so no listing of a case folder takes one for a case file.
+  static constexpr const char* kTemporaryPrefix = ".molvra-save-";
+
   // path: UTF-8.
   explicit SafeFileWriter(const std::string& path);
   ~SafeFileWriter();
@@ -18,8 +22,12 @@ class MOLVRALIB_API SafeFileWriter {
 
   bool IsOpen() const { return m_stream.is_open(); }
   std::ofstream& Stream() { return m_stream; }
-  // Flushes, checks and renames; false leaves the old file untouched.
+  // Flushes, checks, syncs and renames; false leaves the old file untouched.
   bool Commit();
+
+  // Deletes the temporaries that an interrupted save left directly in the
+  // folder (UTF-8); returns how many were deleted.
+  static int RemoveStaleTemporaries(const std::string& folder);
 
  private:
   std::string m_path;

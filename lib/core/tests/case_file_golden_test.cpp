@@ -12,6 +12,7 @@
 #include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkQuadricDecimation.h>
 #include <vtkTransform.h>
 
 #include "core/ArchObject.h"
@@ -25,39 +26,13 @@
 #include "korvel/CPolydataMethods.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/TestOutput.h"
+#include "CaseFileBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Little-endian field writer for hand-made files.
-struct Bytes {
-  std::string data;
-  Bytes& u8(std::uint8_t v) {
-    data.push_back(static_cast<char>(v));
-    return *this;
-  }
-  Bytes& i32(std::int32_t v) {
-    for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xff));
-    return *this;
-  }
-  Bytes& f32(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    return i32(static_cast<std::int32_t>(bits));
-  }
-  Bytes& f64(double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i) data.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
-    return *this;
-  }
-  Bytes& vec(double x, double y, double z) { return f64(x).f64(y).f64(z); }
-  Bytes& raw(const std::string& s) {
-    data += s;
-    return *this;
-  }
-};
+using Bytes = CaseFileBytes;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -204,14 +179,31 @@ TEST_F(CaseFileGoldenTest, WriterLayoutOfLowerOnlyCaseWithoutTeeth) {
 
 TEST_F(CaseFileGoldenTest, ReducedCopyStartsWithFourZeroBytes) {
   molvra::test::SyntheticCaseOptions options;
-  options.teeth = {3};
+  options.teeth = {3, 19};
   molvra::test::BuildSyntheticCase(data, dir, "c1", options);
   ASSERT_TRUE(Mouth()->SaveSrtdFile());
   const std::string file = ReadAll(Path("c1.srtd"));
-  ASSERT_GE(file.size(), 6u);
-  EXPECT_EQ(file.substr(0, 4), std::string(4, '\0'));
-  EXPECT_EQ(file[4], 1);
-  EXPECT_EQ(file[5], 1);
+
+  // Every mesh reduced by 90 percent, whatever its size; teeth carry no frame
+  // block, and nothing follows the entries (no reserved fields, no crowns).
+  auto reduced = [](vtkPolyData* mesh) {
+    vtkNew<vtkQuadricDecimation> decimation;
+    decimation->SetInputData(mesh);
+    decimation->SetTargetReduction(0.9f);
+    decimation->Update();
+    vtkPolyData* out = decimation->GetOutput();
+    EXPECT_LT(out->GetNumberOfPolys(), mesh->GetNumberOfPolys() / 5);
+    return MeshBlock(out);
+  };
+  Bytes expected;
+  expected.i32(0).u8(1).u8(1);
+  expected.raw(reduced(Mouth()->GetArchObject(kUpperArch)->GetArchPolyData()));
+  expected.raw(reduced(Mouth()->GetArchObject(kLowerArch)->GetArchPolyData()));
+  expected.i32(1).i32(1);
+  expected.u8(0).u8(0).u8(0).u8(1).raw(reduced(Mouth()->GetToothObject(3)->GetToothPolyData()));
+  expected.u8(0).u8(0).u8(0).u8(1).raw(reduced(Mouth()->GetToothObject(19)->GetToothPolyData()));
+  EXPECT_EQ(file.size(), expected.data.size());
+  EXPECT_TRUE(file == expected.data);
 }
 
 TEST_F(CaseFileGoldenTest, EntriesStopAtTheToothCount) {
@@ -247,14 +239,85 @@ TEST_F(CaseFileGoldenTest, PositionRecordIs274Bytes) {
 }
 
 TEST_F(CaseFileGoldenTest, MouthCoordinateFileIs128Bytes) {
-  Mouth()->GetMouthTransform()->Translate(1, 2, 3);
-  ASSERT_TRUE((data.LoadData(), Mouth()->SaveMouthCoordinateInfo()));
+  data.LoadData();  // sets the mouth transform from the (absent) jaws
+  // A turn about z and a translation: every element differs from the identity's.
+  const double elements[16] = {0, -1, 0, 1.5, 1, 0, 0, -2.25, 0, 0, 1, 3, 0, 0, 0, 1};
+  Mouth()->GetMouthTransform()->SetMatrix(elements);
+  ASSERT_TRUE(Mouth()->SaveMouthCoordinateInfo());
+  Bytes expected;
+  for (double e : elements) expected.f64(e);  // row by row
   const std::string file = ReadAll(Path("UserDataInfo/MouthCoordinateInfo.dat"));
   ASSERT_EQ(file.size(), 128u);
-  double e[16];
-  std::memcpy(e, file.data(), 128);
-  vtkMatrix4x4* m = Mouth()->GetMouthTransform()->GetMatrix();
-  for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(e[i], m->GetElement(i / 4, i % 4)) << i;
+  EXPECT_TRUE(file == expected.data);
+}
+
+TEST_F(CaseFileGoldenTest, FeatureFileWriterLayout) {
+  molvra::test::SyntheticCaseOptions options;
+  options.teeth = {1, 8, 17, 18, 19, 30};
+  molvra::test::BuildSyntheticCase(data, dir, "c1", options);
+  Mouth()->GetToothFeatureObject(18)->SetIsToothLongAxisExist(false);
+  ASSERT_TRUE(Mouth()->SaveAngleCalBowData());
+
+  // Upper index k is tooth k, lower index k is tooth k + 17; records 17..19
+  // carry the lower flags of records 0..2 (teeth 17, 18, 19) as upper flags.
+  std::uint8_t upperFlag[20] = {}, lowerFlag[20] = {};
+  upperFlag[1] = upperFlag[8] = 1;
+  lowerFlag[0] = lowerFlag[2] = lowerFlag[13] = 1;  // teeth 17, 19, 30
+  upperFlag[17] = 1;  // tooth 17
+  upperFlag[18] = 0;  // tooth 18 has no feature record
+  upperFlag[19] = 1;  // tooth 19
+  Bytes expected;
+  for (int k = 0; k < 20; ++k) expected.i32(0).i32(0).u8(upperFlag[k]).u8(lowerFlag[k]).i32(-100).i32(-100);
+  expected.i32(3);
+  auto record = [&](ToothID id) {
+    ToothFeatureObject* f = Mouth()->GetToothFeatureObject(id);
+    auto v = [&](const CVector3d& p) { expected.vec(p[0], p[1], p[2]); };
+    expected.raw(LineBlock(f->GetFeaturePolyData()));
+    for (int i = 0; i < 3; ++i) v(f->GetPoint(i));
+    v(f->GetFAPoint());
+    v(f->GetToothFACCDirection());
+    v(f->GetToothEdgeDirection());
+    v(f->GetFAPoint());
+    v(f->GetToothEdgeDirection());
+    v(f->GetFAPoint());
+    v(f->GetToothEdgeMiddlePoint());
+    v(f->GetEdgeLineTwoEndPoints()[0]);
+    v(f->GetEdgeLineTwoEndPoints()[1]);
+  };
+  for (ToothID id : {17, 1, 19, 8, 30}) record(id);  // k = 0 lower, 1 upper, 2 lower, 8 upper, 13 lower
+  const std::string file = ReadAll(Path("UserDataInfo/AngleCalBowData.dat"));
+  EXPECT_EQ(file.size(), expected.data.size());
+  EXPECT_TRUE(file == expected.data);
+}
+
+TEST_F(CaseFileGoldenTest, ToothBaseWriterLayout) {
+  molvra::test::SyntheticCaseOptions options;
+  options.teeth = {1, 5, 16, 17, 32};
+  molvra::test::BuildSyntheticCase(data, dir, "c1", options);
+  Mouth()->GetToothObject(5)->SetBoundaryLine(vtkSmartPointer<vtkPolyData>::New());
+  ASSERT_EQ(Mouth()->GetToothObject(5)->GetBoundaryLinePolyData()->GetNumberOfPoints(), 0);
+  ASSERT_TRUE(Mouth()->SaveCmvCreateTeethBase());
+
+  Bytes expected;
+  // Pair j: upper tooth j, lower tooth 16 + j. Pair 0 would name tooth 16 as
+  // a lower one and is always 0; tooth 5's line is empty.
+  expected.u8(0).u8(0);                // pair 0
+  expected.u8(1).u8(1);                // pair 1: teeth 1 and 17
+  for (int j = 2; j <= 15; ++j) expected.u8(0).u8(0);
+  expected.u8(1).u8(1);                // pair 16: teeth 16 and 32
+  for (int j = 17; j < 20; ++j) expected.u8(0).u8(0);
+  expected.u8(1).u8(1);                // both jaws, always
+  for (int i = 0; i < (50 + 100 + 2) * 2; ++i) expected.i32(0);
+  for (int i = 0; i < 6; ++i) expected.f64(0.0);
+  expected.vec(0.0, 1.0, 0.0);
+  for (int jaw = 0; jaw < 2; ++jaw) {  // an empty line block: no points, no vertices, no lines
+    expected.raw("KVPL").u8(1).i32(0);
+    expected.i32(0).i32(0).i32(0).i32(0);
+  }
+  for (ToothID id : {1, 16, 17, 32}) expected.raw(LineBlock(Mouth()->GetToothObject(id)->GetBoundaryLinePolyData()));
+  const std::string file = ReadAll(Path("UserDataInfo/CmvCreateTeethBase.dat"));
+  EXPECT_EQ(file.size(), expected.data.size());
+  EXPECT_TRUE(file == expected.data);
 }
 
 TEST_F(CaseFileGoldenTest, FeatureFileBeforeVersion3HasNoEdgePoints) {
@@ -332,7 +395,7 @@ TEST_F(CaseFileGoldenTest, TypeFileShorterThanItsCountChangesNothing) {
   Bytes b;
   b.i32(0).i32(2).i32(3).i32(4);  // count 2, one entry
   WriteFile(Path("UserDataInfo/TeethTypeData.dat"), b.data);
-  EXPECT_TRUE(Mouth()->LoadTeethTypeData());  // the file opened
+  EXPECT_FALSE(Mouth()->LoadTeethTypeData());  // cut short: refused
   EXPECT_EQ(Mouth()->GetToothObject(3)->GetToothType(), type3);
 }
 
