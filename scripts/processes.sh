@@ -49,31 +49,44 @@ molvra_stop_all_on_exit() {
   trap 'exit 129' HUP
 }
 
-# molvra_start_virtual_display <log file>: starts Xvfb on a display number the
-# server picks itself (-displayfd, so no other display can take it between a
-# guess and the start), waits until it accepts clients (Xvfb writes the number
-# only then) and exports DISPLAY.
+# The X socket names in use on this machine. Lock files in /tmp are not
+# enough: processes with a /tmp of their own (sandboxes, containers sharing the
+# network) do not see each other's locks, but they share the abstract socket
+# "@/tmp/.X11-unix/X<n>" that X clients try first, so a display whose abstract
+# socket belongs to another server would quietly reach that server.
+molvra_x_sockets_in_use() {
+  ss -xl 2>/dev/null | sed -n 's|.*@/tmp/.X11-unix/X\([0-9][0-9]*\) .*|\1|p' | sort -un
+}
+
+# molvra_start_virtual_display <log file>: starts Xvfb on a display number no
+# other X server uses, waits until this very server holds the display's
+# abstract socket (so every client reaches it), and exports DISPLAY. A start
+# that loses a race for the number is retried on the next one.
 molvra_start_virtual_display() {
-  local log=$1 numberFile number waited=0
-  numberFile=$(mktemp)
-  molvra_start Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numberFile" >"$log" 2>&1
-  local pid=$MOLVRA_LAST_PID
-  while ! grep -q '^[0-9][0-9]*$' "$numberFile" 2>/dev/null; do
-    if ! molvra_alive "$pid" || [ "$waited" -ge 300 ]; then
-      rm -f "$numberFile"
-      echo "The virtual display did not start; its log is $log:" >&2
-      tail -n 20 "$log" >&2 || true
-      return 1
-    fi
-    sleep 0.1
-    waited=$((waited + 1))
+  local log=$1 number=0 pid waited attempt inUse
+  for attempt in $(seq 40); do
+    inUse=$(molvra_x_sockets_in_use)
+    while [ -e "/tmp/.X$number-lock" ] || echo "$inUse" | grep -qx "$number"; do
+      number=$((number + 1))
+    done
+    molvra_start Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1
+    pid=$MOLVRA_LAST_PID
+    waited=0
+    while molvra_alive "$pid" && [ "$waited" -lt 100 ]; do
+      if ss -xlp 2>/dev/null | grep -q "@/tmp/.X11-unix/X$number .*pid=$pid,"; then
+        export DISPLAY=":$number"
+        MOLVRA_DISPLAY_PID=$pid
+        return 0
+      fi
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+    # Lost the number to another server, or it did not come up: next number.
+    kill -KILL -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    number=$((number + 1))
   done
-  number=$(head -n 1 "$numberFile")
-  rm -f "$numberFile"
-  if ! molvra_alive "$pid"; then
-    echo "The virtual display :$number ended at once; its log is $log" >&2
-    return 1
-  fi
-  export DISPLAY=":$number"
-  MOLVRA_DISPLAY_PID=$pid
+  echo "No virtual display could be started; the last log is $log:" >&2
+  tail -n 20 "$log" >&2 || true
+  return 1
 }

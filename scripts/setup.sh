@@ -13,7 +13,7 @@ PACKAGES=(
   libcgal-dev libgmp-dev libmpfr-dev libtbb-dev
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-wqy-microhei openssl
+  xvfb xauth iproute2 python3 fonts-wqy-microhei openssl
 )
 
 missing=()
