@@ -75,12 +75,19 @@ int CaseFileType::GetFileTypeByName(const QFileInfo& file) {
 
 QStringList CaseFileType::NameFilters(int syncFileType) {
   switch (syncFileType) {
-    case 0: return {"*.stl", "*.rtd", "*.srtd", "*.dat", "*.rtp", "*.json", "*.rttsd"};
-    case 1: return {"*.rtp", "*.ms", "*.stp", "*.ctm", "*.json", "*.dat"};
-    case 2: return {"*.stl", "*.rtd", "*.srtd", "*.dat", "*.rttsd", "*.ctm"};
-    case 3: return {"*.stl", "*.rtp", "*.ms", "*.stp", "*.ctm", "*.json", "*.dat"};
-    case 4: return {"*.dat"};
-    case 5: return {"*.jpg", "*.png", "*.bmp", "*.jpeg"};
-    default: return {};
+    case 0:
+      return {"*.stl", "*.rtd", "*.srtd", "*.dat", "*.rtp", "*.json", "*.rttsd"};
+    case 1:
+      return {"*.rtp", "*.ms", "*.stp", "*.ctm", "*.json", "*.dat"};
+    case 2:
+      return {"*.stl", "*.rtd", "*.srtd", "*.dat", "*.rttsd", "*.ctm"};
+    case 3:
+      return {"*.stl", "*.rtp", "*.ms", "*.stp", "*.ctm", "*.json", "*.dat"};
+    case 4:
+      return {"*.dat"};
+    case 5:
+      return {"*.jpg", "*.png", "*.bmp", "*.jpeg"};
+    default:
+      return {};
   }
 }

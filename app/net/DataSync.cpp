@@ -62,11 +62,15 @@ DataSync::DataSync(QObject* parent)
 }
 
 DataSync::~DataSync() {
-  // A running batch finishes first: the download thread leaves its batch
-  // before it sees the quit.
-  m_uploadThread.quit();
+  // Each quit is queued behind a batch already handed over, so a running or
+  // just started batch finishes first.
+  QThread* upload = &m_uploadThread;
+  QThread* download = &m_downloadThread;
+  QMetaObject::invokeMethod(
+      m_uploadWorker.get(), [upload] { upload->quit(); }, Qt::QueuedConnection);
   m_uploadThread.wait();
-  m_downloadThread.quit();
+  QMetaObject::invokeMethod(
+      m_downloadWorker.get(), [download] { download->quit(); }, Qt::QueuedConnection);
   m_downloadThread.wait();
   m_uploadWorker.reset();
   m_downloadWorker.reset();
@@ -80,14 +84,14 @@ void DataSync::ConnectWorkers() {
           Qt::QueuedConnection);
   connect(m_uploadWorker.get(), &UploadThread::triggerOnRefreshProgressBar, this, &DataSync::refreshProgressBar,
           Qt::QueuedConnection);
-  connect(m_downloadWorker.get(), &DownloadThread::triggerOnRefreshProgressBar, this,
-          &DataSync::refreshProgressBar, Qt::QueuedConnection);
+  connect(m_downloadWorker.get(), &DownloadThread::triggerOnRefreshProgressBar, this, &DataSync::refreshProgressBar,
+          Qt::QueuedConnection);
   connect(m_uploadWorker.get(), &UploadThread::triggerOnFinishUpload, this, &DataSync::onDataSyncFinished,
           Qt::QueuedConnection);
   connect(m_downloadWorker.get(), &DownloadThread::tirggerOnFinishDownload, this, &DataSync::onDataSyncFinished,
           Qt::QueuedConnection);
-  connect(m_uploadWorker.get(), &UploadThread::triggerOnUpdateRemoteFileInfo, this,
-          &DataSync::onRemoteFileInfoUpdated, Qt::QueuedConnection);
+  connect(m_uploadWorker.get(), &UploadThread::triggerOnUpdateRemoteFileInfo, this, &DataSync::onRemoteFileInfoUpdated,
+          Qt::QueuedConnection);
 }
 
 void DataSync::SetSyncType(int type) {
@@ -127,10 +131,15 @@ bool DataSync::StartDataSync(QString caseId, QStringList files) {
     case 0:
     case 2:
     case 3:
-    case 4: started = SyncCaseFolder(caseId); break;
+    case 4:
+      started = SyncCaseFolder(caseId);
+      break;
     case 1:
-    case 5: started = SyncFileList(caseId, files); break;
-    default: break;
+    case 5:
+      started = SyncFileList(caseId, files);
+      break;
+    default:
+      break;
   }
   if (!started) m_busy = false;
   return started;

@@ -61,10 +61,9 @@ bool DownloadTask::Fetch() {
   }
   // From the UTC instant, so the time is right in every zone and season.
   QFile file(path);
-  const bool timed = file.open(QIODevice::ReadWrite) &&
-                     file.setFileTime(m_fileStat.updateTime, QFileDevice::FileModificationTime) &&
-                     file.setFileTime(QDateTime(QDate(2002, 1, 15), QTime(12, 0), Qt::LocalTime),
-                                      QFileDevice::FileAccessTime);
+  const bool timed =
+      file.open(QIODevice::ReadWrite) && file.setFileTime(m_fileStat.updateTime, QFileDevice::FileModificationTime) &&
+      file.setFileTime(QDateTime(QDate(2002, 1, 15), QTime(12, 0), Qt::LocalTime), QFileDevice::FileAccessTime);
   qDebug().noquote() << (timed ? "modify time successfully" : "modify time failed") << path;
   return true;
 }

@@ -12,8 +12,8 @@ int FirstNamed(const QList<FileStat>& list, const QString& name) {
 
 }  // namespace
 
-QList<FileStat> FileCompare::MakeCompare(const int& syncType, QList<FileStat>& localList,
-                                         QList<FileStat>& remoteList, const QString& caseId) {
+QList<FileStat> FileCompare::MakeCompare(const int& syncType, QList<FileStat>& localList, QList<FileStat>& remoteList,
+                                         const QString& caseId) {
   QList<FileStat> chosen;
   if (syncType == 1) {
     for (const FileStat& local : localList) {

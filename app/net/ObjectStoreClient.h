@@ -12,9 +12,9 @@
 class ObjectStoreClient {
  public:
   struct PutResult {
-    int code = 0;         // HTTP status of the store; -1 when no reply came
-    QString message;      // the store's error text or the network error
-    QString key;          // the key under which the store says it stored the file
+    int code = 0;     // HTTP status of the store; -1 when no reply came
+    QString message;  // the store's error text or the network error
+    QString key;      // the key under which the store says it stored the file
   };
 
   ObjectStoreClient();

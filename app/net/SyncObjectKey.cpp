@@ -41,8 +41,8 @@ bool SyncObjectKey::IsDownloadUrl(const QString& url) {
          parsed.userInfo().isEmpty();
 }
 
-QString SyncObjectKey::LocalPathByKey(const QString& key, int kind, const QString& fileName,
-                                      const QString& workFolder, const QString& caseFolder) {
+QString SyncObjectKey::LocalPathByKey(const QString& key, int kind, const QString& fileName, const QString& workFolder,
+                                      const QString& caseFolder) {
   if (workFolder.isEmpty() || caseFolder.isEmpty()) return QString();
   if (kind == 1 || kind == 2) return QString("%1/%2").arg(caseFolder, fileName);
   if (CaseFileType::TakesServerName(kind) && !IsSafeFileName(fileName)) return QString();

@@ -20,8 +20,8 @@ class SyncObjectKey {
   static QString PathOfKey(const QString& key);
   // The local path of a stored file, empty when refused. Kinds 1 and 2 keep
   // their fixed names in the case folder whatever the key says.
-  static QString LocalPathByKey(const QString& key, int kind, const QString& fileName,
-                                const QString& workFolder, const QString& caseFolder);
+  static QString LocalPathByKey(const QString& key, int kind, const QString& fileName, const QString& workFolder,
+                                const QString& caseFolder);
   // A single file name from the server: not empty, not "." or "..", no
   // separator, drive colon or control character.
   static bool IsSafeFileName(const QString& name);
