@@ -299,11 +299,9 @@ QList<FileStat> DataSync::GetRemoteFileList(const QString& caseId, QString& erro
   }
   QList<FileStat> files = GenerateJson::ParseRemoteFileList(front->GetReplyData());
   for (FileStat& file : files) {
-    file.fileName = GetFileNameByType(file.fileType, file.webName);
     // Nothing of the server's is trusted as a path: a refused record keeps
     // no path and counts as failed if chosen.
-    if (SyncObjectKey::IsDownloadUrl(file.fileUrlQiNiu))
-      file.filePath = GetLocalPathByKey(file.fileUrl, file.fileType, file.fileName);
+    SyncObjectKey::ResolveRemoteRecord(file, m_workFolder, m_caseFolder);
     if (file.filePath.isEmpty()) qWarning().noquote() << "refused server file record:" << file.fileUrl;
   }
   return files;

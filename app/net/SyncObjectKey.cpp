@@ -59,3 +59,10 @@ QString SyncObjectKey::LocalPathByKey(const QString& key, int kind, const QStrin
   if (!local.startsWith(inside) || local.size() == inside.size()) return QString();
   return local;
 }
+
+void SyncObjectKey::ResolveRemoteRecord(FileStat& file, const QString& workFolder, const QString& caseFolder) {
+  file.fileName = CaseFileType::GetFileNameByType(file.fileType, file.webName);
+  file.filePath.clear();
+  if (IsDownloadUrl(file.fileUrlQiNiu))
+    file.filePath = LocalPathByKey(file.fileUrl, file.fileType, file.fileName, workFolder, caseFolder);
+}

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "net/FileStat.h"
+
 // Object keys of case files and the local paths they come back to.
 //
 // A key made here is "<path below the base folder>-<kind>-<uuid>", the path
@@ -22,6 +24,10 @@ class SyncObjectKey {
   // their fixed names in the case folder whatever the key says.
   static QString LocalPathByKey(const QString& key, int kind, const QString& fileName, const QString& workFolder,
                                 const QString& caseFolder);
+  // Fills fileName (from the kind) and filePath of a record of the server's
+  // file list; filePath stays empty when the key, the name or the download
+  // URL is refused.
+  static void ResolveRemoteRecord(FileStat& file, const QString& workFolder, const QString& caseFolder);
   // A single file name from the server: not empty, not "." or "..", no
   // separator, drive colon or control character.
   static bool IsSafeFileName(const QString& name);
