@@ -53,6 +53,13 @@ class DataSync : public QObject {
   // Against the work and case folder of the current sync; empty when refused.
   QString GetLocalPathByKey(const QString& key, int kind, const QString& fileName) const;
 
+  // The local records of a case-folder sync (keys made against the work
+  // folder of the last sync), of a file-list sync, and the server's records.
+  QList<FileStat> GetLocalFileList(const QString& caseId, const QString& caseFolder, int syncType,
+                                   const QStringList& nameFilters);
+  QList<FileStat> GetFileListLocal(const QString& folder, int syncType, const QStringList& files);
+  QList<FileStat> GetRemoteFileList(const QString& caseId, QString& errorText);
+
  signals:
   void startUpload(QList<FileStat>& uploadFileList, QString token);
   void startDownload(QList<FileStat> downloadFileList);
@@ -70,10 +77,6 @@ class DataSync : public QObject {
   void ConnectWorkers();
   bool SyncCaseFolder(const QString& caseId);
   bool SyncFileList(const QString& caseOrFolder, const QStringList& files);
-  QList<FileStat> GetLocalFileList(const QString& caseId, const QString& caseFolder, int syncType,
-                                   const QStringList& nameFilters);
-  QList<FileStat> GetFileListLocal(const QString& folder, int syncType, const QStringList& files);
-  QList<FileStat> GetRemoteFileList(const QString& caseId, QString& errorText);
   FileStat MakeLocalRecord(const QFileInfo& info, int syncType, const QString& keyBase) const;
   QString RequestUploadToken();
   bool StartUploadWorker(QList<FileStat> files);
