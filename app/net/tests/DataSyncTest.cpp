@@ -386,6 +386,35 @@ TEST_F(DataSyncTest, AFileWhoseRecordFailsThreeTimesCountsFailed) {
   EXPECT_EQ(finishes_[0].success, 1);
 }
 
+// ------------------------------------------------------------------- scans
+
+TEST_F(DataSyncTest, EruptionCapContentScansOnlySproutHatFiles) {
+  const QDateTime time = QDateTime::currentDateTimeUtc();
+  for (const char* name : {"UserDataInfo/SproutHat.dat", "UserDataInfo/TeethTypeData.dat", "old_SproutHat.dat.bak",
+                           "UserDataInfo/SproutHat.dat.stl"})
+    Write(CaseFolder("S1") + "/" + name, "x", time);
+  sync_->SetSyncFileType(4);
+  QStringList names;
+  for (const FileStat& file : sync_->GetLocalFileList("S1", CaseFolder("S1"), 2, {"*.dat"})) names << file.fileName;
+  EXPECT_EQ(names, QStringList({"SproutHat.dat"}));
+}
+
+TEST_F(DataSyncTest, AvatarUploadSendsOnlyListedFilesOfTheFolder) {
+  StartServer({"K0"});
+  QTemporaryDir pictures;
+  Write(pictures.filePath("photo.png"), "png", QDateTime::currentDateTimeUtc());
+  Write(pictures.filePath("unlisted.png"), "png", QDateTime::currentDateTimeUtc());
+  Write(work_.filePath("outside.png"), "png", QDateTime::currentDateTimeUtc());
+  ASSERT_TRUE(Start(1, 5, pictures.path(), {pictures.filePath("photo.png"), work_.filePath("outside.png")}));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(finishes_[0].total, 1);
+  EXPECT_EQ(finishes_[0].success, 1);
+  const QList<FileStat> files = sync_->GetSyncFileList();
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_TRUE(files[0].fileUrl.startsWith("/photo.png-0-")) << files[0].fileUrl.toStdString();
+  EXPECT_TRUE(Requests("/case/client/saveCaseFiles").isEmpty());
+}
+
 // ------------------------------------------------------------- start rules
 
 TEST_F(DataSyncTest, AStartWhileBusyIsRefusedAndTheFirstSyncEndsOnItsOwn) {
