@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QTimer>
 
+#include "SharedHelpers.h"
 #include "WorkbenchMessageBox.h"
 #include "net/CaseFileType.h"
 #include "net/DownloadThread.h"
@@ -150,6 +151,8 @@ bool DataSync::SyncCaseFolder(const QString& caseId) {
     emit triggerOnSendMsg(tr("Warning"), tr("Case ID or path is empty"));
     return false;
   }
+  // The id names a folder below the work folder (IsValidCaseId logs a refusal).
+  if (!IsValidCaseId(caseId)) return false;
   m_result.Reset();
   m_workFolder = SyncCommonMethod::GetWorkFolderPath();
   m_caseFolder = QString("%1/%2").arg(m_workFolder, caseId);
@@ -209,6 +212,7 @@ bool DataSync::SyncFileList(const QString& caseOrFolder, const QStringList& file
     m_caseFolder = caseOrFolder;
     keyBase = caseOrFolder;
   } else {
+    if (!IsValidCaseId(caseOrFolder)) return false;
     m_workFolder = SyncCommonMethod::GetWorkFolderPath();
     m_caseFolder = QString("%1/%2").arg(m_workFolder, caseOrFolder);
     keyBase = m_workFolder;

@@ -441,6 +441,13 @@ TEST_F(DataSyncTest, StartRules) {
   EXPECT_FALSE(Start(1, 2, ""));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_EQ(messages[0][1].toString(), "Case ID or path is empty");
+  // An id that would leave the work folder starts nothing.
+  for (const char* id : {"../K8", "K8/..", "/tmp"}) {
+    EXPECT_FALSE(Start(2, 0, id)) << id;
+    EXPECT_FALSE(Start(1, 1, id, {CaseFolder("K8") + "/s0.stl"})) << id;
+  }
+  EXPECT_FALSE(QDir(work_.path() + "/../K8").exists());
+  for (const QJsonObject& entry : server_.RequestLog()) EXPECT_EQ(entry.value("path").toString(), "/login/token");
 
   // The server has no files: a download is cancelled with an empty text.
   EXPECT_FALSE(Start(2, 0, "K8"));
