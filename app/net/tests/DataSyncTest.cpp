@@ -290,6 +290,24 @@ TEST_F(DataSyncTest, ServerNamesThatLeaveTheCaseFolderAreCountedFailedAndWriteNo
   EXPECT_EQ(fetched, 2);
 }
 
+TEST_F(DataSyncTest, AFileThatCannotReplaceTheOldOneCountsFailedAndLeavesItAlone) {
+  StartServer(
+      {"KB"}, QByteArray(),
+      {{"fileList.json", 30, "KB/fileList.json", "{\"new\":1}"}, {"a_upper.rtp", 13, "KB/a_upper.rtp", "plan"}});
+  // Something that is no file sits where the list would go.
+  Write(CaseFolder("KB") + "/fileList.json/keep.txt", "kept", QDateTime::currentDateTimeUtc());
+  ASSERT_TRUE(Start(2, 0, "KB"));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(finishes_[0].total, 2);
+  EXPECT_EQ(finishes_[0].fail, 1);
+  EXPECT_EQ(finishes_[0].success, 1);
+  QFile kept(CaseFolder("KB") + "/fileList.json/keep.txt");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "kept");
+  // No temporary file is left behind.
+  EXPECT_EQ(QDir(CaseFolder("KB")).entryList(QDir::Files), QStringList({"a_upper.rtp"}));
+}
+
 // ----------------------------------------------------------------- workers
 
 TEST_F(DataSyncTest, DownloadRunsAtMostTenAtOnceAndEndsOnce) {
