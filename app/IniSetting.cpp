@@ -16,6 +16,7 @@ const char* const IniSetting::kConfigFileName = "vtkTraining.dll";
 // The demo case server of a fresh installation runs on this machine.
 const char* const IniSetting::kDefaultServerAddr = "127.0.0.1";
 const char* const IniSetting::kDefaultVersion = "1.01.009.0002";
+const char* const IniSetting::kUploadUrlKey = "Setting/uploadUrl";
 
 namespace {
 
@@ -231,11 +232,15 @@ void IniSetting::SetUseHistoryType(int type) {
 
 QString IniSetting::GetWorkFolder() {
   const QString workDir = GetWorkDir();
-  if (workDir == "Default" || workDir == "/Molvra") {
+  // An empty value (no settings file yet) would put case folders at the
+  // file-system root.
+  if (workDir.isEmpty() || workDir == "Default" || workDir == "/Molvra") {
     return QString("%1/Molvra").arg(GetDataFolderPath());
   }
   return workDir;
 }
+
+QString IniSetting::GetUploadUrl() { return ReadMain(kUploadUrlKey, QString()).toString(); }
 
 QString IniSetting::GetCaseFolder(const QString& caseId) {
   if (!IsValidCaseId(caseId)) return QString();

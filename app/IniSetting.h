@@ -64,8 +64,13 @@ class IniSetting : public QObject {
 
   // Folder that holds the case folders, from the work-folder rule: "Default"
   // and "/Molvra" mean the data folder + "/Molvra"; anything else is used as
-  // it is.
+  // it is; an empty value counts as "Default".
   static QString GetWorkFolder();
+
+  // Object-storage upload URL ("Setting/uploadUrl"); empty when unset, which
+  // means the case server's "objects/upload".
+  static QString GetUploadUrl();
+  static const char* const kUploadUrlKey;  // "Setting/uploadUrl"
 
   // Folder of the case with this id inside the work folder; empty (and an error
   // logged) when the id is not a safe case id.

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 #include "WorkbenchLog.h"
+#include "net/FileStat.h"
 #include "cases/SubmitSchemeWidget.h"
 
 // Plan submission window.
@@ -15,7 +16,12 @@ class SubmitSchemeFramelessWidget : public QWidget {
  public:
   explicit SubmitSchemeFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
   void InitSubmitScheme() { qCInfo(lcPlaceholder, "SubmitSchemeFramelessWidget::InitSubmitScheme does nothing yet"); }
-  void CreateMyCaseScheme(QStringList files) { qCInfo(lcPlaceholder, "SubmitSchemeFramelessWidget::CreateMyCaseScheme does nothing yet"); }
+  // Keeps the uploaded plan files' records for the plan submission.
+  void CreateMyCaseScheme(const QList<FileStat>& files) {
+    qCInfo(lcPlaceholder, "SubmitSchemeFramelessWidget::CreateMyCaseScheme does nothing yet");
+    m_uploadedFiles = files;
+  }
+  QList<FileStat> GetUploadedFiles() const { return m_uploadedFiles; }
 
  signals:
   void triggerOnSubmitTreatmentPlan(QStringList filePathList);
@@ -24,4 +30,5 @@ class SubmitSchemeFramelessWidget : public QWidget {
 
  private:
   SubmitSchemeWidget* page_ = new SubmitSchemeWidget(this);
+  QList<FileStat> m_uploadedFiles;
 };

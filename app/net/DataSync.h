@@ -1,49 +1,110 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
-// Result of one synchronisation, passed by reference with finishDataSync.
-// Placeholder: the per-file results come with the data sync.
-class DataSyncResult {
- public:
-  int GetFailCount() const { return failCount_; }
-  void SetFailCount(int count) { failCount_ = count; }
+#include <memory>
 
- private:
-  int failCount_ = 0;
-};
+#include "net/DataSyncResult.h"
+#include "net/FileStat.h"
 
-// Case-file synchronisation with the server (type 1 upload, anything else
-// download; file type 1 a file list, 2 the case folder, 4 eruption-cap data).
-// Placeholder: it keeps what it is asked and transfers nothing; the
-// workers, the server listing and the transfers come with the data sync.
+class DownloadThread;
+class FileCompare;
+class UploadThread;
+
+// SyncType: 0 none, 1 upload, 2 download.
+// SyncFileType: 0 case data (download), 1 plan files (given list),
+// 2 segmentation data, 3 models and plan files, 4 eruption-cap data,
+// 5 avatar image (given list in a given folder). 2, 3 and 4 are recorded
+// with the server ("case/client/saveCaseFiles") after each stored file.
+//
+// Copies the files of one case between its folder and object storage. Lives
+// on the GUI thread; the upload and download workers run on two threads of
+// their own and are reached only through queued signals. Each sync ends with
+// exactly one finishDataSync (counts final: sent after the last file record
+// returned), or a cancelDataSync for a download the server has no files for,
+// or neither when StartDataSync returned false. The destructor waits for a
+// running batch.
 class DataSync : public QObject {
   Q_OBJECT
 
  public:
-  explicit DataSync(QObject* parent = nullptr) : QObject(parent) {}
+  explicit DataSync(QObject* parent = nullptr);
+  ~DataSync() override;
 
+  // Stored only when no sync runs and the value is 0, 1 or 2.
   void SetSyncType(int type);
   void SetSyncFileType(const int& fileType);
-  void StartDataSync(QString caseId, QStringList files);
-  QStringList GetSyncFileList() const { return files_; }
-  int GetSyncType() const { return syncType_; }
-  int GetSyncFileType() const { return syncFileType_; }
-  // The case of the last sync started, and how many were started.
-  QString GetSyncCaseId() const { return caseId_; }
-  int GetStartCount() const { return startCount_; }
+  // A case id for the contents 0-4, the folder of the files for content 5;
+  // `files` (absolute paths) for the contents 1 and 5.
+  bool StartDataSync(QString caseId, QStringList files);
+  // The local records of the last scan (after a content-1 or 5 upload their
+  // fileUrl is the object key the caller passes on).
+  QList<FileStat> GetSyncFileList() const { return m_localList; }
+
+  static QString GetFileNameByType(int kind, const QString& givenName);
+  static int GetFileTypeByName(const QFileInfo& file);
+  static QString MakeObjectKey(const QString& baseFolder, const QString& filePath, int kind);
+  // Against the work and case folder of the current sync; empty when refused.
+  QString GetLocalPathByKey(const QString& key, int kind, const QString& fileName) const;
+
+  // The local records of a case-folder sync (keys made against the work
+  // folder of the last sync), of a file-list sync, and the server's records.
+  QList<FileStat> GetLocalFileList(const QString& caseId, const QString& caseFolder, int syncType,
+                                   const QStringList& nameFilters);
+  QList<FileStat> GetFileListLocal(const QString& folder, int syncType, const QStringList& files);
+  QList<FileStat> GetRemoteFileList(const QString& caseId, QString& errorText);
 
  signals:
-  void finishDataSync(DataSyncResult& result, const int& syncType, const int& syncFileType);
+  void startUpload(QList<FileStat>& uploadFileList, QString token);
+  void startDownload(QList<FileStat> downloadFileList);
   void refreshProgressBar();
   void setProgressBarMaxValue(int value);
+  void finishDataSync(DataSyncResult& dataSyncResult, const int& syncType, const int& syncFileType);
+  void cancelDataSync(QString errorMsg);
+  void triggerOnSendMsg(QString type, QString msg);
+
+ public slots:
+  void onDataSyncFinished(QList<FileStat> dataSynList);
+  void onRemoteFileInfoUpdated(int count, QByteArray data);
 
  private:
-  int syncType_ = 0;
-  int syncFileType_ = 0;
-  QStringList files_;
-  QString caseId_;
-  int startCount_ = 0;
+  void ConnectWorkers();
+  bool SyncCaseFolder(const QString& caseId);
+  bool SyncFileList(const QString& caseOrFolder, const QStringList& files);
+  FileStat MakeLocalRecord(const QFileInfo& info, int syncType, const QString& keyBase) const;
+  QString RequestUploadToken();
+  bool StartUploadWorker(QList<FileStat> files);
+  // Saves the queued file records one after the other, then reports a
+  // finish that arrived meanwhile.
+  void SaveQueuedRecords();
+  bool SaveRecord(const QByteArray& data);
+  void ReportFinish();
+
+  int m_syncType = 0;
+  int m_syncFileType = 0;
+  bool m_busy = false;
+  QList<FileStat> m_localList;
+  QList<FileStat> m_remoteList;
+  QString m_caseFolder;
+  QString m_workFolder;
+  QStringList m_nameFilters;
+  DataSyncResult m_result;
+
+  QList<QByteArray> m_pendingRecords;
+  bool m_savingRecords = false;
+  int m_recordFailures = 0;
+  bool m_finishPending = false;
+  int m_workerFailures = 0;
+
+  std::shared_ptr<FileCompare> m_fileCompare;
+  std::shared_ptr<UploadThread> m_uploadWorker;
+  std::shared_ptr<DownloadThread> m_downloadWorker;
+  QThread m_uploadThread;
+  QThread m_downloadThread;
 };

@@ -19,6 +19,7 @@
 #include "design/ToothWidthFramelessWidget.h"
 #include "workbench_fixture.h"
 #include "net/DataSync.h"
+#include "net/tests/CaseServerFixture.h"
 #include "net/NetPanelHost.h"
 #include "design/DesignPanelHost.h"
 #include "wizard/WizardPanelHost.h"
@@ -217,19 +218,32 @@ TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
 
 namespace {
 
-TEST_F(ActionHandlerTest, SynchronizeUploadsTheCaseFolderOfASafeCaseIdOnly) {
+class SynchronizeActionTest : public CaseServerSuite<ActionHandlerTest> {
+ protected:
+  static void SetUpTestSuite() {
+    StartScriptedForSuite(R"({"rules": [
+      {"path": "/case/client/getPcFiles/C7", "body": {"code": 0, "data": []}},
+      {"path": "/case/fileInfo/qiNiuToken", "body": {"code": 500, "msg": "no upload today"}}
+    ]})");
+  }
+  void SetUp() override {
+    ActionHandlerTest::SetUp();
+    PointSettingsAtServer();
+  }
+};
+
+TEST_F(SynchronizeActionTest, UploadsTheCaseFolderOfASafeCaseIdOnly) {
+  BoxRecorder boxes;
+  WriteCaseScan("C7");
   CurrentCaseStore::GetInstance().SetCaseId("C7");
-  DataSync* sync = window_->Net()->Sync();
   Action(22)->setChecked(true);
-  EXPECT_EQ(sync->GetStartCount(), 1);
-  EXPECT_EQ(sync->GetSyncCaseId(), "C7");
-  EXPECT_EQ(sync->GetSyncType(), 1);
-  EXPECT_EQ(sync->GetSyncFileType(), 2);
-  EXPECT_TRUE(sync->GetSyncFileList().isEmpty());
+  const QStringList once({"GET /case/client/getPcFiles/C7", "GET /case/fileInfo/qiNiuToken"});
+  EXPECT_EQ(SyncRequests(Server()), once);
   Action(22)->setChecked(false);
   CurrentCaseStore::GetInstance().SetCaseId("../C7");
   Action(22)->setChecked(true);
-  EXPECT_EQ(sync->GetStartCount(), 1);
+  EXPECT_EQ(SyncRequests(Server()), once);
+  EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 }  // namespace

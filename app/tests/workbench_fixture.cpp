@@ -5,11 +5,17 @@
 #include <QResizeEvent>
 #include <QTest>
 
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+
 #include "ActionManager.h"
+#include "IniSetting.h"
 #include "MineProgressDialog.h"
 #include "VTKOpenGLWidget.h"
 #include "WorkbenchMessageBox.h"
 #include "core/FunctionBlockManager.h"
+#include "net/tests/CaseServerFixture.h"
 
 QList<QWidget*> AllPanels(const MainWindow& window) {
   QList<QWidget*> panels = window.ParentlessWindows();
@@ -67,4 +73,23 @@ void WorkbenchFixture::ShowWindow() {
   window_->resize(1000, 700);
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void WriteCaseScan(const QString& caseId) {
+  const QString folder = IniSetting::GetWorkFolder() + "/" + caseId;
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile scan(folder + "/s0.stl");
+  ASSERT_TRUE(scan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  scan.write("solid s0\nendsolid s0\n");
+}
+
+QStringList SyncRequests(const CaseServerProcess& server) {
+  QStringList requests;
+  for (const QJsonObject& entry : server.RequestLog()) {
+    const QString path = entry.value("path").toString();
+    if (path.startsWith("/case/client/getPcFiles/") || path == "/case/fileInfo/qiNiuToken" ||
+        path == "/objects/upload" || path == "/case/client/saveCaseFiles")
+      requests << entry.value("method").toString() + " " + path;
+  }
+  return requests;
 }

@@ -38,6 +38,15 @@ QList<QWidget*> AllPanels(const MainWindow& window);
 // windows are shown, which actions are checked.
 QStringList WorkbenchState(const MainWindow& window);
 
+class CaseServerProcess;
+
+// Writes a small s0.stl into the work folder's folder of the case, so an
+// upload of the case folder has a file to send.
+void WriteCaseScan(const QString& caseId);
+// The "METHOD path" of each data-sync request the server saw (file list,
+// upload token, object uploads and file records), in order.
+QStringList SyncRequests(const CaseServerProcess& server);
+
 // A fresh workbench per test; the process-wide action states, open blocks
 // and operate step are reset around it.
 class WorkbenchFixture : public ::testing::Test {

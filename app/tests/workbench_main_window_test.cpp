@@ -17,6 +17,9 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
+#include <QJsonObject>
+#include <QFile>
 
 #include "ActionManager.h"
 #include "CurrentCaseStore.h"
@@ -30,6 +33,7 @@
 #include "tests/support/TestOutput.h"
 #include "workbench_fixture.h"
 #include "cases/CasesPanelHost.h"
+#include "cases/SubmitSchemeFramelessWidget.h"
 #include "design/DesignPanelHost.h"
 #include "net/NetPanelHost.h"
 #include "widgets/DataSyncProgressDialog.h"
@@ -312,7 +316,9 @@ class SegmentationFinishedTest : public CaseServerSuite<WorkbenchFixture> {
     StartScriptedForSuite(R"({"token": "tok", "rules": [
       {"path": "/case/caseInfo/getCaseStatus/A15", "body": {"code": 0, "data": 15}},
       {"path": "/case/caseInfo/getCaseStatus/A16", "body": {"code": 0, "data": 16}},
-      {"path": "/case/caseInfo/getCaseStatus/A99", "body": {"code": 999, "msg": "case locked"}}
+      {"path": "/case/caseInfo/getCaseStatus/A99", "body": {"code": 999, "msg": "case locked"}},
+      {"path": "/case/client/getPcFiles/A15", "body": {"code": 0, "data": []}},
+      {"path": "/case/fileInfo/qiNiuToken", "body": {"code": 500, "msg": "no upload today"}}
     ]})");
   }
   void SetUp() override {
@@ -321,20 +327,22 @@ class SegmentationFinishedTest : public CaseServerSuite<WorkbenchFixture> {
     IniSetting::SetLanguage(1);
     NetworkRequestFrame::SetLoginToken("tok");
   }
-  int Uploads() const { return window_->Net()->Sync()->GetStartCount(); }
+  // Case-folder uploads the server saw begin: each lists the case's files.
+  static int Uploads(const QString& caseId) {
+    return SyncRequests(Server()).count("GET /case/client/getPcFiles/" + caseId);
+  }
 };
 
 TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
   BoxRecorder boxes;
+  WriteCaseScan("A15");
   CurrentCaseStore::GetInstance().SetCaseId("A15");
   window_->Update(SC_SEGMENTATION_FINISHED, nullptr);
   EXPECT_TRUE(boxes.boxes.isEmpty());
-  DataSync* sync = window_->Net()->Sync();
-  EXPECT_EQ(Uploads(), 1);
-  EXPECT_EQ(sync->GetSyncType(), 1);
-  EXPECT_EQ(sync->GetSyncFileType(), 2);
-  EXPECT_EQ(sync->GetSyncCaseId(), "A15");
-  EXPECT_TRUE(sync->GetSyncFileList().isEmpty());
+  // The case's files listed, then an upload token asked for the scan (which
+  // the script refuses, so nothing is sent).
+  EXPECT_EQ(SyncRequests(Server()),
+            QStringList({"GET /case/client/getPcFiles/A15", "GET /case/fileInfo/qiNiuToken"}));
 }
 
 TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAccepted) {
@@ -349,7 +357,7 @@ TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAc
     EXPECT_TRUE(boxes.boxes[0].content.startsWith("The case has been completed and uploaded to the server"));
     EXPECT_EQ(back.count(), answer);
   }
-  EXPECT_EQ(Uploads(), 0);
+  EXPECT_EQ(Uploads("A16"), 0);
 }
 
 TEST_F(SegmentationFinishedTest, RequestFailureShowsTheErrorAndUploadsNothing) {
@@ -361,7 +369,58 @@ TEST_F(SegmentationFinishedTest, RequestFailureShowsTheErrorAndUploadsNothing) {
   EXPECT_EQ(boxes.boxes[0].content, NetworkRequestFrame::GetInstance()->GetErrorMessage());
   EXPECT_FALSE(boxes.boxes[0].content.isEmpty());
   EXPECT_FALSE(boxes.boxes[0].withCancel);
-  EXPECT_EQ(Uploads(), 0);
+  EXPECT_EQ(Uploads("A99"), 0);
+}
+
+class PlanUploadTest : public CaseServerSuite<WorkbenchFixture> {
+ protected:
+  static void SetUpTestSuite() {
+    StartForSuite([](CaseServerProcess& server) {
+      return WriteSyncStore(Store().path(), {"P1"}) && server.StartStore(Store().path());
+    });
+  }
+  static QTemporaryDir& Store() {
+    static QTemporaryDir store;
+    return store;
+  }
+  void SetUp() override {
+    WorkbenchFixture::SetUp();
+    PointSettingsAtServer();
+    ASSERT_FALSE(LoginToSyncStore().isEmpty());
+  }
+};
+
+TEST_F(PlanUploadTest, UploadedPlanFilesReachTheSubmissionWithTheirObjectKeys) {
+  BoxRecorder boxes;
+  const QString folder = IniSetting::GetWorkFolder() + "/P1/UserDataInfo/Treatment";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QStringList paths;
+  for (const char* name : {"treatmentplan1_lower.rtp", "treatmentplan1_upper.rtp"}) {
+    QFile file(folder + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("plan ") + name);
+    paths << file.fileName();
+  }
+  CurrentCaseStore::GetInstance().SetCaseId("P1");
+  window_->Net()->onSubmitTpStart(paths);
+  SubmitSchemeFramelessWidget* submission = window_->Cases()->Submission();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !submission->GetUploadedFiles().isEmpty(); }, 20000));
+
+  const QList<FileStat> received = submission->GetUploadedFiles();
+  ASSERT_EQ(received.size(), 2);
+  QStringList storedKeys;
+  for (const QJsonObject& entry : Server().RequestLog())
+    if (entry.value("path") == "/objects/upload") storedKeys << entry.value("form").toObject().value("key").toString();
+  for (const FileStat& file : received) {
+    const QString kind = file.fileName.contains("upper") ? "13" : "14";
+    EXPECT_TRUE(file.fileUrl.startsWith("/P1/UserDataInfo/Treatment/" + file.fileName + "-" + kind + "-"))
+        << file.fileUrl.toStdString();
+    EXPECT_TRUE(storedKeys.contains(file.fileUrl.mid(1))) << file.fileUrl.toStdString();
+  }
+  EXPECT_EQ(window_->Net()->Sync()->GetSyncFileList().size(), 2);
+  // Plan files are recorded by the submission, not one by one.
+  EXPECT_EQ(SyncRequests(Server()).count("POST /case/client/saveCaseFiles"), 0);
+  EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
 // ------------------------------------------------------------------ screenshot

@@ -158,6 +158,8 @@ int CaseServer::Bind(std::string* error) {
     server_ = std::move(plain);
   }
   const auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+  // More than any client opens at once, so a client's own bound shows.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_->Get(".*", handler);
   server_->Post(".*", handler);
   server_->Put(".*", handler);
@@ -282,6 +284,7 @@ void CaseServer::LogRequest(const Call& call) {
     }
     entry["form"] = form;
   }
+  if (call.inFlight > 0) entry["inFlight"] = call.inFlight;
   requestLog_ << WriteJson(entry) << "\n";
   requestLog_.flush();
 }
@@ -302,6 +305,8 @@ void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
     }
     call.userId = TokenUser(call);
   }
+  const bool objectDownload = req.method == "GET" && !call.segments.empty() && call.segments[0] == "objects";
+  if (objectDownload) call.inFlight = ++downloadsInFlight_;
   LogRequest(call);
 
   if (!IsUpload(req) && req.body.size() > options_.maxJsonBytes) {
@@ -311,6 +316,7 @@ void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
   } else if (!HandleScripted(call)) {
     HandleDemo(call);
   }
+  if (objectDownload) --downloadsInFlight_;
   // One line per request: no query, no header, no body.
   if (res.status == -1) res.status = 200;
   std::cout << call.method << " " << call.rawPath << " -> " << res.status;
@@ -349,6 +355,7 @@ bool CaseServer::HandleScripted(Call& call) {
   const Json::Value& rule = rules[chosen];
   const int delay = Number(rule, "delayMs", 0);
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  if (rule["passThrough"].asBool() && !options_.storeDir.empty()) return false;
 
   if (rule["requireToken"].asBool() && call.auth != "valid") {
     Reply(call, 401, "invalid Token");

@@ -41,6 +41,9 @@ struct Options {
   int checkCodeTtlSeconds = 600;
 };
 
+// Requests served at the same time.
+constexpr int kWorkerThreads = 32;
+
 // A check code ends after this many wrong tries.
 constexpr int kCheckCodeTries = 5;
 
@@ -51,7 +54,12 @@ constexpr int kCheckCodeTries = 5;
 // "contentType", "body" (JSON) or "bodyText", "delayMs", "drop", "times",
 // "requireToken"}. The first rule whose method and path match and whose
 // "times" are not used up answers; a request no rule matches gets 404.
-// "drop" closes the connection after the headers.
+// "drop" closes the connection after the headers. "passThrough" (with a
+// store) lets the store answer after the rule's delay.
+//
+// Every object download's request-log entry carries "inFlight": the number
+// of object downloads being served at its start, so tests can check a
+// client's bound. The worker pool serves up to kWorkerThreads at once.
 //
 // Demo mode serves every endpoint of the protocol from a CaseStore.
 //
@@ -86,6 +94,7 @@ class CaseServer {
     std::string auth;                    // "none", "valid" or "invalid"
     int userId = -1;
     int code = 0;                        // the reply's code, for the console
+    int inFlight = 0;                    // object downloads in flight, this one included
   };
 
   void SetLimits();
@@ -136,6 +145,7 @@ class CaseServer {
   std::ofstream requestLog_;
   std::mutex logMutex_;
   int nextRecNum_ = 1;
+  std::atomic<int> downloadsInFlight_{0};
 };
 
 }  // namespace caseserver

@@ -328,7 +328,8 @@ bool CaseServer::HandleFiles(Call& call) {
     for (const auto& file : (*item)["files"]) {
       Json::Value entry(Json::objectValue);
       entry["fileName"] = Text(file, "fileName");
-      entry["fileUrl"] = Text(file, "key");
+      // The object key as the client saved it: the storage key behind a "/".
+      entry["fileUrl"] = "/" + Text(file, "key");
       entry["updateTime"] = Text(file, "updateTime");
       entry["fileKeyId"] = Number(file, "fileKeyId");
       entry["fileUrlQiNiu"] = ObjectUrl(Text(file, "key"));

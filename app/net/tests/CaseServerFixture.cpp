@@ -9,7 +9,10 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QFile>
+#include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -18,6 +21,9 @@
 #include <sstream>
 
 #include "IniSetting.h"
+#include "net/GenerateJson.h"
+#include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
 
 CaseServerProcess::CaseServerProcess() = default;
 
@@ -242,4 +248,28 @@ LogCapture::~LogCapture() {
 QString LogCapture::Text() const {
   QMutexLocker lock(&state_->mutex);
   return state_->lines.join('\n') + '\n' + QString::fromStdString(state_->cout.str());
+}
+
+bool WriteSyncStore(const QString& folder, const QStringList& caseIds) {
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+  };
+  const QByteArray hash = QCryptographicHash::hash("salt" "sync-pw", QCryptographicHash::Sha256).toHex();
+  QJsonArray cases;
+  for (const QString& id : caseIds)
+    cases.append(QJsonObject{{"caseId", id}, {"caseStatus", 15}, {"files", QJsonArray()}});
+  return QDir().mkpath(folder) &&
+         write("users.json", R"([{"id":1,"account":"sync","passwordSalt":"salt","passwordSha256":")" + hash +
+                                 R"(","userName":"sync","permissions":[]}])") &&
+         write("cases.json", QJsonDocument(cases).toJson(QJsonDocument::Compact));
+}
+
+QString LoginToSyncStore() {
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  if (!front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("sync", "sync-pw", false)))
+    return QString();
+  const QString token = GenerateJson::ParseToken(front->GetReplyData());
+  NetworkRequestFrame::SetLoginToken(token);
+  return token;
 }

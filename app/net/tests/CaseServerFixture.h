@@ -81,6 +81,13 @@ HttpReply HttpExchange(const QByteArray& method, const QUrl& url, const QByteArr
 HttpReply UploadObject(const QString& baseUrl, const QString& token, const QString& key,
                        const QByteArray& bytes);
 
+// A store folder for StartStore with one user (account "sync", password
+// "sync-pw") and the given cases, none of them with files yet.
+bool WriteSyncStore(const QString& folder, const QStringList& caseIds);
+// Logs in to such a store through the request front and keeps the login
+// token there; returns it (empty on failure).
+QString LoginToSyncStore();
+
 // A test CA and a server certificate for 127.0.0.1 signed by it, made with the
 // openssl command in `folder`: ca.pem, server.pem, server.key.
 bool MakeTestCertificates(const QString& folder, QString* error);

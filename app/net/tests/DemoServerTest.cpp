@@ -122,6 +122,9 @@ TEST_F(DemoServerTest, FilesDownloadByteForByte) {
   ASSERT_TRUE(front_->Request(ServerApi::WithCaseId(ServerApi::kPcFiles, "1001"), REQUEST_GET));
   const auto files = GenerateJson::ParseRemoteFileList(front_->GetReplyData());
   ASSERT_EQ(files.size(), 3);
+  // The key as a client saved it, with its leading "/".
+  EXPECT_EQ(files[0].fileUrl, "/1001/s0.stl");
+  EXPECT_FALSE(files[0].fileUrlQiNiu.contains('+'));
   QFile original(QStringLiteral(MOLVRA_CASESERVER_DEMO_DIR "/objects/1001/s0.stl"));
   ASSERT_TRUE(original.open(QIODevice::ReadOnly));
   EXPECT_EQ(front_->GetUrlContent(files[0].fileUrlQiNiu), original.readAll());
