@@ -165,9 +165,13 @@ struct BakedJaw {
 };
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::u8path(path), ec)) return std::nullopt;
   std::ifstream in(fs::u8path(path), std::ios::binary);
   if (!in.is_open()) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) return std::nullopt;
+  return bytes;
 }
 
 // The case's own scan file may be read-only (copied from a medium, say):
@@ -299,7 +303,7 @@ bool OrientationFB::MousePressMove(MouseEvent button) {
   if (!m_opened || button != MOUSE_LEFT) return false;
   m_IsDragged = true;
   if (m_SelectedAxis < 0) {
-    if (m_MouthAxis) m_MouthAxis->UpdateAxisVisibility();
+    UpdateHandleToCamera();
     Render();
     return false;
   }
@@ -324,7 +328,7 @@ bool OrientationFB::MouseRelease(MouseEvent button) {
     if (m_MouthAxis) m_MouthAxis->UpdateAxisTransform(mouth->GetMouthTransform());
     m_SelectedAxis = -1;
     m_DragTransform->Identity();
-    if (m_MouthAxis) m_MouthAxis->UpdateAxisVisibility();
+    UpdateHandleToCamera();
     Render();
   }
   if (m_IsManualMode && !m_IsDragged) {
@@ -353,9 +357,14 @@ bool OrientationFB::MouseRelease(MouseEvent button) {
 
 bool OrientationFB::MouseMove() { return false; }
 
+void OrientationFB::UpdateHandleToCamera() {
+  // A case without jaws keeps its handle hidden.
+  if (m_MouthAxis && m_molvraData->GetExistArch() != kNoArch) m_MouthAxis->UpdateAxisVisibility();
+}
+
 void OrientationFB::OnArchVisible(const ArchType& arch) {
   m_molvraData->SetVisbleArch(arch);
-  if (m_MouthAxis) m_MouthAxis->UpdateAxisVisibility();
+  UpdateHandleToCamera();
   MouthObject* mouth = m_molvraData->GetMouthObject();
   mouth->GetArchObject(kUpperArch)->GetArchActor()->SetVisibility(arch != kLowerArch);
   mouth->GetArchObject(kLowerArch)->GetArchActor()->SetVisibility(arch != kUpperArch);
@@ -363,7 +372,7 @@ void OrientationFB::OnArchVisible(const ArchType& arch) {
 }
 
 void OrientationFB::OnViewChange() {
-  if (m_MouthAxis) m_MouthAxis->UpdateAxisVisibility();
+  UpdateHandleToCamera();
   Render();
 }
 

@@ -72,6 +72,7 @@ class MOLVRALIB_API OrientationFB : public AbstractFunctionBlock {
   void DragPoints(const CVector3d& origin, CVector3d& previous, CVector3d& current);
   void PlaceHandleWithDrag();
   void ShowFrontView();
+  void UpdateHandleToCamera();
   void PlaceBothJaws(const CVector3d& point);
   void PlaceOneJaw(ArchType arch, const CVector3d& point);
   void ApplyPlacement(CVector3d centre, CVector3d side, CVector3d forward, vtkMatrix4x4* jaw);
