@@ -6,6 +6,7 @@
 
 #include "core/ConsoleLog.h"
 #include "core/MouthObject.h"
+#include "korvel/CCommonMethod.h"
 
 namespace fs = std::filesystem;
 
@@ -48,16 +49,9 @@ bool DeleteCaseSubfolder(const std::string& workPath, const std::string& name) {
     return false;
   }
   const fs::path target = fs::u8path(folder) / fs::u8path(name);
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(target, ec);
-  if (!fs::exists(status)) return true;
-  // A link is removed itself; remove_all removes links inside as links too.
-  if (fs::is_symlink(status))
-    fs::remove(target, ec);
-  else
-    fs::remove_all(target, ec);
-  if (ec) {
-    LOG_ERR("cannot delete ", target.u8string(), ": ", ec.message());
+  // Links are removed as links, the target one included.
+  if (!CCommonMethod::DeleteDirectory(target.u8string())) {
+    LOG_ERR("cannot delete ", target.u8string());
     return false;
   }
   return true;
