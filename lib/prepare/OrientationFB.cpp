@@ -262,6 +262,15 @@ void OrientationFB::OnFBOpen() {
 
 void OrientationFB::OnFBClose() {
   const auto start = std::chrono::steady_clock::now();
+  m_IsManualMode = false;
+  m_SelectedAxis = -1;
+  if (!m_molvraData || !m_renderWindowManager) {
+    // The case model or the view went first (the window is closing): there
+    // is nothing to bake, and the handle's renderer may be gone.
+    m_MouthAxis.reset();
+    m_PlaneActors->RemoveAllItems();
+    return;
+  }
   if (m_molvraData->GetExistArch() == kNoArch)
     LOG_NOTICE("no jaw in the case: nothing to bake or write");
   else
@@ -272,7 +281,6 @@ void OrientationFB::OnFBClose() {
   m_PlaneActors->InitTraversal();
   while (vtkActor* actor = m_PlaneActors->GetNextActor()) renderer->RemoveActor(actor);
   m_PlaneActors->RemoveAllItems();
-  m_IsManualMode = false;
   Render();
   const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   ConsoleLog(2, "OrientationFB::OnFBClose", __LINE__, " end! time:", ms);

@@ -715,3 +715,20 @@ TEST_F(OrientationTest, CaseWithoutJawsHidesTheHandleAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrientationTest, CloseAfterTheWindowLetGoOfCaseAndViewTouchesNothing) {
+  LoadCase();
+  Open();
+  const std::string before = FileBytes(folder + "s0.stl");
+  // The main window hands the manager no case model and no view when it goes.
+  manager.SetMolvraData(nullptr);
+  manager.SetRenderWindowManager(nullptr);
+  Close();
+  EXPECT_FALSE(block->GetIsFBOpened());
+  EXPECT_EQ(block->GetMouthAxis(), nullptr);
+  EXPECT_EQ(FileBytes(folder + "s0.stl"), before);
+}
+
+}  // namespace
