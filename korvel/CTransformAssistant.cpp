@@ -43,6 +43,25 @@ vtkSmartPointer<vtkTransform> CTransformAssistant::CreateToLocalTrans(const CVec
   return FromAffine(rt, -(rt * origin.AsEigen()));
 }
 
+vtkSmartPointer<vtkTransform> CTransformAssistant::CreateWorldToLocalTrans(const CVector3d& origin, const CVector3d& a,
+                                                                           const CVector3d& b) {
+  return CreateToLocalTrans(origin, a, b);
+}
+
+bool CTransformAssistant::TransVectorFromTo(const CVector3d& fromPoint, const CVector3d& fromDir,
+                                            const CVector3d& toPoint, const CVector3d& toDir, vtkTransform* trans) {
+  if (!trans || fromDir.Length() <= 0.0 || toDir.Length() <= 0.0) return false;
+  // FromTwoVectors also turns a direction onto its opposite (by half a turn).
+  const Eigen::Matrix3d r =
+      Eigen::Quaterniond::FromTwoVectors(fromDir.AsEigen(), toDir.AsEigen()).normalized().toRotationMatrix();
+  const Eigen::Vector3d t = toPoint.AsEigen() - r * fromPoint.AsEigen();
+  auto filled = FromAffine(r, t);
+  trans->PostMultiply();
+  trans->SetMatrix(filled->GetMatrix());
+  trans->Update();
+  return true;
+}
+
 vtkSmartPointer<vtkTransform> CTransformAssistant::CreatePoseTransfrom(CVector3d fromOrigin, CVector3d fromX,
                                                                        CVector3d fromY, CVector3d toOrigin,
                                                                        CVector3d toX, CVector3d toY) {

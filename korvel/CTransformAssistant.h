@@ -19,6 +19,17 @@ class KORVEL_API CTransformAssistant {
   static vtkSmartPointer<vtkTransform> CreateToLocalTrans(const CVector3d& origin, const CVector3d& d1,
                                                           const CVector3d& d2);
 
+  // The same frame as CreateToLocalTrans: local coordinate 0 runs along a,
+  // coordinate 1 along b made orthogonal to a, coordinate 2 along a x b.
+  static vtkSmartPointer<vtkTransform> CreateWorldToLocalTrans(const CVector3d& origin, const CVector3d& a,
+                                                               const CVector3d& b);
+
+  // Replaces what trans holds (post-multiply mode) by the rigid transform
+  // that carries fromPoint onto toPoint and the direction fromDir onto toDir
+  // by the smallest turn. A zero direction gives false and leaves trans as it was.
+  static bool TransVectorFromTo(const CVector3d& fromPoint, const CVector3d& fromDir, const CVector3d& toPoint,
+                                const CVector3d& toDir, vtkTransform* trans);
+
   // Rigid transform carrying frame A (origin, x, y) onto frame B: origin onto
   // origin, x onto x, y onto the part of y orthogonal to x. Post-multiply mode.
   static vtkSmartPointer<vtkTransform> CreatePoseTransfrom(CVector3d fromOrigin, CVector3d fromX, CVector3d fromY,

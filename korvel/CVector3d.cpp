@@ -1,8 +1,9 @@
 #include "korvel/CVector3d.h"
 
-void CVector3d::Unit() {
+CVector3d& CVector3d::Unit() {
   const double n = m_v.norm();
   if (n > 0.0) m_v /= n;
+  return *this;
 }
 
 CVector3d CVector3d::UnitVector() const {

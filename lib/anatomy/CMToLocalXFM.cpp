@@ -6,7 +6,7 @@
 
 vtkStandardNewMacro(CMToLocalXFM);
 
-void CMToLocalXFM::LocalDirection(int index, CVector3d& axis) {
+CVector3d CMToLocalXFM::LocalColumn(int index) {
   Update();
   auto inverse = vtkSmartPointer<vtkMatrix4x4>::New();
   vtkMatrix4x4::Invert(GetMatrix(), inverse);
@@ -14,20 +14,10 @@ void CMToLocalXFM::LocalDirection(int index, CVector3d& axis) {
   direction[index] = 1.0f;
   float mapped[4];
   inverse->MultiplyPoint(direction, mapped);
-  axis.SetValue(mapped[0], mapped[1], mapped[2]);
-  axis.Unit();
+  return CVector3d(mapped[0], mapped[1], mapped[2]);
 }
 
-void CMToLocalXFM::GetLocalXAxis(CVector3d& axis) { LocalDirection(0, axis); }
-void CMToLocalXFM::GetLocalYAxis(CVector3d& axis) { LocalDirection(1, axis); }
-void CMToLocalXFM::GetLocalZAxis(CVector3d& axis) { LocalDirection(2, axis); }
-
-void CMToLocalXFM::GetLocalOrigin(CVector3d& origin) {
-  Update();
-  auto inverse = vtkSmartPointer<vtkMatrix4x4>::New();
-  vtkMatrix4x4::Invert(GetMatrix(), inverse);
-  double point[4] = {0.0, 0.0, 0.0, 1.0};
-  double mapped[4];
-  inverse->MultiplyPoint(point, mapped);
-  origin.SetValue(mapped[0], mapped[1], mapped[2]);
-}
+CVector3d CMToLocalXFM::GetLocalXAxis(CVector3d& axis) { return axis = LocalColumn(0).UnitVector(); }
+CVector3d CMToLocalXFM::GetLocalYAxis(CVector3d& axis) { return axis = LocalColumn(1).UnitVector(); }
+CVector3d CMToLocalXFM::GetLocalZAxis(CVector3d& axis) { return axis = LocalColumn(2).UnitVector(); }
+CVector3d CMToLocalXFM::GetLocalOrigin(CVector3d& origin) { return origin = LocalColumn(3); }
