@@ -6,8 +6,10 @@
 #include <vtkSmartPointer.h>
 
 #include "korvel/KorvelExport.h"
+#include "korvel/ToothCollision.h"
 
 class CSelfIntersectionMemory;
+class vtkLinearTransform;
 
 // Meshes and polylines as self-delimiting binary blocks inside larger files.
 //
@@ -62,4 +64,12 @@ class KORVEL_API CPolydataMethods {
   // crosses nothing. Returns whether the surface changed; when false the mesh
   // is left untouched.
   static bool RepairPolyDataNew(vtkPolyData* mesh);
+
+  // Signed distance between the two meshes placed by their (rigid)
+  // transforms; null transforms are the identity. The rule of the result is
+  // in ToothCollision.h. Each mesh's search tree is built on its first query
+  // and kept while the mesh is unchanged; any number of threads may call this
+  // at once, on the same meshes or on others, as long as no thread changes them.
+  static ToothCollision distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLinearTransform* transform1,
+                                             vtkPolyData* mesh2, vtkLinearTransform* transform2);
 };
