@@ -158,8 +158,8 @@ void BM_DistanceReport(benchmark::State& state) {
     std::printf("  distance_mesh_2_mesh, first call (trees built) %9.3f ms\n", first * 1e3);
     std::printf("  distance_mesh_2_mesh, repeated, moved          %9.3f ms\n", repeated * 1e3);
     std::printf("  vtkDistancePolyDataFilter (signed, both ways)  %9.3f ms\n", peerTime * 1e3);
-    // The peer signs by the face normal alone, so on overlaps the open rims
-    // of the crowns count points beneath them as inside: expect it deeper there.
+    // The peer has no rule for open rims: on overlaps the points of one crown
+    // beneath the other's open gum line count as inside, so it reads deeper.
     std::printf("  peer / first = %.1f, peer / repeated = %.1f; largest difference of the two results %.4f mm\n",
                 peerTime / first, peerTime / repeated, worstGap);
     state.counters["first_ms"] = first * 1e3;
