@@ -14,47 +14,12 @@
 
 #include "korvel/CPolydataMethods.h"
 #include "korvel/ToothCollision.h"
+#include "tests/support/SyntheticShapes.h"
 #include "tests/support/SyntheticTeeth.h"
 
 namespace {
 
-// The closed cube [0, size]^3 with an n x n grid of squares on each face, two
-// outward triangles per square, points shared between faces.
-vtkSmartPointer<vtkPolyData> GridCube(double size, int n) {
-  auto mesh = vtkSmartPointer<vtkPolyData>::New();
-  vtkNew<vtkPoints> points;
-  points->SetDataTypeToDouble();
-  vtkNew<vtkCellArray> polys;
-  std::map<std::tuple<int, int, int>, vtkIdType> ids;
-  auto id = [&](int i, int j, int k) {
-    auto [it, added] = ids.try_emplace({i, j, k}, 0);
-    if (added) it->second = points->InsertNextPoint(size * i / n, size * j / n, size * k / n);
-    return it->second;
-  };
-  for (int axis = 0; axis < 3; ++axis)
-    for (int side : {0, n}) {
-      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-      for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b) {
-          auto corner = [&](int da, int db) {
-            int c[3];
-            c[axis] = side;
-            c[u] = a + da;
-            c[v] = b + db;
-            return id(c[0], c[1], c[2]);
-          };
-          // (u, v, axis) is right-handed: counter-clockwise in (u, v) faces +axis.
-          vtkIdType q[4] = {corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)};
-          if (side == 0) std::swap(q[1], q[3]);
-          const vtkIdType t1[3] = {q[0], q[1], q[2]}, t2[3] = {q[0], q[2], q[3]};
-          polys->InsertNextCell(3, t1);
-          polys->InsertNextCell(3, t2);
-        }
-    }
-  mesh->SetPoints(points);
-  mesh->SetPolys(polys);
-  return mesh;
-}
+using molvra::test::MakeGridCube;
 
 vtkSmartPointer<vtkTransform> Placement(double angle, const CVector3d& axis, const CVector3d& move) {
   auto t = vtkSmartPointer<vtkTransform>::New();
@@ -114,8 +79,8 @@ TEST(MeshDistanceTest, UnitCubesApartAndOverlappingPlacedDirectlyOrThroughAMotio
     double distance, tolerance;
   };
   const Case cases[] = {{"one apart", 2.0, 1.0, 1e-6}, {"overlap 0.3", 0.7, -0.3, 0.02}};
-  auto cube = GridCube(1.0, 8);
-  auto other = GridCube(1.0, 8);
+  auto cube = MakeGridCube(1.0, 8);
+  auto other = MakeGridCube(1.0, 8);
   auto identity = vtkSmartPointer<vtkTransform>::New();
   auto motion = Placement(37, CVector3d(1, -2, 0.5), CVector3d(12, -3, 40));
   for (const Case& c : cases) {
@@ -167,7 +132,7 @@ TEST(MeshDistanceTest, PointsUnderAnOpenCrownAreNotInside) {
   // A small cube below the crown's open gum line: behind the rim's normals,
   // but outside the crown's box, so apart.
   const auto a = Crown(12);
-  auto cube = GridCube(1.0, 2);
+  auto cube = MakeGridCube(1.0, 2);
   auto below = Placement(0, CVector3d(0, 0, 1), CVector3d(-0.5, -0.5, -4));
   const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(a.crown, nullptr, cube, below);
   ASSERT_TRUE(r.m_Flag);
@@ -175,7 +140,7 @@ TEST(MeshDistanceTest, PointsUnderAnOpenCrownAreNotInside) {
 }
 
 TEST(MeshDistanceTest, EmptyOrMissingMeshGivesTheDefaultRecord) {
-  auto cube = GridCube(1.0, 2);
+  auto cube = MakeGridCube(1.0, 2);
   auto empty = vtkSmartPointer<vtkPolyData>::New();
   auto pointsOnly = vtkSmartPointer<vtkPolyData>::New();
   vtkNew<vtkPoints> points;
@@ -191,8 +156,8 @@ TEST(MeshDistanceTest, EmptyOrMissingMeshGivesTheDefaultRecord) {
 }
 
 TEST(MeshDistanceTest, ChangedGeometryIsMeasuredAgain) {
-  auto moving = GridCube(1.0, 4);
-  auto fixed = GridCube(1.0, 4);
+  auto moving = MakeGridCube(1.0, 4);
+  auto fixed = MakeGridCube(1.0, 4);
   auto beside = Placement(0, CVector3d(0, 0, 1), CVector3d(3, 0, 0));
   EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(moving, nullptr, fixed, beside).m_Distance, 2.0, 1e-9);
   // Same object, new points: the old tree must not answer.
