@@ -13,8 +13,8 @@
 
 namespace {
 
-Eigen::Isometry3d PlacementOf(vtkLinearTransform* transform) {
-  Eigen::Isometry3d placement = Eigen::Isometry3d::Identity();
+Eigen::Affine3d PlacementOf(vtkLinearTransform* transform) {
+  Eigen::Affine3d placement = Eigen::Affine3d::Identity();
   if (!transform) return placement;
   vtkMatrix4x4* m = transform->GetMatrix();
   for (int i = 0; i < 3; ++i)
@@ -34,7 +34,7 @@ struct OneSided {
 // vertices that can still beat the best one are queried: a vertex outside
 // the other's box is never behind it, so its distance is at least its
 // distance to the box.
-OneSided Measure(const CMeshTree& from, const CMeshTree& to, const Eigen::Isometry3d& into) {
+OneSided Measure(const CMeshTree& from, const CMeshTree& to, const Eigen::Affine3d& into) {
   OneSided best;
   const std::vector<Eigen::Vector3d>& vertices = from.Vertices();
   const Eigen::AlignedBox3d& box = to.Box();
@@ -84,9 +84,9 @@ ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLin
   const auto tree2 = CMeshTree::Get(mesh2);
   if (!tree1 || !tree2 || tree1->Empty() || tree2->Empty()) return result;
 
-  const Eigen::Isometry3d place1 = PlacementOf(transform1);
-  const Eigen::Isometry3d place2 = PlacementOf(transform2);
-  const Eigen::Isometry3d oneIntoTwo = place2.inverse() * place1;
+  const Eigen::Affine3d place1 = PlacementOf(transform1);
+  const Eigen::Affine3d place2 = PlacementOf(transform2);
+  const Eigen::Affine3d oneIntoTwo = place2.inverse() * place1;
   const OneSided first = Measure(*tree1, *tree2, oneIntoTwo);
   const OneSided second = Measure(*tree2, *tree1, oneIntoTwo.inverse());
 
