@@ -11,6 +11,7 @@
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
 #include <vtkCellData.h>
+#include <vtkCellType.h>
 #include <vtkIdList.h>
 #include <vtkIdTypeArray.h>
 #include <vtkIntArray.h>
@@ -45,28 +46,6 @@ std::vector<std::vector<vtkIdType>> Polygons(vtkPolyData* mesh) {
     polygons.emplace_back(ids, ids + n);
   }
   return polygons;
-}
-
-// Boundary half-edges (an edge used by one polygon only, in that polygon's
-// order): from each point to the next and back.
-struct Rims {
-  std::unordered_map<vtkIdType, std::vector<vtkIdType>> next, previous;
-};
-
-Rims BoundaryHalfEdges(const std::vector<std::vector<vtkIdType>>& polygons) {
-  std::unordered_map<std::uint64_t, int> uses;
-  for (const auto& p : polygons)
-    for (std::size_t k = 0; k < p.size(); ++k) ++uses[EdgeKey(p[k], p[(k + 1) % p.size()])];
-  Rims rims;
-  for (const auto& p : polygons)
-    for (std::size_t k = 0; k < p.size(); ++k) {
-      const vtkIdType u = p[k], v = p[(k + 1) % p.size()];
-      if (u != v && uses[EdgeKey(u, v)] == 1) {
-        rims.next[u].push_back(v);
-        rims.previous[v].push_back(u);
-      }
-    }
-  return rims;
 }
 
 vtkIdType NearestPoint(vtkPolyData* mesh, vtkPointLocator* locator, const double p[3]) {
@@ -134,18 +113,45 @@ std::vector<vtkIdType> EdgePath(vtkPolyData* mesh, const Neighbours& graph, vtkI
 
 }  // namespace
 
+namespace {
+
+// Boundary neighbours of v through the mesh's links: `next` those w with
+// the boundary edge v -> w in its polygon's order, else those with w -> v.
+std::vector<vtkIdType> BoundaryNeighbours(vtkPolyData* mesh, vtkIdType v, bool next, vtkIdList* scratch) {
+  std::vector<vtkIdType> found;
+  vtkIdType ncells;
+  vtkIdType* cells;
+  mesh->GetPointCells(v, ncells, cells);
+  for (vtkIdType c = 0; c < ncells; ++c) {
+    const int type = mesh->GetCellType(cells[c]);
+    if (type != VTK_TRIANGLE && type != VTK_QUAD && type != VTK_POLYGON) continue;
+    vtkIdType n;
+    const vtkIdType* pts;
+    mesh->GetCellPoints(cells[c], n, pts);
+    for (vtkIdType k = 0; k < n; ++k) {
+      if (pts[k] != v) continue;
+      const vtkIdType w = next ? pts[(k + 1) % n] : pts[(k + n - 1) % n];
+      if (w == v) continue;
+      mesh->GetCellEdgeNeighbors(cells[c], v, w, scratch);
+      if (scratch->GetNumberOfIds() == 0) found.push_back(w);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 bool CPolydataMethods::FindPdBoundary(vtkPolyData* mesh, vtkIdType start, vtkIdList* ids, const CVector3d& direction,
                                       vtkPoints* rimPoints) {
   if (!ids) return false;
   ids->Reset();
   if (rimPoints) rimPoints->Reset();
-  if (!mesh || start < 0 || start >= mesh->GetNumberOfPoints()) return false;
-  const Rims rims = BoundaryHalfEdges(Polygons(mesh));
-  auto around = [](const std::unordered_map<vtkIdType, std::vector<vtkIdType>>& map, vtkIdType v) {
-    static const std::vector<vtkIdType> none;
-    auto it = map.find(v);
-    return it == map.end() ? none : it->second;
-  };
+  if (!mesh || start < 0 || start >= mesh->GetNumberOfPoints() || mesh->GetNumberOfPolys() == 0) return false;
+  // A walk along the rim only: through the links (VTK 9.1 cannot tell whether
+  // they exist, so they are built; rebuilding gives the same links).
+  if (mesh->NeedToBuildCells()) mesh->BuildCells();
+  mesh->BuildLinks();
+  vtkNew<vtkIdList> scratch;
 
   // The first step: the boundary neighbour most along the direction; the
   // walk then keeps the orientation of that step.
@@ -156,7 +162,7 @@ bool CPolydataMethods::FindPdBoundary(vtkPolyData* mesh, vtkIdType start, vtkIdL
   bool forwards = true;
   double best = -std::numeric_limits<double>::infinity();
   for (bool f : {true, false})
-    for (vtkIdType w : around(f ? rims.next : rims.previous, start)) {
+    for (vtkIdType w : BoundaryNeighbours(mesh, start, f, scratch)) {
       double p[3];
       mesh->GetPoint(w, p);
       const double along = (CVector3d(p) - from).UnitVector().DotVector(direction.UnitVector());
@@ -173,7 +179,7 @@ bool CPolydataMethods::FindPdBoundary(vtkPolyData* mesh, vtkIdType start, vtkIdL
     ids->InsertNextId(at);
     visited.insert(at);
     vtkIdType next = -1;
-    for (vtkIdType w : around(forwards ? rims.next : rims.previous, at)) {
+    for (vtkIdType w : BoundaryNeighbours(mesh, at, forwards, scratch)) {
       if (w == start && ids->GetNumberOfIds() > 2) {
         closed = true;
         break;

@@ -82,7 +82,9 @@ class KORVEL_API CPolydataMethods {
   // first step to the boundary neighbour most along `direction`, then on in
   // that sense without repeating a point. True when the walk came back to
   // start (a closed rim); ids are empty when start is on no boundary edge.
-  // rimPoints (may be null) receives their positions. Reads the polygons only.
+  // rimPoints (may be null) receives their positions. (Re)builds the mesh's
+  // links, so not beside other threads using the mesh; the walk itself then
+  // costs the rim's length, not the mesh's size.
   static bool FindPdBoundary(vtkPolyData* mesh, vtkIdType start, vtkIdList* ids, const CVector3d& direction,
                              vtkPoints* rimPoints);
 
