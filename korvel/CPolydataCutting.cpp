@@ -57,11 +57,11 @@ using Neighbours = std::vector<std::vector<std::pair<vtkIdType, double>>>;
 
 Neighbours EdgeGraph(vtkPolyData* mesh, const std::vector<std::vector<vtkIdType>>& polygons) {
   Neighbours graph(static_cast<std::size_t>(mesh->GetNumberOfPoints()));
-  std::unordered_set<std::uint64_t> seen;
+  // An edge shared by two polygons is entered twice; the search does not mind.
   for (const auto& p : polygons)
     for (std::size_t k = 0; k < p.size(); ++k) {
       const vtkIdType u = p[k], v = p[(k + 1) % p.size()];
-      if (u == v || !seen.insert(EdgeKey(u, v)).second) continue;
+      if (u == v) continue;
       double a[3], b[3];
       mesh->GetPoint(u, a);
       mesh->GetPoint(v, b);
