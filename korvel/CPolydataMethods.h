@@ -5,9 +5,15 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include "korvel/CVector3d.h"
 #include "korvel/KorvelExport.h"
+#include "korvel/ToothCollision.h"
 
 class CSelfIntersectionMemory;
+class vtkIdList;
+class vtkLinearTransform;
+class vtkPointLocator;
+class vtkPoints;
 
 // Meshes and polylines as self-delimiting binary blocks inside larger files.
 //
@@ -67,4 +73,47 @@ class KORVEL_API CPolydataMethods {
   // crosses nothing. Returns whether the surface changed; when false the mesh
   // is left untouched.
   static bool RepairPolyDataNew(vtkPolyData* mesh);
+
+  // Signed distance between the two meshes placed by their (rigid)
+  // transforms; null transforms are the identity. The rule of the result is
+  // in ToothCollision.h. Each mesh's search tree is built on its first query
+  // and kept while the mesh is unchanged; any number of threads may call this
+  // at once, on the same meshes or on others, as long as no thread changes them.
+  static ToothCollision distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLinearTransform* transform1,
+                                             vtkPolyData* mesh2, vtkLinearTransform* transform2);
+
+  // The rim through the boundary point `start`: ids receives the point ids
+  // along the boundary edges (edges of one polygon only), start first, the
+  // first step to the boundary neighbour most along `direction`, then on in
+  // that sense without repeating a point. True when the walk came back to
+  // start (a closed rim); ids are empty when start is on no boundary edge.
+  // rimPoints (may be null) receives their positions. (Re)builds the mesh's
+  // links, so not beside other threads using the mesh; the walk itself then
+  // costs the rim's length, not the mesh's size.
+  static bool FindPdBoundary(vtkPolyData* mesh, vtkIdType start, vtkIdList* ids, const CVector3d& direction,
+                             vtkPoints* rimPoints);
+
+  // A closed cutting line on the mesh through the loop's points in order:
+  // each loop point goes to its nearest mesh point (through locator, built
+  // over the mesh; null: the mesh's own search) and neighbouring ones are
+  // joined by the shortest path along mesh edges. The result is one closed
+  // polyline of mesh points (first point not repeated among the points) with
+  // their ids in the point array "MeshPointIds"; count is its point count.
+  // Fewer than three distinct loop points, or a loop over unconnected parts,
+  // give an empty poly data and count 0.
+  static vtkSmartPointer<vtkPolyData> CalcCuttingLine(vtkPoints* loop, vtkPolyData* mesh, vtkPointLocator* locator,
+                                                      int& count);
+
+  // Gives the mesh the int cell array "cellType": firstType for the polygons
+  // reached from the first polygon without crossing the line (mesh edges
+  // between consecutive line points, the last joined to the first, each
+  // point taken as its nearest mesh point), secondType for all other cells;
+  // swap exchanges the two. A line that cuts nothing leaves one part.
+  static void MarkCellsTypeTwoPart(vtkPolyData* mesh, vtkPointLocator* locator, vtkPoints* line, int firstType,
+                                   int secondType, bool swap);
+
+  // RepairPolyDataNew, then, with keepLargestPart, only the connected part
+  // with the most polygons stays (unused points dropped; point and cell
+  // arrays are not kept then). Returns whether the mesh changed.
+  static bool RepairPolyData(vtkPolyData* mesh, bool keepLargestPart);
 };

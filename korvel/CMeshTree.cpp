@@ -1,0 +1,264 @@
+#include "korvel/CMeshTree.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
+#include <CGAL/Simple_cartesian.h>
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+namespace {
+
+using Kernel = CGAL::Simple_cartesian<double>;
+using Triangle3 = Kernel::Triangle_3;
+using TriangleIterator = std::vector<Triangle3>::const_iterator;
+using Primitive = CGAL::AABB_triangle_primitive<Kernel, TriangleIterator>;
+using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+
+// Where on a triangle (a, b, c) the closest point lies.
+enum class Region { kFace, kEdgeAB, kEdgeBC, kEdgeCA, kA, kB, kC };
+
+// Closest point of a triangle to p and the region it lies in (Ericson,
+// Real-Time Collision Detection, 5.1.5).
+Eigen::Vector3d ClosestOnTriangle(const Eigen::Vector3d& p, const Eigen::Vector3d& a, const Eigen::Vector3d& b,
+                                  const Eigen::Vector3d& c, Region& region) {
+  const Eigen::Vector3d ab = b - a, ac = c - a, ap = p - a;
+  const double d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return region = Region::kA, a;
+  const Eigen::Vector3d bp = p - b;
+  const double d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return region = Region::kB, b;
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return region = Region::kEdgeAB, a + ab * (d1 / (d1 - d3));
+  const Eigen::Vector3d cp = p - c;
+  const double d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return region = Region::kC, c;
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return region = Region::kEdgeCA, a + ac * (d2 / (d2 - d6));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+    return region = Region::kEdgeBC, b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const double denom = 1.0 / (va + vb + vc);
+  region = Region::kFace;
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+double AngleAt(const Eigen::Vector3d& at, const Eigen::Vector3d& u, const Eigen::Vector3d& v) {
+  const Eigen::Vector3d e1 = u - at, e2 = v - at;
+  return std::atan2(e1.cross(e2).norm(), e1.dot(e2));
+}
+
+// One cache slot: the tree of one geometry of one mesh.
+struct Entry {
+  explicit Entry(vtkMTimeType time) : mtime(time) {}
+  const vtkMTimeType mtime;
+  std::once_flag once;
+  std::shared_ptr<const CMeshTree> tree;
+  std::uint64_t lastUse = 0;
+  std::size_t triangles = 0;  // counted once built
+};
+
+struct Cache {
+  std::mutex mutex;
+  std::unordered_map<const vtkPolyData*, std::shared_ptr<Entry>> entries;
+  std::uint64_t clock = 0;
+  std::size_t triangles = 0;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+// Drops the least recently used trees until the budget holds; the newest stays.
+void TrimCache(Cache& cache, const Entry* newest) {
+  while (cache.triangles > CMeshTree::kCacheTriangleBudget) {
+    auto oldest = cache.entries.end();
+    for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it)
+      if (it->second.get() != newest && it->second->triangles > 0 &&
+          (oldest == cache.entries.end() || it->second->lastUse < oldest->second->lastUse))
+        oldest = it;
+    if (oldest == cache.entries.end()) return;
+    cache.triangles -= oldest->second->triangles;
+    cache.entries.erase(oldest);
+  }
+}
+
+}  // namespace
+
+struct CMeshTree::Search {
+  std::vector<Triangle3> triangles;
+  Tree tree;
+};
+
+CMeshTree::CMeshTree() : m_search(std::make_unique<Search>()) {}
+CMeshTree::~CMeshTree() = default;
+
+std::shared_ptr<const CMeshTree> CMeshTree::Get(vtkPolyData* mesh) {
+  if (!mesh) return nullptr;
+  Cache& cache = TheCache();
+  const vtkMTimeType mtime = mesh->GetMTime();
+  std::shared_ptr<Entry> entry;
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    std::shared_ptr<Entry>& slot = cache.entries[mesh];
+    // A changed geometry (or a new mesh at a freed address: modification
+    // times only grow) replaces the old tree.
+    if (!slot || slot->mtime != mtime) {
+      if (slot) cache.triangles -= slot->triangles;
+      slot = std::make_shared<Entry>(mtime);
+    }
+    slot->lastUse = ++cache.clock;
+    entry = slot;
+  }
+  // Built outside the cache lock, so distinct meshes build in parallel;
+  // threads asking for the same mesh wait here for the one that builds.
+  std::call_once(entry->once, [&] {
+    std::shared_ptr<CMeshTree> tree(new CMeshTree());
+    tree->Build(mesh);
+    entry->tree = std::move(tree);
+  });
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto it = cache.entries.find(mesh);
+    if (it != cache.entries.end() && it->second == entry && entry->triangles == 0) {
+      entry->triangles = std::max<std::size_t>(1, entry->tree->TriangleCount());
+      cache.triangles += entry->triangles;
+      TrimCache(cache, entry.get());
+    }
+  }
+  return entry->tree;
+}
+
+void CMeshTree::Build(vtkPolyData* mesh) {
+  vtkPoints* points = mesh->GetPoints();
+  if (!points) return;
+  const vtkIdType pointCount = points->GetNumberOfPoints();
+  std::vector<int> used(static_cast<std::size_t>(pointCount), -1);
+  auto vertexOf = [&](vtkIdType id) {
+    int& slot = used[static_cast<std::size_t>(id)];
+    if (slot < 0) {
+      double p[3];
+      points->GetPoint(id, p);  // the form that writes into our buffer: safe beside other readers
+      slot = static_cast<int>(m_vertices.size());
+      m_vertices.emplace_back(p[0], p[1], p[2]);
+    }
+    return slot;
+  };
+  auto addTriangle = [&](vtkIdType a, vtkIdType b, vtkIdType c) {
+    if (a < 0 || b < 0 || c < 0 || a >= pointCount || b >= pointCount || c >= pointCount) return;
+    const Eigen::Vector3i t(vertexOf(a), vertexOf(b), vertexOf(c));
+    const Eigen::Vector3d n = (m_vertices[t[1]] - m_vertices[t[0]]).cross(m_vertices[t[2]] - m_vertices[t[0]]);
+    // Zero-area triangles have no side to be behind; their points still count.
+    if (!(n.norm() > 0.0)) return;
+    m_triangles.push_back(t);
+    m_faceNormals.push_back(n.normalized());
+  };
+  // Iterators, not GetCell: they leave the mesh's own caches alone.
+  if (vtkCellArray* polys = mesh->GetPolys()) {
+    auto it = vtk::TakeSmartPointer(polys->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      it->GetCurrentCell(n, ids);
+      for (vtkIdType k = 1; k + 1 < n; ++k) addTriangle(ids[0], ids[k], ids[k + 1]);
+    }
+  }
+  if (vtkCellArray* strips = mesh->GetStrips()) {
+    auto it = vtk::TakeSmartPointer(strips->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      it->GetCurrentCell(n, ids);
+      for (vtkIdType k = 0; k + 2 < n; ++k)
+        k % 2 ? addTriangle(ids[k + 1], ids[k], ids[k + 2]) : addTriangle(ids[k], ids[k + 1], ids[k + 2]);
+    }
+  }
+  if (m_triangles.empty()) {
+    m_vertices.clear();
+    return;
+  }
+
+  // Angle-weighted vertex normals and edge normals: the pseudo-normals that
+  // sign a distance correctly where the closest point is a corner or an edge.
+  m_vertexNormals.assign(m_vertices.size(), Eigen::Vector3d::Zero());
+  std::unordered_map<std::uint64_t, Eigen::Vector3d> edgeSums;
+  edgeSums.reserve(m_triangles.size() * 2);
+  auto edgeKey = [](int u, int v) {
+    if (u > v) std::swap(u, v);
+    return (static_cast<std::uint64_t>(u) << 32) | static_cast<std::uint32_t>(v);
+  };
+  for (std::size_t f = 0; f < m_triangles.size(); ++f) {
+    const Eigen::Vector3i& t = m_triangles[f];
+    for (int k = 0; k < 3; ++k) {
+      const Eigen::Vector3d& at = m_vertices[t[k]];
+      m_vertexNormals[t[k]] += AngleAt(at, m_vertices[t[(k + 1) % 3]], m_vertices[t[(k + 2) % 3]]) * m_faceNormals[f];
+      auto [slot, inserted] = edgeSums.try_emplace(edgeKey(t[k], t[(k + 1) % 3]), Eigen::Vector3d::Zero());
+      slot->second += m_faceNormals[f];
+    }
+  }
+  for (auto& n : m_vertexNormals)
+    if (n.norm() > 0.0) n.normalize();
+  m_edgeNormals.resize(m_triangles.size());
+  for (std::size_t f = 0; f < m_triangles.size(); ++f) {
+    const Eigen::Vector3i& t = m_triangles[f];
+    for (int k = 0; k < 3; ++k) {
+      Eigen::Vector3d n = edgeSums[edgeKey(t[k], t[(k + 1) % 3])];
+      m_edgeNormals[f].col(k) = n.norm() > 0.0 ? n.normalized() : m_faceNormals[f];
+    }
+  }
+
+  m_box.setEmpty();
+  for (const auto& v : m_vertices) m_box.extend(v);
+  std::vector<Triangle3>& triangles = m_search->triangles;
+  triangles.reserve(m_triangles.size());
+  auto point = [&](int i) { return Kernel::Point_3(m_vertices[i][0], m_vertices[i][1], m_vertices[i][2]); };
+  for (const auto& t : m_triangles) triangles.emplace_back(point(t[0]), point(t[1]), point(t[2]));
+  m_search->tree.insert(triangles.cbegin(), triangles.cend());
+  m_search->tree.build();
+  // Built now, so that no query ever builds (queries run on many threads).
+  m_search->tree.accelerate_distance_queries();
+}
+
+CMeshTree::Closest CMeshTree::Query(const Eigen::Vector3d& p) const {
+  const auto hit = m_search->tree.closest_point_and_primitive(Kernel::Point_3(p[0], p[1], p[2]));
+  const std::size_t f = static_cast<std::size_t>(hit.second - m_search->triangles.cbegin());
+  const Eigen::Vector3i& t = m_triangles[f];
+  Region region;
+  Closest closest;
+  closest.point = ClosestOnTriangle(p, m_vertices[t[0]], m_vertices[t[1]], m_vertices[t[2]], region);
+  switch (region) {
+    case Region::kFace:
+      closest.normal = m_faceNormals[f];
+      break;
+    case Region::kEdgeAB:
+      closest.normal = m_edgeNormals[f].col(0);
+      break;
+    case Region::kEdgeBC:
+      closest.normal = m_edgeNormals[f].col(1);
+      break;
+    case Region::kEdgeCA:
+      closest.normal = m_edgeNormals[f].col(2);
+      break;
+    case Region::kA:
+      closest.normal = m_vertexNormals[t[0]];
+      break;
+    case Region::kB:
+      closest.normal = m_vertexNormals[t[1]];
+      break;
+    case Region::kC:
+      closest.normal = m_vertexNormals[t[2]];
+      break;
+  }
+  closest.distance = (p - closest.point).norm();
+  return closest;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+class vtkPolyData;
+
+// The search tree of one mesh's triangles (a CGAL AABB tree) with the
+// normals that sign a distance, kept in a process-wide cache so that every
+// distance query of the system shares one tree per mesh. A tree is built
+// once per geometry (the mesh's address and modification time); placements
+// are applied to the query points, never to the tree. Any number of threads
+// may ask for and query the same trees at once: each cache entry is built
+// under its own once-flag, and a built tree is read-only.
+class CMeshTree {
+ public:
+  struct Closest {
+    Eigen::Vector3d point;   // on the surface, in the mesh's coordinates
+    Eigen::Vector3d normal;  // outward (angle-weighted at corners and edges), unit
+    double distance = 0.0;   // unsigned
+  };
+
+  // The mesh's tree, built on first use; null for a null mesh. The mesh must
+  // not change while the call runs.
+  static std::shared_ptr<const CMeshTree> Get(vtkPolyData* mesh);
+  // Trees kept at most, counted in triangles; the least recently used beyond
+  // it are dropped (a query holding one keeps it alive).
+  static constexpr std::size_t kCacheTriangleBudget = 4'000'000;
+
+  ~CMeshTree();
+  CMeshTree(const CMeshTree&) = delete;
+  CMeshTree& operator=(const CMeshTree&) = delete;
+
+  bool Empty() const { return m_triangles.empty(); }
+  std::size_t TriangleCount() const { return m_triangles.size(); }
+  // The points used by the triangles, in the mesh's coordinates.
+  const std::vector<Eigen::Vector3d>& Vertices() const { return m_vertices; }
+  const Eigen::AlignedBox3d& Box() const { return m_box; }
+  // Closest surface point to p (mesh coordinates). Must not be called on an empty tree.
+  Closest Query(const Eigen::Vector3d& p) const;
+
+ private:
+  CMeshTree();
+  void Build(vtkPolyData* mesh);
+
+  struct Search;
+  std::unique_ptr<Search> m_search;
+  std::vector<Eigen::Vector3d> m_vertices;
+  std::vector<Eigen::Vector3i> m_triangles;      // indices into m_vertices
+  std::vector<Eigen::Vector3d> m_faceNormals;    // per triangle
+  std::vector<Eigen::Vector3d> m_vertexNormals;  // per vertex, angle-weighted
+  std::vector<Eigen::Matrix3d> m_edgeNormals;    // per triangle, column k: edge (k, k + 1)
+  Eigen::AlignedBox3d m_box;
+};

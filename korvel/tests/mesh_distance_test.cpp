@@ -1,0 +1,219 @@
+#include <cmath>
+#include <map>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vtkCellArray.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+
+#include "korvel/CPolydataMethods.h"
+#include "korvel/ToothCollision.h"
+#include "tests/support/SyntheticShapes.h"
+#include "tests/support/SyntheticTeeth.h"
+
+namespace {
+
+using molvra::test::MakeGridCube;
+
+vtkSmartPointer<vtkTransform> Placement(double angle, const CVector3d& axis, const CVector3d& move) {
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  t->PostMultiply();
+  t->RotateWXYZ(angle, axis[0], axis[1], axis[2]);
+  t->Translate(move[0], move[1], move[2]);
+  t->Update();
+  return t;
+}
+
+// `local` followed by `common`.
+vtkSmartPointer<vtkTransform> Then(vtkTransform* local, vtkTransform* common) {
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  t->PostMultiply();
+  t->Concatenate(local);
+  t->Concatenate(common);
+  t->Update();
+  return t;
+}
+
+CVector3d Direction(vtkTransform* t, const CVector3d& d) {
+  double out[3];
+  t->TransformVector(d.Data(), out);
+  return CVector3d(out);
+}
+
+void ExpectNear(const CVector3d& a, const CVector3d& b, double tol) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
+}
+
+vtkSmartPointer<vtkPolyData> Copy(vtkPolyData* mesh) {
+  auto copy = vtkSmartPointer<vtkPolyData>::New();
+  copy->DeepCopy(mesh);
+  return copy;
+}
+
+void ExpectSame(const ToothCollision& a, const ToothCollision& b) {
+  EXPECT_EQ(a.m_Distance, b.m_Distance);
+  EXPECT_EQ(a.m_Direction, b.m_Direction);
+  EXPECT_EQ(a.m_PointOnFirst, b.m_PointOnFirst);
+  EXPECT_EQ(a.m_PointOnSecond, b.m_PointOnSecond);
+  EXPECT_EQ(a.m_Flag, b.m_Flag);
+}
+
+molvra::test::SyntheticTooth Crown(int resolution, double halfWidth = 4.0) {
+  molvra::test::CrownShape shape;
+  shape.halfWidth = halfWidth;
+  return molvra::test::MakeSyntheticTooth(shape, resolution);
+}
+
+}  // namespace
+
+TEST(MeshDistanceTest, UnitCubesApartAndOverlappingPlacedDirectlyOrThroughAMotion) {
+  struct Case {
+    const char* name;
+    double shift;  // mesh 2 along x
+    double distance, tolerance;
+  };
+  const Case cases[] = {{"one apart", 2.0, 1.0, 1e-6}, {"overlap 0.3", 0.7, -0.3, 0.02}};
+  auto cube = MakeGridCube(1.0, 8);
+  auto other = MakeGridCube(1.0, 8);
+  auto identity = vtkSmartPointer<vtkTransform>::New();
+  auto motion = Placement(37, CVector3d(1, -2, 0.5), CVector3d(12, -3, 40));
+  for (const Case& c : cases) {
+    auto shift = Placement(0, CVector3d(0, 0, 1), CVector3d(c.shift, 0, 0));
+    for (vtkTransform* common : {identity.GetPointer(), motion.GetPointer()}) {
+      SCOPED_TRACE(std::string(c.name) + (common == motion ? ", moved" : ""));
+      const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(cube, common, other, Then(shift, common));
+      ASSERT_TRUE(r.m_Flag);
+      EXPECT_NEAR(r.m_Distance, c.distance, c.tolerance);
+      ExpectNear(r.m_Direction, Direction(common, CVector3d(1, 0, 0)), 1e-6);
+      // Contact points in each cube's own coordinates: on the facing sides.
+      EXPECT_NEAR(r.m_PointOnFirst[0], 1.0, 1e-6);
+      EXPECT_NEAR(r.m_PointOnSecond[0], 0.0, 1e-6);
+      // The other way round the direction turns.
+      const ToothCollision back = CPolydataMethods::distance_mesh_2_mesh(other, Then(shift, common), cube, common);
+      EXPECT_NEAR(back.m_Distance, c.distance, c.tolerance);
+      ExpectNear(back.m_Direction, Direction(common, CVector3d(-1, 0, 0)), 1e-6);
+    }
+  }
+}
+
+TEST(MeshDistanceTest, OpenCrownsAtAKnownGap) {
+  // Two crowns side by side along axis 1; their gum lines hold the points
+  // (+-halfWidth, 0, 0), the widest place, so the gap is exact there.
+  const auto a = Crown(12);
+  const auto b = Crown(10, 3.5);
+  const double gap = 0.5;
+  auto beside = Placement(0, CVector3d(0, 0, 1), CVector3d(4.0 + 3.5 + gap, 0, 0));
+  auto motion = Placement(-71, CVector3d(0.3, 1, 0.2), CVector3d(-20, 5, 9));
+  auto identity = vtkSmartPointer<vtkTransform>::New();
+  for (vtkTransform* common : {identity.GetPointer(), motion.GetPointer()}) {
+    const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(a.crown, common, b.crown, Then(beside, common));
+    ASSERT_TRUE(r.m_Flag);
+    EXPECT_NEAR(r.m_Distance, gap, 0.02);
+    EXPECT_GT(r.m_Direction.DotVector(Direction(common, CVector3d(1, 0, 0))), 0.99);
+  }
+  // The same crown twice, placed apart: one mesh, one tree.
+  auto self = Placement(0, CVector3d(0, 0, 1), CVector3d(8.0 + gap, 0, 0));
+  EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(a.crown, nullptr, a.crown, self).m_Distance, gap, 0.02);
+  // Pushed together by 0.4 they overlap by about that much.
+  auto pushed = Placement(0, CVector3d(0, 0, 1), CVector3d(4.0 + 3.5 - 0.4, 0, 0));
+  const ToothCollision overlap = CPolydataMethods::distance_mesh_2_mesh(a.crown, nullptr, b.crown, pushed);
+  EXPECT_LT(overlap.m_Distance, -0.3);
+  EXPECT_GT(overlap.m_Distance, -0.45);
+  EXPECT_GT(overlap.m_Direction[0], 0.9);
+}
+
+TEST(MeshDistanceTest, PointsUnderAnOpenCrownAreNotInside) {
+  // A small cube below the crown's open gum line: behind the rim's normals,
+  // but outside the crown's box, so apart.
+  const auto a = Crown(12);
+  auto cube = MakeGridCube(1.0, 2);
+  auto below = Placement(0, CVector3d(0, 0, 1), CVector3d(-0.5, -0.5, -4));
+  const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(a.crown, nullptr, cube, below);
+  ASSERT_TRUE(r.m_Flag);
+  EXPECT_GT(r.m_Distance, 3.0);
+}
+
+TEST(MeshDistanceTest, EmptyOrMissingMeshGivesTheDefaultRecord) {
+  auto cube = MakeGridCube(1.0, 2);
+  auto empty = vtkSmartPointer<vtkPolyData>::New();
+  auto pointsOnly = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  points->InsertNextPoint(0, 0, 0);
+  pointsOnly->SetPoints(points);
+  for (vtkPolyData* none : {empty.GetPointer(), pointsOnly.GetPointer(), static_cast<vtkPolyData*>(nullptr)}) {
+    for (bool first : {true, false}) {
+      const ToothCollision r = first ? CPolydataMethods::distance_mesh_2_mesh(none, nullptr, cube, nullptr)
+                                     : CPolydataMethods::distance_mesh_2_mesh(cube, nullptr, none, nullptr);
+      ExpectSame(r, ToothCollision());
+    }
+  }
+}
+
+TEST(MeshDistanceTest, ChangedGeometryIsMeasuredAgain) {
+  auto moving = MakeGridCube(1.0, 4);
+  auto fixed = MakeGridCube(1.0, 4);
+  auto beside = Placement(0, CVector3d(0, 0, 1), CVector3d(3, 0, 0));
+  EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(moving, nullptr, fixed, beside).m_Distance, 2.0, 1e-9);
+  // Same object, new points: the old tree must not answer.
+  vtkPoints* points = moving->GetPoints();
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+    double p[3];
+    points->GetPoint(i, p);
+    points->SetPoint(i, p[0] + 1.5, p[1], p[2]);
+  }
+  points->Modified();
+  EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(moving, nullptr, fixed, beside).m_Distance, 0.5, 1e-9);
+}
+
+TEST(MeshDistanceTest, ThreadsOnDistinctPairsAndOnOnePairGiveTheSerialResults) {
+  // Serial results on copies, so that the threads below build the trees of
+  // the originals while they run.
+  struct Pair {
+    vtkSmartPointer<vtkPolyData> a, b;
+    vtkSmartPointer<vtkTransform> ta, tb;
+  };
+  std::vector<Pair> pairs;
+  for (int i = 0; i < 8; ++i) {
+    const auto x = Crown(8 + i, 3.0 + 0.2 * i);
+    const auto y = Crown(9 + i, 3.5);
+    pairs.push_back({x.crown, y.crown, Placement(10.0 * i, CVector3d(0, 0, 1), CVector3d(i, 0, 0)),
+                     Then(Placement(0, CVector3d(0, 0, 1), CVector3d(3.0 + 0.2 * i + 3.5 + 0.1 * i - 0.3, 0, 0)),
+                          Placement(10.0 * i, CVector3d(0, 0, 1), CVector3d(i, 0, 0)))});
+  }
+  std::vector<ToothCollision> serial;
+  for (const Pair& p : pairs)
+    serial.push_back(CPolydataMethods::distance_mesh_2_mesh(Copy(p.a), p.ta, Copy(p.b), p.tb));
+
+  std::vector<ToothCollision> parallel(pairs.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    threads.emplace_back([&, i] {
+      parallel[i] = CPolydataMethods::distance_mesh_2_mesh(pairs[i].a, pairs[i].ta, pairs[i].b, pairs[i].tb);
+    });
+  for (auto& t : threads) t.join();
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(parallel[i].m_Flag);
+    ExpectSame(parallel[i], serial[i]);
+  }
+
+  // Sixteen threads on one fresh pair, all building and querying the same trees.
+  const auto x = Crown(20);
+  const auto y = Crown(18);
+  auto apart = Placement(5, CVector3d(0, 1, 0), CVector3d(8.2, 0, 0));
+  const ToothCollision expected = CPolydataMethods::distance_mesh_2_mesh(Copy(x.crown), nullptr, Copy(y.crown), apart);
+  std::vector<ToothCollision> same(16);
+  threads.clear();
+  for (std::size_t i = 0; i < same.size(); ++i)
+    threads.emplace_back([&, i] {
+      for (int k = 0; k < 5; ++k) same[i] = CPolydataMethods::distance_mesh_2_mesh(x.crown, nullptr, y.crown, apart);
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& r : same) ExpectSame(r, expected);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+namespace molvra::test {
+
+// The closed cube [0, size]^3 with an n x n grid of squares on each face, two
+// outward triangles per square, points shared between faces.
+vtkSmartPointer<vtkPolyData> MakeGridCube(double size, int n);
+
+// The flat sheet [0, n]^2 at z = 0 of unit squares (two triangles each,
+// normals +z), without the squares whose lower-left corner (i, j) has
+// holeFrom <= i, j < holeTo: a square hole of known rim when holeFrom < holeTo.
+vtkSmartPointer<vtkPolyData> MakeGridSheet(int n, int holeFrom = 0, int holeTo = 0);
+
+}  // namespace molvra::test
