@@ -69,7 +69,10 @@ molvra_start_virtual_display() {
     while [ -e "/tmp/.X$number-lock" ] || echo "$inUse" | grep -qx "$number"; do
       number=$((number + 1))
     done
-    molvra_start Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >"$log" 2>&1
+    # -noreset: a server resets when its last client leaves, and a client
+    # connecting during the reset is dropped ("could not connect to display");
+    # test programs come and go all the time.
+    molvra_start Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$log" 2>&1
     pid=$MOLVRA_LAST_PID
     waited=0
     while molvra_alive "$pid" && [ "$waited" -lt 100 ]; do

@@ -91,5 +91,17 @@ else
   [ "$owner" = yes ] || fail "$display's socket is not held by its own server"
 fi
 
+# The display keeps its state when its last client leaves: a server that
+# resets then drops whoever connects during the reset.
+(
+  set -euo pipefail
+  source "$SOURCE_DIR/scripts/processes.sh"
+  molvra_stop_all_on_exit
+  molvra_start_virtual_display "$WORK/xvfb-reset.log"
+  python3 "$SOURCE_DIR/scripts/tests/x11_root_property.py" "$DISPLAY" set kept
+  python3 "$SOURCE_DIR/scripts/tests/x11_root_property.py" "$DISPLAY" get >"$WORK/property"
+)
+[ "$(cat "$WORK/property" 2>/dev/null)" = kept ] || fail "the display reset when its last client left"
+
 [ "$failures" -eq 0 ] && echo "each run had a display of its own: ${displays[*]}"
 exit $((failures != 0))
