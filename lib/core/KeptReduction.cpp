@@ -105,13 +105,18 @@ void KeptReduction::Start(vtkPolyData* mesh) {
   m_started = true;
   m_sourceTime = mesh->GetMTime();
 
-  // The worker owns its copy alone: the mesh itself may change meanwhile.
-  auto copy = vtkSmartPointer<vtkPolyData>::New();
-  copy->DeepCopy(mesh);
-  const double reduction = m_rule(copy->GetNumberOfPoints());
+  // The worker owns its copy alone: the mesh itself may change meanwhile, and
+  // no reference to the copy may be dropped here while the worker's pipeline
+  // uses it (VTK's garbage collector would walk that pipeline from this thread).
+  const double reduction = m_rule(mesh->GetNumberOfPoints());
   auto cancel = std::make_shared<std::atomic<bool>>(false);
+  const auto copyOf = [mesh]() {
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
+    copy->DeepCopy(mesh);
+    return copy;
+  };
   try {
-    m_pending.result = std::async(std::launch::async, [copy, reduction, cancel]() mutable {
+    m_pending.result = std::async(std::launch::async, [copy = copyOf(), reduction, cancel]() mutable {
       const LowPriorityScope lowPriority;
       vtkSmartPointer<vtkPolyData> out = Decimated(copy, reduction, cancel.get());
       copy = nullptr;
@@ -119,7 +124,7 @@ void KeptReduction::Start(vtkPolyData* mesh) {
     });
     m_pending.cancel = cancel;
   } catch (const std::system_error&) {
-    m_result = Decimated(copy, reduction, cancel.get());  // no thread to be had: reduce here
+    m_result = Decimated(copyOf(), reduction, cancel.get());  // no thread to be had: reduce here
   }
 }
 
