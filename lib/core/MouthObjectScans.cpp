@@ -226,13 +226,67 @@ bool PassFiltersWouldKeep(vtkPolyData* mesh) {
   return std::adjacent_find(places.begin(), places.end()) == places.end();
 }
 
+// A mesh's points and cells, exactly, to recognise it in a later pass.
+class MeshContent {
+ public:
+  explicit MeshContent(vtkPolyData* mesh) {
+    if (!mesh || !mesh->GetPoints()) return;
+    m_points.resize(static_cast<std::size_t>(mesh->GetNumberOfPoints()) * 3);
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) mesh->GetPoint(i, &m_points[3 * i]);
+    for (vtkCellArray* cells : {mesh->GetVerts(), mesh->GetLines(), mesh->GetPolys(), mesh->GetStrips()}) {
+      m_cells.push_back(cells ? cells->GetNumberOfCells() : -1);
+      if (!cells) continue;
+      vtkIdType n;
+      const vtkIdType* ids;
+      for (cells->InitTraversal(); cells->GetNextCell(n, ids);) m_cells.insert(m_cells.end(), ids, ids + n);
+    }
+  }
+  bool operator==(const MeshContent& other) const { return m_points == other.m_points && m_cells == other.m_cells; }
+
+ private:
+  std::vector<double> m_points;
+  std::vector<vtkIdType> m_cells;  // per cell array: its cell count (-1: none), then every cell's ids
+};
+
+// What the repair steps of one scan's passes share: the removal's memory of
+// clean triangles, and the last mesh on which neither the removal nor the
+// repair changed anything. Both are pure functions of the mesh (the removal
+// given its memory, which such a pass leaves as it was), so on that same
+// mesh again they would find nothing again; comparing costs a few
+// milliseconds where the two steps cost a large part of the import.
+struct PassMemory {
+  CSelfIntersectionMemory clean;
+  std::unique_ptr<MeshContent> removalFoundNothing;  // the mesh after a removal that deleted nothing
+  std::unique_ptr<MeshContent> unchanged;            // the mesh after such a removal and a repair that changed nothing
+};
+
 }  // namespace
 
 RepairSteps DefaultRepairSteps() {
-  // The passes of one scan share what the removal found clean.
-  auto memory = std::make_shared<CSelfIntersectionMemory>();
-  return {[memory](vtkPolyData* mesh) { CPolydataMethods::RemoveSelfIntersectionCells(mesh, memory.get()); },
-          [](vtkPolyData* mesh) { return CPolydataMethods::RepairPolyDataNew(mesh); }};
+  auto memory = std::make_shared<PassMemory>();
+  return {[memory](vtkPolyData* mesh) {
+            memory->removalFoundNothing.reset();
+            auto content = std::make_unique<MeshContent>(mesh);
+            if (memory->unchanged && *memory->unchanged == *content) {
+              memory->removalFoundNothing = std::move(content);
+              return;
+            }
+            memory->unchanged.reset();
+            if (CPolydataMethods::RemoveSelfIntersectionCells(mesh, &memory->clean) == 0)
+              memory->removalFoundNothing = std::move(content);
+          },
+          [memory](vtkPolyData* mesh) {
+            std::unique_ptr<MeshContent> content;
+            if (memory->removalFoundNothing) {
+              content = std::make_unique<MeshContent>(mesh);
+              if (!(*content == *memory->removalFoundNothing)) content.reset();
+            }
+            if (content && memory->unchanged && *memory->unchanged == *content) return false;
+            memory->unchanged.reset();
+            const bool changed = CPolydataMethods::RepairPolyDataNew(mesh);
+            if (!changed && content) memory->unchanged = std::move(content);
+            return changed;
+          }};
 }
 
 vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times, vtkIdType* implausible) {

@@ -162,6 +162,63 @@ TEST(ScanImportStepsTest, JitteredScansEndAsOneCleanSurface) {
   }
 }
 
+// The default steps of one scan skip a pass over a mesh they already found
+// clean, and only that: a mesh changed in place since (same point and cell
+// arrays) is removed from and repaired as fresh steps would.
+TEST(ScanImportStepsTest, DefaultStepsRepeatOnlyOnAnUnchangedMesh) {
+  struct Case {
+    const char* name;
+    std::function<void(vtkPolyData*)> change;
+    bool repairChanges;
+  };
+  const Case cases[] = {
+      {"unchanged", [](vtkPolyData*) {}, false},
+      {"points jittered so that triangles fold",
+       [](vtkPolyData* mesh) {
+         std::mt19937 random(5);
+         std::normal_distribution<double> jitter(0, 0.1);
+         for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
+           double p[3];
+           mesh->GetPoint(i, p);
+           for (double& x : p) x += jitter(random);
+           mesh->GetPoints()->SetPoint(i, p);
+         }
+         ASSERT_TRUE(HasSelfIntersections(mesh));
+       },
+       true},
+      {"triangle turned",
+       [](vtkPolyData* mesh) {
+         vtkIdType n;
+         const vtkIdType* ids;
+         mesh->GetPolys()->GetCellAtId(700, n, ids);
+         const vtkIdType reversed[3] = {ids[0], ids[2], ids[1]};
+         mesh->GetPolys()->ReplaceCellAtId(700, 3, reversed);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(20000);
+    const molvra::scan::RepairSteps steps = molvra::scan::DefaultRepairSteps();
+    steps.removeSelfIntersections(mesh);
+    ASSERT_FALSE(steps.repair(mesh));
+    ASSERT_EQ(mesh->GetNumberOfCells(), 20000);
+
+    c.change(mesh);
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
+    copy->DeepCopy(mesh);
+    const molvra::scan::RepairSteps fresh = molvra::scan::DefaultRepairSteps();
+    fresh.removeSelfIntersections(copy);
+    const bool freshChanged = fresh.repair(copy);
+    steps.removeSelfIntersections(mesh);
+    EXPECT_EQ(steps.repair(mesh), freshChanged);
+    EXPECT_EQ(freshChanged, c.repairChanges);
+    EXPECT_EQ(mesh->GetNumberOfCells(), copy->GetNumberOfCells());
+    EXPECT_EQ(mesh->GetNumberOfPoints(), copy->GetNumberOfPoints());
+    EXPECT_EQ(HasSelfIntersections(mesh), HasSelfIntersections(copy));
+  }
+}
+
 // ---- reading ----
 
 namespace {
