@@ -266,6 +266,50 @@ TEST(ScanReadTest, TextAndBinaryAreToldApartAsTheFormatsDo) {
 
 // Implausible triangles (a corner at 1e30 mm) are dropped and counted; only
 // when they are most of the file is it no scan.
+// Corners are merged where their coordinates are equal as floats, and only
+// there: -0 and 0 are one place, a point one float step away is another; a
+// triangle that merging leaves over a repeated point is dropped (its points
+// stay, as the STL reader keeps them). Points keep the order in which the
+// file first names them.
+TEST(ScanReadTest, PointsMergeWhereTheyAreEqualOnly) {
+  const std::string dir = MakeTempDir("scan-merge");
+  const std::string path = dir + "/scan.stl";
+  {
+    std::ofstream out(path);
+    const char* facets[][3] = {
+        {"0 0 0", "1 0 0", "0 1 0"},
+        {"1 0 0", "1 1 0", "-0 1 -0"},           // shares (1,0,0) and (0,1,0)
+        {"1 1 0", "2 1 0", "1.00000012 1 0"},    // the last one float step from (1,1,0)
+        {"2 1 0", "2 1 0", "3 3 3"},             // over a repeated point
+    };
+    out << "solid merge\n";
+    for (const auto& facet : facets) {
+      out << " facet normal 0 0 1\n  outer loop\n";
+      for (const char* corner : facet) out << "   vertex " << corner << "\n";
+      out << "  endloop\n endfacet\n";
+    }
+    out << "endsolid merge\n";
+  }
+  vtkSmartPointer<vtkPolyData> mesh = molvra::scan::ReadScan(path);
+  ASSERT_EQ(mesh->GetNumberOfCells(), 3);
+  ASSERT_EQ(mesh->GetNumberOfPoints(), 7);
+  const double expected[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1.00000012, 1, 0}, {3, 3, 3}};
+  for (vtkIdType i = 0; i < 7; ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(static_cast<float>(p[a]), static_cast<float>(expected[i][a])) << i;
+  }
+  const vtkIdType cells[3][3] = {{0, 1, 2}, {1, 3, 2}, {3, 4, 5}};
+  for (vtkIdType c = 0; c < 3; ++c) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    mesh->GetPolys()->GetCellAtId(c, n, ids);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(std::vector<vtkIdType>(ids, ids + 3), std::vector<vtkIdType>(cells[c], cells[c] + 3)) << c;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ScanReadTest, ImplausibleTrianglesAreDroppedUnlessTheyAreMost) {
   const std::string dir = MakeTempDir("scan-read");
   auto scan = MakeScanSurface(2000);
