@@ -109,6 +109,15 @@ void BM_ImportSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportSteps)->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Reading a 450,000-triangle binary scan: parsing and point merging.
+void BM_ReadScan(benchmark::State& state) {
+  const std::string path = ScanFolder(450000) + "x0.stl";
+  vtkIdType points = 0;
+  for (auto _ : state) points = molvra::scan::ReadScan(path)->GetNumberOfPoints();
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_ReadScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The bound's reduction of a 450,000-triangle scan to 300,000 alone: one
 // serial run against slabs on several threads (0: one per thread), and VTK's
 // quadric decimation it replaces.

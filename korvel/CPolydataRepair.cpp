@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -52,6 +53,24 @@ constexpr std::size_t kMaxHoleEdges = 500;
 std::uint64_t EdgeKey(int a, int b) {
   if (a > b) std::swap(a, b);
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+// Sorts items whose order begins with a point index (group): a counting sort
+// by that index, then a sort of each small group; the same order as one sort
+// of them all by `less`, in a fraction of the time.
+template <typename T, typename Group, typename Less>
+void SortByPointFirst(std::vector<T>& items, Group group, Less less) {
+  std::size_t groups = 0;
+  for (const T& item : items) groups = std::max(groups, static_cast<std::size_t>(group(item)) + 1);
+  std::vector<std::size_t> start(groups + 1, 0);
+  for (const T& item : items) ++start[static_cast<std::size_t>(group(item)) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<T> sorted(items.size());
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (const T& item : items) sorted[fill[static_cast<std::size_t>(group(item))]++] = item;
+  for (std::size_t g = 0; g < groups; ++g)
+    if (start[g + 1] - start[g] > 1) std::sort(sorted.begin() + start[g], sorted.begin() + start[g + 1], less);
+  items.swap(sorted);
 }
 
 std::vector<Point> ReadPoints(vtkPolyData* mesh) {
@@ -148,7 +167,8 @@ Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
   uses.reserve(tris.size() * 3);
   for (int f = 0; f < static_cast<int>(tris.size()); ++f)
     for (int k = 0; k < 3; ++k) uses.push_back({EdgeKey(tris[f][k], tris[f][(k + 1) % 3]), f, k});
-  std::sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.key < b.key; });
+  SortByPointFirst(
+      uses, [](const Use& u) { return u.key >> 32; }, [](const Use& a, const Use& b) { return a.key < b.key; });
 
   Adjacency adj;
   adj.neighbour.assign(tris.size(), {-1, -1, -1});
@@ -415,7 +435,8 @@ std::vector<char> SelfIntersectingTriangles(const std::vector<Point>& points, co
     std::sort(key.begin(), key.end());
     sorted.emplace_back(key, static_cast<int>(i));
   }
-  std::sort(sorted.begin(), sorted.end());
+  using Key = std::pair<Tri, int>;
+  SortByPointFirst(sorted, [](const Key& k) { return k.first[0]; }, std::less<Key>());
   for (std::size_t i = 1; i < sorted.size(); ++i)
     if (sorted[i].first == sorted[i - 1].first) bad[sorted[i].second] = bad[sorted[i - 1].second] = 1;
 
@@ -699,7 +720,8 @@ std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
     std::sort(key.begin(), key.end());
     keys.emplace_back(key, static_cast<int>(i));
   }
-  std::sort(keys.begin(), keys.end());
+  using Key = std::pair<std::array<int, 3>, int>;
+  SortByPointFirst(keys, [](const Key& k) { return k.first[0]; }, std::less<Key>());
   for (std::size_t i = 1; i < keys.size(); ++i)
     if (keys[i].first == keys[i - 1].first) dead[keys[i].second] = 1;
   return RemoveFlagged(tris, dead);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 #include <vtkCellArray.h>
 #include <vtkCellPicker.h>
 #include <vtkCleanPolyData.h>
+#include <vtkFloatArray.h>
 #include <vtkMergePoints.h>
 #include <vtkObjectFactory.h>
 #include <vtkPoints.h>
@@ -140,6 +142,97 @@ bool PlausibleTriangle(vtkPoints* points, const vtkIdType* ids) {
   return true;
 }
 
+// Point merging for float points (what the STL parsers give): exact
+// coordinates in an open-addressing table, first occurrence first, as
+// vtkMergePoints merges them (float equality, so -0 and 0 are one place) at
+// a fraction of its cost. Null for other point types.
+vtkSmartPointer<vtkPolyData> MergeFloatTriangles(vtkPoints* points, vtkCellArray* triangles,
+                                                 const std::vector<char>& plausible) {
+  auto* data = vtkFloatArray::SafeDownCast(points->GetData());
+  if (!data || data->GetNumberOfComponents() != 3 || points->GetNumberOfPoints() >= (vtkIdType{1} << 30))
+    return nullptr;
+  const float* xyz = data->GetPointer(0);
+  auto bitsOf = [](float c) {
+    if (c == 0) c = 0;  // -0 and 0 alike
+    std::uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    return bits;
+  };
+  auto slotOf = [&](const float* p, int shift) {
+    std::uint64_t hash = (static_cast<std::uint64_t>(bitsOf(p[0])) << 32 | bitsOf(p[1])) * 0x9e3779b97f4a7c15ull;
+    hash = (hash ^ (hash >> 31) ^ bitsOf(p[2])) * 0xbf58476d1ce4e5b9ull;
+    return static_cast<std::size_t>((hash ^ (hash >> 29)) >> (64 - shift));
+  };
+  // A scan has about half as many points as triangles: the table starts at
+  // twice that, small enough to stay in cache, and doubles when half full.
+  int shift = 10;
+  while ((std::size_t{1} << shift) < static_cast<std::size_t>(triangles->GetNumberOfCells())) ++shift;
+  std::vector<std::int32_t> table(std::size_t{1} << shift, -1);
+  std::vector<float> unique;
+  unique.reserve(static_cast<std::size_t>(triangles->GetNumberOfCells()) * 3 / 2 + 3);
+  auto place = [&](std::int32_t id) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t slot = slotOf(&unique[3 * static_cast<std::size_t>(id)], shift);
+    while (table[slot] >= 0) slot = (slot + 1) & mask;
+    table[slot] = id;
+  };
+  auto find = [&](const float* p) {
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t slot = slotOf(p, shift);; slot = (slot + 1) & mask) {
+      const std::int32_t id = table[slot];
+      if (id >= 0) {
+        const float* q = &unique[3 * static_cast<std::size_t>(id)];
+        if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) return id;
+        continue;
+      }
+      const auto added = static_cast<std::int32_t>(unique.size() / 3);
+      unique.insert(unique.end(), p, p + 3);
+      table[slot] = added;
+      if (2 * static_cast<std::size_t>(added + 1) > table.size()) {
+        ++shift;
+        table.assign(std::size_t{1} << shift, -1);
+        for (std::int32_t i = 0; i <= added; ++i) place(i);
+      }
+      return added;
+    }
+  };
+  // Neighbouring triangles follow each other in a scan file, so most corners
+  // were seen a moment ago: a small cache of recent ones, checked first,
+  // saves most of the table's cache misses.
+  struct Recent {
+    float p[3];
+    std::int32_t id = -1;
+  };
+  std::vector<Recent> recent(4096);
+  auto insert = [&](const float* p) {
+    Recent& seen = recent[slotOf(p, 12)];
+    if (seen.id >= 0 && seen.p[0] == p[0] && seen.p[1] == p[1] && seen.p[2] == p[2]) return vtkIdType{seen.id};
+    const std::int32_t id = find(p);
+    seen = {{p[0], p[1], p[2]}, id};
+    return vtkIdType{id};
+  };
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->AllocateEstimate(triangles->GetNumberOfCells(), 3);
+  vtkIdType n;
+  const vtkIdType* ids;
+  vtkIdType cell = 0;
+  for (triangles->InitTraversal(); triangles->GetNextCell(n, ids); ++cell) {
+    if (!plausible[static_cast<std::size_t>(cell)]) continue;
+    vtkIdType nodes[3];
+    for (int k = 0; k < 3; ++k) nodes[k] = insert(xyz + 3 * ids[k]);
+    if (nodes[0] != nodes[1] && nodes[1] != nodes[2] && nodes[0] != nodes[2]) polys->InsertNextCell(3, nodes);
+  }
+  auto merged = vtkSmartPointer<vtkPoints>::New();
+  merged->SetDataTypeToFloat();
+  merged->SetNumberOfPoints(static_cast<vtkIdType>(unique.size() / 3));
+  std::copy(unique.begin(), unique.end(), vtkFloatArray::SafeDownCast(merged->GetData())->GetPointer(0));
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  result->SetPoints(merged);
+  result->SetPolys(polys);
+  result->Squeeze();
+  return result;
+}
+
 // The plausible triangles with their points merged where they coincide, as
 // the STL reader merges them; triangles that merging leaves with a repeated
 // point are dropped, as the reader drops them. `implausible` gets the count
@@ -150,7 +243,6 @@ vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellA
   auto result = vtkSmartPointer<vtkPolyData>::New();
   const vtkIdType total = triangles->GetNumberOfCells();
   std::vector<char> plausible(static_cast<std::size_t>(total), 0);
-  double bounds[6] = {VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX};
   implausible = 0;
   vtkIdType n;
   const vtkIdType* ids;
@@ -161,6 +253,14 @@ vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellA
       continue;
     }
     plausible[static_cast<std::size_t>(cell)] = 1;
+  }
+  if (implausible * 2 > total || implausible == total) return result;
+  if (vtkSmartPointer<vtkPolyData> merged = MergeFloatTriangles(points, triangles, plausible)) return merged;
+
+  double bounds[6] = {VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX};
+  cell = 0;
+  for (triangles->InitTraversal(); triangles->GetNextCell(n, ids); ++cell) {
+    if (!plausible[static_cast<std::size_t>(cell)]) continue;
     for (int k = 0; k < 3; ++k) {
       double p[3];
       points->GetPoint(ids[k], p);
@@ -170,7 +270,6 @@ vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellA
       }
     }
   }
-  if (implausible * 2 > total || implausible == total) return result;
 
   auto merged = vtkSmartPointer<vtkPoints>::New();
   merged->SetDataType(points->GetDataType());
@@ -226,13 +325,67 @@ bool PassFiltersWouldKeep(vtkPolyData* mesh) {
   return std::adjacent_find(places.begin(), places.end()) == places.end();
 }
 
+// A mesh's points and cells, exactly, to recognise it in a later pass.
+class MeshContent {
+ public:
+  explicit MeshContent(vtkPolyData* mesh) {
+    if (!mesh || !mesh->GetPoints()) return;
+    m_points.resize(static_cast<std::size_t>(mesh->GetNumberOfPoints()) * 3);
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) mesh->GetPoint(i, &m_points[3 * i]);
+    for (vtkCellArray* cells : {mesh->GetVerts(), mesh->GetLines(), mesh->GetPolys(), mesh->GetStrips()}) {
+      m_cells.push_back(cells ? cells->GetNumberOfCells() : -1);
+      if (!cells) continue;
+      vtkIdType n;
+      const vtkIdType* ids;
+      for (cells->InitTraversal(); cells->GetNextCell(n, ids);) m_cells.insert(m_cells.end(), ids, ids + n);
+    }
+  }
+  bool operator==(const MeshContent& other) const { return m_points == other.m_points && m_cells == other.m_cells; }
+
+ private:
+  std::vector<double> m_points;
+  std::vector<vtkIdType> m_cells;  // per cell array: its cell count (-1: none), then every cell's ids
+};
+
+// What the repair steps of one scan's passes share: the removal's memory of
+// clean triangles, and the last mesh on which neither the removal nor the
+// repair changed anything. Both are pure functions of the mesh (the removal
+// given its memory, which such a pass leaves as it was), so on that same
+// mesh again they would find nothing again; comparing costs a few
+// milliseconds where the two steps cost a large part of the import.
+struct PassMemory {
+  CSelfIntersectionMemory clean;
+  std::unique_ptr<MeshContent> removalFoundNothing;  // the mesh after a removal that deleted nothing
+  std::unique_ptr<MeshContent> unchanged;            // the mesh after such a removal and a repair that changed nothing
+};
+
 }  // namespace
 
 RepairSteps DefaultRepairSteps() {
-  // The passes of one scan share what the removal found clean.
-  auto memory = std::make_shared<CSelfIntersectionMemory>();
-  return {[memory](vtkPolyData* mesh) { CPolydataMethods::RemoveSelfIntersectionCells(mesh, memory.get()); },
-          [](vtkPolyData* mesh) { return CPolydataMethods::RepairPolyDataNew(mesh); }};
+  auto memory = std::make_shared<PassMemory>();
+  return {[memory](vtkPolyData* mesh) {
+            memory->removalFoundNothing.reset();
+            auto content = std::make_unique<MeshContent>(mesh);
+            if (memory->unchanged && *memory->unchanged == *content) {
+              memory->removalFoundNothing = std::move(content);
+              return;
+            }
+            memory->unchanged.reset();
+            if (CPolydataMethods::RemoveSelfIntersectionCells(mesh, &memory->clean) == 0)
+              memory->removalFoundNothing = std::move(content);
+          },
+          [memory](vtkPolyData* mesh) {
+            std::unique_ptr<MeshContent> content;
+            if (memory->removalFoundNothing) {
+              content = std::make_unique<MeshContent>(mesh);
+              if (!(*content == *memory->removalFoundNothing)) content.reset();
+            }
+            if (content && memory->unchanged && *memory->unchanged == *content) return false;
+            memory->unchanged.reset();
+            const bool changed = CPolydataMethods::RepairPolyDataNew(mesh);
+            if (!changed && content) memory->unchanged = std::move(content);
+            return changed;
+          }};
 }
 
 vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times, vtkIdType* implausible) {

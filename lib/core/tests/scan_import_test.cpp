@@ -162,6 +162,63 @@ TEST(ScanImportStepsTest, JitteredScansEndAsOneCleanSurface) {
   }
 }
 
+// The default steps of one scan skip a pass over a mesh they already found
+// clean, and only that: a mesh changed in place since (same point and cell
+// arrays) is removed from and repaired as fresh steps would.
+TEST(ScanImportStepsTest, DefaultStepsRepeatOnlyOnAnUnchangedMesh) {
+  struct Case {
+    const char* name;
+    std::function<void(vtkPolyData*)> change;
+    bool repairChanges;
+  };
+  const Case cases[] = {
+      {"unchanged", [](vtkPolyData*) {}, false},
+      {"points jittered so that triangles fold",
+       [](vtkPolyData* mesh) {
+         std::mt19937 random(5);
+         std::normal_distribution<double> jitter(0, 0.1);
+         for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
+           double p[3];
+           mesh->GetPoint(i, p);
+           for (double& x : p) x += jitter(random);
+           mesh->GetPoints()->SetPoint(i, p);
+         }
+         ASSERT_TRUE(HasSelfIntersections(mesh));
+       },
+       true},
+      {"triangle turned",
+       [](vtkPolyData* mesh) {
+         vtkIdType n;
+         const vtkIdType* ids;
+         mesh->GetPolys()->GetCellAtId(700, n, ids);
+         const vtkIdType reversed[3] = {ids[0], ids[2], ids[1]};
+         mesh->GetPolys()->ReplaceCellAtId(700, 3, reversed);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(20000);
+    const molvra::scan::RepairSteps steps = molvra::scan::DefaultRepairSteps();
+    steps.removeSelfIntersections(mesh);
+    ASSERT_FALSE(steps.repair(mesh));
+    ASSERT_EQ(mesh->GetNumberOfCells(), 20000);
+
+    c.change(mesh);
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
+    copy->DeepCopy(mesh);
+    const molvra::scan::RepairSteps fresh = molvra::scan::DefaultRepairSteps();
+    fresh.removeSelfIntersections(copy);
+    const bool freshChanged = fresh.repair(copy);
+    steps.removeSelfIntersections(mesh);
+    EXPECT_EQ(steps.repair(mesh), freshChanged);
+    EXPECT_EQ(freshChanged, c.repairChanges);
+    EXPECT_EQ(mesh->GetNumberOfCells(), copy->GetNumberOfCells());
+    EXPECT_EQ(mesh->GetNumberOfPoints(), copy->GetNumberOfPoints());
+    EXPECT_EQ(HasSelfIntersections(mesh), HasSelfIntersections(copy));
+  }
+}
+
 // ---- reading ----
 
 namespace {
@@ -209,6 +266,50 @@ TEST(ScanReadTest, TextAndBinaryAreToldApartAsTheFormatsDo) {
 
 // Implausible triangles (a corner at 1e30 mm) are dropped and counted; only
 // when they are most of the file is it no scan.
+// Corners are merged where their coordinates are equal as floats, and only
+// there: -0 and 0 are one place, a point one float step away is another; a
+// triangle that merging leaves over a repeated point is dropped (its points
+// stay, as the STL reader keeps them). Points keep the order in which the
+// file first names them.
+TEST(ScanReadTest, PointsMergeWhereTheyAreEqualOnly) {
+  const std::string dir = MakeTempDir("scan-merge");
+  const std::string path = dir + "/scan.stl";
+  {
+    std::ofstream out(path);
+    const char* facets[][3] = {
+        {"0 0 0", "1 0 0", "0 1 0"},
+        {"1 0 0", "1 1 0", "-0 1 -0"},           // shares (1,0,0) and (0,1,0)
+        {"1 1 0", "2 1 0", "1.00000012 1 0"},    // the last one float step from (1,1,0)
+        {"2 1 0", "2 1 0", "3 3 3"},             // over a repeated point
+    };
+    out << "solid merge\n";
+    for (const auto& facet : facets) {
+      out << " facet normal 0 0 1\n  outer loop\n";
+      for (const char* corner : facet) out << "   vertex " << corner << "\n";
+      out << "  endloop\n endfacet\n";
+    }
+    out << "endsolid merge\n";
+  }
+  vtkSmartPointer<vtkPolyData> mesh = molvra::scan::ReadScan(path);
+  ASSERT_EQ(mesh->GetNumberOfCells(), 3);
+  ASSERT_EQ(mesh->GetNumberOfPoints(), 7);
+  const double expected[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1.00000012, 1, 0}, {3, 3, 3}};
+  for (vtkIdType i = 0; i < 7; ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(static_cast<float>(p[a]), static_cast<float>(expected[i][a])) << i;
+  }
+  const vtkIdType cells[3][3] = {{0, 1, 2}, {1, 3, 2}, {3, 4, 5}};
+  for (vtkIdType c = 0; c < 3; ++c) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    mesh->GetPolys()->GetCellAtId(c, n, ids);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(std::vector<vtkIdType>(ids, ids + 3), std::vector<vtkIdType>(cells[c], cells[c] + 3)) << c;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ScanReadTest, ImplausibleTrianglesAreDroppedUnlessTheyAreMost) {
   const std::string dir = MakeTempDir("scan-read");
   auto scan = MakeScanSurface(2000);
