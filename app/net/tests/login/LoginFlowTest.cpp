@@ -21,16 +21,10 @@
 
 namespace {
 
-class LoginFlowTest : public CaseServerSuite<::testing::Test> {
+class LoginFlowTest : public DemoServerLoginSuite {
  protected:
-  static void SetUpTestSuite() {
-    StartForSuite([](CaseServerProcess& server) { return server.StartDemo(); });
-  }
   void SetUp() override {
-    MakeDocumentsFolder();
-    PointSettingsAtServer();
-    IniSetting::SetLanguage(1);
-    IniSetting::SetUseHistoryType(1);
+    DemoServerLoginSuite::SetUp();
     NetworkRequestFrame::ClearLoginToken();
     m_window = std::make_unique<LoginFramelessWidget>();
     m_window->show();

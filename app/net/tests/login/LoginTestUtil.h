@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "IniSetting.h"
 #include "app/net/tests/CaseServerFixture.h"
 #include "app/widgets/tests/WidgetTestUtil.h"
 #include "widgets/MessageBoxFramelessWidget.h"
@@ -79,3 +80,18 @@ inline QStringList RequestsSince(const CaseServerProcess& server, int from) {
 inline void MakeDocumentsFolder() {
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
+
+// The sign-in suites: one demo-mode case server per suite, and before each
+// test the settings of a user who accepted the agreement, in English.
+class DemoServerLoginSuite : public CaseServerSuite<::testing::Test> {
+ protected:
+  static void SetUpTestSuite() {
+    StartForSuite([](CaseServerProcess& server) { return server.StartDemo(); });
+  }
+  void SetUp() override {
+    MakeDocumentsFolder();
+    PointSettingsAtServer();
+    IniSetting::SetLanguage(1);
+    IniSetting::SetUseHistoryType(1);
+  }
+};

@@ -60,16 +60,10 @@ void WriteColumn(const QString& column, const QString& value) {
   QSqlDatabase::removeDatabase("test-writer");
 }
 
-class RememberedAccountTest : public CaseServerSuite<::testing::Test> {
+class RememberedAccountTest : public DemoServerLoginSuite {
  protected:
-  static void SetUpTestSuite() {
-    StartForSuite([](CaseServerProcess& server) { return server.StartDemo(); });
-  }
   void SetUp() override {
-    MakeDocumentsFolder();
-    PointSettingsAtServer();
-    IniSetting::SetLanguage(1);
-    IniSetting::SetUseHistoryType(1);
+    DemoServerLoginSuite::SetUp();
     SqlModelCommon::GetInstance().DeleteAccount("AccountInfo", {{"account", "demo"}});
     SqlModelCommon::GetInstance().DeleteAccount("AccountInfo", {{"account", "other"}});
   }

@@ -33,18 +33,7 @@ QString LastCode(const CaseServerProcess& server) {
   return lines.isEmpty() ? QString() : QString::fromUtf8(lines.last().split(' ').value(1));
 }
 
-class ResetPasswordTest : public CaseServerSuite<::testing::Test> {
- protected:
-  static void SetUpTestSuite() {
-    StartForSuite([](CaseServerProcess& server) { return server.StartDemo(); });
-  }
-  void SetUp() override {
-    MakeDocumentsFolder();
-    PointSettingsAtServer();
-    IniSetting::SetLanguage(1);
-    IniSetting::SetUseHistoryType(1);
-  }
-};
+class ResetPasswordTest : public DemoServerLoginSuite {};
 
 TEST_F(ResetPasswordTest, RefusesBadEntriesWithoutARequest) {
   ResetPasswordWidget page;
