@@ -32,6 +32,7 @@
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
+#include "NetBenchMain.h"
 
 namespace {
 
@@ -251,17 +252,7 @@ BENCHMARK(BM_LocalScan)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("MOLVRA_DATA_ROOT", (home.path() + "/root").toLocal8Bit());
-  qputenv("MOLVRA_CASESERVER", MOLVRA_CASESERVER_PROGRAM);
-  QStandardPaths::setTestModeEnabled(true);
-  QCoreApplication app(argc, argv);
-  // The sync's progress lines would dominate the timing.
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = RunNetBenchmarks(argc, argv);
   delete g_downloadStore;
-  return 0;
+  return result;
 }

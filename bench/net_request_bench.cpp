@@ -11,6 +11,7 @@
 #include "app/net/tests/CaseServerFixture.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
+#include "NetBenchMain.h"
 
 namespace {
 
@@ -39,16 +40,4 @@ BENCHMARK(BM_SequentialRequests)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("MOLVRA_CASESERVER", MOLVRA_CASESERVER_PROGRAM);
-  QStandardPaths::setTestModeEnabled(true);
-  QCoreApplication app(argc, argv);
-  // The front's debug lines would dominate the timing.
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunNetBenchmarks(argc, argv); }
