@@ -130,9 +130,8 @@ MyCaseWidget::MyCaseWidget(QWidget* parent)
   connect(m_addCase, &QToolButton::clicked, this, &MyCaseWidget::triggerOpenCreateCaseWidget);
 }
 
-SubTabCaseWidget::SubTabCaseWidget(int page, const QString& objectName, const QString& title,
-                                   const QString& titleName, const QStringList& buttonNames,
-                                   const QStringList& buttonTexts, QWidget* parent)
+SubTabCaseWidget::SubTabCaseWidget(int page, const QString& objectName, const QString& title, const QString& titleName,
+                                   const QStringList& buttonNames, const QStringList& buttonTexts, QWidget* parent)
     : QWidget(parent), m_page(page), m_search(new CaseSearchWidget(this)), m_group(new QButtonGroup(this)) {
   setObjectName(objectName);
   setAttribute(Qt::WA_StyledBackground);
@@ -174,8 +173,7 @@ void SubTabCaseWidget::SetActiveTab(int index) {
 AuxiliaryCaseWidget::AuxiliaryCaseWidget(QWidget* parent)
     : SubTabCaseWidget(1, "AuxiliaryCaseWidgetClass", QString::fromUtf8("辅助病例"), "label",
                        {"btnAll", "btnToBeReviewed", "btnToBeDesigned"},
-                       {QString::fromUtf8("全部"), QString::fromUtf8("待审核"), QString::fromUtf8("待设计")},
-                       parent) {
+                       {QString::fromUtf8("全部"), QString::fromUtf8("待审核"), QString::fromUtf8("待设计")}, parent) {
   resize(589, 103);
 }
 

@@ -93,11 +93,16 @@ bool CaseStateFilterWidget::Visible(int box) const {
 QList<int> CaseStateFilterWidget::NumbersOf(int box) const {
   const SessionStore& session = SessionStore::GetInstance();
   switch (box) {
-    case 1: return {0, 4, 6, 8};
-    case 2: return {10, 12};
-    case 3: return {0, 4, 6, 8, 10, 11};
-    case 4: return {28};
-    case 5: return {51};
+    case 1:
+      return {0, 4, 6, 8};
+    case 2:
+      return {10, 12};
+    case 3:
+      return {0, 4, 6, 8, 10, 11};
+    case 4:
+      return {28};
+    case 5:
+      return {51};
     case 6:
       if (!m_designSide) return {15, 18, 24, 25, 28};
       if (session.IsRoleId(2)) return {15, 18, 25, 27, 28};
@@ -108,12 +113,18 @@ QList<int> CaseStateFilterWidget::NumbersOf(int box) const {
       if (session.IsRoleId(2)) return {24};
       if (session.IsRoleId(1)) return {27};
       return {27, 24, 32};
-    case 8: return {40, 42, 44, 46};
-    case 9: return {35};
-    case 10: return {20, 21, 30, 32, 33, 35, 37};
-    case 11: return {46};
-    case 12: return {50};
-    default: return {};
+    case 8:
+      return {40, 42, 44, 46};
+    case 9:
+      return {35};
+    case 10:
+      return {20, 21, 30, 32, 33, 35, 37};
+    case 11:
+      return {46};
+    case 12:
+      return {50};
+    default:
+      return {};
   }
 }
 
@@ -145,7 +156,7 @@ void CaseStateFilterWidget::SetCheckedStatuses(QList<int> statuses) {
   // Box 3 comes back from 11, a number only it adds, so a design-side filter
   // made with it is restored as chosen.
   const int verifyNumber = SessionStore::GetInstance().IsRoleId(2) ? 24 : 27;
-  const QList<QPair<int, int>> recheck = {{1, 4},  {2, 10}, {3, 11}, {7, verifyNumber}, {8, 40}, {6, 18},
+  const QList<QPair<int, int>> recheck = {{1, 4},   {2, 10}, {3, 11}, {7, verifyNumber}, {8, 40},  {6, 18},
                                           {10, 30}, {9, 35}, {5, 51}, {12, 50},          {11, 46}, {4, 28}};
   for (const auto& pair : recheck)
     if (statuses.contains(pair.second)) m_boxes[pair.first - 1]->setChecked(true);

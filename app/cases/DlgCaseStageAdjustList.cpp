@@ -17,7 +17,7 @@
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
-#include "widgets/MessageBoxFramelessWidget.h"
+#include "WorkbenchMessageBox.h"
 #include "widgets/ScaleFactor.h"
 
 namespace {
@@ -70,19 +70,22 @@ QString CaseRefetchModel::StatusText(int caseStatus) {
 }
 
 QVariant CaseRefetchModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() < 0 ||
-      index.column() >= 5)
+  if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() < 0 || index.column() >= 5)
     return QVariant();
   const PatientListData& record = m_rows[index.row()];
   switch (role) {
     case Qt::DisplayRole:
       switch (index.column()) {
-        case 0: return record.caseId;
-        case 1: return record.patientName;
+        case 0:
+          return record.caseId;
+        case 1:
+          return record.patientName;
         case 2:
           return record.createTime.isValid() ? record.createTime.toLocalTime().toString("yyyy-MM-dd") : QString();
-        case 3: return QVariant::fromValue(record);
-        default: return StatusText(record.caseStatus);
+        case 3:
+          return QVariant::fromValue(record);
+        default:
+          return StatusText(record.caseStatus);
       }
     case Qt::ToolTipRole:
       if (index.column() == 1)
@@ -93,9 +96,12 @@ QVariant CaseRefetchModel::data(const QModelIndex& index, int role) const {
       font.setPixelSize(14);
       return font;
     }
-    case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::SizeHintRole: return QSize(kColumnWidths[index.column()], 48);
-    default: return QVariant();
+    case Qt::TextAlignmentRole:
+      return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::SizeHintRole:
+      return QSize(kColumnWidths[index.column()], 48);
+    default:
+      return QVariant();
   }
 }
 
@@ -245,13 +251,7 @@ bool DlgCaseStageAdjustList::LoadRelatedCases(const QString& caseAliasId) {
     m_model->SetCaseList(GenerateJson::ParseRefetchCaseList(front->GetReplyData()));
   } else {
     m_model->SetCaseList({});
-    MessageBoxFramelessWidget box;
-    box.setFixedSize(420, 220);
-    box.SetTitle(English() ? QString("warning") : QString::fromUtf8("警告"));
-    box.SetTitleBold(true);
-    box.SetContent(front->GetErrorMessage());
-    box.SetCancelButtonVisible(false);
-    box.exec();
+    ShowWorkbenchMessage(English() ? QString("warning") : QString::fromUtf8("警告"), front->GetErrorMessage(), false);
   }
   m_busy = false;
   return ok;

@@ -53,8 +53,7 @@ QList<QRect> PatientListCheckDelegate::ButtonRects(const QRect& cell, int count)
   const int x0 = (cell.width() - (count - 1) * m_spacing - count * m_buttonWidth) / 2;
   const int y0 = (cell.height() - m_buttonHeight) / 2;
   for (int i = 0; i < count; ++i)
-    rects << QRect(cell.left() + x0 + i * (m_spacing + m_buttonWidth), cell.top() + y0, m_buttonWidth,
-                   m_buttonHeight);
+    rects << QRect(cell.left() + x0 + i * (m_spacing + m_buttonWidth), cell.top() + y0, m_buttonWidth, m_buttonHeight);
   return rects;
 }
 
@@ -84,13 +83,12 @@ void PatientListCheckDelegate::PaintOperationCell(QPainter* painter, const QStyl
   painter->restore();
 }
 
-bool PatientListCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                           const QStyleOptionViewItem& option, const QModelIndex& index) {
+bool PatientListCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                           const QModelIndex& index) {
   Q_UNUSED(model);
   if (index.column() != 7) return false;
   const QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-    return false;
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   m_mouseState = -1;
   m_lastPosition = mouse->pos();

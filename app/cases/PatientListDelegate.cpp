@@ -25,8 +25,7 @@ QString PatientListDelegate::ShortName(const QString& name, int cellWidth) {
   return name;
 }
 
-void PatientListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+void PatientListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setFont(m_font);

@@ -50,9 +50,7 @@ const StatusTextRow kStatusTexts[] = {
 
 PatientListModel::PatientListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int PatientListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : m_rows.size();
-}
+int PatientListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
 
 int PatientListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 8; }
 
@@ -71,20 +69,25 @@ QString PatientListModel::DesignerText(const PatientListData& record) {
 }
 
 QVariant PatientListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() < 0 ||
-      index.column() >= 8)
+  if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() < 0 || index.column() >= 8)
     return QVariant();
   const PatientListData& record = m_rows[index.row()];
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
-      case 0: return record.caseAliasId;
-      case 1: return record.patientName;
-      case 2: return record.doctorName;
-      case 3: return DesignerText(record);
+      case 0:
+        return record.caseAliasId;
+      case 1:
+        return record.patientName;
+      case 2:
+        return record.doctorName;
+      case 3:
+        return DesignerText(record);
       case 4:
         return record.createTime.isValid() ? record.createTime.toLocalTime().toString("yyyy-MM-dd") : QString();
-      case 6: return StatusText(record.caseStatus);
-      default: return QVariant::fromValue(record);
+      case 6:
+        return StatusText(record.caseStatus);
+      default:
+        return QVariant::fromValue(record);
     }
   }
   if (role == Qt::ToolTipRole) {

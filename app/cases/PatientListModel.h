@@ -21,8 +21,7 @@ class PatientListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   // Horizontal display texts only, inserted at `section` (the page sets 0-7 in
   // order); no header-changed signal.
-  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                     int role = Qt::EditRole) override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
 
   void SetCaseList(const QList<PatientListData>& list);
   // An empty record for a row outside the list.

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
-#include "widgets/MessageBoxFramelessWidget.h"
+#include "WorkbenchMessageBox.h"
 #include "widgets/StyledControls.h"
 
 namespace {
@@ -221,8 +222,10 @@ void PatientListWidget::BuildForm() {
 
 void PatientListWidget::BuildTabButtons() {
   const char* icons[4] = {"btnMyCase", "btnAuxiliaryCase", "btnHandlingCase", "btnFinishedCase"};
-  const HeaderText texts[4] = {
-      {"my case", "我的病例"}, {"auxiliary case", "辅助病例"}, {"process case", "处理病例"}, {"finished case", "完成病例"}};
+  const HeaderText texts[4] = {{"my case", "我的病例"},
+                               {"auxiliary case", "辅助病例"},
+                               {"process case", "处理病例"},
+                               {"finished case", "完成病例"}};
   auto* layout = new QVBoxLayout(m_frameButton);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
@@ -331,8 +334,7 @@ void PatientListWidget::ConnectSignals() {
   connect(m_handlingCase, &SubTabCaseWidget::triggerOnSearchInput, this, &PatientListWidget::onSearchBarClick);
   connect(m_finishedCase, &SubTabCaseWidget::triggerOnSearchInput, this, &PatientListWidget::onSearchBarClick);
   connect(m_submitTimeCell, &ViewHeaderSubmitTime::AscendSubmitTimeOrder, this, &PatientListWidget::CaseListAscOrder);
-  connect(m_submitTimeCell, &ViewHeaderSubmitTime::DescendSubmitTimeOrder, this,
-          &PatientListWidget::CaseListDescOrder);
+  connect(m_submitTimeCell, &ViewHeaderSubmitTime::DescendSubmitTimeOrder, this, &PatientListWidget::CaseListDescOrder);
   connect(m_submitTimeCell, &ViewHeaderSubmitTime::NormalSubmitTimeOrder, this, &PatientListWidget::CaseListNormal);
   connect(m_caseStatusCell, &ViewHeaderCaseState::triggerOnMenuActive, this,
           &PatientListWidget::caseStatusFilterMenuActive);
@@ -397,10 +399,14 @@ void PatientListWidget::resizeEvent(QResizeEvent* event) {
 
 CaseSearchWidget* PatientListWidget::SearchBoxOf(int tab) const {
   switch (tab) {
-    case 0: return m_myCase->GetSearchWidget();
-    case 1: return m_auxiliaryCase->GetSearchWidget();
-    case 2: return m_handlingCase->GetSearchWidget();
-    default: return m_finishedCase->GetSearchWidget();
+    case 0:
+      return m_myCase->GetSearchWidget();
+    case 1:
+      return m_auxiliaryCase->GetSearchWidget();
+    case 2:
+      return m_handlingCase->GetSearchWidget();
+    default:
+      return m_finishedCase->GetSearchWidget();
   }
 }
 
@@ -485,11 +491,20 @@ void PatientListWidget::RestoreActiveTab() {
   store.GetPageInfo(tab, subTab);
   if (QAbstractButton* button = m_tabGroup->button(tab)) button->setChecked(true);
   switch (tab) {
-    case 0: ShowMyCaseTab(); break;
-    case 1: ShowAuxiliaryCaseTab(); break;
-    case 2: ShowHandlingCaseTab(); break;
-    case 3: ShowFinishedCaseTab(); break;
-    default: break;
+    case 0:
+      ShowMyCaseTab();
+      break;
+    case 1:
+      ShowAuxiliaryCaseTab();
+      break;
+    case 2:
+      ShowHandlingCaseTab();
+      break;
+    case 3:
+      ShowFinishedCaseTab();
+      break;
+    default:
+      break;
   }
 }
 
@@ -499,11 +514,20 @@ void PatientListWidget::ClickCaseClassifyOfpage(bool) {
   CurrentCaseStore::GetInstance().GetPageInfo(tab, subTab);
   if (id != tab) CurrentCaseStore::GetInstance().Reset();
   switch (id) {
-    case 0: ShowMyCaseTab(); break;
-    case 1: ShowAuxiliaryCaseTab(); break;
-    case 2: ShowHandlingCaseTab(); break;
-    case 3: ShowFinishedCaseTab(); break;
-    default: break;
+    case 0:
+      ShowMyCaseTab();
+      break;
+    case 1:
+      ShowAuxiliaryCaseTab();
+      break;
+    case 2:
+      ShowHandlingCaseTab();
+      break;
+    case 3:
+      ShowFinishedCaseTab();
+      break;
+    default:
+      break;
   }
 }
 
@@ -666,6 +690,8 @@ void PatientListWidget::UpdatePageControls() {
   m_btnPrevious->setEnabled(m_pageNum != 1);
   m_btnNext->setEnabled(m_pageNum != m_pageCount);
   if (m_pageCombo->count() != m_pageCount) {
+    // Refilling reports nothing: the page on show is set just below.
+    const QSignalBlocker blocker(m_pageCombo);
     m_pageCombo->clear();
     for (int page = 1; page <= m_pageCount; ++page) m_pageCombo->addItem(QString::number(page));
   }
@@ -688,13 +714,7 @@ bool PatientListWidget::CheckAndStoreCase(const PatientListData& record, int row
 }
 
 void PatientListWidget::ShowMessage(const QString& title, const QString& text) {
-  MessageBoxFramelessWidget box;
-  box.setFixedSize(420, 220);
-  box.SetTitle(title);
-  box.SetTitleBold(true);
-  box.SetContent(text);
-  box.SetCancelButtonVisible(false);
-  box.exec();
+  ShowWorkbenchMessage(title, text, false);
 }
 
 void PatientListWidget::slotRowDoubleClicked(const QModelIndex& index) {
@@ -706,7 +726,8 @@ void PatientListWidget::slotRowDoubleClicked(const QModelIndex& index) {
   const int row = index.row();
   const PatientListData record = m_model->GetCase(row);
   if (!IsValidCaseId(record.caseId)) {
-    ShowMessage(Text("Notice", "提示"), Text("invalid case id: the case cannot be opened.", "病例号无效，无法打开病例。"));
+    ShowMessage(Text("Notice", "提示"),
+                Text("invalid case id: the case cannot be opened.", "病例号无效，无法打开病例。"));
     return;
   }
   if (!CheckAndStoreCase(record, row)) {
@@ -728,7 +749,8 @@ void PatientListWidget::slotRowDoubleClicked(const QModelIndex& index) {
 void PatientListWidget::onCaseDataDownloadSync(QString caseId) {
   if (m_downloading) return;
   if (!IsValidCaseId(caseId)) {
-    ShowMessage(Text("Notice", "提示"), Text("invalid case id: the case cannot be opened.", "病例号无效，无法打开病例。"));
+    ShowMessage(Text("Notice", "提示"),
+                Text("invalid case id: the case cannot be opened.", "病例号无效，无法打开病例。"));
     return;
   }
   m_dataSync.SetSyncFileType(0);

@@ -60,8 +60,7 @@ class PatientListWidget : public QWidget {
   void ReloadCurrentTab();
   void QueryCaseList(int tab, int subTab, int page, const QList<int>& statuses, const QString& search);
   // The request path of a list query; every value percent-encoded.
-  static QString CaseListQueryPath(int tab, int subTab, int page, const QList<int>& statuses,
-                                   const QString& search);
+  static QString CaseListQueryPath(int tab, int subTab, int page, const QList<int>& statuses, const QString& search);
   void LoadCaseList(const QString& path);
   void SortRows(QList<PatientListData>& rows, int mode);
   void UpdatePageControls();
