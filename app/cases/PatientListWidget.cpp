@@ -418,10 +418,12 @@ void PatientListWidget::LoadTab(int tab, int subTab) {
   const QString filter = store.GetStatusFilter();
   if (!filter.isEmpty())
     for (const QString& part : filter.split(',')) m_statusList << part.toInt();
-  // The panels emit while they re-check; the load below is the one that counts.
+  // The panels emit while they re-check; only the load below asks the server.
   const QList<int> chosen = m_statusList;
+  m_restoringFilters = true;
   m_caseStateFilter->SetCheckedStatuses(chosen);
   m_designerFilter->SetCheckedStatuses(chosen);
+  m_restoringFilters = false;
   m_statusList = chosen;
   const QString search = store.GetSearchText();
   SearchBoxOf(tab)->SetText(search);
@@ -649,6 +651,7 @@ void PatientListWidget::caseStatusFilterMenuActive__fordesignSlect() {
 }
 
 void PatientListWidget::caseStatusFilterChange(QList<int> filterList) {
+  if (m_restoringFilters) return;
   m_statusList = filterList;
   int tab = 0, subTab = 0;
   CurrentCaseStore::GetInstance().GetPageInfo(tab, subTab);

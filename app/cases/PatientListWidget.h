@@ -181,4 +181,6 @@ class PatientListWidget : public QWidget {
   int m_pageSize = 20;
   // A download of this page runs: a second open is ignored until it ends.
   bool m_downloading = false;
+  // The filter panels are re-checked from the stored filter.
+  bool m_restoringFilters = false;
 };
