@@ -126,6 +126,9 @@ void PatientListWidget::BuildForm() {
 
   auto* sidebar = new QFrame(this);
   sidebar->setObjectName("frame_3");
+  // The column widths leave the table W - 261 px: a 200 px sidebar and the
+  // table's padding and header margin.
+  sidebar->setFixedWidth(200);
   auto* sideLayout = new QVBoxLayout(sidebar);
   sideLayout->setObjectName("verticalLayout_2");
   sideLayout->setSpacing(0);
@@ -313,6 +316,7 @@ void PatientListWidget::BuildTable() {
   m_tableView->setItemDelegate(m_delegate);
   m_tableView->setShowGrid(false);
   m_tableView->setMouseTracking(true);
+  m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void PatientListWidget::ConnectSignals() {
