@@ -72,6 +72,12 @@ class SessionStore : public QObject {
   void SetRoleId(const QString& roleId);
   QString GetRoleId() const;
   bool IsRoleId(const QString& roleId) const;
+  // Role identifier n (1-7) of the server's user roles: the setting
+  // "Role/roleId<n>", the fixed table of the program when unset; empty for
+  // any other n.
+  static QString RoleIdentifier(int n);
+  // The user's role is role identifier n.
+  bool IsRoleId(int n) const;
   bool IsUserDept(int deptId) const;
 
   // Fills the six tables from ":/json/actionToStatus.json" in the language of

@@ -32,7 +32,11 @@ server_answers() {
   case "$status" in HTTP/1.*) return 0 ;; *) return 1 ;; esac
 }
 
-molvra_start "$BUILD_DIR/bin/molvra-caseserver" --port "$PORT" --demo >"$SERVER_LOG" 2>&1
+# The generated demo store (sample store and the two sample cases); the
+# sources' sample store alone when it was not built.
+STORE=$BUILD_DIR/demo-store
+if [ -f "$STORE/cases.json" ]; then STORE_ARGS=(--store "$STORE"); else STORE_ARGS=(--demo); fi
+molvra_start "$BUILD_DIR/bin/molvra-caseserver" --port "$PORT" "${STORE_ARGS[@]}" >"$SERVER_LOG" 2>&1
 SERVER_PID=$MOLVRA_LAST_PID
 echo "Case server log: $SERVER_LOG"
 waited=0

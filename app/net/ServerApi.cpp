@@ -32,7 +32,7 @@ QString ServerApi::CaseListPath(const char* endpoint, int page, int pageSize,
   if (!statusList.isEmpty())
     path += QStringLiteral("?queryStatus=%1&queryParam=%2")
                 .arg(EncodeQueryValue(statusList), EncodeQueryValue(searchText));
-  else if (!searchText.isEmpty())
+  else
     path += QStringLiteral("?queryParam=%1").arg(EncodeQueryValue(searchText));
   return path;
 }

@@ -64,11 +64,11 @@ inline QString WithCaseId(const char* endpoint, const QString& caseId) {
 }
 
 // "%1/page/size?queryStatus=..&queryParam=..": the status part only with a
-// status list, the search part with a status list or a search text.
+// status list; "queryParam=" is always there, empty without a search.
 QString CaseListPath(const char* endpoint, int page, int pageSize, const QString& statusList,
                      const QString& searchText);
-// "case/client/getCaseListInfo/<caseId>/1/30"
-QString RelatedCasesPath(const QString& caseId);
+// "case/client/getCaseListInfo/<case alias id>/1/30"
+QString RelatedCasesPath(const QString& caseAliasId);
 // "auth/sysUser/modifyUserIcon/<key segments>"; the key's own "/" stay.
 QString ModifyUserIconPath(const QString& fileUrl);
 // "case/client/caseAuditProcess/<caseId>", "?lang=en" when language is not 0.

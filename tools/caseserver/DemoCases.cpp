@@ -92,12 +92,15 @@ bool CaseServer::HandleCases(Call& call) {
     return true;
   }
   if (m == "GET" && MatchPath(s, "case/client/getCaseListInfo", 3, &args)) {
+    // The client asks by the case alias; a case id is taken as well.
     const Json::Value* item = store_.FindCase(args[0]);
+    for (const auto& other : store_.Cases())
+      if (!item && !args[0].empty() && Text(other, "caseAliasId") == args[0]) item = &other;
     Json::Value list(Json::arrayValue);
     if (item) {
       const std::string group = Text(*item, "relatedGroup");
       for (const auto& other : store_.Cases())
-        if (Text(other, "caseId") == args[0] ||
+        if (Text(other, "caseId") == Text(*item, "caseId") ||
             (!group.empty() && Text(other, "relatedGroup") == group))
           list.append(CaseRow(other));
     }

@@ -106,7 +106,7 @@ TEST(ServerApiPaths, Patterns) {
   EXPECT_EQ(CaseListPath(kMyCaseList, 1, 10, "24,27", "li wei"),
             "case/caseInfo/myCaseList/1/10?queryStatus=24,27&queryParam=li%20wei");
   EXPECT_EQ(CaseListPath(kMyCaseList, 2, 10, "", "a&b=c"), "case/caseInfo/myCaseList/2/10?queryParam=a%26b%3Dc");
-  EXPECT_EQ(CaseListPath(kDesignCenterCaseList, 3, 30, "", ""), "case/caseInfo/designCenterCaseList/3/30");
+  EXPECT_EQ(CaseListPath(kDesignCenterCaseList, 3, 30, "", ""), "case/caseInfo/designCenterCaseList/3/30?queryParam=");
   EXPECT_EQ(RelatedCasesPath("1001"), "case/client/getCaseListInfo/1001/1/30");
   EXPECT_EQ(ModifyUserIconPath("/1/avatar 1.png-5-u"), "auth/sysUser/modifyUserIcon/1/avatar%201.png-5-u");
   EXPECT_EQ(ModifyUserIconPath("1/a.png"), "auth/sysUser/modifyUserIcon/1/a.png");

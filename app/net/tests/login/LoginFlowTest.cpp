@@ -69,7 +69,8 @@ TEST_F(LoginFlowTest, DemoAccountSignsInWithThreeCallsAndLogsOut) {
   EXPECT_EQ(session.GetUserInfo().userName, "Demo Designer");
   EXPECT_EQ(session.GetRoleId(), "5d1e0c3a9b7f4e2d8c6a1b0f3e9d7c5a");
   EXPECT_TRUE(session.HasPermission("newCaseBtn"));
-  EXPECT_EQ(session.GetPermissions().size(), 10);
+  EXPECT_EQ(session.GetPermissions().size(), 13);
+  EXPECT_TRUE(session.HasPermission("submitTPBtn"));
   EXPECT_FALSE(NetworkRequestFrame::GetLoginToken().isEmpty());
 
   MainPageFramelessWidget* home = m_page->GetMainPage();

@@ -1,0 +1,149 @@
+// Opening a case from the case list whose files are already local (32 teeth,
+// two jaws of about 300,000 triangles): the home page's openCaseByCaseID to
+// the workbench showing the case, beside MolvraData::LoadData of the same
+// folder alone; and the download of that case from the local case server.
+// Needs a display (the workbench is a window).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "IniSetting.h"
+#include "MainWindow.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "net/CaseFileType.h"
+#include "net/DataSync.h"
+#include "net/DataSyncResult.h"
+#include "net/MainPageDialog.h"
+#include "net/NetworkRequestFrame.h"
+#include "net/tests/CaseServerFixture.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticTeeth.h"
+
+namespace {
+
+const char kCaseId[] = "3001";
+
+// The case folder in the work folder and the same files in a server store.
+struct OpenCase {
+  QTemporaryDir work;
+  QTemporaryDir store;
+  CaseServerProcess server;
+  bool ready = false;
+
+  OpenCase() {
+    IniSetting::SetWorkDir(work.path());
+    const std::string folder = (work.path() + "/" + kCaseId).toStdString();
+    MolvraData data;
+    molvra::test::SyntheticCaseOptions options;
+    for (ToothID id = 1; id <= 32; ++id) options.teeth.push_back(id);
+    options.jawTriangles = 300000;
+    options.toothResolution = 25;
+    molvra::test::BuildSyntheticCase(data, folder, kCaseId, options);
+    MouthObject* mouth = data.GetMouthObject();
+    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(300000, 0).mesh, folder + "/s0.stl");
+    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(300000, 1).mesh, folder + "/x0.stl");
+    ready = mouth->SaveRtdFile() && mouth->SaveSrtdFile() && mouth->SaveTeethTypeData() &&
+            mouth->SaveAngleCalBowData() && mouth->SaveCmvCreateTeethBase() &&
+            mouth->SaveEnvironmentStateBeforeClose() && WriteStore(QString::fromStdString(folder)) &&
+            server.StartStore(store.path());
+    if (!ready) return;
+    server.PointSettingsAtServer();
+    ready = !LoginToSyncStore().isEmpty();
+  }
+  bool WriteStore(const QString& folder) {
+    if (!WriteSyncStore(store.path(), {})) return false;
+    QJsonArray files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      const int kind = CaseFileType::GetFileTypeByName(QFileInfo(path));
+      if (kind <= 0) continue;
+      const QString key = QString(kCaseId) + "/" + QDir(folder).relativeFilePath(path);
+      QDir().mkpath(QFileInfo(store.path() + "/objects/" + key).path());
+      if (!QFile::copy(path, store.path() + "/objects/" + key)) return false;
+      files.append(QJsonObject{{"fileName", QFileInfo(path).fileName()},
+                               {"fileKeyId", kind},
+                               {"key", key},
+                               {"updateTime", "2026-12-01T09:00:00Z"}});
+    }
+    const QJsonArray cases{QJsonObject{{"caseId", kCaseId}, {"caseStatus", 18}, {"files", files}}};
+    QFile file(store.path() + "/cases.json");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(cases).toJson()) > 0;
+  }
+};
+
+OpenCase& Case() {
+  static OpenCase c;
+  return c;
+}
+
+void BM_OpenCaseByCaseID(benchmark::State& state) {
+  if (!Case().ready) return state.SkipWithError("the case was not prepared");
+  MainPageDialog home;
+  for (auto _ : state) {
+    home.openCaseByCaseID(kCaseId);
+    QApplication::processEvents();
+    state.PauseTiming();
+    home.GetMainWindow()->hide();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenCaseByCaseID)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadDataAlone(benchmark::State& state) {
+  if (!Case().ready) return state.SkipWithError("the case was not prepared");
+  for (auto _ : state) {
+    MolvraData data;
+    data.SetWorkPath((Case().work.path() + "/" + kCaseId + "/").toStdString());
+    data.SetCaseId(kCaseId);
+    benchmark::DoNotOptimize(data.LoadData());
+  }
+}
+BENCHMARK(BM_LoadDataAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DownloadCase(benchmark::State& state) {
+  if (!Case().ready) return state.SkipWithError("the case was not prepared");
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir work;
+    IniSetting::SetWorkDir(work.path());
+    DataSync sync;
+    int failed = -1;
+    QObject::connect(&sync, &DataSync::finishDataSync,
+                     [&](DataSyncResult& result, const int&, const int&) { failed = result.GetFailCount(); });
+    sync.SetSyncFileType(0);
+    sync.SetSyncType(2);
+    state.ResumeTiming();
+    if (!sync.StartDataSync(kCaseId, {}) || !QTest::qWaitFor([&] { return failed >= 0; }, 120000) || failed != 0)
+      state.SkipWithError("download failed");
+  }
+  IniSetting::SetWorkDir(Case().work.path());
+}
+BENCHMARK(BM_DownloadCase)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("MOLVRA_DATA_ROOT", (home.path() + "/root").toLocal8Bit());
+  qputenv("MOLVRA_CASESERVER", MOLVRA_CASESERVER_PROGRAM);
+  QStandardPaths::setTestModeEnabled(true);
+  QApplication app(argc, argv);
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
