@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rows += GenerateJson::ParseRefetchCaseList(reply);
   PatientListModel model;
   model.SetCaseList(rows);
-  int sink = page + pages + total;
+  // Unsigned: the parsed numbers may be INT_MAX, and only the touch counts.
+  unsigned sink = unsigned(page) + unsigned(pages) + unsigned(total);
   for (int row = -1; row <= model.rowCount(); ++row) {
     for (int column = -1; column <= model.columnCount(); ++column) {
       const QModelIndex index = model.index(row, column);
@@ -37,11 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sink += model.data(index, role).isValid();
     }
     const PatientListData record = model.GetCase(row);
-    sink += PatientListDelegate::StepsText(record).size() +
-            PatientListDelegate::ShortName(record.patientName, 120).size() +
-            PatientListModel::DesignerText(record).size() + model.FindRowByAlias(record.caseAliasId);
+    sink += unsigned(PatientListDelegate::StepsText(record).size());
+    sink += unsigned(PatientListDelegate::ShortName(record.patientName, 120).size());
+    sink += unsigned(PatientListModel::DesignerText(record).size());
+    sink += unsigned(model.FindRowByAlias(record.caseAliasId));
   }
-  volatile int keep = sink;
+  volatile unsigned keep = sink;
   (void)keep;
   return 0;
 }
