@@ -21,12 +21,12 @@ extern const QByteArray kJsonContentType;      // "application/json"
 
 // AI alignment service: URL formats (%1 service address, %2 operation) and
 // operations.
-extern const QString kAiServiceHttpUrlFormat;   // "http://%1/api/v1/align/%2"
-extern const QString kAiServiceHttpsUrlFormat;  // "https://%1/api/v1/align/%2"
-extern const QString kAiOperationAdd;           // "add"
-extern const QString kAiOperationCurve;         // "curve"
-extern const QString kAiOperationKeypoint;      // "keypoint"
-extern const QString kAiOperationAutomaticSort; // "automaticsort"
+extern const QString kAiServiceHttpUrlFormat;    // "http://%1/api/v1/align/%2"
+extern const QString kAiServiceHttpsUrlFormat;   // "https://%1/api/v1/align/%2"
+extern const QString kAiOperationAdd;            // "add"
+extern const QString kAiOperationCurve;          // "curve"
+extern const QString kAiOperationKeypoint;       // "keypoint"
+extern const QString kAiOperationAutomaticSort;  // "automaticsort"
 
 // User-Agent of the AI service client and the form-data uploader.
 extern const QByteArray kBrowserUserAgent;
@@ -41,8 +41,8 @@ extern const QString kPlanPrefixEnglish;        // "plan"
 extern const QString kPlanPrefixChinese;        // "方案"
 
 // Production-list texts, translated in the context PatientListProduceDelegate.
-extern const char* const kProductionText;     // "Production"
-extern const char* const kSetReviewingText;   // "Set reviewing"
+extern const char* const kProductionText;    // "Production"
+extern const char* const kSetReviewingText;  // "Set reviewing"
 
 // Tooth-state button metrics of the segmentation wizard.
 constexpr float kToothStateScale = 1.55f;

@@ -42,9 +42,7 @@ void WriteMain(const QString& key, const QVariant& value) {
   settings.setValue(key, value);
 }
 
-QString TemplatePath() {
-  return IniSetting::GetTemplateFolder() + "/" + IniSetting::kConfigFileName;
-}
+QString TemplatePath() { return IniSetting::GetTemplateFolder() + "/" + IniSetting::kConfigFileName; }
 
 QString ReadVersionOf(const QString& path) {
   if (!QFileInfo::exists(path)) return QString();
@@ -113,9 +111,7 @@ QString IniSetting::GetConfigFilePath() {
   return target;
 }
 
-QString IniSetting::GetServerAddr() {
-  return ReadMain("Setting/serverAddr").toString();
-}
+QString IniSetting::GetServerAddr() { return ReadMain("Setting/serverAddr").toString(); }
 
 void IniSetting::SetServerAddr(const QString& addr) { WriteMain("Setting/serverAddr", addr); }
 
@@ -181,9 +177,7 @@ QString IniSetting::GetCurrentVersion() {
 
 void IniSetting::SetCurrentVersion(const QString& version) { WriteMain("Setting/currentVersion", version); }
 
-QString IniSetting::GetLastVideoOutputDir() {
-  return ReadMain("Setting/lastVideoOutputDir").toString();
-}
+QString IniSetting::GetLastVideoOutputDir() { return ReadMain("Setting/lastVideoOutputDir").toString(); }
 
 void IniSetting::SetLastVideoOutputDir(const QString& dir) { WriteMain("Setting/lastVideoOutputDir", dir); }
 

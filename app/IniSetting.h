@@ -81,10 +81,10 @@ class IniSetting : public QObject {
   static void SetTemplateFolder(const QString& folder);
   static QString GetTemplateFolder();
 
-  static const char* const kConfigFileName;      // "vtkTraining.dll"
-  static const char* const kDefaultServerAddr;   // written when the address is empty
+  static const char* const kConfigFileName;     // "vtkTraining.dll"
+  static const char* const kDefaultServerAddr;  // written when the address is empty
   static const int kDefaultPort = 80;
-  static const char* const kDefaultVersion;      // "1.01.009.0002"
+  static const char* const kDefaultVersion;  // "1.01.009.0002"
 };
 
 // Start-up defaults: fills the address, port, work folder and version when the

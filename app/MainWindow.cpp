@@ -322,9 +322,10 @@ void MainWindow::Update(const SubjectContent& content, void* payload) {
   }
   const int answer = ShowWorkbenchMessage(
       WorkbenchText("note", "提示"),
-      WorkbenchText("The case has been completed and uploaded to the server, the current operation is illegal, do you want to "
-           "exit the case?",
-           "该病例已经完成了分牙并上传至服务器，当前操作为非法操作，要退出病例吗"),
+      WorkbenchText(
+          "The case has been completed and uploaded to the server, the current operation is illegal, do you want to "
+          "exit the case?",
+          "该病例已经完成了分牙并上传至服务器，当前操作为非法操作，要退出病例吗"),
       true);
   if (answer == 1) emit triggerOnBackuptoCaselist();
 }

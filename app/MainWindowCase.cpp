@@ -66,7 +66,7 @@ void MainWindow::EnterCaseDividing(QString casePath) {
     // stays as it is for the user or the server to replace.
     ShowWorkbenchMessage(WorkbenchText("note", "提示"),
                          WorkbenchText("The case file of this case cannot be read; the case is not opened.",
-                              "该病例的病例文件无法读取，病例未打开。"),
+                                       "该病例的病例文件无法读取，病例未打开。"),
                          false);
     return;
   }
@@ -81,7 +81,8 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   else
     EnterNewCase();
 
-  if (auto* viewpoint = dynamic_cast<ViewpointControlFB*>(mFunctionBlockManager->GetFunctionBlock(FB_VIEWPOINT_CONTROL)))
+  if (auto* viewpoint =
+          dynamic_cast<ViewpointControlFB*>(mFunctionBlockManager->GetFunctionBlock(FB_VIEWPOINT_CONTROL)))
     viewpoint->DisplayFrontViewpoint();
   mFunctionBlockManager->OnArchVisible(mMolvraData->GetExistArch());
   mRenderWindowManager->Render();
@@ -97,7 +98,8 @@ void MainWindow::EnterDesignedCase() {
   mFunctionBlockManager->InitFunctionBlockAfterLoadData();
   mMolvraData->RepairToothRoot();
   OpenBlock(mFunctionBlockManager, FB_MOVE_TOOTH);
-  WithBlock<AddSproutHatFB>(mFunctionBlockManager, FB_ADD_SPROUT_HAT, [](AddSproutHatFB& b) { b.ShowSproutWhenLoadData(); });
+  WithBlock<AddSproutHatFB>(mFunctionBlockManager, FB_ADD_SPROUT_HAT,
+                            [](AddSproutHatFB& b) { b.ShowSproutWhenLoadData(); });
   mHostContext.SetChecked(8, true);
   OpenBlock(mFunctionBlockManager, FB_GINGIVA);
   mWizardHost->UndoRedo()->SetInitializeButtonVisible(true);

@@ -34,11 +34,10 @@ QString SessionStore::GetRoleId() const { return roleId; }
 bool SessionStore::IsRoleId(const QString& id) const { return id == roleId; }
 QString SessionStore::RoleIdentifier(int n) {
   // The server's seven user roles; the demo store's user carries role 5.
-  static const char* const kDefaults[7] = {
-      "1a7c3e5f9b2d4068a1c3e5f7092b4d6e", "2b8d4f6a0c3e5179b2d4f6a8103c5e7f",
-      "3c9e5a7b1d4f628ac3e5a7b9214d6f80", "4d0f6b8c2e5a739bd4f6b8c0325e7a91",
-      "5d1e0c3a9b7f4e2d8c6a1b0f3e9d7c5a", "6e2a8c0d4f6b95a1e6a8c0d2547f9b13",
-      "7f3b9d1e5a7ca6b2f7b9d1e3658a0c24"};
+  static const char* const kDefaults[7] = {"1a7c3e5f9b2d4068a1c3e5f7092b4d6e", "2b8d4f6a0c3e5179b2d4f6a8103c5e7f",
+                                           "3c9e5a7b1d4f628ac3e5a7b9214d6f80", "4d0f6b8c2e5a739bd4f6b8c0325e7a91",
+                                           "5d1e0c3a9b7f4e2d8c6a1b0f3e9d7c5a", "6e2a8c0d4f6b95a1e6a8c0d2547f9b13",
+                                           "7f3b9d1e5a7ca6b2f7b9d1e3658a0c24"};
   if (n < 1 || n > 7) return QString();
   QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
   return settings.value(QString("Role/roleId%1").arg(n), QString(kDefaults[n - 1])).toString();

@@ -32,10 +32,10 @@ const QList<int>& ChartOrder() {
 const QMap<int, int>& PositionToFdi() {
   static const QMap<int, int> table = [] {
     QMap<int, int> t;
-    for (int i = 1; i <= 8; ++i) t[i] = 19 - i;        // 18 .. 11
-    for (int i = 9; i <= 16; ++i) t[i] = 12 + i;       // 21 .. 28
-    for (int i = 17; i <= 24; ++i) t[i] = 55 - i;      // 38 .. 31
-    for (int i = 25; i <= 32; ++i) t[i] = 16 + i;      // 41 .. 48
+    for (int i = 1; i <= 8; ++i) t[i] = 19 - i;    // 18 .. 11
+    for (int i = 9; i <= 16; ++i) t[i] = 12 + i;   // 21 .. 28
+    for (int i = 17; i <= 24; ++i) t[i] = 55 - i;  // 38 .. 31
+    for (int i = 25; i <= 32; ++i) t[i] = 16 + i;  // 41 .. 48
     return t;
   }();
   return table;
@@ -58,9 +58,7 @@ bool IsValidCaseId(const QString& caseId) {
   return false;
 }
 
-QString EncodeCaseIdForUrl(const QString& caseId) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(caseId));
-}
+QString EncodeCaseIdForUrl(const QString& caseId) { return QString::fromLatin1(QUrl::toPercentEncoding(caseId)); }
 
 QPixmap RoundedPixmap(const QPixmap& source, int radius) {
   if (source.isNull()) return QPixmap();
@@ -100,9 +98,7 @@ QPixmap RenderScaledPixmap(const QString& svgPath, const QSize& logicalSize) {
   return pixmap;
 }
 
-QString AppendDateSuffix(const QString& name) {
-  return name + "_" + QDate::currentDate().toString("yyyyMMdd");
-}
+QString AppendDateSuffix(const QString& name) { return name + "_" + QDate::currentDate().toString("yyyyMMdd"); }
 
 QString GetDataFolderPath() {
   QString root = molvra::platform::DataFolderRoot();

@@ -84,5 +84,4 @@ void ShowExclusiveWidget(const QList<QWidget*>& list, QWidget* widget);
 // Adds every leaf of the object to the map under dotted keys (array elements
 // by position). Whole numbers become decimal text, numbers with a fraction
 // "0", booleans and null the empty text.
-void JsonObjectToStringMap(const QJsonObject& object, QMap<QString, QString>& map,
-                           const QString& prefix = QString());
+void JsonObjectToStringMap(const QJsonObject& object, QMap<QString, QString>& map, const QString& prefix = QString());

@@ -18,8 +18,8 @@ PatientInfoSmallWidget::PatientInfoSmallWidget(QWidget* parent) : QWidget(parent
   caseId_->setStyleSheet("QLabel#txtCaseId{font-size:14px;color:#262830;}");
   caseId_->setFixedWidth(430);
   icon_ = new HoverLabel(this);
-  icon_->setPixmap(QPixmap(":/images/imagePatientInfo.svg").scaled(24, 24, Qt::IgnoreAspectRatio,
-                                                                     Qt::SmoothTransformation));
+  icon_->setPixmap(
+      QPixmap(":/images/imagePatientInfo.svg").scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   icon_->setFixedSize(24, 24);
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -78,8 +78,7 @@ void ApplyRemoteDebuggingSetting() {
 }  // namespace
 
 LogFile::LogFile(const QDateTime& start) {
-  const QString folder =
-      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Molvra/log/";
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Molvra/log/";
   QDir().mkpath(folder);
   path_ = folder + "Molvra-" + start.toString("yyyy-MM-dd-hh-mm-ss");
   stream_.open(molvra::platform::LocalPathBytes(path_), std::ios::out | std::ios::trunc);

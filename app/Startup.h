@@ -63,7 +63,7 @@ QStringList UpdaterArguments(const QString& programFolder, const QString& progra
 // What start-up needs from outside, so that tests can stand in for it.
 struct StartupHooks {
   molvra::platform::ProcessLauncher* launcher = nullptr;  // null: the system's
-  QString programFolder;                                    // empty: the program's
+  QString programFolder;                                  // empty: the program's
   // Runs the event loop while the login window shows; returns the exit code.
   std::function<int(QWidget& loginWindow)> runLoginLoop;
 };

@@ -74,7 +74,8 @@ struct CaseMeshes {
       benchmark::DoNotOptimize(mouth->GetArchObject(jaw.first)->GetCaseFileArchPolyData());
       benchmark::DoNotOptimize(mouth->GetArchObject(jaw.first)->GetReducedArchPolyData());
     }
-    for (const auto& tooth : teeth) benchmark::DoNotOptimize(mouth->GetToothObject(tooth.first)->GetReducedToothPolyData());
+    for (const auto& tooth : teeth)
+      benchmark::DoNotOptimize(mouth->GetToothObject(tooth.first)->GetReducedToothPolyData());
   }
 };
 

@@ -57,8 +57,8 @@ struct DownloadStore {
       const QString key = "B1/UserDataInfo/Treatment/" + name;
       QFile object(dir.filePath("objects/" + key));
       if (!object.open(QIODevice::WriteOnly) || object.write(body) != body.size()) return false;
-      files.append(QJsonObject{{"fileName", name}, {"fileKeyId", 19}, {"key", key},
-                               {"updateTime", "2026-07-15T10:00:00Z"}});
+      files.append(
+          QJsonObject{{"fileName", name}, {"fileKeyId", 19}, {"key", key}, {"updateTime", "2026-07-15T10:00:00Z"}});
     }
     const QJsonArray cases{QJsonObject{{"caseId", "B1"}, {"files", files}}};
     QFile casesFile(dir.filePath("cases.json"));
@@ -185,9 +185,7 @@ void BM_SyncUpload(benchmark::State& state) {
     QElapsedTimer clock;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      worstLateMs = std::max(worstLateMs, clock.restart() - 10);
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { worstLateMs = std::max(worstLateMs, clock.restart() - 10); });
     clock.start();
     tick.start();
     const int before = ended;

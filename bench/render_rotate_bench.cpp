@@ -27,8 +27,8 @@
 
 namespace {
 
-vtkSmartPointer<vtkActor> Ellipsoid(double cx, double cy, double cz, double sx, double sy, double sz,
-                                    int resolution, double opacity) {
+vtkSmartPointer<vtkActor> Ellipsoid(double cx, double cy, double cz, double sx, double sy, double sz, int resolution,
+                                    double opacity) {
   vtkNew<vtkSphereSource> source;
   source->SetThetaResolution(resolution);
   source->SetPhiResolution(resolution);

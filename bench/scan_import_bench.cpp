@@ -74,7 +74,13 @@ void BM_LoadArchScans(benchmark::State& state) {
   }
   state.counters["cells_after"] = static_cast<double>(cells);
 }
-BENCHMARK(BM_LoadArchScans)->Args({300000, 1})->Args({450000, 1})->Args({300000, 2})->Args({450000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadArchScans)
+    ->Args({300000, 1})
+    ->Args({450000, 1})
+    ->Args({300000, 2})
+    ->Args({450000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same steps one by one, with each step's share of the time.
 void BM_ImportSteps(benchmark::State& state) {
@@ -215,9 +221,10 @@ void BM_ImportReport(benchmark::State& state) {
                 static_cast<long long>(scan->GetNumberOfCells()), passes,
                 static_cast<long long>(mesh->GetNumberOfCells()));
     std::printf("  read                      %7.3f s\n", times.read);
-    std::printf("  bound (reduction)         %7.3f s  %lld triangles, serial run %lld in %.3f s, max distance %.4f mm%s\n",
-                times.bound, static_cast<long long>(bounded), static_cast<long long>(serial->GetNumberOfCells()),
-                serialTime, error, molvra::test::IsOrientedManifold(parallel) ? ", manifold" : ", NOT MANIFOLD");
+    std::printf(
+        "  bound (reduction)         %7.3f s  %lld triangles, serial run %lld in %.3f s, max distance %.4f mm%s\n",
+        times.bound, static_cast<long long>(bounded), static_cast<long long>(serial->GetNumberOfCells()), serialTime,
+        error, molvra::test::IsOrientedManifold(parallel) ? ", manifold" : ", NOT MANIFOLD");
     for (std::size_t i = 0; i < selfx.size(); ++i)
       std::printf("  pass %zu self-intersections %7.3f s\n  pass %zu repair             %7.3f s\n", i + 1, selfx[i],
                   i + 1, repair[i]);
@@ -261,10 +268,16 @@ void BM_CgalSelfIntersectionQuery(benchmark::State& state) {
   }
 }
 BENCHMARK_TEMPLATE(BM_CgalSelfIntersectionQuery, CGAL::Sequential_tag)
-    ->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(300000)
+    ->Arg(450000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #ifdef CGAL_LINKED_WITH_TBB
 BENCHMARK_TEMPLATE(BM_CgalSelfIntersectionQuery, CGAL::Parallel_tag)
-    ->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(300000)
+    ->Arg(450000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 
 // The two repair operations alone on a 300,000-triangle scan whose every

@@ -60,7 +60,9 @@ bool GetArrayLE(std::istream& in, T* v, std::int64_t count) {
 void CBinaryStream::WriteUInt32Array(std::ostream& out, const std::uint32_t* v, std::int64_t count) {
   PutArrayLE(out, v, count);
 }
-void CBinaryStream::WriteFloatArray(std::ostream& out, const float* v, std::int64_t count) { PutArrayLE(out, v, count); }
+void CBinaryStream::WriteFloatArray(std::ostream& out, const float* v, std::int64_t count) {
+  PutArrayLE(out, v, count);
+}
 void CBinaryStream::WriteDoubleArray(std::ostream& out, const double* v, std::int64_t count) {
   PutArrayLE(out, v, count);
 }

@@ -79,8 +79,8 @@ class KORVEL_API CPolydataMethods {
   // in ToothCollision.h. Each mesh's search tree is built on its first query
   // and kept while the mesh is unchanged; any number of threads may call this
   // at once, on the same meshes or on others, as long as no thread changes them.
-  static ToothCollision distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLinearTransform* transform1,
-                                             vtkPolyData* mesh2, vtkLinearTransform* transform2);
+  static ToothCollision distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLinearTransform* transform1, vtkPolyData* mesh2,
+                                             vtkLinearTransform* transform2);
 
   // The rim through the boundary point `start`: ids receives the point ids
   // along the boundary edges (edges of one polygon only), start first, the

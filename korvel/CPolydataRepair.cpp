@@ -436,7 +436,8 @@ std::vector<char> SelfIntersectingTriangles(const std::vector<Point>& points, co
     sorted.emplace_back(key, static_cast<int>(i));
   }
   using Key = std::pair<Tri, int>;
-  SortByPointFirst(sorted, [](const Key& k) { return k.first[0]; }, std::less<Key>());
+  SortByPointFirst(
+      sorted, [](const Key& k) { return k.first[0]; }, std::less<Key>());
   for (std::size_t i = 1; i < sorted.size(); ++i)
     if (sorted[i].first == sorted[i - 1].first) bad[sorted[i].second] = bad[sorted[i - 1].second] = 1;
 
@@ -523,9 +524,8 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   if (adj.boundaryEdges.empty()) return 0;
 
   // Bounding box of each piece.
-  const int pieces = manifold.component.empty()
-                         ? 0
-                         : *std::max_element(manifold.component.begin(), manifold.component.end()) + 1;
+  const int pieces =
+      manifold.component.empty() ? 0 : *std::max_element(manifold.component.begin(), manifold.component.end()) + 1;
   std::vector<CGAL::Bbox_3> boxes(pieces);
   for (std::size_t f = 0; f < soup.tris.size(); ++f)
     for (int v : soup.tris[f]) boxes[manifold.component[f]] += soup.points[v].bbox();
@@ -721,7 +721,8 @@ std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
     keys.emplace_back(key, static_cast<int>(i));
   }
   using Key = std::pair<std::array<int, 3>, int>;
-  SortByPointFirst(keys, [](const Key& k) { return k.first[0]; }, std::less<Key>());
+  SortByPointFirst(
+      keys, [](const Key& k) { return k.first[0]; }, std::less<Key>());
   for (std::size_t i = 1; i < keys.size(); ++i)
     if (keys[i].first == keys[i - 1].first) dead[keys[i].second] = 1;
   return RemoveFlagged(tris, dead);

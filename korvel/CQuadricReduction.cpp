@@ -159,9 +159,9 @@ struct CountCollapses : SMS::Edge_collapse_visitor_base<Mesh> {
 struct SlabResult {
   bool built = false;
   std::vector<Point> fresh;
-  std::vector<int> surfaceIndex;  // per local vertex: the surface point of a cut vertex, else -1
+  std::vector<int> surfaceIndex;      // per local vertex: the surface point of a cut vertex, else -1
   std::vector<vtkIdType> localToOut;  // filled on joining
-  std::vector<Tri> tris;          // over local vertex numbers
+  std::vector<Tri> tris;              // over local vertex numbers
 };
 
 void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const std::vector<int>& members, int slab,
@@ -190,8 +190,8 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
       const int g = surface.neighbour[f][k];
       if (g < 0 || slabOf[g] == slab) continue;
       const int a = localOf[surface.tris[f][k]], b = localOf[surface.tris[f][(k + 1) % 3]];
-      const Mesh::Halfedge_index h =
-          mesh.halfedge(Mesh::Vertex_index(static_cast<Mesh::size_type>(a)), Mesh::Vertex_index(static_cast<Mesh::size_type>(b)));
+      const Mesh::Halfedge_index h = mesh.halfedge(Mesh::Vertex_index(static_cast<Mesh::size_type>(a)),
+                                                   Mesh::Vertex_index(static_cast<Mesh::size_type>(b)));
       if (h == Mesh::null_halfedge()) return;
       put(constrained, mesh.edge(h), true);
       onCut[a] = onCut[b] = 1;
@@ -245,7 +245,8 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
   for (Mesh::Face_index f : mesh.faces()) {
     Tri t;
     int k = 0;
-    for (Mesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) t[k++] = number[static_cast<std::size_t>(v)];
+    for (Mesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh))
+      t[k++] = number[static_cast<std::size_t>(v)];
     result.tris.push_back(t);
   }
   result.built = true;
@@ -306,7 +307,8 @@ vtkSmartPointer<vtkPolyData> CQuadricReduction::Reduce(vtkPolyData* mesh, vtkIdT
   std::vector<std::pair<double, int>> order(surface.tris.size());
   for (std::size_t f = 0; f < surface.tris.size(); ++f) {
     const Tri& t = surface.tris[f];
-    order[f] = {surface.points[t[0]][axis] + surface.points[t[1]][axis] + surface.points[t[2]][axis], static_cast<int>(f)};
+    order[f] = {surface.points[t[0]][axis] + surface.points[t[1]][axis] + surface.points[t[2]][axis],
+                static_cast<int>(f)};
   }
   std::sort(order.begin(), order.end());
   std::vector<int> slabOf(surface.tris.size());

@@ -31,11 +31,23 @@ class KORVEL_API CVector3d {
   CVector3d operator-(const CVector3d& o) const { return CVector3d(m_v - o.m_v); }
   CVector3d operator*(double s) const { return CVector3d(m_v * s); }
   CVector3d operator/(double s) const { return CVector3d(m_v / s); }
-  CVector3d& operator+=(const CVector3d& o) { m_v += o.m_v; return *this; }
-  CVector3d& operator-=(const CVector3d& o) { m_v -= o.m_v; return *this; }
-  CVector3d& operator*=(double s) { m_v *= s; return *this; }
+  CVector3d& operator+=(const CVector3d& o) {
+    m_v += o.m_v;
+    return *this;
+  }
+  CVector3d& operator-=(const CVector3d& o) {
+    m_v -= o.m_v;
+    return *this;
+  }
+  CVector3d& operator*=(double s) {
+    m_v *= s;
+    return *this;
+  }
   // Division by zero gives infinities, as for doubles.
-  CVector3d& operator/=(double s) { m_v /= s; return *this; }
+  CVector3d& operator/=(double s) {
+    m_v /= s;
+    return *this;
+  }
   bool operator==(const CVector3d& o) const { return m_v == o.m_v; }
   bool operator!=(const CVector3d& o) const { return m_v != o.m_v; }
 

@@ -10,18 +10,17 @@ void RequestAllProperties(TessmendMesh& mesh);
 
 // Requests the status and normal properties a mesh lacks and remembers which,
 // so that exactly those can be released again (vertex normals stay).
-class RequestedProperties
-{
-public:
-    explicit RequestedProperties(TessmendMesh& mesh);
-    void ReleaseKeepingVertexNormals();
+class RequestedProperties {
+ public:
+  explicit RequestedProperties(TessmendMesh& mesh);
+  void ReleaseKeepingVertexNormals();
 
-private:
-    TessmendMesh& mesh_;
-    bool edgeStatus_ = false;
-    bool faceStatus_ = false;
-    bool vertexStatus_ = false;
-    bool faceNormals_ = false;
+ private:
+  TessmendMesh& mesh_;
+  bool edgeStatus_ = false;
+  bool faceStatus_ = false;
+  bool vertexStatus_ = false;
+  bool faceNormals_ = false;
 };
 
-} // namespace tessmend
+}  // namespace tessmend

@@ -15,4 +15,4 @@ int LabelFacePieces(const TessmendMesh& mesh, std::vector<int>& piece, std::vect
 // circumcircle of the edge's ends and the other opposite corner.
 bool WantsDelaunayFlip(const TessmendMesh& mesh, TessmendMesh::EdgeHandle e);
 
-} // namespace tessmend
+}  // namespace tessmend

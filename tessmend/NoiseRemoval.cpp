@@ -13,94 +13,79 @@ namespace {
 using tessmend::SharpEdgeRemover;
 using tessmend::SpikeRemover;
 
-void RunStage1(TessmendMesh& mesh)
-{
-    SpikeRemover spikes(mesh);
-    tessmend::ApplyEntrySettings(spikes);
-    spikes.CutSpikes();
-    spikes.SmoothSpikes();
-    spikes.CleanBoundary();
+void RunStage1(TessmendMesh& mesh) {
+  SpikeRemover spikes(mesh);
+  tessmend::ApplyEntrySettings(spikes);
+  spikes.CutSpikes();
+  spikes.SmoothSpikes();
+  spikes.CleanBoundary();
 }
 
-void RunMeshStages(TessmendMesh& mesh)
-{
-    RunStage1(mesh);
-    SharpEdgeRemover sharp(mesh);
-    tessmend::ApplyEntrySettings(sharp);
-    sharp.RemoveSmallComponents(tessmend::kSmallPieceShare);
-    sharp.ComputeEdgeAngles();
-    sharp.RemoveSharpEdges();
+void RunMeshStages(TessmendMesh& mesh) {
+  RunStage1(mesh);
+  SharpEdgeRemover sharp(mesh);
+  tessmend::ApplyEntrySettings(sharp);
+  sharp.RemoveSmallComponents(tessmend::kSmallPieceShare);
+  sharp.ComputeEdgeAngles();
+  sharp.RemoveSharpEdges();
 }
 
-void RunDeveloperTest()
-{
-    TessmendMesh mesh;
-    OpenMesh::IO::read_mesh(mesh, "D:\\dump\\s0.stl");
-    const auto start = std::chrono::steady_clock::now();
-    tessmend::RequestAllProperties(mesh);
-    std::cout << "start:" << std::endl;
-    RunMeshStages(mesh);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::cout << "removehandles time:" << static_cast<float>(ms.count()) / 1000.0f << std::endl;
-    OpenMesh::IO::write_mesh(mesh, "D:\\UpperJaw1.stl", OpenMesh::IO::Options(), 6);
+void RunDeveloperTest() {
+  TessmendMesh mesh;
+  OpenMesh::IO::read_mesh(mesh, "D:\\dump\\s0.stl");
+  const auto start = std::chrono::steady_clock::now();
+  tessmend::RequestAllProperties(mesh);
+  std::cout << "start:" << std::endl;
+  RunMeshStages(mesh);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::cout << "removehandles time:" << static_cast<float>(ms.count()) / 1000.0f << std::endl;
+  OpenMesh::IO::write_mesh(mesh, "D:\\UpperJaw1.stl", OpenMesh::IO::Options(), 6);
 }
 
-} // namespace
+}  // namespace
 
-void IRepair::RemoveNoise(TessmendMesh& mesh, float)
-{
-    tessmend::RequestedProperties requested(mesh);
-    mesh.update_normals();
-    RunMeshStages(mesh);
-    requested.ReleaseKeepingVertexNormals();
+void IRepair::RemoveNoise(TessmendMesh& mesh, float) {
+  tessmend::RequestedProperties requested(mesh);
+  mesh.update_normals();
+  RunMeshStages(mesh);
+  requested.ReleaseKeepingVertexNormals();
 }
 
-void IRepairWarpper::RemoveNoise(std::vector<float>& coordinates, std::vector<int>& indices, bool stage1)
-{
-    TessmendMesh mesh;
-    const size_t vertexCount = coordinates.size() / 3;
-    for (size_t k = 0; k < vertexCount; ++k)
-        mesh.add_vertex(OpenMesh::Vec3f(coordinates[3 * k], coordinates[3 * k + 1], coordinates[3 * k + 2]));
-    const size_t triangleCount = indices.size() / 3;
-    auto valid = [&](int i) { return i >= 0 && static_cast<size_t>(i) < vertexCount; };
-    for (size_t t = 0; t < triangleCount; ++t) {
-        const int a = indices[3 * t], b = indices[3 * t + 1], c = indices[3 * t + 2];
-        if (a == b || b == c || a == c)
-            continue;
-        // Indices come from outside: a corner outside the vertex array drops the triangle.
-        if (!valid(a) || !valid(b) || !valid(c))
-            continue;
-        mesh.add_face(TessmendMesh::VertexHandle(a), TessmendMesh::VertexHandle(b), TessmendMesh::VertexHandle(c));
-    }
-    tessmend::RequestAllProperties(mesh);
-    if (stage1)
-        RunStage1(mesh);
+void IRepairWarpper::RemoveNoise(std::vector<float>& coordinates, std::vector<int>& indices, bool stage1) {
+  TessmendMesh mesh;
+  const size_t vertexCount = coordinates.size() / 3;
+  for (size_t k = 0; k < vertexCount; ++k)
+    mesh.add_vertex(OpenMesh::Vec3f(coordinates[3 * k], coordinates[3 * k + 1], coordinates[3 * k + 2]));
+  const size_t triangleCount = indices.size() / 3;
+  auto valid = [&](int i) { return i >= 0 && static_cast<size_t>(i) < vertexCount; };
+  for (size_t t = 0; t < triangleCount; ++t) {
+    const int a = indices[3 * t], b = indices[3 * t + 1], c = indices[3 * t + 2];
+    if (a == b || b == c || a == c) continue;
+    // Indices come from outside: a corner outside the vertex array drops the triangle.
+    if (!valid(a) || !valid(b) || !valid(c)) continue;
+    mesh.add_face(TessmendMesh::VertexHandle(a), TessmendMesh::VertexHandle(b), TessmendMesh::VertexHandle(c));
+  }
+  tessmend::RequestAllProperties(mesh);
+  if (stage1) RunStage1(mesh);
 
-    SharpEdgeRemover sharp(mesh);
-    tessmend::ApplyEntrySettings(sharp);
-    sharp.RemoveSmallComponents(tessmend::kSmallPieceShare);
-    sharp.CollapseShortEdges();
-    sharp.FixCapTriangles(tessmend::kStage2CapCornerAngle);
-    sharp.ComputeEdgeAngles();
-    sharp.RemoveSharpEdges();
+  SharpEdgeRemover sharp(mesh);
+  tessmend::ApplyEntrySettings(sharp);
+  sharp.RemoveSmallComponents(tessmend::kSmallPieceShare);
+  sharp.CollapseShortEdges();
+  sharp.FixCapTriangles(tessmend::kStage2CapCornerAngle);
+  sharp.ComputeEdgeAngles();
+  sharp.RemoveSharpEdges();
 
-    coordinates.clear();
-    indices.clear();
-    for (auto v : mesh.vertices()) {
-        const auto& p = mesh.point(v);
-        coordinates.insert(coordinates.end(), {p[0], p[1], p[2]});
-    }
-    for (auto f : mesh.faces())
-        for (auto v : mesh.fv_range(f))
-            indices.push_back(v.idx());
+  coordinates.clear();
+  indices.clear();
+  for (auto v : mesh.vertices()) {
+    const auto& p = mesh.point(v);
+    coordinates.insert(coordinates.end(), {p[0], p[1], p[2]});
+  }
+  for (auto f : mesh.faces())
+    for (auto v : mesh.fv_range(f)) indices.push_back(v.idx());
 }
 
-void IRepair::Test()
-{
-    RunDeveloperTest();
-}
+void IRepair::Test() { RunDeveloperTest(); }
 
-void IRepairWarpper::Test()
-{
-    RunDeveloperTest();
-}
+void IRepairWarpper::Test() { RunDeveloperTest(); }

@@ -7,21 +7,19 @@ namespace tessmend {
 
 // Settings both noise-removal entries give the stages.
 constexpr float kSmallPieceShare = 0.05f;
-constexpr float kStage2CapCornerAngle = 2.9671f; // about 170 degrees
+constexpr float kStage2CapCornerAngle = 2.9671f;  // about 170 degrees
 
-inline void ApplyEntrySettings(SpikeRemover& remover)
-{
-    remover.sharpAngle = static_cast<double>(2.0944f);
-    remover.foldAngle = static_cast<double>(0.52359879f); // single-precision pi / 6
-    remover.patchRadiusSq = 0.04;
-    remover.minEdgeLength = 0.001;
-    remover.targetEdgeLength = 0.08;
+inline void ApplyEntrySettings(SpikeRemover& remover) {
+  remover.sharpAngle = static_cast<double>(2.0944f);
+  remover.foldAngle = static_cast<double>(0.52359879f);  // single-precision pi / 6
+  remover.patchRadiusSq = 0.04;
+  remover.minEdgeLength = 0.001;
+  remover.targetEdgeLength = 0.08;
 }
 
-inline void ApplyEntrySettings(SharpEdgeRemover& remover)
-{
-    remover.sharpAngle = static_cast<double>(2.0944f);
-    remover.minEdgeLength = static_cast<double>(0.001f);
+inline void ApplyEntrySettings(SharpEdgeRemover& remover) {
+  remover.sharpAngle = static_cast<double>(2.0944f);
+  remover.minEdgeLength = static_cast<double>(0.001f);
 }
 
-} // namespace tessmend
+}  // namespace tessmend

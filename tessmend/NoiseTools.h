@@ -20,10 +20,7 @@ using SmoothedPositions = OpenMesh::VPropHandleT<OpenMesh::Vec3f>;
 constexpr float kWideCornerCosine = -0.309f;
 
 // Sweeps in index order pass over deleted and hidden elements.
-inline bool IsSkipped(const OpenMesh::Attributes::StatusInfo& status)
-{
-    return status.deleted() || status.hidden();
-}
+inline bool IsSkipped(const OpenMesh::Attributes::StatusInfo& status) { return status.deleted() || status.hidden(); }
 
 bool IsBoundaryEdge(const TessmendMesh& mesh, TessmendMesh::EdgeHandle e);
 
@@ -36,8 +33,8 @@ void UpdateEdgeAngles(const TessmendMesh& mesh, const FaceList& faces, EdgeAngle
 
 // Appends unmarked faces with folded or sharp edges, both faces of sharp edges
 // and the faces around vertices with more than two folded edges.
-void CollectSpikeFaces(const TessmendMesh& mesh, const EdgeAngleTable& angles, double foldAngle,
-                       double sharpAngle, FaceMarks& marks, FaceList& faces);
+void CollectSpikeFaces(const TessmendMesh& mesh, const EdgeAngleTable& angles, double foldAngle, double sharpAngle,
+                       FaceMarks& marks, FaceList& faces);
 
 // Appends every face within two vertex rings of the listed faces.
 void GrowTwoRings(const TessmendMesh& mesh, FaceList& faces, FaceMarks& marks);
@@ -55,4 +52,4 @@ int CollapseShortEdges(TessmendMesh& mesh, double minEdgeLength, bool alwaysRepo
 // The stage-2 form reports each refused collapse and a closing line.
 void FixCapTriangles(TessmendMesh& mesh, float cornerAngle, double minEdgeLength, bool stage2Report);
 
-} // namespace tessmend
+}  // namespace tessmend

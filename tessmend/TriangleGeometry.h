@@ -16,10 +16,9 @@ bool PointInTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c,
 
 // Squared distance from p to triangle (v0, v1, v2), the nearest point written to
 // nearest. A degenerate triangle prints a message, leaves nearest alone and gives -1.
-float distPointTriangleSquared(const Vec3& p, const Vec3& v0, const Vec3& v1, const Vec3& v2,
-                               Vec3& nearest);
+float distPointTriangleSquared(const Vec3& p, const Vec3& v0, const Vec3& v1, const Vec3& v2, Vec3& nearest);
 
 // Barycentric coordinates of p in (a, b, c); false (out untouched) for a degenerate triangle.
 bool Barycentric(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c, Vec3& out);
 
-} // namespace tessmend
+}  // namespace tessmend

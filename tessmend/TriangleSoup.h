@@ -12,4 +12,4 @@ void SoupToTriMesh(TessmendMesh& mesh, const std::vector<STLTri>& soup);
 // The soup pass: weld, recompute normals, write the faces back in order.
 void SoupPass(const std::vector<STLTri>& input, std::vector<STLTri>& output);
 
-} // namespace tessmend
+}  // namespace tessmend

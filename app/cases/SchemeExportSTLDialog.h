@@ -12,6 +12,10 @@ class SchemeExportSTLDialog : public QDialog {
 
  public:
   explicit SchemeExportSTLDialog(QWidget* parent = nullptr) : QDialog(parent) {}
-  void SetPatientNumber(QString number) { qCInfo(lcPlaceholder, "SchemeExportSTLDialog::SetPatientNumber does nothing yet"); }
-  void SetStepRange(int upperFirst, int upperLast, int lowerFirst, int lowerLast) { qCInfo(lcPlaceholder, "SchemeExportSTLDialog::SetStepRange does nothing yet"); }
+  void SetPatientNumber(QString number) {
+    qCInfo(lcPlaceholder, "SchemeExportSTLDialog::SetPatientNumber does nothing yet");
+  }
+  void SetStepRange(int upperFirst, int upperLast, int lowerFirst, int lowerLast) {
+    qCInfo(lcPlaceholder, "SchemeExportSTLDialog::SetStepRange does nothing yet");
+  }
 };

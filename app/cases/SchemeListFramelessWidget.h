@@ -13,9 +13,15 @@ class SchemeListFramelessWidget : public QWidget {
 
  public:
   explicit SchemeListFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  bool IsSchemeListLoaded() { qCInfo(lcPlaceholder, "SchemeListFramelessWidget::IsSchemeListLoaded does nothing yet"); return false; }
+  bool IsSchemeListLoaded() {
+    qCInfo(lcPlaceholder, "SchemeListFramelessWidget::IsSchemeListLoaded does nothing yet");
+    return false;
+  }
   void LoadSchemeList() { qCInfo(lcPlaceholder, "SchemeListFramelessWidget::LoadSchemeList does nothing yet"); }
-  void SetSchemeListLoaded(bool loaded) { qCInfo(lcPlaceholder, "SchemeListFramelessWidget::SetSchemeListLoaded does nothing yet"); }
+  void SetSchemeListLoaded(bool loaded) {
+    qCInfo(lcPlaceholder, "SchemeListFramelessWidget::SetSchemeListLoaded does nothing yet");
+  }
+
  public:
   SchemeListWidget* GetSchemeListWidget() { return list_; }
 

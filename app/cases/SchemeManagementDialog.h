@@ -13,12 +13,20 @@ class SchemeManagementDialog : public QDialog {
  public:
   explicit SchemeManagementDialog(QWidget* parent = nullptr) : QDialog(parent) {}
   void UpdateSchemeList() { qCInfo(lcPlaceholder, "SchemeManagementDialog::UpdateSchemeList does nothing yet"); }
-  void SetCurrentSchemeName(QString name) { qCInfo(lcPlaceholder, "SchemeManagementDialog::SetCurrentSchemeName does nothing yet"); }
-  void SetSchemeOpened(bool opened) { qCInfo(lcPlaceholder, "SchemeManagementDialog::SetSchemeOpened does nothing yet"); }
-  void onCurrentSchemeUpdateTimeSend(QString time) { qCInfo(lcPlaceholder, "SchemeManagementDialog::onCurrentSchemeUpdateTimeSend does nothing yet"); }
+  void SetCurrentSchemeName(QString name) {
+    qCInfo(lcPlaceholder, "SchemeManagementDialog::SetCurrentSchemeName does nothing yet");
+  }
+  void SetSchemeOpened(bool opened) {
+    qCInfo(lcPlaceholder, "SchemeManagementDialog::SetSchemeOpened does nothing yet");
+  }
+  void onCurrentSchemeUpdateTimeSend(QString time) {
+    qCInfo(lcPlaceholder, "SchemeManagementDialog::onCurrentSchemeUpdateTimeSend does nothing yet");
+  }
 
  public slots:
-  void ClickSchemeExportBtn() { qCInfo(lcPlaceholder, "SchemeManagementDialog::ClickSchemeExportBtn does nothing yet"); }
+  void ClickSchemeExportBtn() {
+    qCInfo(lcPlaceholder, "SchemeManagementDialog::ClickSchemeExportBtn does nothing yet");
+  }
 
  signals:
   void ShowTreatmentPlan(bool remoteScheme);

@@ -25,6 +25,7 @@ class SubmitSchemeFramelessWidget : public QWidget {
 
  signals:
   void triggerOnSubmitTreatmentPlan(QStringList filePathList);
+
  public:
   SubmitSchemeWidget* GetSubmitSchemeWidget() { return page_; }
 

@@ -13,7 +13,10 @@ class AiDentalArchAdjustWidget : public QWidget {
 
  public:
   explicit AiDentalArchAdjustWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  int GetMidLineAdjustType() { qCInfo(lcPlaceholder, "AiDentalArchAdjustWidget::GetMidLineAdjustType does nothing yet"); return 0; }
+  int GetMidLineAdjustType() {
+    qCInfo(lcPlaceholder, "AiDentalArchAdjustWidget::GetMidLineAdjustType does nothing yet");
+    return 0;
+  }
 
  signals:
   void triggerOnCancelSetting(AI_ALIGN_SUB_WIDGET subWidget);

@@ -13,7 +13,9 @@ class AiDentalArchSettingWidget : public QWidget {
 
  public:
   explicit AiDentalArchSettingWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateParameterInfo() { qCInfo(lcPlaceholder, "AiDentalArchSettingWidget::UpdateParameterInfo does nothing yet"); }
+  void UpdateParameterInfo() {
+    qCInfo(lcPlaceholder, "AiDentalArchSettingWidget::UpdateParameterInfo does nothing yet");
+  }
 
  signals:
   void triggerOnDentalArchSettingQuit(AI_ALIGN_SUB_WIDGET subWidget);

@@ -12,5 +12,7 @@ class AutoPlayIntro : public QWidget {
 
  public:
   explicit AutoPlayIntro(QWidget* parent = nullptr) : QWidget(parent) {}
-  void onOperateVideoPlay(QString playFileName) { qCInfo(lcPlaceholder, "AutoPlayIntro::onOperateVideoPlay does nothing yet"); }
+  void onOperateVideoPlay(QString playFileName) {
+    qCInfo(lcPlaceholder, "AutoPlayIntro::onOperateVideoPlay does nothing yet");
+  }
 };

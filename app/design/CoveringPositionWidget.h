@@ -13,7 +13,9 @@ class CoveringPositionWidget : public QWidget {
 
  public:
   explicit CoveringPositionWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void SetOverbiteOverjet(double overbite, double overjet) { qCInfo(lcPlaceholder, "CoveringPositionWidget::SetOverbiteOverjet does nothing yet"); }
+  void SetOverbiteOverjet(double overbite, double overjet) {
+    qCInfo(lcPlaceholder, "CoveringPositionWidget::SetOverbiteOverjet does nothing yet");
+  }
 
  signals:
   void triggerOnCancelSetting(AI_ALIGN_SUB_WIDGET subWidget);

@@ -48,8 +48,8 @@ DesignPanelHost::~DesignPanelHost() {
 }
 
 QList<QWidget*> DesignPanelHost::Windows() const {
-  return {m_autoPlayIntro, m_saveTarget,  m_extract.data(), m_bolton, m_movementTable,
-          m_toothWidth,    m_adjustCoordinateSystem};
+  return {m_autoPlayIntro, m_saveTarget, m_extract.data(),        m_bolton,
+          m_movementTable, m_toothWidth, m_adjustCoordinateSystem};
 }
 
 void DesignPanelHost::CreateAxisPanels() {
@@ -124,9 +124,9 @@ void DesignPanelHost::InitPanels() {
   connect(m_designToolBig, &DesignToolBigWidget::ShowDesignToolSmallWidget, this,
           &DesignPanelHost::ShowDesignToolSmallWidget);
 
-  for (QWidget* widget : std::initializer_list<QWidget*>{
-           m_attachment, m_overlay, m_newAiAlign, m_archSetting, m_archAdjust, m_coveringPosition, m_iprSetting,
-           m_iprOrGapValues, m_section, m_bolton, m_teethCuteHat})
+  for (QWidget* widget : std::initializer_list<QWidget*>{m_attachment, m_overlay, m_newAiAlign, m_archSetting,
+                                                         m_archAdjust, m_coveringPosition, m_iprSetting,
+                                                         m_iprOrGapValues, m_section, m_bolton, m_teethCuteHat})
     widget->hide();
 }
 
@@ -198,23 +198,30 @@ void DesignPanelHost::InitAiAlignConnections() {
           &DesignPanelHost::onAiAlignSubWidgetComplete);
   connect(m_coveringPosition, &CoveringPositionWidget::triggerOnCompleteSetting, this,
           &DesignPanelHost::onAiAlignSubWidgetComplete);
-  connect(m_iprSetting, &IPRSettingWidget::triggerOnCompleteSetting, this, &DesignPanelHost::onAiAlignSubWidgetComplete);
+  connect(m_iprSetting, &IPRSettingWidget::triggerOnCompleteSetting, this,
+          &DesignPanelHost::onAiAlignSubWidgetComplete);
 }
 
 PanelHostPlaces DesignPanelHost::PanelPlaces() const {
   using P = PanelHostPlace;
   PanelHostPlaces places{
-      {m_designToolSmall, P::Start, 20, P::Start, 150}, {m_designToolBig, P::Start, 20, P::Start, 150},
-      {m_viewerToolSmall, P::Start, 20, P::End, 20},    {m_viewerToolBig, P::Start, 20, P::End, 20},
-      {m_treatmentPlay, P::Centre, 0, P::End, 60},      {m_overlay, P::Centre, 0, P::Start, 80},
-      {m_section, P::Centre, 0, P::End, 176},           {m_adjustAxis, P::End, 0, P::Centre, 0},
-      {m_autoPlayIntro, P::End, 5, P::End, -35},        {m_iprOrGapValues, P::Centre, 0, P::End, 30},
-      {m_bolton, P::End, 20, P::End, 100},              {m_toothWidth, P::End, 20, P::End, 100},
+      {m_designToolSmall, P::Start, 20, P::Start, 150},
+      {m_designToolBig, P::Start, 20, P::Start, 150},
+      {m_viewerToolSmall, P::Start, 20, P::End, 20},
+      {m_viewerToolBig, P::Start, 20, P::End, 20},
+      {m_treatmentPlay, P::Centre, 0, P::End, 60},
+      {m_overlay, P::Centre, 0, P::Start, 80},
+      {m_section, P::Centre, 0, P::End, 176},
+      {m_adjustAxis, P::End, 0, P::Centre, 0},
+      {m_autoPlayIntro, P::End, 5, P::End, -35},
+      {m_iprOrGapValues, P::Centre, 0, P::End, 30},
+      {m_bolton, P::End, 20, P::End, 100},
+      {m_toothWidth, P::End, 20, P::End, 100},
       {m_movementTable, P::Centre, 0, P::End, -30},
   };
-  for (QWidget* panel : std::initializer_list<QWidget*>{m_teethCuteHat, m_jawJump, m_adjustFacc, m_treatmentStep,
-                                                         m_attachment, m_newAiAlign, m_archSetting, m_archAdjust,
-                                                         m_coveringPosition, m_iprSetting})
+  for (QWidget* panel :
+       std::initializer_list<QWidget*>{m_teethCuteHat, m_jawJump, m_adjustFacc, m_treatmentStep, m_attachment,
+                                       m_newAiAlign, m_archSetting, m_archAdjust, m_coveringPosition, m_iprSetting})
     places.append({panel, P::End, 0, P::Centre, 0});
   return places;
 }

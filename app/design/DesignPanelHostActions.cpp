@@ -47,19 +47,32 @@
 void DesignPanelHost::AddActionHandlers(ActionHandlers& handlers) {
   using Handler = void (DesignPanelHost::*)(bool);
   const std::pair<int, Handler> table[] = {
-      {0, &DesignPanelHost::OnOcclusalInterference}, {1, &DesignPanelHost::OnSection},
-      {2, &DesignPanelHost::OnCollision},            {3, &DesignPanelHost::OnSingleTooth},
-      {4, &DesignPanelHost::OnGrid},                 {5, &DesignPanelHost::OnComparison},
-      {6, &DesignPanelHost::OnIprVisible},           {7, &DesignPanelHost::OnAttachmentTool},
-      {8, &DesignPanelHost::OnGingiva},              {9, &DesignPanelHost::OnProjection},
-      {11, &DesignPanelHost::OnAiAlign},             {12, &DesignPanelHost::OnExtraction},
-      {13, &DesignPanelHost::OnIprTool},             {14, &DesignPanelHost::OnBiteJump},
-      {15, &DesignPanelHost::OnMeasurement},         {16, &DesignPanelHost::OnFacc},
-      {17, &DesignPanelHost::OnToothCoordinate},     {18, &DesignPanelHost::OnMovementTableAction},
-      {19, &DesignPanelHost::OnBolton},              {20, &DesignPanelHost::OnToothWidth},
-      {21, &DesignPanelHost::OnSaveTarget},          {23, &DesignPanelHost::OnStaging},
-      {28, &DesignPanelHost::OnToothMovePanel},      {29, &DesignPanelHost::OnStepDesignPanel},
-      {30, &DesignPanelHost::OnAttachmentVisible},   {31, &DesignPanelHost::OnToothMoveWindow},
+      {0, &DesignPanelHost::OnOcclusalInterference},
+      {1, &DesignPanelHost::OnSection},
+      {2, &DesignPanelHost::OnCollision},
+      {3, &DesignPanelHost::OnSingleTooth},
+      {4, &DesignPanelHost::OnGrid},
+      {5, &DesignPanelHost::OnComparison},
+      {6, &DesignPanelHost::OnIprVisible},
+      {7, &DesignPanelHost::OnAttachmentTool},
+      {8, &DesignPanelHost::OnGingiva},
+      {9, &DesignPanelHost::OnProjection},
+      {11, &DesignPanelHost::OnAiAlign},
+      {12, &DesignPanelHost::OnExtraction},
+      {13, &DesignPanelHost::OnIprTool},
+      {14, &DesignPanelHost::OnBiteJump},
+      {15, &DesignPanelHost::OnMeasurement},
+      {16, &DesignPanelHost::OnFacc},
+      {17, &DesignPanelHost::OnToothCoordinate},
+      {18, &DesignPanelHost::OnMovementTableAction},
+      {19, &DesignPanelHost::OnBolton},
+      {20, &DesignPanelHost::OnToothWidth},
+      {21, &DesignPanelHost::OnSaveTarget},
+      {23, &DesignPanelHost::OnStaging},
+      {28, &DesignPanelHost::OnToothMovePanel},
+      {29, &DesignPanelHost::OnStepDesignPanel},
+      {30, &DesignPanelHost::OnAttachmentVisible},
+      {31, &DesignPanelHost::OnToothMoveWindow},
       {32, &DesignPanelHost::OnEruptionCap},
   };
   for (const auto& entry : table) {
@@ -112,7 +125,8 @@ void DesignPanelHost::OnCollision(bool on) {
   if (IsOpen(FB_ALIGN_COLLISION)) {
     m_context.actions->SetActionChecked(2, false);
     ShowWorkbenchMessage(WorkbenchText("warning", "警告"),
-                         WorkbenchText("when AI align/IPR cannot open collision", "操作Ai 排牙间隙/去釉时不能打开碰撞"), false);
+                         WorkbenchText("when AI align/IPR cannot open collision", "操作Ai 排牙间隙/去釉时不能打开碰撞"),
+                         false);
     return;
   }
   OpenBlock(FB_TEETH_COLLISION);
@@ -192,9 +206,8 @@ void DesignPanelHost::OnProjection(bool on) {
 }
 
 void DesignPanelHost::HideAiAlignPanels() {
-  for (QWidget* panel : std::initializer_list<QWidget*>{m_newAiAlign, m_archSetting,
-                                                         m_archAdjust, m_coveringPosition,
-                                                         m_iprSetting, m_iprOrGapValues})
+  for (QWidget* panel : std::initializer_list<QWidget*>{m_newAiAlign, m_archSetting, m_archAdjust, m_coveringPosition,
+                                                        m_iprSetting, m_iprOrGapValues})
     panel->hide();
 }
 
@@ -204,11 +217,12 @@ void DesignPanelHost::OnAiAlign(bool on) {
       m_context.actions->SetActionChecked(11, false);
       ShowWorkbenchMessage(WorkbenchText("note", "提示"),
                            WorkbenchText("cannot open AI align,when open the target position save function",
-                                "在打开目标位保存功能的时候不能打开AI排牙"),
+                                         "在打开目标位保存功能的时候不能打开AI排牙"),
                            false);
       return;
     }
-    WithBlock<DentalArchFB>(m_context.blocks, FB_DENTAL_ARCH, [](DentalArchFB& b) { b.ProcessArchTransForBeforeAlign(); });
+    WithBlock<DentalArchFB>(m_context.blocks, FB_DENTAL_ARCH,
+                            [](DentalArchFB& b) { b.ProcessArchTransForBeforeAlign(); });
     OpenBlock(FB_DENTAL_ARCH);
     ShowToothLocks(true);
     WithBlock<DentalArchFB>(m_context.blocks, FB_DENTAL_ARCH,
@@ -249,7 +263,8 @@ void DesignPanelHost::OnIprTool(bool on) {
     return;
   }
   OpenBlock(FB_SET_IPR);
-  if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_SET_IPR)) block->AddObserver(m_context.observer);
+  if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_SET_IPR))
+    block->AddObserver(m_context.observer);
   if (!m_iprVisible) m_context.Trigger(6);
 }
 
@@ -352,9 +367,10 @@ void DesignPanelHost::OnSaveTarget(bool on) {
   }
   if (m_context.IsChecked(11)) {
     m_context.actions->SetActionChecked(21, false);
-    ShowWorkbenchMessage(WorkbenchText("warning", "提示"),
-                         WorkbenchText("Can't save target when AI align is activated.", "在打开AI排牙的时候不能打开目标位保存功能"),
-                         false);
+    ShowWorkbenchMessage(
+        WorkbenchText("warning", "提示"),
+        WorkbenchText("Can't save target when AI align is activated.", "在打开AI排牙的时候不能打开目标位保存功能"),
+        false);
     return;
   }
   OpenBlock(FB_SAVE_FINAL_STATE);
@@ -406,7 +422,8 @@ void DesignPanelHost::OnToothMoveWindow(bool on) {
 
 void DesignPanelHost::OnEruptionCap(bool on) {
   if (on) {
-    if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_ADD_SPROUT_HAT)) block->OpenFunctionBlock();
+    if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_ADD_SPROUT_HAT))
+      block->OpenFunctionBlock();
     m_teethCuteHat->UpdateCuteHatButtons();
     m_teethCuteHat->show();
     return;
@@ -486,8 +503,7 @@ void DesignPanelHost::onAiAlignSubWidgetHide(AI_ALIGN_SUB_WIDGET subWidget) {
       m_archSetting->show();
       if (subWidget == AI_ALIGN_MIDLINE_ADJUSTMENT)
         AlignParameters([](AlignParameterFB& b) { b.CloseAdjustMidPlane(); });
-      if (subWidget == AI_ALIGN_OVERBITE_OVERJET && IsOpen(FB_MOVE_TOOTH))
-        CloseBlock(FB_MOVE_TOOTH);
+      if (subWidget == AI_ALIGN_OVERBITE_OVERJET && IsOpen(FB_MOVE_TOOTH)) CloseBlock(FB_MOVE_TOOTH);
       break;
   }
 }
@@ -528,4 +544,3 @@ void DesignPanelHost::onAiAlignSubWidgetComplete(AI_ALIGN_SUB_WIDGET subWidget) 
       break;
   }
 }
-

@@ -13,5 +13,7 @@ class ExtractFramelessWidget : public QWidget {
 
  public:
   explicit ExtractFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateToothStates(TeethInfoForPullout states) { qCInfo(lcPlaceholder, "ExtractFramelessWidget::UpdateToothStates does nothing yet"); }
+  void UpdateToothStates(TeethInfoForPullout states) {
+    qCInfo(lcPlaceholder, "ExtractFramelessWidget::UpdateToothStates does nothing yet");
+  }
 };

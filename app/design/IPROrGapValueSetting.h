@@ -15,8 +15,12 @@ class IPROrGapValueSetting : public QWidget {
 
  public:
   explicit IPROrGapValueSetting(QWidget* parent = nullptr) : QWidget(parent) {}
-  void GetIPROrGapValues(std::map<int, double>& values) { qCInfo(lcPlaceholder, "IPROrGapValueSetting::GetIPROrGapValues does nothing yet"); }
-  void SetIPROrGapValues(std::map<int, double> values) { qCInfo(lcPlaceholder, "IPROrGapValueSetting::SetIPROrGapValues does nothing yet"); }
+  void GetIPROrGapValues(std::map<int, double>& values) {
+    qCInfo(lcPlaceholder, "IPROrGapValueSetting::GetIPROrGapValues does nothing yet");
+  }
+  void SetIPROrGapValues(std::map<int, double> values) {
+    qCInfo(lcPlaceholder, "IPROrGapValueSetting::SetIPROrGapValues does nothing yet");
+  }
   void SetArchEnabled(ArchType type) { qCInfo(lcPlaceholder, "IPROrGapValueSetting::SetArchEnabled does nothing yet"); }
 
  signals:

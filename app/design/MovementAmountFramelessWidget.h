@@ -23,11 +23,17 @@ class MovementAmountFramelessWidget : public QWidget {
   bool ShowsUpperTable() const { return m_showsUpper; }
   int ShownToothId() const { return m_toothId; }
   int TablesShown() const { return m_tablesShown; }
-  void SelectUpperArch(bool isUpper) { qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::SelectUpperArch does nothing yet"); }
+  void SelectUpperArch(bool isUpper) {
+    qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::SelectUpperArch does nothing yet");
+  }
 
  public slots:
-  void onToothStepUpdate(ArchType type, int step) { qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::onToothStepUpdate does nothing yet"); }
-  void onTotalStepInit(int upperTotalStep, int lowerTotalStep) { qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::onTotalStepInit does nothing yet"); }
+  void onToothStepUpdate(ArchType type, int step) {
+    qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::onToothStepUpdate does nothing yet");
+  }
+  void onTotalStepInit(int upperTotalStep, int lowerTotalStep) {
+    qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::onTotalStepInit does nothing yet");
+  }
 
  private:
   bool m_showsUpper = true;

@@ -14,7 +14,9 @@ class TreatmentStepWidget : public QWidget {
   explicit TreatmentStepWidget(QWidget* parent = nullptr) : QWidget(parent) {}
 
  public slots:
-  void SendSelectedNode(bool isUpper, int index, int step) { qCInfo(lcPlaceholder, "TreatmentStepWidget::SendSelectedNode does nothing yet"); }
+  void SendSelectedNode(bool isUpper, int index, int step) {
+    qCInfo(lcPlaceholder, "TreatmentStepWidget::SendSelectedNode does nothing yet");
+  }
   void SendIsUpper(bool isUpper) { qCInfo(lcPlaceholder, "TreatmentStepWidget::SendIsUpper does nothing yet"); }
   void SendStep(int step) { qCInfo(lcPlaceholder, "TreatmentStepWidget::SendStep does nothing yet"); }
 

@@ -14,13 +14,9 @@
 
 namespace {
 
-QByteArray Compact(const QJsonObject& object) {
-  return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+QByteArray Compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 
-void LogBody(const char* what, const QByteArray& body) {
-  qDebug().noquote() << what << NetLog::RedactBody(body);
-}
+void LogBody(const char* what, const QByteArray& body) { qDebug().noquote() << what << NetLog::RedactBody(body); }
 
 QString IsoTime(const QDateTime& time) { return time.toString(Qt::ISODate); }
 
@@ -41,16 +37,12 @@ int Number(const QJsonValue& value, int fallback = 0) {
   if (!value.isDouble()) return fallback;
   const double d = value.toDouble();
   if (std::isnan(d)) return fallback;
-  if (d >= static_cast<double>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  if (d <= static_cast<double>(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
+  if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   return static_cast<int>(d);  // fractions truncated
 }
 
-int Number(const QJsonObject& object, const char* key) {
-  return Number(object.value(QLatin1String(key)));
-}
+int Number(const QJsonObject& object, const char* key) { return Number(object.value(QLatin1String(key))); }
 
 QDateTime Time(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));
@@ -111,8 +103,7 @@ const int kSchemeInfoType = qRegisterMetaType<SchemeInfo>("SchemeInfo");
 
 // ---- builders ----
 
-QByteArray GenerateJson::BuildLoginJson(const QString& account, const QString& password,
-                                        bool remLogin) {
+QByteArray GenerateJson::BuildLoginJson(const QString& account, const QString& password, bool remLogin) {
   if (account.isNull() || password.isNull()) return QByteArray();
   QJsonObject object;
   object.insert("account", account);
@@ -140,8 +131,7 @@ QByteArray GenerateJson::BuildUserNameJson(const UserInfo& user, const QString& 
   return body;
 }
 
-QByteArray GenerateJson::BuildAuditJson(const QString& caseId, int isAudit,
-                                        const QString& reason) {
+QByteArray GenerateJson::BuildAuditJson(const QString& caseId, int isAudit, const QString& reason) {
   QJsonObject object;
   object.insert("caseId", caseId);
   object.insert("isAudit", isAudit);
@@ -171,12 +161,10 @@ QByteArray GenerateJson::BuildSaveCaseFilesJson(const QString& caseId, const Fil
   return Compact(object);
 }
 
-QByteArray GenerateJson::BuildCreateSchemeJson(const QList<FileStat>& uploaded,
-                                               const QList<SubmitSchemeInfo>& schemes,
+QByteArray GenerateJson::BuildCreateSchemeJson(const QList<FileStat>& uploaded, const QList<SubmitSchemeInfo>& schemes,
                                                const QList<SchemeFileEntry>& schemeFiles,
-                                               const QList<SchemeGumEntry>& gumFiles,
-                                               const QString& caseId, const int& process,
-                                               const bool& isDoctorScheme) {
+                                               const QList<SchemeGumEntry>& gumFiles, const QString& caseId,
+                                               const int& process, const bool& isDoctorScheme) {
   QJsonArray schemeList;
   for (const SubmitSchemeInfo& scheme : schemes) {
     QJsonArray fileList;
@@ -235,8 +223,7 @@ QByteArray GenerateJson::BuildCreateSchemeJson(const QList<FileStat>& uploaded,
       if (file->fileType == 20) lowerGums.append(item);
     }
     QJsonArray ctmList;
-    const auto addCtm = [&](int fileType, const char* key, const QJsonArray& gums,
-                            const QString& tpFileName) {
+    const auto addCtm = [&](int fileType, const char* key, const QJsonArray& gums, const QString& tpFileName) {
       if (gums.isEmpty()) return;
       QJsonObject ctm;
       ctm.insert("caseId", caseId);
@@ -279,9 +266,7 @@ QString GenerateJson::PatientNameShortForm(const QString& patientNamePy) {
   return part + QLatin1Char('_');
 }
 
-QString GenerateJson::ParseToken(const QByteArray& reply) {
-  return Text(DataOf(reply).toObject(), "token");
-}
+QString GenerateJson::ParseToken(const QByteArray& reply) { return Text(DataOf(reply).toObject(), "token"); }
 
 UserInfo GenerateJson::ParseUserInfo(const QByteArray& reply) {
   const QJsonObject data = DataOf(reply).toObject();
@@ -305,8 +290,7 @@ CaseDetail GenerateJson::ParsePatientInfo(const QByteArray& reply) {
   detail.caseId = Text(data, "caseId");
   detail.patientName = Text(data, "patientName");
   const QJsonValue gender = data.value(QStringLiteral("gender"));
-  if (gender.isDouble())
-    detail.gender = Number(gender) != 0 ? QStringLiteral("男") : QStringLiteral("女");
+  if (gender.isDouble()) detail.gender = Number(gender) != 0 ? QStringLiteral("男") : QStringLiteral("女");
   detail.age = Number(data, "age");
   return detail;
 }
@@ -320,8 +304,7 @@ CaseMarkup GenerateJson::ParseCaseMarkup(const QByteArray& reply) {
   return markup;
 }
 
-QList<PatientListData> GenerateJson::ParseCaseList(const QByteArray& reply, int& pageNum,
-                                                   int& pages, int& total) {
+QList<PatientListData> GenerateJson::ParseCaseList(const QByteArray& reply, int& pageNum, int& pages, int& total) {
   const QJsonObject data = DataOf(reply).toObject();
   if (data.value("pageNum").isDouble()) pageNum = Number(data.value("pageNum"));
   if (data.value("pages").isDouble()) pages = Number(data.value("pages"));
@@ -425,14 +408,19 @@ QString GenerateJson::ParseSoftVersion(const QByteArray& reply, int& updateFlag)
 QVariant GenerateJson::ParseDataVariant(const QByteArray& reply) {
   const QJsonValue data = DataOf(reply);
   switch (data.type()) {
-    case QJsonValue::String: return data.toString();
-    case QJsonValue::Double: return Number(data);
-    case QJsonValue::Bool: return data.toBool();
+    case QJsonValue::String:
+      return data.toString();
+    case QJsonValue::Double:
+      return Number(data);
+    case QJsonValue::Bool:
+      return data.toBool();
     case QJsonValue::Object:
     case QJsonValue::Array:
-    case QJsonValue::Null: return QVariant::fromValue(data);
+    case QJsonValue::Null:
+      return QVariant::fromValue(data);
     case QJsonValue::Undefined:
-    default: return QVariant(QString());
+    default:
+      return QVariant(QString());
   }
 }
 

@@ -22,20 +22,16 @@ class GenerateJson : public QObject {
  public:
   // Builders. The login and password bodies are never logged; the others are
   // logged with secret members redacted.
-  static QByteArray BuildLoginJson(const QString& account, const QString& password,
-                                   bool remLogin);
-  static QByteArray BuildPasswordJson(const UserInfo& user, const QString& newPassword,
-                                      const QString& oldPassword);
+  static QByteArray BuildLoginJson(const QString& account, const QString& password, bool remLogin);
+  static QByteArray BuildPasswordJson(const UserInfo& user, const QString& newPassword, const QString& oldPassword);
   static QByteArray BuildUserNameJson(const UserInfo& user, const QString& newName);
   static QByteArray BuildAuditJson(const QString& caseId, int isAudit, const QString& reason);
   static QByteArray MapToJson(const QVariantMap& map);
   static QByteArray BuildSaveCaseFilesJson(const QString& caseId, const FileStat& file);
-  static QByteArray BuildCreateSchemeJson(const QList<FileStat>& uploaded,
-                                          const QList<SubmitSchemeInfo>& schemes,
+  static QByteArray BuildCreateSchemeJson(const QList<FileStat>& uploaded, const QList<SubmitSchemeInfo>& schemes,
                                           const QList<SchemeFileEntry>& schemeFiles,
-                                          const QList<SchemeGumEntry>& gumFiles,
-                                          const QString& caseId, const int& process,
-                                          const bool& isDoctorScheme);
+                                          const QList<SchemeGumEntry>& gumFiles, const QString& caseId,
+                                          const int& process, const bool& isDoctorScheme);
 
   // Parsers of the reply body.
   static QString ParseToken(const QByteArray& reply);
@@ -43,8 +39,7 @@ class GenerateJson : public QObject {
   static CaseDetail ParsePatientInfo(const QByteArray& reply);
   static CaseMarkup ParseCaseMarkup(const QByteArray& reply);
   // pageNum, pages and total are written only when present as numbers.
-  static QList<PatientListData> ParseCaseList(const QByteArray& reply, int& pageNum,
-                                              int& pages, int& total);
+  static QList<PatientListData> ParseCaseList(const QByteArray& reply, int& pageNum, int& pages, int& total);
   static QList<PatientListData> ParseRefetchCaseList(const QByteArray& reply);
   static QList<AuditProcessInfo> ParseAuditProcess(const QByteArray& reply);
   static QList<SchemeBriefInfo> ParseSchemeList(const QByteArray& reply);

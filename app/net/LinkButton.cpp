@@ -8,6 +8,7 @@ LinkButton::LinkButton(QWidget* parent) : QPushButton(parent) {
   setIconSize(QSize(14, 14));
   const int language = IniSetting::GetLanguage();
   setText(language != -1 && language != 0 ? QString("demostration") : QString::fromUtf8("操作视频"));
-  setStyleSheet("QPushButton#btnOperationVideo{border:none;min-width:80px;min-height:18px;color:#2894F8;"
-                "font-size:13px;}");
+  setStyleSheet(
+      "QPushButton#btnOperationVideo{border:none;min-width:80px;min-height:18px;color:#2894F8;"
+      "font-size:13px;}");
 }

@@ -67,8 +67,7 @@ void MainPageDialog::openCaseListWidget() {
 void MainPageDialog::ShowPatientList() {
   m_patientList = std::make_shared<PatientListFramelessWindow>();
   connect(m_patientList.get(), &PatientListFramelessWindow::ShowHomePage, this, &MainPageDialog::homeBack);
-  connect(m_patientList.get(), &PatientListFramelessWindow::openCaseByCaseID, this,
-          &MainPageDialog::openCaseByCaseID);
+  connect(m_patientList.get(), &PatientListFramelessWindow::openCaseByCaseID, this, &MainPageDialog::openCaseByCaseID);
   m_patientList->RestoreActiveTab();
   const QRect screen = QApplication::primaryScreen()->geometry();
   m_patientList->move((screen.width() - 1440) / 2, (screen.height() - 900) / 2);

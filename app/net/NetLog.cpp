@@ -29,7 +29,8 @@ QJsonValue Redact(const QJsonValue& value) {
   if (value.isString()) {
     const QString text = value.toString();
     if ((text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-         text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) && text.contains('?'))
+         text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) &&
+        text.contains('?'))
       return NetLog::RedactUrl(QUrl(text, QUrl::TolerantMode));
   }
   return value;
@@ -38,10 +39,9 @@ QJsonValue Redact(const QJsonValue& value) {
 }  // namespace
 
 bool NetLog::IsSecretKey(const QString& key) {
-  static const QSet<QString> kSecret = {
-      "token",       "password",   "passWord",   "newPassword", "rePassword",
-      "oldPassword", "checkCode",  "loginToken", "upToken",     "uploadToken",
-      "Authorization"};
+  static const QSet<QString> kSecret = {"token",      "password",    "passWord",     "newPassword",
+                                        "rePassword", "oldPassword", "checkCode",    "loginToken",
+                                        "upToken",    "uploadToken", "Authorization"};
   return kSecret.contains(key);
 }
 
@@ -51,11 +51,9 @@ QString NetLog::RedactBody(const QByteArray& body) {
   const QJsonDocument document = QJsonDocument::fromJson(body, &error);
   if (error.error != QJsonParseError::NoError || document.isNull())
     return QStringLiteral("<%1 bytes, not JSON>").arg(body.size());
-  const QJsonValue root = document.isObject() ? QJsonValue(document.object())
-                                              : QJsonValue(document.array());
+  const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
   const QJsonValue clean = Redact(root);
-  const QJsonDocument out = clean.isObject() ? QJsonDocument(clean.toObject())
-                                             : QJsonDocument(clean.toArray());
+  const QJsonDocument out = clean.isObject() ? QJsonDocument(clean.toObject()) : QJsonDocument(clean.toArray());
   return QString::fromUtf8(out.toJson(QJsonDocument::Compact));
 }
 
@@ -65,8 +63,7 @@ QString NetLog::RedactUrl(const QUrl& url) {
     QUrlQuery query(clean);
     auto items = query.queryItems(QUrl::FullyEncoded);
     for (auto& item : items)
-      if (IsSecretKey(item.first))
-        item.second = QStringLiteral("***");
+      if (IsSecretKey(item.first)) item.second = QStringLiteral("***");
     query.setQueryItems(items);
     clean.setQuery(query);
   }

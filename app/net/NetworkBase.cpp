@@ -13,8 +13,7 @@
 NetworkBase::NetworkBase() {
   // Redirects are never followed: the Authorization header must not travel
   // to whatever host a reply names.
-  m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
+  m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 }
 
 NetworkBase::~NetworkBase() { AbortReply(); }
@@ -31,8 +30,7 @@ void NetworkBase::SetSslConfiguration() {
   const QString caFile = NetworkSettings::CaFile();
   if (!caFile.isEmpty()) {
     const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-    if (extra.isEmpty())
-      qWarning().noquote() << "no CA certificate could be read from" << caFile;
+    if (extra.isEmpty()) qWarning().noquote() << "no CA certificate could be read from" << caFile;
     QList<QSslCertificate> all = config.caCertificates();
     all.append(extra);
     config.setCaCertificates(all);
@@ -41,8 +39,7 @@ void NetworkBase::SetSslConfiguration() {
 }
 
 void NetworkBase::SetRawHeaders(const QMap<QByteArray, QByteArray>& headers) {
-  for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-    m_request.setRawHeader(it.key(), it.value());
+  for (auto it = headers.cbegin(); it != headers.cend(); ++it) m_request.setRawHeader(it.key(), it.value());
 }
 
 bool NetworkBase::Send(int method, const QByteArray& body, int timeoutMs) {
@@ -54,11 +51,20 @@ bool NetworkBase::Send(int method, const QByteArray& body, int timeoutMs) {
   connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
 
   switch (method) {
-    case 0: m_reply = m_manager.get(m_request); break;
-    case 1: m_reply = m_manager.post(m_request, body); break;
-    case 2: m_reply = m_manager.put(m_request, body); break;
-    case 3: m_reply = m_manager.deleteResource(m_request); break;
-    default: return false;
+    case 0:
+      m_reply = m_manager.get(m_request);
+      break;
+    case 1:
+      m_reply = m_manager.post(m_request, body);
+      break;
+    case 2:
+      m_reply = m_manager.put(m_request, body);
+      break;
+    case 3:
+      m_reply = m_manager.deleteResource(m_request);
+      break;
+    default:
+      return false;
   }
   timer.start();
   loop.exec();
@@ -80,8 +86,7 @@ bool NetworkBase::Get(int inactivityMs) {
   connect(&m_manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
   connect(&m_timer, &QTimer::timeout, &loop, &QEventLoop::quit);
   m_reply = m_manager.get(m_request);
-  connect(m_reply.data(), &QNetworkReply::downloadProgress, this,
-          &NetworkBase::onDownloadProgress);
+  connect(m_reply.data(), &QNetworkReply::downloadProgress, this, &NetworkBase::onDownloadProgress);
   m_timer.start();
   loop.exec();
 
@@ -117,8 +122,8 @@ void NetworkBase::OnReplyFinished() {
   // A redirect or any other status outside 2xx is no usable reply either.
   const bool httpOk = status == 0 || (status >= 200 && status < 300);
   if (reply->error() != QNetworkReply::NoError || !httpOk) {
-    qDebug().noquote() << QString::asprintf("statusCodeV = %d, QNetworkReply::error = %d",
-                                            status, static_cast<int>(reply->error()));
+    qDebug().noquote() << QString::asprintf("statusCodeV = %d, QNetworkReply::error = %d", status,
+                                            static_cast<int>(reply->error()));
     return;
   }
   m_replyData = reply->readAll();
@@ -127,8 +132,7 @@ void NetworkBase::OnReplyFinished() {
   const QVariant typeHeader = reply->header(QNetworkRequest::ContentTypeHeader);
   if (!typeHeader.isValid()) return;
   const QString type = typeHeader.toString().toLower();
-  if (type.contains("text") || type.contains("json") || type.contains("xml") ||
-      type.contains("html")) {
+  if (type.contains("text") || type.contains("json") || type.contains("xml") || type.contains("html")) {
     QString text = QString::fromUtf8(m_replyData);
     text.replace(QStringLiteral("molvraai-vexaform-global"), QStringLiteral("molvraai-vexaform-cd"));
     text.replace(QStringLiteral("molvraai-static-global"), QStringLiteral("molvraai-static-cd"));

@@ -44,9 +44,8 @@ QString SchemeFor(const QString& host, bool forceHttps) {
   if (NetworkSettings::IsLoopbackHost(host)) return QStringLiteral("http");
   if (NetworkSettings::AllowPlainHttp()) {
     static std::once_flag warned;
-    std::call_once(warned, [] {
-      qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp";
-    });
+    std::call_once(warned,
+                   [] { qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp"; });
     return QStringLiteral("http");
   }
   return QStringLiteral("https");
@@ -96,13 +95,12 @@ QUrl NetworkRequestFrame::ServerUrl(const QString& path, bool https) {
     const QUrl url(path, QUrl::TolerantMode);
     const int defaultPort = url.scheme().toLower() == "https" ? 443 : 80;
     const int expectedPort = port > 0 ? port : defaultPort;
-    if (!url.isValid() || url.host().compare(host, Qt::CaseInsensitive) != 0 ||
-        url.port(defaultPort) != expectedPort || !url.userInfo().isEmpty())
+    if (!url.isValid() || url.host().compare(host, Qt::CaseInsensitive) != 0 || url.port(defaultPort) != expectedPort ||
+        !url.userInfo().isEmpty())
       return QUrl();
     // The same transport rule as for a path: plain HTTP carries the token in
     // clear, so only to loopback or where the setting allows it.
-    if (url.scheme().toLower() != QLatin1String("https") &&
-        SchemeFor(host, https) == QLatin1String("https"))
+    if (url.scheme().toLower() != QLatin1String("https") && SchemeFor(host, https) == QLatin1String("https"))
       return QUrl();
     return url;
   }
@@ -123,13 +121,12 @@ QUrl NetworkRequestFrame::ServerUrl(const QString& path, bool https) {
   return url.isValid() ? url : QUrl();
 }
 
-bool NetworkRequestFrame::Request(const QString& path, const RequestMethod& method,
-                                  const QByteArray& body, bool https) {
+bool NetworkRequestFrame::Request(const QString& path, const RequestMethod& method, const QByteArray& body,
+                                  bool https) {
   if (m_busy) {
     // A second call from an event handler during the wait would overwrite
     // the state the first caller is about to read.
-    qWarning().noquote() << "NetworkRequestFrame::Request refused while another request waits:"
-                         << path;
+    qWarning().noquote() << "NetworkRequestFrame::Request refused while another request waits:" << path;
     return false;
   }
   QScopedValueRollback<bool> busy(m_busy, true);
@@ -146,9 +143,7 @@ bool NetworkRequestFrame::Request(const QString& path, const RequestMethod& meth
   if (!url.isValid()) {
     qWarning().noquote() << "NetworkRequestFrame::Request: refused, not an address of the"
                             " configured server:"
-                         << (HasScheme(path) ? QUrl(path).adjusted(QUrl::RemoveQuery |
-                                                                   QUrl::RemoveUserInfo)
-                                                   .toString()
+                         << (HasScheme(path) ? QUrl(path).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString()
                                              : path);
     m_resultFlag = REQUEST_RESULT_NO_REPLY;
     return false;
@@ -190,8 +185,7 @@ void NetworkRequestFrame::CheckReply(bool withholdBody) {
     return;
   }
   if (withholdBody)
-    qDebug().noquote() << QStringLiteral("reply: <%1 bytes, withheld: it carries a token>")
-                              .arg(m_replyData.size());
+    qDebug().noquote() << QStringLiteral("reply: <%1 bytes, withheld: it carries a token>").arg(m_replyData.size());
   else
     qDebug().noquote() << "reply:" << NetLog::RedactBody(m_replyData);
 
@@ -202,7 +196,7 @@ void NetworkRequestFrame::CheckReply(bool withholdBody) {
   if (!codeValue.isDouble()) return;
   // Read as an integer (fractions truncated), so 999.5 is no success.
   const double number = codeValue.toDouble();
-  int code = number >= 2147483647.0 ? 2147483647
+  int code = number >= 2147483647.0    ? 2147483647
              : number <= -2147483648.0 ? (-2147483647 - 1)
                                        : static_cast<int>(number);
   if (code == 0) return;
@@ -224,8 +218,7 @@ QByteArray NetworkRequestFrame::GetUrlContent(const QString& url, bool https) {
     target = QUrl(url, QUrl::TolerantMode);
   } else {
     const QUrl probe(QStringLiteral("http://") + url, QUrl::TolerantMode);
-    target = QUrl(SchemeFor(probe.host(), https) + QStringLiteral("://") + url,
-                  QUrl::TolerantMode);
+    target = QUrl(SchemeFor(probe.host(), https) + QStringLiteral("://") + url, QUrl::TolerantMode);
   }
   if (!target.isValid()) {
     qWarning() << "GetUrlContent: not a valid address";

@@ -52,8 +52,8 @@ class NetworkRequestFrame : public QObject {
   // forces HTTPS in every case. An absolute "http://" URL is refused where
   // that rule asks for HTTPS.
   // Returns true exactly when the result flag is 0.
-  bool Request(const QString& path, const RequestMethod& method,
-               const QByteArray& body = QByteArray(), bool https = false);
+  bool Request(const QString& path, const RequestMethod& method, const QByteArray& body = QByteArray(),
+               bool https = false);
 
   QByteArray GetReplyData() const;
   QString GetErrorMessage() const;

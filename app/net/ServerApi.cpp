@@ -12,9 +12,7 @@ bool ServerApi::IssuesToken(const QString& path) {
   return false;
 }
 
-QString ServerApi::EncodeSegment(const QString& value) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
+QString ServerApi::EncodeSegment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 QString ServerApi::EncodeQueryValue(const QString& value) {
   return QString::fromLatin1(QUrl::toPercentEncoding(value, ","));
@@ -26,20 +24,18 @@ QString ServerApi::Path(const char* endpoint, const QStringList& segments) {
   return path;
 }
 
-QString ServerApi::CaseListPath(const char* endpoint, int page, int pageSize,
-                                const QString& statusList, const QString& searchText) {
+QString ServerApi::CaseListPath(const char* endpoint, int page, int pageSize, const QString& statusList,
+                                const QString& searchText) {
   QString path = Path(endpoint, {QString::number(page), QString::number(pageSize)});
   if (!statusList.isEmpty())
-    path += QStringLiteral("?queryStatus=%1&queryParam=%2")
-                .arg(EncodeQueryValue(statusList), EncodeQueryValue(searchText));
+    path +=
+        QStringLiteral("?queryStatus=%1&queryParam=%2").arg(EncodeQueryValue(statusList), EncodeQueryValue(searchText));
   else
     path += QStringLiteral("?queryParam=%1").arg(EncodeQueryValue(searchText));
   return path;
 }
 
-QString ServerApi::RelatedCasesPath(const QString& caseId) {
-  return Path(kCaseListInfo, {caseId, "1", "30"});
-}
+QString ServerApi::RelatedCasesPath(const QString& caseId) { return Path(kCaseListInfo, {caseId, "1", "30"}); }
 
 QString ServerApi::ModifyUserIconPath(const QString& fileUrl) {
   QStringList segments = fileUrl.split('/');
@@ -53,7 +49,6 @@ QString ServerApi::AuditProcessPath(const QString& caseId, int language) {
   return path;
 }
 
-QString ServerApi::CaseWithTwoNumbers(const char* endpoint, const QString& caseId, int a,
-                                      int b) {
+QString ServerApi::CaseWithTwoNumbers(const char* endpoint, const QString& caseId, int a, int b) {
   return Path(endpoint, {caseId, QString::number(a), QString::number(b)});
 }

@@ -59,9 +59,7 @@ QString EncodeQueryValue(const QString& value);
 
 // endpoint + "/" + each segment encoded: Path(kCaseDetail, {"7"}).
 QString Path(const char* endpoint, const QStringList& segments);
-inline QString WithCaseId(const char* endpoint, const QString& caseId) {
-  return Path(endpoint, {caseId});
-}
+inline QString WithCaseId(const char* endpoint, const QString& caseId) { return Path(endpoint, {caseId}); }
 
 // "%1/page/size?queryStatus=..&queryParam=..": the status part only with a
 // status list; "queryParam=" is always there, empty without a search.

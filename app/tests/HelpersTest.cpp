@@ -16,15 +16,26 @@ TEST(HelpersTest, Validators) {
     const char* text;
     bool expected;
   } cases[] = {
-      {IsNonNegativeInteger, "0", true},        {IsNonNegativeInteger, "120", true},
-      {IsNonNegativeInteger, "007", false},     {IsNonNegativeInteger, "", false},
-      {IsNonNegativeInteger, "12a", false},     {IsNonNegativeInteger, "-1", false},
-      {IsMobileNumber, "13812345678", true},    {IsMobileNumber, "12812345678", false},
-      {IsMobileNumber, "1381234567", false},    {IsMobileNumber, "16612345678", true},
-      {IsMobileNumber, "16712345678", false},   {IsMobileNumber, "19912345678", true},
-      {IsValidUserName, "abc", false},          {IsValidUserName, "ab_c-12", true},
-      {IsValidUserName, "abcdefghijklmnopq", false}, {IsValidUserName, "abcdefghijklmnop", true},
-      {IsValidUserName, "ab\xE5\xBC\xA0" "cd", false},
+      {IsNonNegativeInteger, "0", true},
+      {IsNonNegativeInteger, "120", true},
+      {IsNonNegativeInteger, "007", false},
+      {IsNonNegativeInteger, "", false},
+      {IsNonNegativeInteger, "12a", false},
+      {IsNonNegativeInteger, "-1", false},
+      {IsMobileNumber, "13812345678", true},
+      {IsMobileNumber, "12812345678", false},
+      {IsMobileNumber, "1381234567", false},
+      {IsMobileNumber, "16612345678", true},
+      {IsMobileNumber, "16712345678", false},
+      {IsMobileNumber, "19912345678", true},
+      {IsValidUserName, "abc", false},
+      {IsValidUserName, "ab_c-12", true},
+      {IsValidUserName, "abcdefghijklmnopq", false},
+      {IsValidUserName, "abcdefghijklmnop", true},
+      {IsValidUserName,
+       "ab\xE5\xBC\xA0"
+       "cd",
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.check(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -36,7 +47,7 @@ TEST(HelpersTest, CaseIds) {
     const char* id;
     bool accepted;
   } cases[] = {
-      {"12345", true}, {"A-7_b", true}, {"", false},   {"..", false},  {"a/b", false},
+      {"12345", true}, {"A-7_b", true}, {"", false},       {"..", false},  {"a/b", false},
       {"a\\b", false}, {"C:x", false},  {"%2e%2e", false}, {"a b", false}, {"a\nb", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidCaseId(c.id), c.accepted) << c.id;
@@ -96,8 +107,8 @@ TEST(HelpersTest, ToothTables) {
   EXPECT_EQ(GetToothIndexList().size(), 32);
   EXPECT_EQ(GetToothIndexList().front(), 1);
   EXPECT_EQ(GetToothIndexList().back(), 32);
-  const std::pair<int, int> fdi[] = {{1, 18}, {8, 11}, {9, 21}, {16, 28}, {17, 38},
-                                     {24, 31}, {25, 41}, {32, 48}, {0, -1}, {33, -1}};
+  const std::pair<int, int> fdi[] = {{1, 18},  {8, 11},  {9, 21},  {16, 28}, {17, 38},
+                                     {24, 31}, {25, 41}, {32, 48}, {0, -1},  {33, -1}};
   for (auto [position, number] : fdi) EXPECT_EQ(ToothIndexToFDI(position), number) << position;
 
   struct Range {
@@ -136,13 +147,13 @@ TEST(HelpersTest, ExclusiveWidgets) {
 }
 
 TEST(HelpersTest, JsonObjectToStringMap) {
-  const QJsonObject object = QJsonDocument::fromJson(
-      R"({"a":{"b":7,"e":1.5},"c":[{"d":"x"},"y",3,true,[1]],"f":true,"g":null,"h":"text"})").object();
+  const QJsonObject object =
+      QJsonDocument::fromJson(R"({"a":{"b":7,"e":1.5},"c":[{"d":"x"},"y",3,true,[1]],"f":true,"g":null,"h":"text"})")
+          .object();
   QMap<QString, QString> map{{"h", "old"}};
   JsonObjectToStringMap(object, map, "");
-  const QMap<QString, QString> expected{{"a.b", "7"}, {"a.e", "0"}, {"c.0.d", "x"}, {"c.1", "y"},
-                                        {"c.2", ""},  {"c.3", ""},  {"c.4", ""},     {"f", ""},
-                                        {"g", ""},    {"h", "text"}};
+  const QMap<QString, QString> expected{{"a.b", "7"}, {"a.e", "0"}, {"c.0.d", "x"}, {"c.1", "y"}, {"c.2", ""},
+                                        {"c.3", ""},  {"c.4", ""},  {"f", ""},      {"g", ""},    {"h", "text"}};
   EXPECT_EQ(map, expected);
   QMap<QString, QString> prefixed;
   JsonObjectToStringMap(QJsonDocument::fromJson(R"({"k":1})").object(), prefixed, "p");

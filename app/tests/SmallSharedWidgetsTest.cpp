@@ -18,7 +18,8 @@ TEST_F(SmallSharedWidgetsTest, PatientPanelElidesTheNameAndKeepsItWholeInTheTool
   panel.UpdatePatientInfo();
   const QList<QLabel*> labels = panel.findChildren<QLabel*>();
   EXPECT_EQ(panel.findChild<QLabel*>("txtCaseId")->text(), "C-2026-001");
-  const auto patient = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->width() == 430 && l->objectName().isEmpty(); });
+  const auto patient = std::find_if(labels.begin(), labels.end(),
+                                    [](QLabel* l) { return l->width() == 430 && l->objectName().isEmpty(); });
   ASSERT_NE(patient, labels.end());
   EXPECT_NE((*patient)->text(), name);
   EXPECT_TRUE((*patient)->text().endsWith(QChar(0x2026)));

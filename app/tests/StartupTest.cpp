@@ -238,8 +238,8 @@ TEST_F(StartupTest, AcceptingStartsTheUpdaterWithItsArgumentVector) {
   }
   EXPECT_EQ(launcher_.starts_, 2);
   EXPECT_EQ(launcher_.program_, updaterDir_.path() + "/MolvraUpdate");
-  EXPECT_EQ(launcher_.arguments_, (QStringList{"--install-dir", updaterDir_.path(), "--main-app",
-                                               QCoreApplication::applicationFilePath()}));
+  EXPECT_EQ(launcher_.arguments_,
+            (QStringList{"--install-dir", updaterDir_.path(), "--main-app", QCoreApplication::applicationFilePath()}));
   EXPECT_TRUE(launcher_.elevate_);
 }
 
@@ -285,12 +285,12 @@ TEST(ScaleFactorTest, Table) {
     int width, height, pixelWidth, pixelHeight;
     const char* text;
   } cases[] = {
-      {1920, 1080, 1920, 1080, "1.00"}, {1280, 720, 1920, 1080, "1.00"},   // 1920 wide whatever the scaling
-      {2048, 1152, 2560, 1440, "1.25"},                                      // 125 %
-      {2560, 1440, 3840, 2160, "1.50"},                                      // 150 %
-      {2194, 1234, 3840, 2160, "2.00"},                                      // 175 %
-      {3840, 2160, 3840, 2160, "1.00"},                                      // 100 %
-      {3200, 1800, 3840, 2160, "1.20"},                                      // 120 % stays
+      {1920, 1080, 1920, 1080, "1.00"}, {1280, 720, 1920, 1080, "1.00"},  // 1920 wide whatever the scaling
+      {2048, 1152, 2560, 1440, "1.25"},                                   // 125 %
+      {2560, 1440, 3840, 2160, "1.50"},                                   // 150 %
+      {2194, 1234, 3840, 2160, "2.00"},                                   // 175 %
+      {3840, 2160, 3840, 2160, "1.00"},                                   // 100 %
+      {3200, 1800, 3840, 2160, "1.20"},                                   // 120 % stays
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScaleFactorText(ScaleFactorFor(c.width, c.height, c.pixelWidth, c.pixelHeight)), c.text)

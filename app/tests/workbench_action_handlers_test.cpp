@@ -111,8 +111,8 @@ TEST_F(ActionHandlerTest, HandlersOpenAndCloseTheirBlocks) {
     int action;
     FunctionBlockType block;
   };
-  const Case cases[] = {{0, FB_OCCLUSAL_INTERFERENCE}, {1, FB_TEETH_PROFILE}, {4, FB_GRID},
-                        {5, FB_STATE_COMPARE},         {8, FB_GINGIVA},       {14, FB_MOVE_ARCH},
+  const Case cases[] = {{0, FB_OCCLUSAL_INTERFERENCE}, {1, FB_TEETH_PROFILE},   {4, FB_GRID},
+                        {5, FB_STATE_COMPARE},         {8, FB_GINGIVA},         {14, FB_MOVE_ARCH},
                         {15, FB_MEASURE_DISTANCE},     {16, FB_TOOTH_FEATURES}, {17, FB_ADJUST_TOOTH_COORDINATE},
                         {23, FB_TREATMENT_PLAN},       {32, FB_ADD_SPROUT_HAT}};
   for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
 
 TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
   ShowWindow();
-  QWidget* bolton = window_->Design()->Bolton();  // no parent
+  QWidget* bolton = window_->Design()->Bolton();   // no parent
   auto* palette = Panel<DesignToolSmallWidget>();  // no object name
   auto* jawJump = Panel<JawJumpWidget>();
   ASSERT_TRUE(palette->objectName().isEmpty());

@@ -127,9 +127,9 @@ TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
   EXPECT_FALSE(IsOpen(FB_ORIENTATION));
   EXPECT_TRUE(ActionManager::GetInstance()->GetAction(8)->isChecked());
   EXPECT_TRUE(window_->Wizard()->UndoRedo()->IsInitializeButtonVisible());
-  for (const char* operation : {"ToothShader::ApplyToMainWindow", "ToothShader::ApplyToSubWindow",
-                                "GingivaShader::ApplyTextureShader", "AddSproutHatFB::ShowSproutWhenLoadData",
-                                "MoveToothFB::SetImplantTeethColor", "StateCompareFB::SetArchTrans"})
+  for (const char* operation :
+       {"ToothShader::ApplyToMainWindow", "ToothShader::ApplyToSubWindow", "GingivaShader::ApplyTextureShader",
+        "AddSproutHatFB::ShowSproutWhenLoadData", "MoveToothFB::SetImplantTeethColor", "StateCompareFB::SetArchTrans"})
     EXPECT_TRUE(log.Contains(operation)) << operation;
   EXPECT_EQ(Data()->GetNumberOfCaseDesigns(), 3);
   EXPECT_EQ(Data()->GetPatientNameAcronym(), "LM");
@@ -250,11 +250,11 @@ TEST_F(CaseEntryTest, ScreenshotOfADesignedCaseInTheFrontView) {
       }
     }
   }
-  auto* viewpoint = dynamic_cast<ViewpointControlFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_VIEWPOINT_CONTROL));
+  auto* viewpoint =
+      dynamic_cast<ViewpointControlFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_VIEWPOINT_CONTROL));
   ASSERT_NE(viewpoint, nullptr);
   viewpoint->DisplayFrontViewpoint();
   render->Render();
-
 
   QTest::qWait(100);
   const QImage image = window_->grab().toImage();

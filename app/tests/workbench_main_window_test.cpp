@@ -73,10 +73,9 @@ TEST_F(WorkbenchTest, ConstructionLeavesEveryPanelHiddenAndTheViewCentral) {
   for (QWidget* widget : AllPanels(*window_))
     if (widget->objectName().startsWith('m')) named << widget->objectName();
   named.sort();
-  EXPECT_EQ(named, (QStringList{"mAttachmentWidget", "mBoltonFramelessWidget", "mJawJumpWidget",
-                                "mMoveToothWidget", "mMovementAmountFramelessWidget", "mSaveTargetFramelessWidget",
-                                "mSchemeListWidget", "mTeethCuteHatWidget", "mToothWidthFramelessWidget",
-                                "mTreatmentStepWidget"}));
+  EXPECT_EQ(named, (QStringList{"mAttachmentWidget", "mBoltonFramelessWidget", "mJawJumpWidget", "mMoveToothWidget",
+                                "mMovementAmountFramelessWidget", "mSaveTargetFramelessWidget", "mSchemeListWidget",
+                                "mTeethCuteHatWidget", "mToothWidthFramelessWidget", "mTreatmentStepWidget"}));
 
   EXPECT_EQ(window_->ActionHandlerCount(), 29u);
   for (int id : {10, 24, 25, 26, 27}) EXPECT_FALSE(window_->HasActionHandler(id)) << id;
@@ -193,14 +192,10 @@ TEST(AttachmentDrop, OnlyKnownKindsFromThisProgramAreAccepted) {
     QByteArray accepted;
   };
   const Case cases[] = {
-      {"text/Attachment", "a1", true, "a1"},
-      {"text/Attachment", "h3", true, "h3"},
-      {"text/Attachment", "h4", true, ""},
-      {"text/Attachment", "", true, ""},
-      {"text/Attachment", "../../a1", true, ""},
-      {"text/Attachment", "AttachmentA1", true, ""},
-      {"text/Attachment", "a1", false, ""},
-      {"text/plain", "a1", true, ""},
+      {"text/Attachment", "a1", true, "a1"},     {"text/Attachment", "h3", true, "h3"},
+      {"text/Attachment", "h4", true, ""},       {"text/Attachment", "", true, ""},
+      {"text/Attachment", "../../a1", true, ""}, {"text/Attachment", "AttachmentA1", true, ""},
+      {"text/Attachment", "a1", false, ""},      {"text/plain", "a1", true, ""},
   };
   for (const Case& c : cases) {
     QMimeData data;
@@ -274,7 +269,9 @@ void PickAttachment(const std::function<void(QMenu*)>& act) {
     act(menu);
   });
   int attachment = 0;  // the payload is not read
-  FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ATTACHMENT)->NotifyObserver(SC_ATTACHMENT_PICKED, &attachment);
+  FunctionBlockManager::GetInstance()
+      ->GetFunctionBlock(FB_ATTACHMENT)
+      ->NotifyObserver(SC_ATTACHMENT_PICKED, &attachment);
 }
 
 TEST_F(WorkbenchTest, PickedAttachmentPopupRemovesOnce) {
@@ -341,8 +338,7 @@ TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
   EXPECT_TRUE(boxes.boxes.isEmpty());
   // The case's files listed, then an upload token asked for the scan (which
   // the script refuses, so nothing is sent).
-  EXPECT_EQ(SyncRequests(Server()),
-            QStringList({"GET /case/client/getPcFiles/A15", "GET /case/fileInfo/qiNiuToken"}));
+  EXPECT_EQ(SyncRequests(Server()), QStringList({"GET /case/client/getPcFiles/A15", "GET /case/fileInfo/qiNiuToken"}));
 }
 
 TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAccepted) {

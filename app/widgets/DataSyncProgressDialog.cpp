@@ -40,8 +40,7 @@ DataSyncProgressDialog::DataSyncProgressDialog(QWidget* parent) : QDialog(parent
   loading_ = MakeLabel(this, "loadingLabel", QRect(82, 19, 120, 20), "font-size:16px;" + font);
   loading_->setText(Tr("Loading"));
   description_ = MakeLabel(this, "descriptionLabel", QRect(82, 41, 396, 20), "font-size:12px;" + font);
-  description_->setText(QCoreApplication::translate("DataSyncProgressDialogClass",
-                                                    "文件同步进行中，请等待... ..."));
+  description_->setText(QCoreApplication::translate("DataSyncProgressDialogClass", "文件同步进行中，请等待... ..."));
 
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowModality(Qt::WindowModal);
@@ -53,9 +52,7 @@ void DataSyncProgressDialog::SetMaximum(const int& maximum) { maximum_ = maximum
 int DataSyncProgressDialog::GetValue() { return value_; }
 void DataSyncProgressDialog::SetValue(int value) { value_ = value; }
 
-void DataSyncProgressDialog::ShowFrame() {
-  logo_->setPixmap(QPixmap(QString(":/images/loading%1.png").arg(frame_)));
-}
+void DataSyncProgressDialog::ShowFrame() { logo_->setPixmap(QPixmap(QString(":/images/loading%1.png").arg(frame_))); }
 
 void DataSyncProgressDialog::UpdateProgress(const int& value) {
   if (value == maximum_) return;

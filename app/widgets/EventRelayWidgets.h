@@ -11,6 +11,7 @@ class HoverLabel : public QLabel {
   using QLabel::QLabel;
  signals:
   void MouseEnter();
+
  protected:
   void enterEvent(QEvent* event) override;
 };
@@ -21,6 +22,7 @@ class HoverFrame : public QFrame {
   using QFrame::QFrame;
  signals:
   void MouseLeave();
+
  protected:
   void leaveEvent(QEvent* event) override;
 };
@@ -32,6 +34,7 @@ class MineLabel : public QLabel {
   using QLabel::QLabel;
  signals:
   void clicked();
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 };
@@ -43,6 +46,7 @@ class MineFrame : public QFrame {
   using QFrame::QFrame;
  signals:
   void clicked();
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 };

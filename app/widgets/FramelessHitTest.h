@@ -29,10 +29,10 @@ struct FrameRect {
 
 // Where a point lies relative to the title bar.
 enum class TitleBarProbe {
-  kNoTitleBar,    // the window has none (or it was destroyed)
-  kOutside,       // outside the title bar's rectangle
-  kCaption,       // on its empty part or on a caption widget: drags the window
-  kChild,         // on another child, which gets the mouse itself
+  kNoTitleBar,  // the window has none (or it was destroyed)
+  kOutside,     // outside the title bar's rectangle
+  kCaption,     // on its empty part or on a caption widget: drags the window
+  kChild,       // on another child, which gets the mouse itself
 };
 
 // Resize bands first (later tests win: right over left, top over bottom,

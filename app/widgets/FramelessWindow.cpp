@@ -151,15 +151,32 @@ void FramelessWindow::mousePressEvent(QMouseEvent* event) {
     const int code = HitTest(point, physical);
     Qt::Edges edges;
     switch (code) {
-      case kHitLeft: edges = Qt::LeftEdge; break;
-      case kHitRight: edges = Qt::RightEdge; break;
-      case kHitTop: edges = Qt::TopEdge; break;
-      case kHitBottom: edges = Qt::BottomEdge; break;
-      case kHitTopLeft: edges = Qt::TopEdge | Qt::LeftEdge; break;
-      case kHitTopRight: edges = Qt::TopEdge | Qt::RightEdge; break;
-      case kHitBottomLeft: edges = Qt::BottomEdge | Qt::LeftEdge; break;
-      case kHitBottomRight: edges = Qt::BottomEdge | Qt::RightEdge; break;
-      default: break;
+      case kHitLeft:
+        edges = Qt::LeftEdge;
+        break;
+      case kHitRight:
+        edges = Qt::RightEdge;
+        break;
+      case kHitTop:
+        edges = Qt::TopEdge;
+        break;
+      case kHitBottom:
+        edges = Qt::BottomEdge;
+        break;
+      case kHitTopLeft:
+        edges = Qt::TopEdge | Qt::LeftEdge;
+        break;
+      case kHitTopRight:
+        edges = Qt::TopEdge | Qt::RightEdge;
+        break;
+      case kHitBottomLeft:
+        edges = Qt::BottomEdge | Qt::LeftEdge;
+        break;
+      case kHitBottomRight:
+        edges = Qt::BottomEdge | Qt::RightEdge;
+        break;
+      default:
+        break;
     }
     if (edges) {
       handle->startSystemResize(edges);

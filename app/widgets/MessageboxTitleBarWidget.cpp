@@ -34,9 +34,7 @@ void MessageboxTitleBarWidget::SetTitleBold(bool bold) {
   title_->setFont(font);
 }
 
-void MessageboxTitleBarWidget::SetTitleFontSize(int pointSize) {
-  title_->setFont(QFont("Microsoft YaHei", pointSize));
-}
+void MessageboxTitleBarWidget::SetTitleFontSize(int pointSize) { title_->setFont(QFont("Microsoft YaHei", pointSize)); }
 
 void MessageboxTitleBarWidget::SetTitleVisible(bool visible) { title_->setVisible(visible); }
 

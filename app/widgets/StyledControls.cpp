@@ -77,13 +77,9 @@ BorderTextButton::BorderTextButton(const QString& text, QWidget* parent) : QPush
 }
 
 AdjustButton::AdjustButton(QWidget* parent) : QPushButton(parent) { setStyleSheet(kAdjust); }
-AdjustButton::AdjustButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-  setStyleSheet(kAdjust);
-}
+AdjustButton::AdjustButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { setStyleSheet(kAdjust); }
 
-BorderWhiteTextButton::BorderWhiteTextButton(QWidget* parent) : QPushButton(parent) {
-  setStyleSheet(kBorderWhiteText);
-}
+BorderWhiteTextButton::BorderWhiteTextButton(QWidget* parent) : QPushButton(parent) { setStyleSheet(kBorderWhiteText); }
 BorderWhiteTextButton::BorderWhiteTextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
   setStyleSheet(kBorderWhiteText);
 }
@@ -219,8 +215,6 @@ PlainTextEdit::PlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
   document()->setDocumentMargin(0);
 }
 
-PlainTextEdit::PlainTextEdit(const QString& text, QWidget* parent) : PlainTextEdit(parent) {
-  setPlainText(text);
-}
+PlainTextEdit::PlainTextEdit(const QString& text, QWidget* parent) : PlainTextEdit(parent) { setPlainText(text); }
 
 void PlainTextEdit::mouseMoveEvent(QMouseEvent* event) { event->ignore(); }

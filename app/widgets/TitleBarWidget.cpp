@@ -19,8 +19,9 @@ TitleBarWidget::TitleBarWidget(QWidget* window) : QWidget(window), window_(windo
 
 QString TitleBarWidget::GetBarStyle(TitleBarStyle style, const QString& objectName) {
   if (style == 1) {
-    return QString("QWidget#%1{background:#2A3843;border-bottom:1px solid rgb(49, 60, 68);"
-                   "min-height:39px;max-height:39px;}")
+    return QString(
+               "QWidget#%1{background:#2A3843;border-bottom:1px solid rgb(49, 60, 68);"
+               "min-height:39px;max-height:39px;}")
         .arg(objectName);
   }
   if (style == 0) {

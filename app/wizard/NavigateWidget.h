@@ -12,10 +12,18 @@ class NavigateWidget : public QWidget {
 
  public:
   explicit NavigateWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void SetPrevStepButtonState(int state) { qCInfo(lcPlaceholder, "NavigateWidget::SetPrevStepButtonState does nothing yet"); }
-  void SetNextStepButtonState(int state) { qCInfo(lcPlaceholder, "NavigateWidget::SetNextStepButtonState does nothing yet"); }
-  void SetPrevStepButtonText(QString text) { qCInfo(lcPlaceholder, "NavigateWidget::SetPrevStepButtonText does nothing yet"); }
-  void SetNextStepButtonText(QString text) { qCInfo(lcPlaceholder, "NavigateWidget::SetNextStepButtonText does nothing yet"); }
+  void SetPrevStepButtonState(int state) {
+    qCInfo(lcPlaceholder, "NavigateWidget::SetPrevStepButtonState does nothing yet");
+  }
+  void SetNextStepButtonState(int state) {
+    qCInfo(lcPlaceholder, "NavigateWidget::SetNextStepButtonState does nothing yet");
+  }
+  void SetPrevStepButtonText(QString text) {
+    qCInfo(lcPlaceholder, "NavigateWidget::SetPrevStepButtonText does nothing yet");
+  }
+  void SetNextStepButtonText(QString text) {
+    qCInfo(lcPlaceholder, "NavigateWidget::SetNextStepButtonText does nothing yet");
+  }
   void SetHintText(QString text) { qCInfo(lcPlaceholder, "NavigateWidget::SetHintText does nothing yet"); }
 
  signals:

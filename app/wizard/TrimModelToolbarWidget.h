@@ -14,7 +14,9 @@ class TrimModelToolbarWidget : public QWidget {
   explicit TrimModelToolbarWidget(QWidget* parent = nullptr) : QWidget(parent) {}
 
  public slots:
-  void ShowTrimModelToolbarCurrentWidget(bool show) { qCInfo(lcPlaceholder, "TrimModelToolbarWidget::ShowTrimModelToolbarCurrentWidget does nothing yet"); }
+  void ShowTrimModelToolbarCurrentWidget(bool show) {
+    qCInfo(lcPlaceholder, "TrimModelToolbarWidget::ShowTrimModelToolbarCurrentWidget does nothing yet");
+  }
 
  signals:
   void ShowGenerateSegmentationLineWidget();

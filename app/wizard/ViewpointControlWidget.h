@@ -15,9 +15,15 @@ class ViewpointControlWidget : public QWidget {
   explicit ViewpointControlWidget(QWidget* parent = nullptr) : QWidget(parent) {}
 
  public slots:
-  void SetAllButtonEnable(bool enable) { qCInfo(lcPlaceholder, "ViewpointControlWidget::SetAllButtonEnable does nothing yet"); }
-  void SetUpperButtonEnable(bool enable) { qCInfo(lcPlaceholder, "ViewpointControlWidget::SetUpperButtonEnable does nothing yet"); }
-  void SetLowerButtonEnable(bool enable) { qCInfo(lcPlaceholder, "ViewpointControlWidget::SetLowerButtonEnable does nothing yet"); }
+  void SetAllButtonEnable(bool enable) {
+    qCInfo(lcPlaceholder, "ViewpointControlWidget::SetAllButtonEnable does nothing yet");
+  }
+  void SetUpperButtonEnable(bool enable) {
+    qCInfo(lcPlaceholder, "ViewpointControlWidget::SetUpperButtonEnable does nothing yet");
+  }
+  void SetLowerButtonEnable(bool enable) {
+    qCInfo(lcPlaceholder, "ViewpointControlWidget::SetLowerButtonEnable does nothing yet");
+  }
 
  signals:
   void UpdateScreen();

@@ -109,7 +109,8 @@ void WizardPanelHost::InitPanels() {
   // The tooth-move panel feeds the design host's movement table.
   m_moveTooth->hide();
   if (m_context.design)
-    connect(m_moveTooth, &MoveToothWidget::UpdateMovementTable, m_context.design, &DesignPanelHost::UpdateFromMoveTooth);
+    connect(m_moveTooth, &MoveToothWidget::UpdateMovementTable, m_context.design,
+            &DesignPanelHost::UpdateFromMoveTooth);
 }
 
 void WizardPanelHost::InitTrimConnections() {
@@ -186,14 +187,14 @@ void WizardPanelHost::InitWizardConnections() {
 PanelHostPlaces WizardPanelHost::PanelPlaces() const {
   using P = PanelHostPlace;
   PanelHostPlaces places{
-      {m_patientInfo, P::Start, 20, P::Start, 20},         {m_patientInfoSmall, P::Start, 20, P::Start, 20},
-      {m_trimToolbar, P::Start, 20, P::Centre, 0},         {m_viewpoint, P::Centre, 0, P::Start, 30},
-      {m_finishSplitting, P::Centre, 0, P::End, 127},      {m_navigate, P::Centre, 0, P::End, 0},
-      {m_undoRedo, P::End, 20, P::Start, 20},              {m_autoMarkFdi, P::End, 20, P::Centre, 0},
-      {m_manualMarkFdi, P::End, 20, P::Centre, 0},         {m_btnTemp, P::End, 0, P::End, 0},
+      {m_patientInfo, P::Start, 20, P::Start, 20},    {m_patientInfoSmall, P::Start, 20, P::Start, 20},
+      {m_trimToolbar, P::Start, 20, P::Centre, 0},    {m_viewpoint, P::Centre, 0, P::Start, 30},
+      {m_finishSplitting, P::Centre, 0, P::End, 127}, {m_navigate, P::Centre, 0, P::End, 0},
+      {m_undoRedo, P::End, 20, P::Start, 20},         {m_autoMarkFdi, P::End, 20, P::Centre, 0},
+      {m_manualMarkFdi, P::End, 20, P::Centre, 0},    {m_btnTemp, P::End, 0, P::End, 0},
   };
   for (QWidget* panel : std::initializer_list<QWidget*>{m_trimModel, m_grindGum, m_fillHole, m_removeBracket,
-                                                         m_removeAttach, m_cutTooth, m_generateToothRoot, m_moveTooth})
+                                                        m_removeAttach, m_cutTooth, m_generateToothRoot, m_moveTooth})
     places.append({panel, P::End, 0, P::Centre, 0});
   return places;
 }

@@ -160,8 +160,8 @@ TEST(PolydataBlockTest, ImplausibleCoordinatesAreRefused) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {nan, true, false},     {inf, true, false},  {-inf, false, false}, {nan, false, false},
-      {5e303, true, false},   {-5e303, true, false}, {1.5e5, true, false}, {-1e30, false, false},
+      {nan, true, false},        {inf, true, false},    {-inf, false, false},    {nan, false, false},
+      {5e303, true, false},      {-5e303, true, false}, {1.5e5, true, false},    {-1e30, false, false},
       {1.00001e5, false, false}, {99999.0, true, true}, {-99999.0, false, true},
   };
   for (const Case& c : cases) {

@@ -114,7 +114,10 @@ TEST(PolydataRepairTest, RepeatedAndMisorientedTrianglesDoNotHideCrossings) {
   const std::vector<Case> cases = {
       {"a triangle twice", [](auto& cells) { cells.push_back(cells[100]); }, 2},
       {"a triangle twice, the copy turned",
-       [](auto& cells) { cells.push_back({cells[100][0], cells[100][2], cells[100][1]}); }, 2},
+       [](auto& cells) {
+         cells.push_back({cells[100][0], cells[100][2], cells[100][1]});
+       },
+       2},
       {"one triangle turned", [](auto& cells) { std::swap(cells[100][1], cells[100][2]); }, 0},
   };
   auto reference = MakeSelfIntersectingScan(4000);

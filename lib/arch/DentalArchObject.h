@@ -34,7 +34,10 @@ class MOLVRALIB_API DentalArchObject {
     m_controlPoints = points;
     m_controlPointCount = static_cast<int>(points.size());
   }
-  void UpdateDentalArch(bool shrink) { m_lastUpdateShrink = shrink; ++m_updateCount; }
+  void UpdateDentalArch(bool shrink) {
+    m_lastUpdateShrink = shrink;
+    ++m_updateCount;
+  }
   int GetUpdateCount() const { return m_updateCount; }
 
   int m_controlPointCount = 0;

@@ -36,9 +36,12 @@ CVector3d SinglePoint(double x, double y, double z) { return CVector3d(Single(x)
 // offsets as the handle's table places them.
 CVector3d InPlane(int plane, double a, double b) {
   switch (plane) {
-    case 0: return SinglePoint(0, a, b);
-    case 1: return SinglePoint(a, 0, b);
-    default: return SinglePoint(a, b, 0);
+    case 0:
+      return SinglePoint(0, a, b);
+    case 1:
+      return SinglePoint(a, 0, b);
+    default:
+      return SinglePoint(a, b, 0);
   }
 }
 
@@ -198,8 +201,8 @@ void AxisObjectBase::SetPartVisible(int id, bool visible) {
   if (it != m_parts.end()) it->second->SetVisibility(visible);
 }
 
-void AxisObjectBase::ApplyVisibilityRule(vtkCamera* camera, const CVector3d axes[3], bool toothHandle,
-                                         bool adjustMode, bool partSwitch) {
+void AxisObjectBase::ApplyVisibilityRule(vtkCamera* camera, const CVector3d axes[3], bool toothHandle, bool adjustMode,
+                                         bool partSwitch) {
   if (!camera) return;
   double v[3];
   camera->GetDirectionOfProjection(v);

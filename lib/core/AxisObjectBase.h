@@ -17,12 +17,20 @@ class vtkRenderer;
 
 // Part ids of a handle, the same in every handle.
 enum AxisType : int {
-  AXIS_MOVE_1A = 0, AXIS_MOVE_1B = 1,
-  AXIS_MOVE_2A = 2, AXIS_MOVE_2B = 3,
-  AXIS_MOVE_3A = 4, AXIS_MOVE_3B = 5,
-  AXIS_PLANE_1 = 6, AXIS_PLANE_2 = 7, AXIS_PLANE_3 = 8,
-  AXIS_ROTATE_1 = 9, AXIS_ROTATE_2 = 10, AXIS_ROTATE_3 = 11,
-  AXIS_DISC_FIRST = 12, AXIS_DISC_LAST = 20,
+  AXIS_MOVE_1A = 0,
+  AXIS_MOVE_1B = 1,
+  AXIS_MOVE_2A = 2,
+  AXIS_MOVE_2B = 3,
+  AXIS_MOVE_3A = 4,
+  AXIS_MOVE_3B = 5,
+  AXIS_PLANE_1 = 6,
+  AXIS_PLANE_2 = 7,
+  AXIS_PLANE_3 = 8,
+  AXIS_ROTATE_1 = 9,
+  AXIS_ROTATE_2 = 10,
+  AXIS_ROTATE_3 = 11,
+  AXIS_DISC_FIRST = 12,
+  AXIS_DISC_LAST = 20,
 };
 
 // Base of the draggable 3-D handles: translucent parts with fixed ids, built

@@ -22,12 +22,18 @@ inline int Threshold() {
 
 inline const char* Tag(int level) {
   switch (level) {
-    case 0: return "[ERR]";
-    case 1: return "[WARNING]";
-    case 2: return "[NOTICE]";
-    case 3: return "[INFO]";
-    case 4: return "[DEBUG]";
-    default: return "[DEBUG]";
+    case 0:
+      return "[ERR]";
+    case 1:
+      return "[WARNING]";
+    case 2:
+      return "[NOTICE]";
+    case 3:
+      return "[INFO]";
+    case 4:
+      return "[DEBUG]";
+    default:
+      return "[DEBUG]";
   }
 }
 
@@ -45,9 +51,9 @@ inline void ConsoleLog(int level, const char* function, int line, Parts&&... par
 
 // The class-qualified name of the calling function ("Class::Method").
 #if defined(_MSC_VER)
-#  define MOLVRA_FUNCTION __FUNCTION__
+#define MOLVRA_FUNCTION __FUNCTION__
 #else
-#  define MOLVRA_FUNCTION ::molvra_log_detail::QualifiedName(__PRETTY_FUNCTION__).c_str()
+#define MOLVRA_FUNCTION ::molvra_log_detail::QualifiedName(__PRETTY_FUNCTION__).c_str()
 #endif
 
 #define LOG_ERR(...) ConsoleLog(0, MOLVRA_FUNCTION, __LINE__, __VA_ARGS__)

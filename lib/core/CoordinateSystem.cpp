@@ -46,10 +46,14 @@ void CoordinateSystem::SetFrame(const CVector3d& origin, const CVector3d& axis1,
 
 CVector3d CoordinateSystem::GetPoint(int kind) const {
   switch (kind) {
-    case ROTATE_CENTER_ORIGIN: return m_origin;
-    case ROTATE_CENTER_EDGE: return m_edgePoint;
-    case ROTATE_CENTER_ROOT: return m_rootPoint;
-    default: return CVector3d();
+    case ROTATE_CENTER_ORIGIN:
+      return m_origin;
+    case ROTATE_CENTER_EDGE:
+      return m_edgePoint;
+    case ROTATE_CENTER_ROOT:
+      return m_rootPoint;
+    default:
+      return CVector3d();
   }
 }
 

@@ -42,8 +42,7 @@ void FunctionBlockManager::CreateEventDistributeList() {
   for (auto& entry : m_blocks) m_eventList.push_back(entry.second);
   std::stable_sort(m_eventList.begin(), m_eventList.end(),
                    [](const AbstractFunctionBlock* a, const AbstractFunctionBlock* b) {
-                     return static_cast<std::uint32_t>(a->GetPriority()) <
-                            static_cast<std::uint32_t>(b->GetPriority());
+                     return static_cast<std::uint32_t>(a->GetPriority()) < static_cast<std::uint32_t>(b->GetPriority());
                    });
 }
 

@@ -98,7 +98,7 @@ class MOLVRALIB_API FunctionBlockManager {
 // others are refused and deleted. True when the block was taken.
 MOLVRALIB_API bool RegisterFunctionBlockPrototype(AbstractFunctionBlock* block);
 
-#define MOLVRA_REGISTER_FUNCTION_BLOCK(Class) \
-  namespace {                                 \
+#define MOLVRA_REGISTER_FUNCTION_BLOCK(Class)                                                                 \
+  namespace {                                                                                                 \
   [[maybe_unused]] const bool kFunctionBlockRegistered_##Class = ::RegisterFunctionBlockPrototype(new Class); \
   }

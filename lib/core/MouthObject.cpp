@@ -38,8 +38,8 @@ void GetFilesInFolder(const std::string& folder, const std::string& pattern, std
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     std::string name = it->path().filename().u8string();
-    if (!extension.empty() &&
-        (name.size() < extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension) != 0))
+    if (!extension.empty() && (name.size() < extension.size() ||
+                               name.compare(name.size() - extension.size(), extension.size(), extension) != 0))
       continue;
     found.push_back(name);
   }
@@ -305,9 +305,7 @@ void MouthObject::Clear() {
   m_selectedTooth = nullptr;
 }
 
-std::string MouthObject::PatientFile(const std::string& relative) const {
-  return AnsiToUtf8(m_patientPath) + relative;
-}
+std::string MouthObject::PatientFile(const std::string& relative) const { return AnsiToUtf8(m_patientPath) + relative; }
 
 bool MouthObject::EnsureUserDataFolder() const {
   std::error_code ec;

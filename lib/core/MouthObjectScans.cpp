@@ -118,8 +118,8 @@ class ScanStlReader : public vtkSTLReader {
     SetFileName(path.c_str());  // the binary parser measures the file by name
     FILE* file = vtksys::SystemTools::Fopen(path, kind == StlKind::kBinary ? "rb" : "r");
     if (!file) return false;
-    const bool read = kind == StlKind::kBinary ? ReadBinarySTL(file, points, triangles)
-                                                : ReadASCIISTL(file, points, triangles);
+    const bool read =
+        kind == StlKind::kBinary ? ReadBinarySTL(file, points, triangles) : ReadASCIISTL(file, points, triangles);
     fclose(file);
     return read;
   }
@@ -257,7 +257,8 @@ vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellA
   if (implausible * 2 > total || implausible == total) return result;
   if (vtkSmartPointer<vtkPolyData> merged = MergeFloatTriangles(points, triangles, plausible)) return merged;
 
-  double bounds[6] = {VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX, -VTK_DOUBLE_MAX};
+  double bounds[6] = {VTK_DOUBLE_MAX,  -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX,
+                      -VTK_DOUBLE_MAX, VTK_DOUBLE_MAX,  -VTK_DOUBLE_MAX};
   cell = 0;
   for (triangles->InitTraversal(); triangles->GetNextCell(n, ids); ++cell) {
     if (!plausible[static_cast<std::size_t>(cell)]) continue;
@@ -491,7 +492,7 @@ namespace {
 // One jaw's scan, read and repaired on a worker thread; the log lines wait
 // for the GUI thread.
 struct JawImport {
-  std::string path;  // UTF-8
+  std::string path;                   // UTF-8
   vtkSmartPointer<vtkPolyData> mesh;  // null: the jaw stays absent
   vtkIdType readCells = 0;
   vtkIdType implausible = 0;  // triangles dropped on reading
@@ -533,14 +534,13 @@ void MouthObject::LoadArchScans(const std::string& workPath) {
       continue;
     }
     if (import.implausible > 0)
-      LOG_WARNING("scan ", import.path, ": ", import.implausible,
-                  " triangles beyond 100 m or not finite were dropped");
+      LOG_WARNING("scan ", import.path, ": ", import.implausible, " triangles beyond 100 m or not finite were dropped");
     if (!import.mesh) {
       LOG_ERR("nothing of the scan ", import.path, " is left after the repair; the jaw is left out");
       continue;
     }
-    LOG_INFO("scan ", import.path, ": ", import.readCells, " cells read, ", import.mesh->GetNumberOfCells(),
-             " after ", import.passes, " repair passes");
+    LOG_INFO("scan ", import.path, ": ", import.readCells, " cells read, ", import.mesh->GetNumberOfCells(), " after ",
+             import.passes, " repair passes");
     ArchObject* jaw = GetArchObject(entry.first);
     // Each pass hands its mesh to the jaw in turn and only the last one
     // stays, so the jaw gets that one (and builds its locators once).

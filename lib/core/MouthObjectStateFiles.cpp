@@ -275,8 +275,8 @@ bool MouthObject::LoadCmvCreateTeethBase() {
     }
   }
   std::uint8_t present[2] = {0, 0};
-  ok = ok && CBinaryStream::ReadUInt8(in, present[0]) && CBinaryStream::ReadUInt8(in, present[1]) &&
-       present[0] <= 1 && present[1] <= 1;
+  ok = ok && CBinaryStream::ReadUInt8(in, present[0]) && CBinaryStream::ReadUInt8(in, present[1]) && present[0] <= 1 &&
+       present[1] <= 1;
   ok = ok && CBinaryStream::Skip(in, (50 + 100 + 2) * 8);
   double pointsAndDirection[9];  // not kept, but damage shows in them too
   ok = ok && case_file::ReadPlausibleDoubles(in, pointsAndDirection, 9);

@@ -109,8 +109,7 @@ CMvtkInteractorStyle* RenderWindowManager::GetInteractorStyle() const {
   return CMvtkInteractorStyle::SafeDownCast(m_interactor->GetInteractorStyle());
 }
 
-vtkRenderer* RenderWindowManager::EnsureRenderer(vtkSmartPointer<vtkRenderer>& renderer, double r, double g,
-                                                 double b) {
+vtkRenderer* RenderWindowManager::EnsureRenderer(vtkSmartPointer<vtkRenderer>& renderer, double r, double g, double b) {
   if (!renderer) {
     renderer = vtkSmartPointer<vtkRenderer>::New();
     renderer->SetLayer(0);
@@ -119,8 +118,7 @@ vtkRenderer* RenderWindowManager::EnsureRenderer(vtkSmartPointer<vtkRenderer>& r
   return renderer;
 }
 
-void RenderWindowManager::SetSceneViewports(double xmin, double ymin, double xmax, double ymax,
-                                            bool withTransparent) {
+void RenderWindowManager::SetSceneViewports(double xmin, double ymin, double xmax, double ymax, bool withTransparent) {
   m_renderer->SetViewport(xmin, ymin, xmax, ymax);
   m_maskRenderer->SetViewport(xmin, ymin, xmax, ymax);
   if (withTransparent) m_transRenderer->SetViewport(xmin, ymin, xmax, ymax);

@@ -46,6 +46,5 @@ void ToothFeatureObject::TransformStandardPoints(vtkSmartPointer<vtkLinearTransf
 }
 
 double ToothFeatureObject::GetStandardRootDepth() const {
-  return (m_StandardRootPoint - m_StandardFAUpPoint).Length() -
-         2.0 * (m_ReferencePoint - m_StandardFAUpPoint).Length();
+  return (m_StandardRootPoint - m_StandardFAUpPoint).Length() - 2.0 * (m_ReferencePoint - m_StandardFAUpPoint).Length();
 }

@@ -110,10 +110,14 @@ const std::vector<ToothID>& GetToothIDsOfArch(ArchType arch) {
   static const std::vector<ToothID> all = ToList(kAllTeeth);
   static const std::vector<ToothID> none;
   switch (arch) {
-    case kUpperArch: return upper;
-    case kLowerArch: return lower;
-    case kBothArch: return all;
-    default: return none;
+    case kUpperArch:
+      return upper;
+    case kLowerArch:
+      return lower;
+    case kBothArch:
+      return all;
+    default:
+      return none;
   }
 }
 
@@ -130,10 +134,14 @@ std::vector<ToothID> GetWidthSumToothIDs(ArchType arch, ToothRange range) {
     return {};
   }
   switch (arch) {
-    case kUpperArch: return ToList(upper);
-    case kLowerArch: return ToList(lower);
-    case kBothArch: return Concat(upper, lower);
-    default: return {};
+    case kUpperArch:
+      return ToList(upper);
+    case kLowerArch:
+      return ToList(lower);
+    case kBothArch:
+      return Concat(upper, lower);
+    default:
+      return {};
   }
 }
 

@@ -199,8 +199,8 @@ double ToothObject::GetToothWidth() {
     m_contactPointB = origin;
     return 0.0;
   }
-  auto toLocal = CTransformAssistant::CreateToLocalTrans(origin, m_coordinateSystem->GetAxis1(),
-                                                         m_coordinateSystem->GetAxis2());
+  auto toLocal =
+      CTransformAssistant::CreateToLocalTrans(origin, m_coordinateSystem->GetAxis1(), m_coordinateSystem->GetAxis2());
   vtkMatrix4x4* m = toLocal->GetMatrix();
   double largest = -2000.0;
   double smallest = 2000.0;

@@ -51,7 +51,6 @@ void ViewpointControlFB::MouthAxes(double x[3], double y[3], double z[3]) {
   }
 }
 
-
 // A standard view: the view direction and view-up as signed mouth axes
 // (0 X, 1 Y, 2 Z), optionally turned by rotations about mouth axes, applied in
 // order to both vectors as directions.
@@ -93,8 +92,8 @@ void ViewpointControlFB::DisplayDownViewpoint() { ShowStandardView({2, 1, 1, -1,
 void ViewpointControlFB::Display45Viewpoint() { ShowStandardView({1, -1, 2, -1, {{0, 45}}, 1}); }
 void ViewpointControlFB::Displayleft45Viewpoint() { ShowStandardView({1, -1, 2, -1, {{0, -30}, {2, -45}}, 2}); }
 
-void ViewpointControlFB::ZoomInAndCenterWithPickedPoint(double zoom, double parallelScale, double point[3], bool,
-                                                        int, bool useOffset, double offset[3], double*) {
+void ViewpointControlFB::ZoomInAndCenterWithPickedPoint(double zoom, double parallelScale, double point[3], bool, int,
+                                                        bool useOffset, double offset[3], double*) {
   vtkCamera* camera = m_renderWindowManager->GetRenderer()->GetActiveCamera();
   double position[3], focal[3], o[3];
   camera->GetPosition(position);

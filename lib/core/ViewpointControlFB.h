@@ -32,8 +32,8 @@ class MOLVRALIB_API ViewpointControlFB : public AbstractFunctionBlock {
   void Display45Viewpoint();
   void Displayleft45Viewpoint();
   // The first bool, the int and the last vector have no effect.
-  void ZoomInAndCenterWithPickedPoint(double zoom, double parallelScale, double point[3], bool, int,
-                                      bool useOffset, double offset[3], double*);
+  void ZoomInAndCenterWithPickedPoint(double zoom, double parallelScale, double point[3], bool, int, bool useOffset,
+                                      double offset[3], double*);
 
  private:
   // The mouth frame's axes in world coordinates.

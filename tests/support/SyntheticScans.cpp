@@ -240,7 +240,8 @@ double MaxDistanceToSurface(vtkPolyData* from, vtkPolyData* to) {
   using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
   const std::vector<Point> targetPoints = Points(to);
   std::vector<Triangle> triangles;
-  for (const auto& t : Triangles(to)) triangles.emplace_back(targetPoints[t[0]], targetPoints[t[1]], targetPoints[t[2]]);
+  for (const auto& t : Triangles(to))
+    triangles.emplace_back(targetPoints[t[0]], targetPoints[t[1]], targetPoints[t[2]]);
   Tree tree(triangles.begin(), triangles.end());
   tree.accelerate_distance_queries();
   const std::vector<Point> points = Points(from);
@@ -274,9 +275,7 @@ bool HasSelfIntersections(vtkPolyData* mesh) {
   return PMP::does_self_intersect(surface);
 }
 
-bool IsOrientedManifold(vtkPolyData* mesh) {
-  return PMP::is_polygon_soup_a_polygon_mesh(Triangles(mesh));
-}
+bool IsOrientedManifold(vtkPolyData* mesh) { return PMP::is_polygon_soup_a_polygon_mesh(Triangles(mesh)); }
 
 int CountDegenerateTriangles(vtkPolyData* mesh) {
   const std::vector<Point> points = Points(mesh);

@@ -43,7 +43,7 @@ struct SyntheticTooth {
   CVector3d faUpPoint;                    // facial surface higher up
   CVector3d tip;                          // top of the crown
   CVector3d rootApex;
-  double width = 0.0;                     // extent along axis 1
+  double width = 0.0;  // extent along axis 1
 };
 
 // Triangles: crown about 8 r^2, root about 8 r^2 (r = resolution >= 2; the

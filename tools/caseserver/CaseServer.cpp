@@ -24,7 +24,6 @@
 
 namespace caseserver {
 
-
 namespace {
 
 std::string ContentTypeFor(const std::string& key) {
@@ -195,8 +194,7 @@ void CaseServer::SetLimits() {
     char* end = nullptr;
     const unsigned long long value = std::strtoull(length.c_str(), &end, 10);
     const size_t limit = IsUpload(req) ? UploadBodyLimit() : options_.maxJsonBytes;
-    if (!length.empty() && end && *end == '\0' && value <= limit)
-      return httplib::Server::HandlerResponse::Unhandled;
+    if (!length.empty() && end && *end == '\0' && value <= limit) return httplib::Server::HandlerResponse::Unhandled;
     res.status = 413;
     res.set_content(Envelope(10000, "request body too large"), "application/json");
     std::cout << req.method << " " << req.path << " -> 413" << std::endl;
@@ -226,12 +224,11 @@ void CaseServer::Stop() {
 
 std::string CaseServer::ObjectUrl(const std::string& key) const {
   std::string encoded;
-  for (const std::string& part : SplitPath(key))
-    encoded += "/" + EncodeSegment(part);
+  for (const std::string& part : SplitPath(key)) encoded += "/" + EncodeSegment(part);
   const long long expires = static_cast<long long>(std::time(nullptr)) + options_.downloadUrlTtlSeconds;
   const std::string e = std::to_string(expires);
-  return std::string(IsHttps() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
-         "/objects" + encoded + "?e=" + e + "&token=" + HmacSha256Hex(urlKey_, key + "\n" + e);
+  return std::string(IsHttps() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/objects" + encoded +
+         "?e=" + e + "&token=" + HmacSha256Hex(urlKey_, key + "\n" + e);
 }
 
 bool CaseServer::ValidDownload(const std::string& key, const httplib::Request& req) const {
@@ -298,9 +295,8 @@ void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!token.empty()) {
-      const bool valid = script_.isObject() && !Text(script_, "token").empty()
-                             ? token == Text(script_, "token")
-                             : tokens_.count(token) > 0;
+      const bool valid = script_.isObject() && !Text(script_, "token").empty() ? token == Text(script_, "token")
+                                                                               : tokens_.count(token) > 0;
       call.auth = valid ? "valid" : "invalid";
     }
     call.userId = TokenUser(call);
@@ -336,8 +332,7 @@ bool CaseServer::HandleScripted(Call& call) {
       if (!method.empty() && method != "*" && method != call.method) continue;
       const std::string path = Text(rule, "path");
       const bool prefix = !path.empty() && path.back() == '*';
-      if (prefix ? call.rawPath.compare(0, path.size() - 1, path, 0, path.size() - 1) != 0
-                 : call.rawPath != path)
+      if (prefix ? call.rawPath.compare(0, path.size() - 1, path, 0, path.size() - 1) != 0 : call.rawPath != path)
         continue;
       const int times = Number(rule, "times", -1);
       if (times >= 0 && ruleUses_[i] >= times) continue;
@@ -517,8 +512,7 @@ bool CaseServer::HandleAccount(Call& call) {
     Json::Value* user = store_.FindUserByTelephone(telephone);
     if (!user || !CheckCodeMatches(telephone, Text(call.body, "checkCode"))) {
       Reply(call, 111, "illegal argument passed");
-    } else if (Text(call.body, "password").empty() ||
-               Text(call.body, "password") != Text(call.body, "rePassword")) {
+    } else if (Text(call.body, "password").empty() || Text(call.body, "password") != Text(call.body, "rePassword")) {
       Reply(call, 118, "illegal parameter");
     } else {
       store_.SetPassword(Number(*user, "id"), Text(call.body, "password"));

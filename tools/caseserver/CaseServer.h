@@ -23,13 +23,13 @@ struct Response;
 namespace caseserver {
 
 struct Options {
-  int port = 0;             // 0: any free port
-  std::string storeDir;     // demo mode: the store folder
-  std::string scriptFile;   // scripted mode: the script (JSON)
-  std::string certFile;     // HTTPS when both are given (PEM)
+  int port = 0;            // 0: any free port
+  std::string storeDir;    // demo mode: the store folder
+  std::string scriptFile;  // scripted mode: the script (JSON)
+  std::string certFile;    // HTTPS when both are given (PEM)
   std::string keyFile;
-  std::string requestLog;   // JSON lines, one per request, secrets left out
-  std::string smsOutbox;    // where check codes are "sent"
+  std::string requestLog;  // JSON lines, one per request, secrets left out
+  std::string smsOutbox;   // where check codes are "sent"
 
   // Limits. JSON calls carry small bodies; uploads up to one object.
   size_t maxJsonBytes = 8u * 1024u * 1024u;
@@ -88,13 +88,13 @@ class CaseServer {
     const httplib::Request& req;
     httplib::Response& res;
     std::string method;
-    std::string rawPath;                 // as sent, percent-encoded
-    std::vector<std::string> segments;   // decoded
-    Json::Value body;                    // parsed JSON body (null when none)
-    std::string auth;                    // "none", "valid" or "invalid"
+    std::string rawPath;                // as sent, percent-encoded
+    std::vector<std::string> segments;  // decoded
+    Json::Value body;                   // parsed JSON body (null when none)
+    std::string auth;                   // "none", "valid" or "invalid"
     int userId = -1;
-    int code = 0;                        // the reply's code, for the console
-    int inFlight = 0;                    // object downloads in flight, this one included
+    int code = 0;      // the reply's code, for the console
+    int inFlight = 0;  // object downloads in flight, this one included
   };
 
   void SetLimits();
@@ -120,7 +120,7 @@ class CaseServer {
   bool CheckCodeMatches(const std::string& telephone, const std::string& code);
 
   struct UploadGrant {
-    std::string scope;   // a key, or a key prefix
+    std::string scope;  // a key, or a key prefix
     bool prefix = false;
     bool bound = false;  // false: bound by its first upload
     std::chrono::steady_clock::time_point expires;
@@ -140,7 +140,7 @@ class CaseServer {
   std::map<std::string, int> tokens_;  // login token -> user id
   std::map<std::string, UploadGrant> uploadTokens_;
   std::map<std::string, CheckCode> checkCodes_;  // telephone -> code
-  std::string urlKey_;                            // signs download URLs
+  std::string urlKey_;                           // signs download URLs
   std::mutex mutex_;
   std::ofstream requestLog_;
   std::mutex logMutex_;

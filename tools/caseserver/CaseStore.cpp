@@ -64,8 +64,8 @@ std::string PasswordHash(const std::string& salt, const std::string& password) {
 std::string HmacSha256Hex(const std::string& key, const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-            reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &size))
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+            data.size(), digest, &size))
     throw std::runtime_error("HMAC failed");
   return Hex(digest, size);
 }
@@ -77,8 +77,7 @@ bool SameText(const std::string& a, const std::string& b) {
 std::string RandomHex(size_t bytes) {
   std::string buffer(bytes, '\0');
   // A token or salt from a failed source would be guessable: no value at all.
-  if (bytes > 4096 ||
-      RAND_bytes(reinterpret_cast<unsigned char*>(&buffer[0]), static_cast<int>(bytes)) != 1)
+  if (bytes > 4096 || RAND_bytes(reinterpret_cast<unsigned char*>(&buffer[0]), static_cast<int>(bytes)) != 1)
     throw std::runtime_error("no secure random bytes");
   return Hex(reinterpret_cast<const unsigned char*>(buffer.data()), bytes);
 }
@@ -101,8 +100,7 @@ bool CaseStore::Load(const std::string& folder, std::string* error) {
     for (const auto& entry : fs::recursive_directory_iterator(objects)) {
       if (!entry.is_regular_file()) continue;
       std::string bytes;
-      if (ReadFile(entry.path(), bytes))
-        objects_[fs::relative(entry.path(), objects).generic_string()] = bytes;
+      if (ReadFile(entry.path(), bytes)) objects_[fs::relative(entry.path(), objects).generic_string()] = bytes;
     }
   }
   return true;
@@ -113,8 +111,8 @@ int CaseStore::CheckLogin(const std::string& account, const std::string& passwor
     if (Text(user, "account") != account) continue;
     const std::string expected = Text(user, "passwordSha256");
     const std::string actual = PasswordHash(Text(user, "passwordSalt"), password);
-    const bool same = expected.size() == actual.size() &&
-                      CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0;
+    const bool same =
+        expected.size() == actual.size() && CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0;
     return same ? Number(user, "id") : -2;
   }
   return -1;
@@ -122,8 +120,7 @@ int CaseStore::CheckLogin(const std::string& account, const std::string& passwor
 
 bool CaseStore::CheckPassword(int userId, const std::string& password) const {
   for (const auto& user : users_)
-    if (Number(user, "id") == userId)
-      return CheckLogin(Text(user, "account"), password) == userId;
+    if (Number(user, "id") == userId) return CheckLogin(Text(user, "account"), password) == userId;
   return false;
 }
 
@@ -170,8 +167,6 @@ bool CaseStore::GetObject(const std::string& key, std::string& bytes) const {
   return true;
 }
 
-void CaseStore::PutObject(const std::string& key, const std::string& bytes) {
-  objects_[key] = bytes;
-}
+void CaseStore::PutObject(const std::string& key, const std::string& bytes) { objects_[key] = bytes; }
 
 }  // namespace caseserver

@@ -52,8 +52,8 @@ void Address(socket_t sock, bool remote, std::string& ip, int& port) {
                          : getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
   char host[NI_MAXHOST] = {0};
   char service[NI_MAXSERV] = {0};
-  if (got != 0 || getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service,
-                              sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+  if (got != 0 || getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof host, service, sizeof service,
+                              NI_NUMERICHOST | NI_NUMERICSERV) != 0)
     return;
   ip = host;
   port = std::atoi(service);

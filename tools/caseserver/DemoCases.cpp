@@ -19,8 +19,7 @@ std::vector<int> StatusList(const std::string& text) {
   std::vector<int> list;
   std::stringstream stream(text);
   std::string part;
-  while (std::getline(stream, part, ','))
-    try {
+  while (std::getline(stream, part, ',')) try {
       list.push_back(std::stoi(part));
     } catch (...) {
     }
@@ -37,12 +36,12 @@ int Status(const Json::Value& item) { return Number(item, "caseStatus"); }
 
 Json::Value CaseServer::CaseRow(const Json::Value& item) const {
   Json::Value row(Json::objectValue);
-  for (const char* key : {"caseId", "caseAliasId", "patientName", "doctorName", "createTime",
-                          "designCenterName", "patientNamePy"})
+  for (const char* key :
+       {"caseId", "caseAliasId", "patientName", "doctorName", "createTime", "designCenterName", "patientNamePy"})
     row[key] = Text(item, key);
-  for (const char* key : {"upperTotalStep", "lowerTotalStep", "upperSentStep", "lowerSentStep",
-                          "physician", "caseStatus", "caseCategories", "designer", "tpProcess",
-                          "assortDeptId", "refetchCount", "initCaseCategories"})
+  for (const char* key :
+       {"upperTotalStep", "lowerTotalStep", "upperSentStep", "lowerSentStep", "physician", "caseStatus",
+        "caseCategories", "designer", "tpProcess", "assortDeptId", "refetchCount", "initCaseCategories"})
     row[key] = Number(item, key);
   return row;
 }
@@ -72,9 +71,7 @@ bool CaseServer::HandleCases(Call& call) {
     const std::string search = call.req.has_param("queryParam") ? call.req.get_param_value("queryParam") : "";
     Json::Value matching(Json::arrayValue);
     for (const auto& item : store_.Cases()) {
-      if (!statuses.empty() &&
-          std::find(statuses.begin(), statuses.end(), Status(item)) == statuses.end())
-        continue;
+      if (!statuses.empty() && std::find(statuses.begin(), statuses.end(), Status(item)) == statuses.end()) continue;
       if (!search.empty() && !Contains(Text(item, "patientName"), search) &&
           !Contains(Text(item, "caseAliasId"), search) && !Contains(Text(item, "caseId"), search))
         continue;
@@ -100,8 +97,7 @@ bool CaseServer::HandleCases(Call& call) {
     if (item) {
       const std::string group = Text(*item, "relatedGroup");
       for (const auto& other : store_.Cases())
-        if (Text(other, "caseId") == Text(*item, "caseId") ||
-            (!group.empty() && Text(other, "relatedGroup") == group))
+        if (Text(other, "caseId") == Text(*item, "caseId") || (!group.empty() && Text(other, "relatedGroup") == group))
           list.append(CaseRow(other));
     }
     Json::Value data(Json::objectValue);
@@ -117,11 +113,11 @@ bool CaseServer::HandleCases(Call& call) {
     int extra;
   };
   static const Route kOneCase[] = {
-      {"GET", "case/caseInfo/getCaseDetail", 1},      {"GET", "case/client/getCaseMarkup", 1},
-      {"GET", "case/caseInfo/getCaseStatus", 1},      {"PUT", "case/caseStatus/caseDesign", 1},
+      {"GET", "case/caseInfo/getCaseDetail", 1},        {"GET", "case/client/getCaseMarkup", 1},
+      {"GET", "case/caseInfo/getCaseStatus", 1},        {"PUT", "case/caseStatus/caseDesign", 1},
       {"GET", "case/caseStatus/checkCanBeUploadTp", 1}, {"PUT", "case/caseArtisanExpress/affirm", 1},
-      {"POST", "case/caseStatus/submitMyCase", 3},    {"GET", "case/caseStatus/scheme/judge", 3},
-      {"GET", "case/caseStatus/checkCaseDelete", 1},  {"DELETE", "case/caseInfo/removeCase", 1},
+      {"POST", "case/caseStatus/submitMyCase", 3},      {"GET", "case/caseStatus/scheme/judge", 3},
+      {"GET", "case/caseStatus/checkCaseDelete", 1},    {"DELETE", "case/caseInfo/removeCase", 1},
       {"DELETE", "case/fileInfo/caseReSplit", 2},
   };
   for (const Route& route : kOneCase) {
@@ -157,8 +153,10 @@ bool CaseServer::HandleCases(Call& call) {
       if (Status(c) == 35) c["caseStatus"] = 37;
       Reply(call, 0, "success");
     } else if (endpoint == "case/caseStatus/submitMyCase") {
-      if (Status(c) == 8) c["caseStatus"] = 10;
-      else if (Status(c) == 30 || Status(c) == 42) c["caseStatus"] = 35;
+      if (Status(c) == 8)
+        c["caseStatus"] = 10;
+      else if (Status(c) == 30 || Status(c) == 42)
+        c["caseStatus"] = 35;
       Reply(call, 0, "success");
     } else if (endpoint == "case/caseStatus/scheme/judge") {
       Reply(call, 0, "success", true);
@@ -191,13 +189,15 @@ bool CaseServer::HandleCases(Call& call) {
     }
     const bool pass = Number(call.body, "isAudit") == 1;
     const int st = Status(*item);
-    if (st == 20) (*item)["caseStatus"] = pass ? 24 : 21;
-    else if (st == 32) (*item)["caseStatus"] = pass ? 35 : 33;
+    if (st == 20)
+      (*item)["caseStatus"] = pass ? 24 : 21;
+    else if (st == 32)
+      (*item)["caseStatus"] = pass ? 35 : 33;
     Reply(call, 0, "success");
     return true;
   }
-  if (m == "PUT" && (MatchPath(s, "case/caseStatus/audit/expertAudit", 0) ||
-                     MatchPath(s, "case/caseStatus/audit/doctorAudit", 0))) {
+  if (m == "PUT" &&
+      (MatchPath(s, "case/caseStatus/audit/expertAudit", 0) || MatchPath(s, "case/caseStatus/audit/doctorAudit", 0))) {
     Json::Value* item = store_.FindCase(Text(call.body, "caseId"));
     if (!item) {
       Reply(call, 200002, "case does not exist, please re-enter");

@@ -36,9 +36,8 @@ std::string Envelope(int code, const std::string& msg, const Json::Value& data) 
 
 bool IsSecretName(const std::string& name) {
   static const std::set<std::string> kSecret = {
-      "token",       "password",  "passWord",   "newPassword", "rePassword", "oldPassword",
-      "checkCode",   "loginToken", "upToken",   "uploadToken", "passwordSha256",
-      "passwordSalt", "Authorization"};
+      "token",      "password", "passWord",    "newPassword",    "rePassword",   "oldPassword",  "checkCode",
+      "loginToken", "upToken",  "uploadToken", "passwordSha256", "passwordSalt", "Authorization"};
   return kSecret.count(name) > 0;
 }
 
@@ -79,8 +78,7 @@ int Number(const Json::Value& object, const char* key, int fallback) {
   // (casting it would be undefined).
   if (value.isDouble()) {
     const double number = value.asDouble();
-    if (std::isfinite(number) && number > -2147483649.0 && number < 2147483648.0)
-      return static_cast<int>(number);
+    if (std::isfinite(number) && number > -2147483649.0 && number < 2147483648.0) return static_cast<int>(number);
   }
   return fallback;
 }

@@ -13,8 +13,7 @@ std::vector<std::string> SplitPath(const std::string& path) {
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    if (end > start)
-      parts.push_back(httplib::detail::decode_url(path.substr(start, end - start), false));
+    if (end > start) parts.push_back(httplib::detail::decode_url(path.substr(start, end - start), false));
     start = end + 1;
   }
   return parts;

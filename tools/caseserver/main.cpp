@@ -125,8 +125,7 @@ int main(int argc, char* argv[]) {
   std::signal(SIGINT, [](int) {
     if (g_server) g_server->Stop();
   });
-  std::cout << "listening on " << (server.IsHttps() ? "https" : "http") << "://127.0.0.1:" << port
-            << std::endl;
+  std::cout << "listening on " << (server.IsHttps() ? "https" : "http") << "://127.0.0.1:" << port << std::endl;
   server.Run();
   return 0;
 }

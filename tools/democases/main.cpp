@@ -110,8 +110,8 @@ bool WriteDesigned(const std::string& folder) {
   molvra::test::BuildSyntheticCase(data, folder, "2002", options);
   MouthObject* mouth = data.GetMouthObject();
   // The scans the case was designed from travel with it.
-  return WriteScansOnly(folder) && mouth->SaveRtdFile() && mouth->SaveSrtdFile() && mouth->SaveTeethTypeData() && mouth->SaveAngleCalBowData() &&
-         mouth->SaveCmvCreateTeethBase() && mouth->SaveEnvironmentStateBeforeClose();
+  return WriteScansOnly(folder) && mouth->SaveRtdFile() && mouth->SaveSrtdFile() && mouth->SaveTeethTypeData() &&
+         mouth->SaveAngleCalBowData() && mouth->SaveCmvCreateTeethBase() && mouth->SaveEnvironmentStateBeforeClose();
 }
 
 }  // namespace

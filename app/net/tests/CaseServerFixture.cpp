@@ -54,8 +54,7 @@ bool CaseServerProcess::StartScripted(const QByteArray& script, const Tls& tls) 
 
 bool CaseServerProcess::StartDemo() { return Launch({QStringLiteral("--demo")}, Tls()); }
 
-bool CaseServerProcess::StartStore(const QString& storeDir, const QByteArray& script,
-                                   const Tls& tls) {
+bool CaseServerProcess::StartStore(const QString& storeDir, const QByteArray& script, const Tls& tls) {
   QStringList arguments;
   if (!storeDir.isEmpty()) arguments << "--store" << storeDir;
   if (!script.isEmpty()) {
@@ -75,8 +74,9 @@ bool CaseServerProcess::StartStore(const QString& storeDir, const QByteArray& sc
 bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
   Stop();
   QFile::remove(dir_.filePath("requests.jsonl"));
-  arguments << "--port" << "0" << "--request-log" << dir_.filePath("requests.jsonl")
-            << "--sms-outbox" << dir_.filePath("sms.txt");
+  arguments << "--port"
+            << "0"
+            << "--request-log" << dir_.filePath("requests.jsonl") << "--sms-outbox" << dir_.filePath("sms.txt");
   arguments << extraArguments_;
   https_ = !tls.certFile.isEmpty();
   if (https_) arguments << "--cert" << tls.certFile << "--key" << tls.keyFile;
@@ -166,8 +166,7 @@ HttpReply HttpExchange(const QByteArray& method, const QUrl& url, const QByteArr
   return Finish(manager.sendCustomRequest(request, method, body));
 }
 
-HttpReply UploadObject(const QString& baseUrl, const QString& token, const QString& key,
-                       const QByteArray& bytes) {
+HttpReply UploadObject(const QString& baseUrl, const QString& token, const QString& key, const QByteArray& bytes) {
   QNetworkAccessManager manager;
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   const auto field = [&](const char* name, const QByteArray& value, bool file) {
@@ -200,18 +199,18 @@ bool MakeTestCertificates(const QString& folder, QString* error) {
   };
   QFile ext(QDir(folder).filePath("server.ext"));
   if (!ext.open(QIODevice::WriteOnly)) return false;
-  ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-            "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n");
+  ext.write(
+      "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+      "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n");
   ext.close();
   const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
   return run(QStringList{"req", "-x509"} + ec +
-             QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
-                         "/CN=Molvra Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-                         "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) &&
+             QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Molvra Test CA", "-addext",
+                         "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}) &&
          run(QStringList{"req"} + ec +
              QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}) &&
-         run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-              "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
+         run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+              "server.pem", "-days", "2", "-extfile", "server.ext"});
 }
 
 // ---- log capture ----
@@ -231,12 +230,11 @@ LogCapture::State* g_capture = nullptr;
 LogCapture::LogCapture() : state_(std::make_unique<State>()) {
   g_capture = state_.get();
   state_->previousCout = std::cout.rdbuf(state_->cout.rdbuf());
-  state_->previous = qInstallMessageHandler(
-      [](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!g_capture) return;
-        QMutexLocker lock(&g_capture->mutex);
-        g_capture->lines << message;
-      });
+  state_->previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (!g_capture) return;
+    QMutexLocker lock(&g_capture->mutex);
+    g_capture->lines << message;
+  });
 }
 
 LogCapture::~LogCapture() {
@@ -255,7 +253,11 @@ bool WriteSyncStore(const QString& folder, const QStringList& caseIds) {
     QFile file(QDir(folder).filePath(name));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
   };
-  const QByteArray hash = QCryptographicHash::hash("salt" "sync-pw", QCryptographicHash::Sha256).toHex();
+  const QByteArray hash = QCryptographicHash::hash(
+                              "salt"
+                              "sync-pw",
+                              QCryptographicHash::Sha256)
+                              .toHex();
   QJsonArray cases;
   for (const QString& id : caseIds)
     cases.append(QJsonObject{{"caseId", id}, {"caseStatus", 15}, {"files", QJsonArray()}});

@@ -35,8 +35,7 @@ class CaseServerProcess {
 
   // Script: {"token": "...", "rules": [...]} (see tools/caseserver/CaseServer.h).
   bool StartScripted(const QByteArray& script, const Tls& tls = Tls());
-  bool StartStore(const QString& storeDir, const QByteArray& script = QByteArray(),
-                  const Tls& tls = Tls());
+  bool StartStore(const QString& storeDir, const QByteArray& script = QByteArray(), const Tls& tls = Tls());
   bool StartDemo();
   void Stop();
   // Options given to every later start, such as {"--url-ttl", "1"}.
@@ -78,8 +77,7 @@ struct HttpReply {
 HttpReply HttpExchange(const QByteArray& method, const QUrl& url, const QByteArray& body = QByteArray(),
                        const QByteArray& contentType = QByteArray());
 // The object-storage form upload: fields "token", "key" and "file".
-HttpReply UploadObject(const QString& baseUrl, const QString& token, const QString& key,
-                       const QByteArray& bytes);
+HttpReply UploadObject(const QString& baseUrl, const QString& token, const QString& key, const QByteArray& bytes);
 
 // A store folder for StartStore with one user (account "sync", password
 // "sync-pw") and the given cases, none of them with files yet.

@@ -7,10 +7,10 @@
 
 namespace {
 
-const int kCodes[] = {-1,    100,   101,   102,   103,    104,    105,    106,    107,   108,   109,
-                      110,   111,   112,   113,   114,    115,    116,    117,    118,   120,   400,
-                      401,   405,   1003,  10000, 10010,  10013,  10014,  10015,  10016, 10017, 10023,
-                      10065, 10068, 10074, 10086, 10110,  101001, 101010, 101011, 101012, 101014, 101021,
+const int kCodes[] = {-1,     100,    101,    102,    103,    104,    105,    106,    107,    108,    109,
+                      110,    111,    112,    113,    114,    115,    116,    117,    118,    120,    400,
+                      401,    405,    1003,   10000,  10010,  10013,  10014,  10015,  10016,  10017,  10023,
+                      10065,  10068,  10074,  10086,  10110,  101001, 101010, 101011, 101012, 101014, 101021,
                       101110, 102028, 102029, 200001, 200002, 200003, 200004};
 
 class ErrorMessageTest : public ::testing::Test {
@@ -45,7 +45,8 @@ TEST_F(ErrorMessageTest, KnownTexts) {
 }
 
 TEST_F(ErrorMessageTest, UnknownCodesGiveNullText) {
-  for (int code : {0, 119, 999, 101013, 10011, 200005}) EXPECT_TRUE(GenerateJson::GetErrorMessage(code).isNull()) << code;
+  for (int code : {0, 119, 999, 101013, 10011, 200005})
+    EXPECT_TRUE(GenerateJson::GetErrorMessage(code).isNull()) << code;
 }
 
 TEST_F(ErrorMessageTest, LanguageIsReadOnEveryCall) {

@@ -20,8 +20,7 @@ FileStat Uploaded(const QString& name, int type, const QString& url) {
 TEST(GenerateJsonBuild, LoginBody) {
   EXPECT_EQ(GenerateJson::BuildLoginJson("doctor", "p@ss", true),
             R"({"account":"doctor","password":"p@ss","remLogin":true})");
-  EXPECT_EQ(GenerateJson::BuildLoginJson("", "", false),
-            R"({"account":"","password":"","remLogin":false})");
+  EXPECT_EQ(GenerateJson::BuildLoginJson("", "", false), R"({"account":"","password":"","remLogin":false})");
   EXPECT_TRUE(GenerateJson::BuildLoginJson(QString(), "p", true).isEmpty());
   EXPECT_TRUE(GenerateJson::BuildLoginJson("a", QString(), true).isEmpty());
 }
@@ -33,8 +32,7 @@ TEST(GenerateJsonBuild, PasswordAndUserNameBodies) {
             R"({"id":7,"newPassword":"new-1","password":"old-1","rePassword":"new-1"})");
   EXPECT_EQ(GenerateJson::BuildUserNameJson(user, QString::fromUtf8("王医生")),
             QString::fromUtf8(R"({"id":7,"userName":"王医生"})").toUtf8());
-  EXPECT_EQ(GenerateJson::BuildAuditJson("1001", 1, "ok"),
-            R"({"caseId":"1001","isAudit":1,"reason":"ok"})");
+  EXPECT_EQ(GenerateJson::BuildAuditJson("1001", 1, "ok"), R"({"caseId":"1001","isAudit":1,"reason":"ok"})");
 }
 
 TEST(GenerateJsonBuild, SecretBodiesNeverReachTheLog) {
@@ -55,23 +53,20 @@ TEST(GenerateJsonBuild, SecretBodiesNeverReachTheLog) {
 }
 
 TEST(GenerateJsonBuild, MapBodyKeyOrderAndTypes) {
-  EXPECT_EQ(GenerateJson::MapToJson({{"telephone", "1"}, {"checkCode", "2"}}),
-            R"({"checkCode":"2","telephone":"1"})");
-  EXPECT_EQ(GenerateJson::MapToJson({{"caseId", "1001"},
-                                     {"recNum", 3},
-                                     {"seqNum", 1},
-                                     {"isPass", true},
-                                     {"message", "fine"}}),
+  EXPECT_EQ(GenerateJson::MapToJson({{"telephone", "1"}, {"checkCode", "2"}}), R"({"checkCode":"2","telephone":"1"})");
+  EXPECT_EQ(GenerateJson::MapToJson(
+                {{"caseId", "1001"}, {"recNum", 3}, {"seqNum", 1}, {"isPass", true}, {"message", "fine"}}),
             R"({"caseId":"1001","isPass":true,"message":"fine","recNum":3,"seqNum":1})");
 }
 
 TEST(GenerateJsonBuild, SaveFilesBody) {
   FileStat file = Uploaded("upper_commit_A.rtp", 13, "/1001/upper_commit_A.rtp-13-u1");
   file.fileUrlQiNiu = "https://files.example/1001/upper_commit_A.rtp";
-  EXPECT_EQ(GenerateJson::BuildSaveCaseFilesJson("1001", file),
-            R"({"caseId":"1001","cmFileInfoAddVoList":[{"fileKeyId":13,"fileName":"upper_commit_A.rtp",)"
-            R"("fileUrl":"/1001/upper_commit_A.rtp-13-u1","fileUrlQiNi":"https://files.example/1001/upper_commit_A.rtp"}],)"
-            R"("updateTime":"2026-01-02T03:04:05Z"})");
+  EXPECT_EQ(
+      GenerateJson::BuildSaveCaseFilesJson("1001", file),
+      R"({"caseId":"1001","cmFileInfoAddVoList":[{"fileKeyId":13,"fileName":"upper_commit_A.rtp",)"
+      R"("fileUrl":"/1001/upper_commit_A.rtp-13-u1","fileUrlQiNi":"https://files.example/1001/upper_commit_A.rtp"}],)"
+      R"("updateTime":"2026-01-02T03:04:05Z"})");
 }
 
 TEST(GenerateJsonBuild, CreatePlanBody) {
@@ -121,12 +116,13 @@ TEST(GenerateJsonBuild, CreatePlanTakesTheFirstUploadedMatch) {
   plan.upperStepCount = 4;
   const int process = 1;
   const bool doctor = true;
-  const QByteArray body = GenerateJson::BuildCreateSchemeJson(
-      uploaded, {plan}, {{"", "D:/commit/upper_a.ms", "A"}}, {}, "9", process, doctor);
-  EXPECT_EQ(body,
-            R"({"caseId":"9","cmSchemeListVoList":[{"cmSchemeCtmVoList":[],"cmSchemeFileVoList":[)"
-            R"({"fileName":"a.ms","fileType":15,"fileUrl":"/k/a.ms-15-1","stepNum":4,"updateTime":"2026-01-02T03:04:05Z"}],)"
-            R"("message":"","schemeName":"A","seqNum":0,"tpMemo":""}],"isDoctorScheme":true,"process":1})");
+  const QByteArray body = GenerateJson::BuildCreateSchemeJson(uploaded, {plan}, {{"", "D:/commit/upper_a.ms", "A"}}, {},
+                                                              "9", process, doctor);
+  EXPECT_EQ(
+      body,
+      R"({"caseId":"9","cmSchemeListVoList":[{"cmSchemeCtmVoList":[],"cmSchemeFileVoList":[)"
+      R"({"fileName":"a.ms","fileType":15,"fileUrl":"/k/a.ms-15-1","stepNum":4,"updateTime":"2026-01-02T03:04:05Z"}],)"
+      R"("message":"","schemeName":"A","seqNum":0,"tpMemo":""}],"isDoctorScheme":true,"process":1})");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(GenerateJsonParse, PatientNameShortForms) {
   const struct {
     const char* py;
     const char* shortForm;
-  } rows[] = {{"li wei;LWE", "LWE"}, {"li wei;LW", "LW_"}, {"zhao;ZHAO", "ZHA"},
+  } rows[] = {{"li wei;LWE", "LWE"}, {"li wei;LW", "LW_"},  {"zhao;ZHAO", "ZHA"},
               {"x;", "_"},           {"no separator", "_"}, {"a;BC;D", "BC_"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.py);
@@ -102,7 +102,8 @@ TEST(GenerateJsonParse, RelatedCasesReadNoListExtras) {
 }
 
 TEST(GenerateJsonParse, CaseMarkup) {
-  EXPECT_EQ(GenerateJson::ParseCaseMarkup(R"({"data":{"patientNamePy":"li;LWE","refetchCount":2}})").patientNamePy, "LWE");
+  EXPECT_EQ(GenerateJson::ParseCaseMarkup(R"({"data":{"patientNamePy":"li;LWE","refetchCount":2}})").patientNamePy,
+            "LWE");
   EXPECT_EQ(GenerateJson::ParseCaseMarkup(R"({"data":{"patientNamePy":"li;LWE","refetchCount":2}})").refetchCount, 2);
   EXPECT_TRUE(GenerateJson::ParseCaseMarkup(R"({"data":{"patientNamePy":"a;b;c"}})").patientNamePy.isEmpty());
   EXPECT_TRUE(GenerateJson::ParseCaseMarkup(R"({"data":{"patientNamePy":"LWE"}})").patientNamePy.isEmpty());
@@ -138,7 +139,8 @@ TEST(GenerateJsonParse, SchemeListTakesObjectsOnly) {
 
 TEST(GenerateJsonParse, AuditProcess) {
   const auto list = GenerateJson::ParseAuditProcess(
-      QString::fromUtf8(R"({"data":[{"seqNum":1,"auditProcess":"专家审核","auditProcessEn":"expert audit"}]})").toUtf8());
+      QString::fromUtf8(R"({"data":[{"seqNum":1,"auditProcess":"专家审核","auditProcessEn":"expert audit"}]})")
+          .toUtf8());
   ASSERT_EQ(list.size(), 1);
   EXPECT_EQ(list[0].auditProcess, QString::fromUtf8("专家审核"));
   EXPECT_EQ(list[0].auditProcessEn, "expert audit");

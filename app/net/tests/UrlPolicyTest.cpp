@@ -129,7 +129,8 @@ TEST(NetLogRedaction, SecretsAtAnyDepth) {
             R"({"code":0,"data":{"list":[{"checkCode":"***"},{"newPassword":"***","rePassword":"***"}],)"
             R"("token":"***","user":{"name":"n","password":"***"}}})");
   EXPECT_EQ(NetLog::RedactBody("token=abc"), "<9 bytes, not JSON>");
-  EXPECT_EQ(NetLog::RedactBody(R"({"data":[{"fileUrlQiNiu":"http://files.example/1/s0.stl?e=9&token=sig","u":"a?token=b"}]})"),
+  EXPECT_EQ(NetLog::RedactBody(
+                R"({"data":[{"fileUrlQiNiu":"http://files.example/1/s0.stl?e=9&token=sig","u":"a?token=b"}]})"),
             R"({"data":[{"fileUrlQiNiu":"http://files.example/1/s0.stl?e=9&token=***","u":"a?token=b"}]})");
   EXPECT_EQ(NetLog::RedactUrl(QUrl("https://u:pw@files.example/a?e=1&token=abc")),
             "https://files.example/a?e=1&token=***");

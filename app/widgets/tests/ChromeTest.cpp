@@ -162,7 +162,9 @@ int RunBox(Action action, int hideCancelTimes) {
   box.setFixedSize(420, 220);
   for (int i = 0; i < hideCancelTimes; ++i) box.SetCancelButtonVisible(false);
   WhenModal([&box, action] {
-    const char* name = action == Action::kConfirm ? "btn_submit" : action == Action::kCancel ? "btn_cancel" : "BtnClose";
+    const char* name = action == Action::kConfirm  ? "btn_submit"
+                       : action == Action::kCancel ? "btn_cancel"
+                                                   : "BtnClose";
     box.findChild<QPushButton*>(name)->click();
   });
   return box.exec();

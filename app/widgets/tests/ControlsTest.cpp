@@ -29,10 +29,8 @@ struct SpinCase {
 TEST(MolvraSpinBoxTest, SteppingTable) {
   const SpinCase cases[] = {
       {"99.5", 1.0, -100.0, 100.0, true, "100.50"},  // default maximum means unbounded
-      {"0.95", 0.1, -100.0, 1.0, true, "1.00"},
-      {"0.10", 0.1, 0.1, 100.0, false, "0.10"},
-      {"", 1.0, -100.0, 100.0, true, "1.00"},
-      {"-99.5", 1.0, -100.0, 100.0, false, "-100.50"},
+      {"0.95", 0.1, -100.0, 1.0, true, "1.00"},     {"0.10", 0.1, 0.1, 100.0, false, "0.10"},
+      {"", 1.0, -100.0, 100.0, true, "1.00"},       {"-99.5", 1.0, -100.0, 100.0, false, "-100.50"},
       {"abc", 1.0, -100.0, 100.0, false, "-1.00"},
   };
   for (const SpinCase& c : cases) {

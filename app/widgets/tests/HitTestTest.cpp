@@ -52,7 +52,14 @@ TEST(FramelessHitTestTest, Table) {
       {"low window: top wins", {0, 0, 800, 6}, {400, 3}, 5, true, true, true, none, kHitTop},
       {"tiny window: top right", {0, 0, 6, 6}, {3, 3}, 5, true, true, true, none, kHitTopRight},
       {"resize off: band is client", kWindow, {102, 400}, 5, false, true, true, none, kHitNone},
-      {"resize off: caption still drags", kWindow, {102, 120}, 5, false, true, true, TitleBarProbe::kCaption,
+      {"resize off: caption still drags",
+       kWindow,
+       {102, 120},
+       5,
+       false,
+       true,
+       true,
+       TitleBarProbe::kCaption,
        kHitCaption},
       {"band beats caption", kWindow, {102, 120}, 5, true, true, true, TitleBarProbe::kCaption, kHitLeft},
       {"caption", kWindow, {500, 120}, 5, true, true, true, TitleBarProbe::kCaption, kHitCaption},
@@ -60,8 +67,7 @@ TEST(FramelessHitTestTest, Table) {
       {"outside the title bar", kWindow, {500, 400}, 5, true, true, true, TitleBarProbe::kOutside, kHitNone},
   };
   for (const HitCase& c : cases) {
-    EXPECT_EQ(FramelessHitTest(c.rect, c.point, c.border, c.resizable, c.canH, c.canV, c.probe), c.expected)
-        << c.what;
+    EXPECT_EQ(FramelessHitTest(c.rect, c.point, c.border, c.resizable, c.canH, c.canV, c.probe), c.expected) << c.what;
   }
 }
 
@@ -77,9 +83,7 @@ TEST(FramelessWindowTest, CaptionProbeAndBorderWidth) {
   window.SetTitleBar(bar);
   window.show();
 
-  const auto probe = [&](QPoint local) {
-    return ProbeTitleBar(bar, {caption}, bar->mapToGlobal(local));
-  };
+  const auto probe = [&](QPoint local) { return ProbeTitleBar(bar, {caption}, bar->mapToGlobal(local)); };
   EXPECT_EQ(probe(QPoint(400, 20)), TitleBarProbe::kCaption);
   EXPECT_EQ(probe(QPoint(250, 20)), TitleBarProbe::kChild);
   window.AddCaptionWidget(caption);
@@ -135,8 +139,8 @@ TEST(FramelessWindowTest, DrawsNoSystemFrameAndHandsCaptionAndBandsToTheWindowSy
                       Qt::NoModifier);
     press.setAccepted(false);
     QApplication::sendEvent(&window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, window.mapToGlobal(local), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, window.mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(&window, &release);
     return press.isAccepted();
   };

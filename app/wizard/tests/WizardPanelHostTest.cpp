@@ -48,8 +48,10 @@ TEST_F(WizardPanelHostTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation
   EXPECT_EQ(names, (QStringList{"TrimModelWidget", "GrindGumWidget", "FillHoleWidget", "RemoveBracketWidget",
                                 "RemoveAttachWidget"}));
   const std::vector<std::pair<void (WizardPanelHost::*)(), int>> tools = {
-      {&WizardPanelHost::ShowTrimModelWidget, 0}, {&WizardPanelHost::ShowGrindGumWidget, 1},
-      {&WizardPanelHost::ShowFillHoleWidget, 2}, {&WizardPanelHost::ShowRemoveBracketWidget, 4},
+      {&WizardPanelHost::ShowTrimModelWidget, 0},
+      {&WizardPanelHost::ShowGrindGumWidget, 1},
+      {&WizardPanelHost::ShowFillHoleWidget, 2},
+      {&WizardPanelHost::ShowRemoveBracketWidget, 4},
       {&WizardPanelHost::ShowRemoveAttachWidget, 3}};
   for (int i = 0; i < static_cast<int>(tools.size()); ++i) {
     operations_.clear();

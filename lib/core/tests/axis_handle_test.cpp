@@ -70,7 +70,6 @@ CoordinateSystem& UnitFrame(CoordinateSystem& cs) {
   return cs;
 }
 
-
 // Renders of the renderer while f runs.
 template <typename F>
 int RendersDuring(vtkRenderer* renderer, F f) {
@@ -127,7 +126,9 @@ TEST(AxisHandleTest, PartGeometryWithUnitSizeOne) {
     for (vtkIdType i = 0; i < 73; ++i) {
       const CVector3d p(disc->GetPoint(i));
       const int plane = (id - 12) % 3;  // 0 yz, 1 xz, 2 xy
-      const CVector3d centre = plane == 0 ? CVector3d(0, 0.5, 0.5) : plane == 1 ? CVector3d(0.5, 0, 0.5) : CVector3d(0.5, 0.5, 0);
+      const CVector3d centre = plane == 0   ? CVector3d(0, 0.5, 0.5)
+                               : plane == 1 ? CVector3d(0.5, 0, 0.5)
+                                            : CVector3d(0.5, 0.5, 0);
       EXPECT_NEAR((p - centre).Length(), 0.5, 1e-6) << id;
       EXPECT_EQ(p[plane], 0.0);
     }
@@ -217,11 +218,12 @@ TEST(AxisHandleTest, ObliqueViewOnlyRechoosesOneStripPerArm) {
   handle.UpdateAxisVisibility();
   std::set<int> after = VisibleParts(handle);
   std::set<int> plateBefore, plateAfter;
-  for (int id : before) if (id >= 6) plateBefore.insert(id);
-  for (int id : after) if (id >= 6) plateAfter.insert(id);
+  for (int id : before)
+    if (id >= 6) plateBefore.insert(id);
+  for (int id : after)
+    if (id >= 6) plateAfter.insert(id);
   EXPECT_EQ(plateAfter, plateBefore);
-  for (int arm = 0; arm < 3; ++arm)
-    EXPECT_EQ(after.count(2 * arm) + after.count(2 * arm + 1), 1u) << "arm " << arm;
+  for (int arm = 0; arm < 3; ++arm) EXPECT_EQ(after.count(2 * arm) + after.count(2 * arm + 1), 1u) << "arm " << arm;
 }
 
 TEST(AxisHandleTest, ToothHandlePlacement) {

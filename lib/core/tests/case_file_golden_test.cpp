@@ -129,9 +129,9 @@ TEST_F(CaseFileGoldenTest, OneToothCaseFileLoads) {
 // crown locators when it was applied.
 TEST_F(CaseFileGoldenTest, EmptyCellsAreRefused) {
   Bytes emptyPolygon;
-  emptyPolygon.raw("KVPD").u8(0).i32(0);                  // no points
-  emptyPolygon.i32(0).i32(0).i32(0).i32(0);               // no vertices, no lines
-  emptyPolygon.i32(1).i32(0).i32(0).i32(0).i32(0);        // one polygon of size 0; no strips
+  emptyPolygon.raw("KVPD").u8(0).i32(0);            // no points
+  emptyPolygon.i32(0).i32(0).i32(0).i32(0);         // no vertices, no lines
+  emptyPolygon.i32(1).i32(0).i32(0).i32(0).i32(0);  // one polygon of size 0; no strips
   Bytes b;
   b.u8(1).u8(0).raw(MeshBlock(Triangle(0)));
   b.i32(1).i32(0);
@@ -263,9 +263,9 @@ TEST_F(CaseFileGoldenTest, FeatureFileWriterLayout) {
   std::uint8_t upperFlag[20] = {}, lowerFlag[20] = {};
   upperFlag[1] = upperFlag[8] = 1;
   lowerFlag[0] = lowerFlag[2] = lowerFlag[13] = 1;  // teeth 17, 19, 30
-  upperFlag[17] = 1;  // tooth 17
-  upperFlag[18] = 0;  // tooth 18 has no feature record
-  upperFlag[19] = 1;  // tooth 19
+  upperFlag[17] = 1;                                // tooth 17
+  upperFlag[18] = 0;                                // tooth 18 has no feature record
+  upperFlag[19] = 1;                                // tooth 19
   Bytes expected;
   for (int k = 0; k < 20; ++k) expected.i32(0).i32(0).u8(upperFlag[k]).u8(lowerFlag[k]).i32(-100).i32(-100);
   expected.i32(3);
@@ -301,12 +301,12 @@ TEST_F(CaseFileGoldenTest, ToothBaseWriterLayout) {
   Bytes expected;
   // Pair j: upper tooth j, lower tooth 16 + j. Pair 0 would name tooth 16 as
   // a lower one and is always 0; tooth 5's line is empty.
-  expected.u8(0).u8(0);                // pair 0
-  expected.u8(1).u8(1);                // pair 1: teeth 1 and 17
+  expected.u8(0).u8(0);  // pair 0
+  expected.u8(1).u8(1);  // pair 1: teeth 1 and 17
   for (int j = 2; j <= 15; ++j) expected.u8(0).u8(0);
-  expected.u8(1).u8(1);                // pair 16: teeth 16 and 32
+  expected.u8(1).u8(1);  // pair 16: teeth 16 and 32
   for (int j = 17; j < 20; ++j) expected.u8(0).u8(0);
-  expected.u8(1).u8(1);                // both jaws, always
+  expected.u8(1).u8(1);  // both jaws, always
   for (int i = 0; i < (50 + 100 + 2) * 2; ++i) expected.i32(0);
   for (int i = 0; i < 6; ++i) expected.f64(0.0);
   expected.vec(0.0, 1.0, 0.0);

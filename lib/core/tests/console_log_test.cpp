@@ -59,10 +59,8 @@ TEST(ConsoleLog, ThresholdFromEnvironment) {
     bool written[5];  // levels 0..4
   };
   const Case cases[] = {
-      {std::nullopt, {true, true, true, true, false}},
-      {std::string("abc"), {true, false, false, false, false}},
-      {std::string("4"), {true, true, true, true, true}},
-      {std::string("-1"), {false, false, false, false, false}},
+      {std::nullopt, {true, true, true, true, false}},        {std::string("abc"), {true, false, false, false, false}},
+      {std::string("4"), {true, true, true, true, true}},     {std::string("-1"), {false, false, false, false, false}},
       {std::string("0"), {true, false, false, false, false}},
   };
   for (const auto& c : cases) {

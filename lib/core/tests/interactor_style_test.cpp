@@ -100,8 +100,8 @@ TEST_F(InteractorStyleTest, ButtonEventsReachTheBlocksInOrder) {
   Send(vtkCommand::LeftButtonReleaseEvent, 12, 10);
   EXPECT_FALSE(style->GetLeftButtonDown());
   Send(vtkCommand::MouseMoveEvent, 14, 10);
-  EXPECT_EQ(log, (std::vector<std::string>{"4:MousePress(1)", "4:MousePressMove(1)", "4:MouseRelease(1)",
-                                           "4:MouseMove"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"4:MousePress(1)", "4:MousePressMove(1)", "4:MouseRelease(1)", "4:MouseMove"}));
 }
 
 TEST_F(InteractorStyleTest, ConsumedLeftDragKeepsCameraThenRotatesAgain) {

@@ -74,10 +74,8 @@ TEST_F(SaveToCTMTest, NothingToWriteGivesFalseAndNoFile) {
     const char* name;
     vtkPolyData* mesh;
   };
-  const Case cases[] = {{"null.ctm", nullptr},
-                        {"empty.ctm", empty},
-                        {"points.ctm", pointsOnly},
-                        {"lines.ctm", linesOnly}};
+  const Case cases[] = {
+      {"null.ctm", nullptr}, {"empty.ctm", empty}, {"points.ctm", pointsOnly}, {"lines.ctm", linesOnly}};
   for (const Case& c : cases) {
     EXPECT_FALSE(SaveToCTM(c.mesh, PathOf(c.name))) << c.name;
     EXPECT_FALSE(fs::exists(fs::path(dir_) / c.name)) << c.name;

@@ -10,7 +10,7 @@ struct FdiCase {
 };
 
 TEST(ToothNumbering, FdiToToothId) {
-  const FdiCase cases[] = {{18, 1}, {11, 8}, {21, 9}, {28, 16}, {38, 17}, {31, 24}, {41, 25}, {48, 32},
+  const FdiCase cases[] = {{18, 1},  {11, 8},  {21, 9},  {28, 16}, {38, 17}, {31, 24}, {41, 25}, {48, 32},
                            {10, -1}, {19, -1}, {20, -1}, {30, -1}, {49, -1}, {51, -1}, {0, -1}};
   for (const auto& c : cases) EXPECT_EQ(FDIToToothID(c.fdi), c.id) << "FDI " << c.fdi;
 }
@@ -28,7 +28,7 @@ TEST(ToothNumbering, JawAndQuadrant) {
     ArchType arch;
     int quadrant;
   };
-  const Case cases[] = {{1, 0, 1}, {8, 0, 1}, {9, 0, 2}, {16, 0, 2}, {17, 1, 3}, {24, 1, 3},
+  const Case cases[] = {{1, 0, 1},  {8, 0, 1},  {9, 0, 2},  {16, 0, 2},  {17, 1, 3}, {24, 1, 3},
                         {25, 1, 4}, {32, 1, 4}, {0, -1, 1}, {-1, -1, 1}, {33, -1, 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(GetArchTypeOfTooth(c.id), c.arch) << c.id;
@@ -40,7 +40,7 @@ TEST(ToothNumbering, WalkAndMirror) {
   struct Case {
     ToothID id, next, previous, mirror;
   };
-  const Case cases[] = {{1, 2, -1, 16},  {8, 9, 7, 9},     {16, -1, 15, 1}, {17, 18, -1, 32},
+  const Case cases[] = {{1, 2, -1, 16},   {8, 9, 7, 9},     {16, -1, 15, 1}, {17, 18, -1, 32},
                         {24, 25, 23, 25}, {32, -1, 31, 17}, {0, -1, -1, -1}, {33, -1, -1, -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(GetNextToothID(c.id), c.next) << c.id;

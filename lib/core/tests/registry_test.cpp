@@ -101,9 +101,8 @@ TEST(LibraryTables, AttachmentCodes) {
 TEST(LibraryTables, QuadrantWords) {
   const auto& words = ToothQuadrantWords();
   EXPECT_EQ(words.size(), 33u);
-  const std::pair<ToothID, const char*> cases[] = {{0, "N"},      {1, "ONE"},    {8, "ONE"},    {9, "TWO"},
-                                                   {16, "TWO"},   {17, "THREE"}, {24, "THREE"}, {25, "FOUR"},
-                                                   {32, "FOUR"}};
+  const std::pair<ToothID, const char*> cases[] = {{0, "N"},      {1, "ONE"},    {8, "ONE"},   {9, "TWO"},  {16, "TWO"},
+                                                   {17, "THREE"}, {24, "THREE"}, {25, "FOUR"}, {32, "FOUR"}};
   for (const auto& c : cases) EXPECT_EQ(words.at(c.first), c.second) << c.first;
 }
 

@@ -218,8 +218,7 @@ TEST_F(RenderWindowManagerTest, ScreenshotOfMainLayer) {
   writer->SetInputConnection(grab->GetOutputPort());
   writer->Write();
 
-  vtkUnsignedCharArray* pixels =
-      vtkUnsignedCharArray::SafeDownCast(grab->GetOutput()->GetPointData()->GetScalars());
+  vtkUnsignedCharArray* pixels = vtkUnsignedCharArray::SafeDownCast(grab->GetOutput()->GetPointData()->GetScalars());
   ASSERT_NE(pixels, nullptr);
   const int comps = pixels->GetNumberOfComponents();
   int lo = 255, hi = 0;

@@ -225,7 +225,8 @@ namespace {
 
 // "患者张三上颌扫描" ("patient Zhang San, upper jaw scan"), as scanner software
 // writes it into the solid name.
-const std::string kUtf8Name = "\xe6\x82\xa3\xe8\x80\x85\xe5\xbc\xa0\xe4\xb8\x89\xe4\xb8\x8a\xe9\xa2\x8c\xe6\x89\xab\xe6\x8f\x8f";
+const std::string kUtf8Name =
+    "\xe6\x82\xa3\xe8\x80\x85\xe5\xbc\xa0\xe4\xb8\x89\xe4\xb8\x8a\xe9\xa2\x8c\xe6\x89\xab\xe6\x8f\x8f";
 const std::string kGbkName = "\xbb\xbc\xd5\xdf\xd5\xc5\xc8\xfd\xc9\xcf\xf2\xa2\xc9\xa8\xc3\xe8";
 
 }  // namespace
@@ -278,9 +279,9 @@ TEST(ScanReadTest, PointsMergeWhereTheyAreEqualOnly) {
     std::ofstream out(path);
     const char* facets[][3] = {
         {"0 0 0", "1 0 0", "0 1 0"},
-        {"1 0 0", "1 1 0", "-0 1 -0"},           // shares (1,0,0) and (0,1,0)
-        {"1 1 0", "2 1 0", "1.00000012 1 0"},    // the last one float step from (1,1,0)
-        {"2 1 0", "2 1 0", "3 3 3"},             // over a repeated point
+        {"1 0 0", "1 1 0", "-0 1 -0"},         // shares (1,0,0) and (0,1,0)
+        {"1 1 0", "2 1 0", "1.00000012 1 0"},  // the last one float step from (1,1,0)
+        {"2 1 0", "2 1 0", "3 3 3"},           // over a repeated point
     };
     out << "solid merge\n";
     for (const auto& facet : facets) {
@@ -317,8 +318,8 @@ TEST(ScanReadTest, ImplausibleTrianglesAreDroppedUnlessTheyAreMost) {
     int implausible;
     vtkIdType cells;
   };
-  for (const Case& c : {Case{1, 1999}, Case{20, 1980}, Case{40, 1960}, Case{1000, 1000}, Case{1001, 0},
-                        Case{1900, 0}, Case{2000, 0}}) {
+  for (const Case& c :
+       {Case{1, 1999}, Case{20, 1980}, Case{40, 1960}, Case{1000, 1000}, Case{1001, 0}, Case{1900, 0}, Case{2000, 0}}) {
     SCOPED_TRACE(c.implausible);
     std::vector<int> far;
     for (int i = 0; i < c.implausible; ++i) far.push_back(i * 2000 / c.implausible);
@@ -432,8 +433,10 @@ TEST_F(ScanImportTest, UnreadableUpperScanLeavesTheJawAbsent) {
       {"random bytes", [](const std::string& path) { WriteGarbageFile(path, 5000); }},
       {"random bytes of a binary STL's size", [](const std::string& path) { WriteGarbageFile(path, 84 + 50 * 90, 3); }},
       {"empty file", [](const std::string& path) { std::ofstream(path, std::ios::binary); }},
-      {"text without facets", [](const std::string& path) { std::ofstream(path) << "solid nothing\nendsolid nothing\n"; }},
-      {"cut binary header", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(60, 'x'); }},
+      {"text without facets",
+       [](const std::string& path) { std::ofstream(path) << "solid nothing\nendsolid nothing\n"; }},
+      {"cut binary header",
+       [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(60, 'x'); }},
       {"mostly implausible triangles",
        [](const std::string& path) {
          std::vector<int> far;
