@@ -496,6 +496,10 @@ void PatientListWidget::RestoreActiveTab() {
   if (!HasRole(1) && tab == 0) store.SetPageInfo(1, 0);
   store.GetPageInfo(tab, subTab);
   if (QAbstractButton* button = m_tabGroup->button(tab)) button->setChecked(true);
+  ShowTabByIndex(tab);
+}
+
+void PatientListWidget::ShowTabByIndex(int tab) {
   switch (tab) {
     case 0:
       ShowMyCaseTab();
@@ -519,22 +523,7 @@ void PatientListWidget::ClickCaseClassifyOfpage(bool) {
   int tab = 0, subTab = 0;
   CurrentCaseStore::GetInstance().GetPageInfo(tab, subTab);
   if (id != tab) CurrentCaseStore::GetInstance().Reset();
-  switch (id) {
-    case 0:
-      ShowMyCaseTab();
-      break;
-    case 1:
-      ShowAuxiliaryCaseTab();
-      break;
-    case 2:
-      ShowHandlingCaseTab();
-      break;
-    case 3:
-      ShowFinishedCaseTab();
-      break;
-    default:
-      break;
-  }
+  ShowTabByIndex(id);
 }
 
 void PatientListWidget::onTabActiveChange(int page, int index) {

@@ -56,6 +56,8 @@ class PatientListWidget : public QWidget {
   void ShowAuxiliaryCaseTab();
   void ShowHandlingCaseTab();
   void ShowFinishedCaseTab();
+  // Loads tab 0-3 (my, auxiliary, handling, finished cases); others load nothing.
+  void ShowTabByIndex(int tab);
   void ShowTab(int tab, int subTab);
   void ReloadCurrentTab();
   void QueryCaseList(int tab, int subTab, int page, const QList<int>& statuses, const QString& search);
