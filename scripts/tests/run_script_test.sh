@@ -18,16 +18,7 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-alive() {
-  local state
-  state=$(sed -n 's/^[0-9]* (.*) \([A-Z]\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
+source "$SOURCE_DIR/scripts/tests/checks.sh"
 # Every descendant of a process, from the parent links in /proc.
 descendants() {
   local table frontier="$1" next pid ppid

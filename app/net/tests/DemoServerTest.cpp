@@ -247,15 +247,24 @@ TEST_F(DemoServerTest, ObjectsDownloadOnlyThroughTheSignedUrlsOfTheFileList) {
   }
 }
 
-TEST(CaseServerUrls, SignedUrlsExpire) {
-  CaseServerProcess server;
-  server.SetExtraArguments({"--url-ttl", "1"});
-  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
+// A demo server of its own with one more option, the settings pointed at it
+// and the sample user logged in.
+::testing::AssertionResult StartDemoWithAndLogIn(CaseServerProcess& server, const QString& option,
+                                                 const QString& value) {
+  server.SetExtraArguments({option, value});
+  if (!server.StartDemo()) return ::testing::AssertionFailure() << server.LastError().toStdString();
   server.PointSettingsAtServer();
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
-  ASSERT_TRUE(
-      front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
+  if (!front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)))
+    return ::testing::AssertionFailure() << "login failed";
   NetworkRequestFrame::SetLoginToken(GenerateJson::ParseToken(front->GetReplyData()));
+  return ::testing::AssertionSuccess();
+}
+
+TEST(CaseServerUrls, SignedUrlsExpire) {
+  CaseServerProcess server;
+  ASSERT_TRUE(StartDemoWithAndLogIn(server, "--url-ttl", "1"));
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
   const QString url = FirstFileUrl(front);
   ASSERT_FALSE(url.isEmpty());
   EXPECT_FALSE(front->GetUrlContent(url).isEmpty());
@@ -317,13 +326,8 @@ TEST_F(DemoServerTest, TheUsersIconComesThroughASignedUrl) {
 
 TEST(CaseServerUploads, UploadTokensExpire) {
   CaseServerProcess server;
-  server.SetExtraArguments({"--upload-token-ttl", "1"});
-  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
-  server.PointSettingsAtServer();
+  ASSERT_TRUE(StartDemoWithAndLogIn(server, "--upload-token-ttl", "1"));
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
-  ASSERT_TRUE(
-      front->Request(ServerApi::kLoginToken, REQUEST_POST, GenerateJson::BuildLoginJson("demo", "demo1234", false)));
-  NetworkRequestFrame::SetLoginToken(GenerateJson::ParseToken(front->GetReplyData()));
   ASSERT_TRUE(front->Request(ServerApi::kQiNiuToken, REQUEST_GET));
   const QString token = GenerateJson::ParseDataString(front->GetReplyData());
   EXPECT_EQ(UploadObject(server.BaseUrl(), token, "1003/a", "x").status, 200);

@@ -248,6 +248,15 @@ class OrientationTest : public ::testing::Test {
   }
 
   void Event(int x, int y) { interactor->SetEventPosition(x, y); }
+  // Opens the step and moves the jaws with a short drag of a plane handle.
+  void OpenAndDragAPlaneHandle() {
+    Open();
+    Event(300, 200);
+    Event(310, 200);
+    OrientationFBTestAccess::GrabPart(*block, AXIS_PLANE_2);
+    manager.MousePressMove(MOUSE_LEFT);
+    manager.MouseRelease(MOUSE_LEFT);
+  }
   void Click(int x, int y) {
     Event(x, y);
     manager.MousePress(MOUSE_LEFT);
@@ -581,12 +590,7 @@ TEST_F(OrientationTest, CloseAfterADragDeletesTheCaseRecordsOnly) {
   // A read-only scan of the case is overwritten.
   const std::string before = FileBytes(folder + "s0.stl");
   fs::permissions(folder + "s0.stl", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  Open();
-  Event(300, 200);
-  Event(310, 200);
-  OrientationFBTestAccess::GrabPart(*block, AXIS_PLANE_2);
-  manager.MousePressMove(MOUSE_LEFT);
-  manager.MouseRelease(MOUSE_LEFT);
+  OpenAndDragAPlaneHandle();
   ASSERT_TRUE(block->GetIsCoordinateChanged());
   Close();
   EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "record")));
@@ -603,12 +607,7 @@ TEST_F(OrientationTest, CaseWithDesignDataKeepsItsFolders) {
   LoadCase();
   fs::create_directories(folder + "record");
   std::ofstream(folder + "record/linePointsUp.txt") << "1\n";
-  Open();
-  Event(300, 200);
-  Event(310, 200);
-  OrientationFBTestAccess::GrabPart(*block, AXIS_PLANE_2);
-  manager.MousePressMove(MOUSE_LEFT);
-  manager.MouseRelease(MOUSE_LEFT);
+  OpenAndDragAPlaneHandle();
   std::ofstream(folder + std::string(kCaseId) + ".rtd") << "design";
   testing::internal::CaptureStdout();
   Close();
@@ -636,12 +635,7 @@ TEST_F(OrientationTest, FailedWriteChangesNothing) {
   LoadCase();
   fs::create_directories(folder + "record");
   std::ofstream(folder + "record/linePointsUp.txt") << "1\n";
-  Open();
-  Event(300, 200);
-  Event(310, 200);
-  OrientationFBTestAccess::GrabPart(*block, AXIS_PLANE_2);
-  manager.MousePressMove(MOUSE_LEFT);
-  manager.MouseRelease(MOUSE_LEFT);
+  OpenAndDragAPlaneHandle();
   const std::string upperBytes = FileBytes(folder + "s0.stl");
   const std::string lowerBytes = FileBytes(folder + "x0.stl");
   const auto placement = UserMatrix(Jaw(kUpperArch)->GetArchActor());
