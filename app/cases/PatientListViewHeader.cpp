@@ -1,5 +1,6 @@
 #include "cases/PatientListViewHeader.h"
 
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,7 +27,9 @@ void PatientListViewHeader::paintEvent(QPaintEvent*) {
   painter.drawLine(0, 12, 0, height() - 12);
   painter.setPen(m_textPen);
   painter.setFont(m_font);
-  painter.drawText(QRect(14, 0, width() - 14, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+  const QRect textRect(14, 0, width() - 14 - m_pictureRoom, height());
+  const QString shown = QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, textRect.width());
+  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 ViewHeaderSubmitTime::ViewHeaderSubmitTime(const QString& text, QWidget* parent)
@@ -34,7 +37,9 @@ ViewHeaderSubmitTime::ViewHeaderSubmitTime(const QString& text, QWidget* parent)
       m_upNormal(QIcon(":/images/imagePatientViewHeaderArrowUp_normal.svg").pixmap(11, 11)),
       m_downNormal(QIcon(":images/imagePatientViewHeaderArrowDown_normal.svg").pixmap(11, 11)),
       m_upActive(QIcon(":/images/imagePatientViewHeaderArrowUp_active.svg").pixmap(11, 11)),
-      m_downActive(QIcon(":/images/imagePatientViewHeaderArrowDown_active.svg").pixmap(11, 11)) {}
+      m_downActive(QIcon(":/images/imagePatientViewHeaderArrowDown_active.svg").pixmap(11, 11)) {
+  SetPictureRoom(27);
+}
 
 void ViewHeaderSubmitTime::paintEvent(QPaintEvent* event) {
   PatientListViewHeader::paintEvent(event);
@@ -72,6 +77,7 @@ ViewHeaderCaseState::ViewHeaderCaseState(const QString& text, QWidget* parent)
   action->setDefaultWidget(m_filter);
   m_menu->addAction(action);
   setMenu(m_menu);
+  SetPictureRoom(36);
 }
 
 void ViewHeaderCaseState::paintEvent(QPaintEvent* event) {

@@ -21,12 +21,16 @@ class PatientListViewHeader : public MolvraButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Room kept free at the right for the cell's picture, so that a long text
+  // (the English ones) is elided instead of running under it.
+  void SetPictureRoom(int pixels) { m_pictureRoom = pixels; }
 
   QString m_text;
   QPen m_separatorPen;
   QPen m_textPen;
   QFont m_font;
   QBrush m_background;
+  int m_pictureRoom = 0;
 };
 
 class ViewHeaderSubmitTime : public PatientListViewHeader {

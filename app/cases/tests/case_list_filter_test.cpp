@@ -109,3 +109,31 @@ TEST_F(CaseListTest, SubmitDateCellCyclesTheSortOrder) {
   EXPECT_EQ(order, (QStringList{"asc", "desc", "normal"}));
   EXPECT_EQ(cell.SortState(), 0);
 }
+
+// A long text stops before the cell's picture instead of running under it:
+// the picture's column looks the same with the text as without it.
+TEST_F(CaseListTest, HeaderTextLeavesThePictureFree) {
+  struct Row {
+    const char* text;
+    int pictureRoom;
+  };
+  for (const Row& row : {Row{"design center", 36}, Row{"submit date", 27}}) {
+    SCOPED_TRACE(row.text);
+    auto grab = [&](const QString& text) {
+      std::unique_ptr<PatientListViewHeader> cell;
+      if (row.pictureRoom == 36)
+        cell = std::make_unique<ViewHeaderCaseState>(text);
+      else
+        cell = std::make_unique<ViewHeaderSubmitTime>(text);
+      cell->resize(100, 48);
+      return cell->grab().toImage();
+    };
+    const QImage withText = grab(row.text);
+    const QImage without = grab("");
+    // The text is there at all...
+    EXPECT_NE(withText.copy(0, 0, 100 - row.pictureRoom, 48), without.copy(0, 0, 100 - row.pictureRoom, 48));
+    // ...and leaves the picture's column alone.
+    EXPECT_EQ(withText.copy(100 - row.pictureRoom, 0, row.pictureRoom, 48),
+              without.copy(100 - row.pictureRoom, 0, row.pictureRoom, 48));
+  }
+}
