@@ -789,22 +789,3 @@ void PatientListWidget::onDataSyncCancel(QString errorMsg) {
   ShowMessage("error", QString("%1").arg(errorMsg));
   ReloadCurrentTab();
 }
-
-void PatientListWidget::onContextMenuClicked(QPoint point) {
-  m_contextMenuRow = m_tableView->indexAt(point).row();
-  qCDebug(lcPlaceholder) << "PatientListWidget::onContextMenuClicked: case actions not built yet";
-}
-void PatientListWidget::onResetCaseClicked() { qCDebug(lcPlaceholder) << "PatientListWidget::onResetCaseClicked"; }
-void PatientListWidget::onDeleteCaseClicked() { qCDebug(lcPlaceholder) << "PatientListWidget::onDeleteCaseClicked"; }
-void PatientListWidget::onResetCaseStlClicked() {
-  qCDebug(lcPlaceholder) << "PatientListWidget::onResetCaseStlClicked";
-}
-void PatientListWidget::onOpenCreateCaseWidget() {
-  qCDebug(lcPlaceholder) << "PatientListWidget::onOpenCreateCaseWidget";
-}
-void PatientListWidget::onConfirmOfStatus(QString, int, QString status, QModelIndex) {
-  qCDebug(lcPlaceholder) << "PatientListWidget::onConfirmOfStatus" << status;
-}
-void PatientListWidget::onDeniedOfStatus(QString, QString status, QModelIndex) {
-  qCDebug(lcPlaceholder) << "PatientListWidget::onDeniedOfStatus" << status;
-}

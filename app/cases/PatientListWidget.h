@@ -4,6 +4,7 @@
 #include <QModelIndex>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "net/DataSync.h"
@@ -34,8 +35,9 @@ class PatientListViewHeader;
 class ViewHeaderCaseState;
 class ViewHeaderSubmitTime;
 
-// The workbench's sub-panels that the case actions open.
-enum SubWidget { SUB_WIDGET_NONE = 0, SUB_WIDGET_EXPERT_AUDIT = 1, SUB_WIDGET_DOCTOR_AUDIT = 2 };
+// What the workbench opens beside a case the case actions open: 0 the plan
+// list; no other value has an effect.
+enum SubWidget { SUB_WIDGET_SCHEME_LIST = 0 };
 
 // The case list page: the user's cases twenty a page in four tabs, with
 // search, status filters, sorting and paging; a double-click downloads the
@@ -77,6 +79,26 @@ class PatientListWidget : public QWidget {
   int GetPageCount() const { return m_pageCount; }
   QString GetCurrentCaseId() const { return m_currentCaseId; }
 
+  // The case actions' server requests; each shows the failure itself.
+  void SendCaseTpAudit(QString caseId, int isAudit, QString reason);
+  void SendReviewCaseTp(QString caseId, int isAudit, QString reason);
+  void ConfirmReceipt(QString caseId);
+  bool SubmitCase(QString caseId);
+  // Empties the case folder, copies the two chosen scans in as "s0.stl" and
+  // "x0.stl" and uploads the folder (content 3).
+  void ReplaceStlAndUpload(QString caseId, QString upperStl, QString lowerStl);
+  // Jaw 0 upper, 1 lower; any other jaw gives an empty path without asking.
+  QString SelectStlFile(QWidget* parent, int jaw, QString startFolder);
+  // False when the copy or its time stamp failed; an empty source is skipped.
+  bool CopyStlIntoCaseFolder(QString source, int jaw);
+  // Only a safe case id whose folder is a real folder directly inside the
+  // work folder; never the work folder itself.
+  void RemoveCaseFolder(QString caseId);
+
+  // File choosers of the new-scan action (tests answer them).
+  using StlFileChooser = std::function<QString(QWidget* parent, const QString& title, const QString& folder)>;
+  static void SetStlFileChooser(StlFileChooser chooser);
+
  signals:
   void openCaseByCaseID(QString caseId);
   void triggerOpenSubWidget(SubWidget subWidget);
@@ -102,8 +124,8 @@ class PatientListWidget : public QWidget {
   void onDataSyncCancel(QString errorMsg);
   void onProgressBarMaxValueSet(int value);
   void onProgressBarRefresh();
-  // The case actions of the context menu and the operation column come with
-  // the case-actions work; until then they log and do nothing.
+  // The case actions: the context menu, the operation column's buttons and
+  // the new-case button.
   void onContextMenuClicked(QPoint point);
   void onResetCaseClicked();
   void onDeleteCaseClicked();
@@ -136,6 +158,10 @@ class PatientListWidget : public QWidget {
   bool CheckAndStoreCase(const PatientListData& record, int row);
   void ShowMessage(const QString& title, const QString& text);
   void OpenFilterMenu(QWidget* cell, QMenu* menu);
+  void OpenReasonDialog(const QString& caseId, const QString& status, bool rejection);
+  // The action's permission of the status table ("" when it has none).
+  QString ActionJudge(const QString& status, bool first) const;
+  QString ActionTips(const QString& status, bool first) const;
 
   QStackedWidget* m_stackedWidget = nullptr;
   QFrame* m_frameButton = nullptr;
