@@ -16,6 +16,8 @@ int main(int argc, char* argv[]) {
   SetScaleFactorFromScreen();                            // 4.
   QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);  // 5.
   QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat(false));
+  // The case pages' web views share GL contexts with the rest of the program.
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);  // 6.
   // The data folder exists before any window shows.
   if (kDataFolderPath.isEmpty()) return 1;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything, starts the local demo case server
-# (loopback, port 8086, the sample store) and then the program, whose shipped
+# (loopback, port 8086, its web pages on 2084, the sample store) and then the
+# program, whose shipped
 # settings point at that server. Without a display it runs under a virtual one.
 # Whatever it started stops when it ends, also on Ctrl-C or TERM.
 #   MOLVRA_SKIP_BUILD=1     skip set-up and build (an existing build is used)
 #   MOLVRA_SERVER_PORT=N    another port for the server (0: a free one)
+#   MOLVRA_PAGES_PORT=N     another port for its web pages (Setting/pagesPort)
 #   MOLVRA_RUN_PROGRAM=FILE start this instead of the program (tests use it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +38,7 @@ server_answers() {
 # sources' sample store alone when it was not built.
 STORE=$BUILD_DIR/demo-store
 if [ -f "$STORE/cases.json" ]; then STORE_ARGS=(--store "$STORE"); else STORE_ARGS=(--demo); fi
-molvra_start "$BUILD_DIR/bin/molvra-caseserver" --port "$PORT" "${STORE_ARGS[@]}" >"$SERVER_LOG" 2>&1
+molvra_start "$BUILD_DIR/bin/molvra-caseserver" --port "$PORT" --pages-port "${MOLVRA_PAGES_PORT:-2084}" "${STORE_ARGS[@]}" >"$SERVER_LOG" 2>&1
 SERVER_PID=$MOLVRA_LAST_PID
 echo "Case server log: $SERVER_LOG"
 waited=0

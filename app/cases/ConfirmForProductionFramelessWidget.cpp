@@ -1,16 +1,23 @@
 #include "cases/ConfirmForProductionFramelessWidget.h"
 
-#include "WorkbenchLog.h"
+#include "IniSetting.h"
+#include "cases/CasePageUrl.h"
 
-ConfirmForProductionFramelessWidget::ConfirmForProductionFramelessWidget(QWidget* parent) : FramelessDialog(parent) {}
+namespace {
+
+ProductionPageDialog::Texts ConfirmTexts() {
+  const bool english = IniSetting::GetLanguage() == 1;
+  return {english ? QString("confirm to produce") : QString::fromUtf8("确认生产"),
+          english ? QString("aligner manufacturing order") : QString::fromUtf8("牙套生产单"),
+          english ? QString("download production order") : QString::fromUtf8("下载生产单")};
+}
+
+}  // namespace
+
+ConfirmForProductionFramelessWidget::ConfirmForProductionFramelessWidget(QWidget* parent)
+    : ProductionPageDialog(ConfirmTexts(), QSize(915, 835), parent) {}
 
 void ConfirmForProductionFramelessWidget::LoadConfirmForProduction(const QString& caseId,
                                                                    const QString& patientNamePy) {
-  qCInfo(lcPlaceholder) << "ConfirmForProductionFramelessWidget::LoadConfirmForProduction does nothing yet:" << caseId
-                        << patientNamePy;
-}
-
-int ConfirmForProductionFramelessWidget::exec() {
-  qCInfo(lcPlaceholder) << "ConfirmForProductionFramelessWidget::exec does nothing yet";
-  return 0;
+  LoadFirstPage(caseId, patientNamePy, CasePageUrl("confirmForProduction", {{"caseId", caseId}}));
 }

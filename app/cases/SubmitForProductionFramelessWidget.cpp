@@ -1,16 +1,28 @@
 #include "cases/SubmitForProductionFramelessWidget.h"
 
-#include "WorkbenchLog.h"
+#include "IniSetting.h"
+#include "cases/CasePageUrl.h"
 
-SubmitForProductionFramelessWidget::SubmitForProductionFramelessWidget(QWidget* parent) : FramelessDialog(parent) {}
+namespace {
+
+ProductionPageDialog::Texts SubmitTexts() {
+  const bool english = IniSetting::GetLanguage() == 1;
+  return {english ? QString("submission for production") : QString::fromUtf8("提交生产"),
+          english ? QString("aligner production sheet") : QString::fromUtf8("牙套生产单"),
+          english ? QString("download production sheet") : QString::fromUtf8("下载生产单")};
+}
+
+}  // namespace
+
+SubmitForProductionFramelessWidget::SubmitForProductionFramelessWidget(QWidget* parent)
+    : ProductionPageDialog(SubmitTexts(), QSize(1280, 800), parent) {
+  setObjectName("SubmitForProductionFramelessWidget");
+  setStyleSheet("QDialog#SubmitForProductionFramelessWidget{background-color:#F1F1F1;}");
+}
 
 void SubmitForProductionFramelessWidget::LoadSubmitForProduction(const QString& caseId, int doctorId,
                                                                  const QString& patientNamePy) {
-  qCInfo(lcPlaceholder) << "SubmitForProductionFramelessWidget::LoadSubmitForProduction does nothing yet:" << caseId
-                        << doctorId << patientNamePy;
-}
-
-int SubmitForProductionFramelessWidget::exec() {
-  qCInfo(lcPlaceholder) << "SubmitForProductionFramelessWidget::exec does nothing yet";
-  return 0;
+  LoadFirstPage(
+      caseId, patientNamePy,
+      CasePageUrl("submitForProductionWidget", {{"caseId", caseId}, {"doctorId", QString::number(doctorId)}}));
 }

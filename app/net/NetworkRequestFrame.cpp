@@ -37,18 +37,8 @@ bool HasScheme(const QString& text) {
          text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// HTTPS unless the host is a loopback address or plain HTTP is allowed by the
-// setting (which earns one warning per process).
 QString SchemeFor(const QString& host, bool forceHttps) {
-  if (forceHttps) return QStringLiteral("https");
-  if (NetworkSettings::IsLoopbackHost(host)) return QStringLiteral("http");
-  if (NetworkSettings::AllowPlainHttp()) {
-    static std::once_flag warned;
-    std::call_once(warned,
-                   [] { qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp"; });
-    return QStringLiteral("http");
-  }
-  return QStringLiteral("https");
+  return forceHttps ? QStringLiteral("https") : NetworkSettings::TransportScheme(host);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "net/NetworkSettings.h"
 
+#include <QDebug>
+#include <mutex>
+
 #include <QHostAddress>
 #include <QSettings>
 
@@ -7,6 +10,7 @@
 
 const char* const NetworkSettings::kAllowPlainHttpKey = "Setting/allowPlainHttp";
 const char* const NetworkSettings::kCaFileKey = "Setting/caFile";
+const char* const NetworkSettings::kPagesPortKey = "Setting/pagesPort";
 
 namespace {
 
@@ -28,6 +32,23 @@ bool NetworkSettings::AllowPlainHttp() {
 }
 
 QString NetworkSettings::CaFile() { return MainSetting(kCaFileKey).toString(); }
+
+int NetworkSettings::PagesPort() {
+  bool ok = false;
+  const int port = MainSetting(kPagesPortKey).toInt(&ok);
+  return ok && port > 0 && port < 65536 ? port : 2084;
+}
+
+QString NetworkSettings::TransportScheme(const QString& host) {
+  if (IsLoopbackHost(host)) return QStringLiteral("http");
+  if (AllowPlainHttp()) {
+    static std::once_flag warned;
+    std::call_once(warned,
+                   [] { qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp"; });
+    return QStringLiteral("http");
+  }
+  return QStringLiteral("https");
+}
 
 bool NetworkSettings::IsLoopbackHost(const QString& host) {
   QString h = host.trimmed();

@@ -35,8 +35,11 @@ class AppEnvironment : public ::testing::Environment {
     qunsetenv("QT_SCALE_FACTOR");
     QStandardPaths::setTestModeEnabled(true);
 #ifndef MOLVRA_TEST_CORE_APP
-    // The 3-D view needs its surface format before the application.
+    // The 3-D view needs its surface format before the application, the
+    // web pages shared GL contexts; the pages draw without a GPU here.
     QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat(false));
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 #endif
     static int argc = 1;
     static char name[] = MOLVRA_TEST_PROGRAM;

@@ -102,7 +102,10 @@ std::string RedactedQuery(const std::string& target) {
 
 CaseServer::CaseServer(Options options) : options_(std::move(options)) {}
 
-CaseServer::~CaseServer() = default;
+CaseServer::~CaseServer() {
+  if (pages_) pages_->stop();
+  if (pagesThread_.joinable()) pagesThread_.join();
+}
 
 bool CaseServer::IsHttps() const { return !options_.certFile.empty() && !options_.keyFile.empty(); }
 
@@ -220,6 +223,7 @@ void CaseServer::Run() { server_->listen_after_bind(); }
 
 void CaseServer::Stop() {
   if (server_) server_->stop();
+  if (pages_) pages_->stop();
 }
 
 std::string CaseServer::ObjectUrl(const std::string& key) const {
@@ -282,6 +286,7 @@ void CaseServer::LogRequest(const Call& call) {
     entry["form"] = form;
   }
   if (call.inFlight > 0) entry["inFlight"] = call.inFlight;
+  if (call.page) entry["listener"] = "pages";
   requestLog_ << WriteJson(entry) << "\n";
   requestLog_.flush();
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaseStore.h"
@@ -28,8 +29,10 @@ struct Options {
   std::string scriptFile;  // scripted mode: the script (JSON)
   std::string certFile;    // HTTPS when both are given (PEM)
   std::string keyFile;
-  std::string requestLog;  // JSON lines, one per request, secrets left out
-  std::string smsOutbox;   // where check codes are "sent"
+  std::string requestLog;   // JSON lines, one per request, secrets left out
+  std::string smsOutbox;    // where check codes are "sent"
+  int pagesPort = -1;       // the web pages' listener: -1 none, 0 any free port
+  std::string pagesScript;  // qwebchannel.js, served to the pages
 
   // Limits. JSON calls carry small bodies; uploads up to one object.
   size_t maxJsonBytes = 8u * 1024u * 1024u;
@@ -82,6 +85,8 @@ class CaseServer {
   void Run();
   void Stop();
   bool IsHttps() const;
+  // The web pages' listener on 127.0.0.1 (CasePages.cpp); its port, or -1.
+  int BindPages(std::string* error);
 
  private:
   struct Call {
@@ -93,8 +98,9 @@ class CaseServer {
     Json::Value body;                   // parsed JSON body (null when none)
     std::string auth;                   // "none", "valid" or "invalid"
     int userId = -1;
-    int code = 0;      // the reply's code, for the console
-    int inFlight = 0;  // object downloads in flight, this one included
+    int code = 0;       // the reply's code, for the console
+    int inFlight = 0;   // object downloads in flight, this one included
+    bool page = false;  // a request of the web pages' listener
   };
 
   void SetLimits();
@@ -110,6 +116,8 @@ class CaseServer {
   bool HandleCases(Call& call);
   bool HandleSchemes(Call& call);
   bool HandleFiles(Call& call);
+  void HandlePage(const httplib::Request& req, httplib::Response& res);
+  bool HandleCreateCase(const httplib::Request& req, httplib::Response& res, const std::string& caseId);
   int TokenUser(const Call& call) const;
   Json::Value CaseRow(const Json::Value& item) const;
   // The signed download URL of an object, valid for the download TTL.
@@ -134,6 +142,9 @@ class CaseServer {
   Options options_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = -1;
+  std::unique_ptr<httplib::Server> pages_;
+  int pagesPort_ = -1;
+  std::thread pagesThread_;
   CaseStore store_;
   Json::Value script_;
   std::vector<int> ruleUses_;

@@ -20,9 +20,11 @@ void Usage() {
   std::cerr << "usage: molvra-caseserver --port N (--demo | --store DIR | --script FILE)\n"
                "         [--cert PEM --key PEM] [--request-log FILE] [--sms-outbox FILE]\n"
                "         [--max-object-bytes N] [--read-timeout-ms N] [--header-timeout-ms N]\n"
-               "         [--url-ttl S]"
+               "         [--url-ttl S] [--pages-port N] [--pages-script FILE]"
                " [--upload-token-ttl S] [--check-code-ttl S]\n"
                "  --port 0 picks a free port; the server listens on 127.0.0.1 only.\n"
+               "  --pages-port N serves the web pages there (0: a free port), each only\n"
+               "  with a valid login token; --pages-script is their qwebchannel.js.\n"
                "  --demo serves the sample store shipped with the sources.\n"
                "  --store and --script together: the script answers first.\n"
                "  Limits: uploads up to --max-object-bytes (256 MiB), JSON bodies 8 MiB,\n"
@@ -84,6 +86,10 @@ int main(int argc, char* argv[]) {
     } else if (arg == "--check-code-ttl") {
       if (!limit(1, 86400)) return 2;
       options.checkCodeTtlSeconds = static_cast<int>(number);
+    } else if (arg == "--pages-port") {
+      if (!limit(0, 65535)) return 2;
+      options.pagesPort = static_cast<int>(number);
+    } else if (arg == "--pages-script" && value(options.pagesScript)) {
     } else if (arg == "--demo") {
       options.storeDir = MOLVRA_CASESERVER_DEMO_DIR;
     } else if (arg == "--store" && value(options.storeDir)) {
@@ -110,6 +116,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
 
+  if (options.pagesScript.empty()) options.pagesScript = MOLVRA_QWEBCHANNEL_JS;
   caseserver::CaseServer server(options);
   std::string error;
   if (!server.Load(&error)) {
@@ -120,6 +127,15 @@ int main(int argc, char* argv[]) {
   if (port <= 0) {
     std::cerr << error << "\n";
     return 1;
+  }
+  if (options.pagesPort >= 0) {
+    const int pagesPort = server.BindPages(&error);
+    if (pagesPort <= 0) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    // Printed before the "listening" line, which tells a starter all is ready.
+    std::cout << "pages on " << (server.IsHttps() ? "https" : "http") << "://127.0.0.1:" << pagesPort << std::endl;
   }
   g_server = &server;
   std::signal(SIGINT, [](int) {

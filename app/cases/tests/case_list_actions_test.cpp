@@ -2,6 +2,7 @@
 // column's two actions per status, delete, re-segmentation with the same or
 // new scans, the folder removal and the reason dialog.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +148,7 @@ TEST_F(CaseListActionsTest, EachStatusActionSendsItsRequestOrRefuses) {
     QStringList permissions;
     QStringList requests;
     QStringList boxes;
+    bool pageDialog = false;  // a page of the server opens, modal; it is closed unanswered
   };
   const QString noAccess = "warning: No access";
   const Row rows[] = {
@@ -161,13 +163,14 @@ TEST_F(CaseListActionsTest, EachStatusActionSendsItsRequestOrRefuses) {
        {"note: confirm receive", "success: delivery received"}},
       {"8b", true, {"submitCaseBtn"}, {"POST case/caseStatus/submitMyCase/8b/-1/-1"}, {"note: confirm to submit"}},
       {"8b", true, {}, {}, {noAccess}},
-      {"8a", true, {"submitCaseBtn"}, {}, {}},  // the option page: logs, ends with 0
+      {"8a", true, {"submitCaseBtn"}, {}, {}, true},  // the option page
       {"42", false, {"stageAdjustmentBtn"}, {}, {"note: confirm restart"}},
       {"20", true, {}, {}, {noAccess}},
       {"24", true, {}, {}, {noAccess}},
       {"30", true, {}, {}, {noAccess}},
       {"35", true, {}, {}, {noAccess}},
-      {"35", true, {"confirmProductBtn"}, {}, {}},  // the confirmation page: logs, ends with 0
+      {"35", true, {"confirmProductBtn"}, {}, {}, true},  // the confirmation page
+      {"30", true, {"startProductBtn"}, {}, {}, true},    // the submission page
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.caseId) + (row.first ? " first" : " second") + " " +
@@ -175,12 +178,21 @@ TEST_F(CaseListActionsTest, EachStatusActionSendsItsRequestOrRefuses) {
     Allow(row.permissions);
     boxes_.clear();
     const int before = Server().RequestLog().size();
+    QString opened;
+    if (row.pageDialog)
+      WhenModal([&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+          opened = dialog->metaObject()->className();
+          dialog->done(0);
+        }
+      });
     if (row.first)
       Confirm(row.caseId);
     else
       Deny(row.caseId);
     EXPECT_EQ(Actions(before), row.requests);
     EXPECT_EQ(boxes_, row.boxes);
+    EXPECT_EQ(!opened.isEmpty(), row.pageDialog) << opened.toStdString();
   }
 }
 

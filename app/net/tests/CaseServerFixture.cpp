@@ -16,11 +16,13 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <iostream>
 #include <sstream>
 
 #include "IniSetting.h"
+#include "net/NetworkSettings.h"
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
@@ -46,6 +48,8 @@ QString CaseServerProcess::BaseUrl() const {
 void CaseServerProcess::PointSettingsAtServer() const {
   IniSetting::SetServerAddr(QStringLiteral("127.0.0.1"));
   IniSetting::SetPort(port_);
+  QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+  settings.setValue(NetworkSettings::kPagesPortKey, pagesPort_);
 }
 
 bool CaseServerProcess::StartScripted(const QByteArray& script, const Tls& tls) {
@@ -76,6 +80,8 @@ bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
   QFile::remove(dir_.filePath("requests.jsonl"));
   arguments << "--port"
             << "0"
+            << "--pages-port"
+            << "0"
             << "--request-log" << dir_.filePath("requests.jsonl") << "--sms-outbox" << dir_.filePath("sms.txt");
   arguments << extraArguments_;
   https_ = !tls.certFile.isEmpty();
@@ -98,6 +104,9 @@ bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
     const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output_));
     if (match.hasMatch()) {
       port_ = match.captured(1).toInt();
+      static const QRegularExpression pages("pages on \\S+:(\\d+)");
+      const QRegularExpressionMatch pagesMatch = pages.match(QString::fromUtf8(output_));
+      pagesPort_ = pagesMatch.hasMatch() ? pagesMatch.captured(1).toInt() : -1;
       return true;
     }
   }
@@ -116,6 +125,7 @@ void CaseServerProcess::Stop() {
   output_ += process_->readAll();
   process_.reset();
   port_ = -1;
+  pagesPort_ = -1;
 }
 
 QByteArray CaseServerProcess::Output() {

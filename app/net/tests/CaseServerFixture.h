@@ -42,8 +42,11 @@ class CaseServerProcess {
   void SetExtraArguments(const QStringList& arguments) { extraArguments_ = arguments; }
 
   int Port() const { return port_; }
+  // The web pages' listener (always started), or -1.
+  int PagesPort() const { return pagesPort_; }
   QString BaseUrl() const;
-  // Setting/serverAddr = 127.0.0.1 and Setting/port = Port().
+  // Setting/serverAddr = 127.0.0.1, Setting/port = Port() and
+  // Setting/pagesPort = PagesPort().
   void PointSettingsAtServer() const;
 
   QList<QJsonObject> RequestLog() const;
@@ -63,6 +66,7 @@ class CaseServerProcess {
   QByteArray output_;
   QStringList extraArguments_;
   int port_ = -1;
+  int pagesPort_ = -1;
   bool https_ = false;
   QString error_;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QPushButton;
+class QWebEngineView;
+class QWidget;
+
+// The form the plan report and photo windows share: the 40-pixel title frame
+// with its label and the minimise and close buttons above the page view.
+struct CasePageTitleFrame {
+  QPushButton* minButton = nullptr;
+  QPushButton* closeButton = nullptr;
+  QWebEngineView* view = nullptr;
+};
+CasePageTitleFrame BuildCasePageTitleFrame(QWidget* window, const QString& title);

@@ -1,0 +1,27 @@
+#include "cases/SchemeReportWidget.h"
+
+#include <QPushButton>
+#include <QWebEngineView>
+
+#include "CurrentCaseStore.h"
+#include "cases/CasePage.h"
+#include "cases/CasePageTitleFrame.h"
+#include "cases/CasePageUrl.h"
+
+SchemeReportWidget::SchemeReportWidget(QWidget* parent) : CasePageWindow(parent), m_view(nullptr) {
+  setObjectName("SchemeReportWidgetClass");
+  setWindowTitle("SchemeReportWidget");
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  resize(880, 600);
+  const CasePageTitleFrame parts = BuildCasePageTitleFrame(this, tr("方案报告"));
+  m_view = parts.view;
+  connect(parts.closeButton, &QPushButton::clicked, this, &SchemeReportWidget::OnCloseBtnClicked);
+  connect(parts.minButton, &QPushButton::clicked, this, &SchemeReportWidget::OnMinBtnClicked);
+}
+
+void SchemeReportWidget::LoadSchemeReport() {
+  CasePage::Load(m_view, CasePageUrl("schemeReportInfo", {{"caseId", CurrentCaseStore::GetInstance().GetCaseId()}}));
+}
+
+void SchemeReportWidget::OnCloseBtnClicked() { close(); }
+void SchemeReportWidget::OnMinBtnClicked() { showMinimized(); }
