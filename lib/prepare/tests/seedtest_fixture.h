@@ -109,13 +109,8 @@ class SeedBlockTest : public ::testing::Test {
     manager.OpenFunctionBlcok(FB_SPLIT_TEETH);
     arch == kUpperArch ? block->SetSplitUpper() : block->SetSplitLower();
     manager.SetOperateStep(arch == kUpperArch ? 3 : 9);
-  }
-
-  // Looks at the jaw from its occlusal side and renders.
-  void LookAtJaw(ArchType arch) {
-    block->StartSplit();
-    Renderer()->ResetCamera();
-    window->Render();
+    // The jaw alone, from its occlusal view.
+    block->OnPickSeedPoint(true);
   }
 
   bool Display(const CVector3d& world, int& x, int& y) {
