@@ -112,6 +112,12 @@ void SetTeethIDAndTypeFB::OnFBClose() {
 }
 
 void SetTeethIDAndTypeFB::InitToothInfo() {
+  // The labels of the last opening go, so that openings do not pile up
+  // hidden actors in the overlay.
+  for (auto& [i, label] : m_labels)
+    for (vtkProp* prop : {static_cast<vtkProp*>(label.numberText), static_cast<vtkProp*>(label.leaderLine),
+                          static_cast<vtkProp*>(label.plate), static_cast<vtkProp*>(label.typePicture)})
+      if (prop && m_overlayRenderer) m_overlayRenderer->RemoveViewProp(prop);
   m_labels.clear();
   SeedObject* seeds = Seeds();
   if (!seeds) return;

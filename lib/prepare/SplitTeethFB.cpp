@@ -569,7 +569,7 @@ bool SplitTeethFB::deleteDir(const std::string& path) {
 
 void SplitTeethFB::UpdateProgress(int percent) {
   ProgressInfo info{"", percent};
-  NotifyObserver(static_cast<SubjectContent>(15), &info);
+  NotifyObserver(SC_PROGRESS, &info);
   m_lastProgress = info;
   if (m_lastProgress.percent == 100) m_lastProgress.percent = 1;
 }
@@ -587,8 +587,12 @@ void SplitTeethFB::SortSeedsAndLines(ArchType arch) {
 }
 
 void SplitTeethFB::SetCuttingLineVisible(bool spheres, bool lines, bool boundaries) {
-  if (!IsJaw(m_arch)) return;
-  for (CuttingLineInfo& record : m_cuttingLines[m_arch]) {
+  SetJawCuttingLineVisible(m_arch, spheres, lines, boundaries);
+}
+
+void SplitTeethFB::SetJawCuttingLineVisible(ArchType arch, bool spheres, bool lines, bool boundaries) {
+  if (!IsJaw(arch)) return;
+  for (CuttingLineInfo& record : m_cuttingLines[arch]) {
     for (auto& sphere : record.controlSpheres) sphere->SetVisibility(spheres);
     if (record.lineActor) record.lineActor->SetVisibility(lines);
     if (record.boundaryActor) record.boundaryActor->SetVisibility(boundaries);
@@ -672,14 +676,15 @@ bool SplitTeethFB::LoadSeedAndCuttingLineFromFile(ArchType arch) {
     m_linesReady[arch] = true;
   }
   seeds->SetIdsProvisional(false);
-  if (arch == m_arch) SetCuttingLineVisible(false, false, false);
+  // The loaded jaw's lines, whichever jaw the block works on.
+  SetJawCuttingLineVisible(arch, false, false, false);
   return true;
 }
 
 void SplitTeethFB::RecordCuttingline() {
   SeedObject* seeds = Seeds(m_arch);
   const std::string path = LineRecordPath(m_arch);
-  if (!seeds || path.empty()) return;
+  if (!seeds || seeds->GetSeedCount() == 0 || path.empty()) return;
   const std::vector<CuttingLineInfo>& records = m_cuttingLines[m_arch];
   std::vector<SeedFileLine> lines;
   for (int i = 0; i < seeds->GetSeedCount(); ++i) {

@@ -93,8 +93,8 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   // with reference points and seeds that would make more than 16.
   void RecordSeedAndCuttingline(ArchType arch);
   bool LoadSeedAndCuttingLineFromFile(ArchType arch);
-  // The text record of the block's jaw's cutting lines; blocks beyond the
-  // jaw's seeds are not read.
+  // The text record of the block's jaw's cutting lines (a jaw without seeds
+  // leaves it as it is); blocks beyond the jaw's seeds are not read.
   void RecordCuttingline();
   bool LoadCuttingLineFromFile(ArchType arch);
 
@@ -119,6 +119,7 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   void BuildCuttingLine(ArchType arch, int i, const std::vector<CVector3d>& positions);
   void ReleaseCuttingLine(CuttingLineInfo& record);
   void SetSplitArch(ArchType arch);
+  void SetJawCuttingLineVisible(ArchType arch, bool spheres, bool lines, bool boundaries);
   // Id and position of a seed inserted at q.
   void PlanInsertion(ArchType arch, const CVector3d& q, int& position, int& id);
   void MakeRoomForInsertion(ArchType arch, int lower, int position, int& id);

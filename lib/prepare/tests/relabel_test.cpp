@@ -187,10 +187,14 @@ TEST_F(RelabelTest, ClosingWritesBackAndMarksOnlyRealChanges) {
   EXPECT_EQ(manager.GetUpdatedOperateStep(kUpperArch), 0);
   for (const auto& [i, label] : relabel->GetLabels()) EXPECT_FALSE(Shown(label.plate));
 
+  const int overlayActors = renderWindowManager.GetTransRenderer()->GetViewProps()->GetNumberOfItems();
   OpenRelabel(kUpperArch);
   relabel->OnLabelButtonDown(4);
   relabel->OnLabelButtonDown(21);
   manager.CloseFunctionBlock(FB_SET_TEETH_ID_AND_TYPE);
+  // A second opening replaced the labels of the first; only the selection's
+  // two candidates (plate and number each) and three type buttons came.
+  EXPECT_EQ(renderWindowManager.GetTransRenderer()->GetViewProps()->GetNumberOfItems(), overlayActors + 7);
   EXPECT_TRUE(Seeds(kUpperArch)->GetLinesOutdated());
   EXPECT_EQ(manager.GetUpdatedOperateStep(kUpperArch), 4);
   EXPECT_EQ(Seeds(kUpperArch)->GetSeed(4).toothId, 10);

@@ -185,6 +185,8 @@ TEST_F(SeedFileTest, LinesOfThirtySpheresRoundTrip) {
 
   block->ClearAllSeeds(kLowerArch);
   ASSERT_EQ(Seeds(kLowerArch)->GetSeedCount(), 0);
+  // Read while the block works on the other jaw: the lines still come hidden.
+  block->SetSplitUpper();
   ASSERT_TRUE(block->LoadSeedAndCuttingLineFromFile(kLowerArch));
   ASSERT_EQ(Seeds(kLowerArch)->GetSeedCount(), 3);
   EXPECT_FALSE(Seeds(kLowerArch)->GetIdsProvisional());
@@ -204,6 +206,7 @@ TEST_F(SeedFileTest, LinesOfThirtySpheresRoundTrip) {
     CuttingLineColour(i, colour);
     EXPECT_EQ(CVector3d(lines[i].lineActor->GetProperty()->GetColor()), CVector3d(colour));
     EXPECT_FALSE(lines[i].lineActor->GetVisibility());
+    EXPECT_FALSE(lines[i].controlSpheres[0]->GetVisibility());
   }
 }
 
@@ -212,6 +215,9 @@ TEST_F(SeedFileTest, EmptyJawLeavesItsFileAndNoSeedsWithLinesSetsReady) {
   WriteBytes(Path(), "old");
   block->RecordSeedAndCuttingline(kLowerArch);
   EXPECT_EQ(FileBytes(Path()), "old");
+  WriteBytes(folder + "record/linePoints1.txt", "old");
+  block->RecordCuttingline();
+  EXPECT_EQ(FileBytes(folder + "record/linePoints1.txt"), "old");
 
   std::string empty;
   PutInt(empty, 1);

@@ -274,11 +274,20 @@ TEST_F(SeedPickingTest, DeleteDirStaysInsideTheCaseFolder) {
   EXPECT_TRUE(fs::exists(folder + "record"));
 }
 
-TEST_F(SeedPickingTest, ProgressKeepsTheLastPercentAndHundredAsOne) {
+TEST_F(SeedPickingTest, ProgressNotifiesAndKeepsHundredAsOne) {
+  struct Percents : Observer {
+    void Update(const SubjectContent& content, void* payload) override {
+      if (content == SC_PROGRESS) seen.push_back(static_cast<ProgressInfo*>(payload)->percent);
+    }
+    std::vector<int> seen;
+  } observer;
+  block->AddObserver(&observer);
   block->UpdateProgress(40);
   EXPECT_EQ(block->GetProgressValue(), 40);
   block->UpdateProgress(100);
   EXPECT_EQ(block->GetProgressValue(), 1);
+  block->RemoveObserver(&observer);
+  EXPECT_EQ(observer.seen, (std::vector<int>{40, 100}));
 }
 
 }  // namespace
