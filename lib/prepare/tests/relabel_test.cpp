@@ -257,6 +257,8 @@ TEST_F(RelabelTest, AnchorsButtonsAndImageNames) {
     EXPECT_EQ(x0 < plate[0], row.left);
     EXPECT_NEAR(std::abs(x0 - plate[0]) / w, 1.1, 0.05);
   }
+  // The last lower label (id 32) points along -x.
+  EXPECT_LT((Label(15).anchor - Label(15).seedPoint - CVector3d(-13, 0, 0)).Length(), 1e-5);
   manager.CloseFunctionBlock(FB_SET_TEETH_ID_AND_TYPE);
 
   // The 2.1 gap: a label in the middle of 5 seeds has both candidates.
