@@ -1,11 +1,4 @@
 #pragma once
 
-#include <string>
-
-// Payload of the progress notification (15): the step text in the local
-// 8-bit code page and the percent; 100 closes the progress display.
-// Placeholder until the segmentation block's library header provides it.
-struct ProgressInfo {
-  std::string text;
-  int percent = 0;
-};
+// The payload of the progress notification comes from the segmentation block.
+#include "prepare/ProgressInfo.h"

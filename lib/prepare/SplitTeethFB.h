@@ -1,24 +1,140 @@
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include <vtkActor.h>
+#include <vtkCellPicker.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 #include "core/ToothID.h"
+#include "korvel/CVector3d.h"
+#include "prepare/CuttingLineInfo.h"
+#include "prepare/ProgressInfo.h"
 
-// Registered under its id; its tool comes with its own work.
-//
-// Placeholders until the segmentation is built: EditSeed and
-// OnFinishPickSeedPoint only log that they do nothing yet. They are virtual so
-// that a test can see the window's calls.
+class SeedObject;
+class ArchObject;
+struct SeedFileLine;
+
+// Segmentation of one jaw at a time. This part holds the seeds: picking them
+// on the jaw (steps 3 / 9), inserting, deleting and clearing them, the seeds
+// proposed by the detection service, finishing the picking (six reference
+// points) and the seed files. Every operation on a jaw other than 0 and 1
+// does nothing (and answers false).
 class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
  public:
+  // A jaw holds one seed per tooth at most.
+  static constexpr int kMaxSeedsPerJaw = 16;
+
   SplitTeethFB();
   ~SplitTeethFB() override;
 
+  bool MousePress(MouseEvent button) override;
+  bool MouseRelease(MouseEvent button) override;
+  bool MousePressMove(MouseEvent button) override;
+
+ protected:
+  void OnFBExit() override;
+
+ public:
   void OnFBOpen() override;
   void OnFBClose() override;
 
+  void SetSplitUpper();
+  void SetSplitLower();
+  ArchType GetSplitArch() const { return m_arch; }
+
+  // Adds (or in insert mode inserts) a seed at the jaw point under the
+  // display position; false outside steps 3 / 9 or when the jaw is missed.
+  bool PickSeedPoint(int x, int y);
+  // id < 1: 16 x jaw + count + 1. Refused while the jaw has reference points
+  // or already holds 16 seeds.
+  bool AddToothSeedPoint(ArchType arch, ToothID id, double x, double y, double z);
+  // Between its neighbours along the arch, renumbering them to make room;
+  // ids stay within the jaw.
+  bool InsertToothSeedPoint(ArchType arch, double x, double y, double z);
+  // An index out of range does nothing.
+  void DeleteSeed(ArchType arch, int i);
+  // -1: the block's jaw.
+  void ClearAllSeeds(ArchType arch);
   virtual void EditSeed();
   virtual void OnFinishPickSeedPoint(ArchType arch);
+  // Keys are FDI numbers ("11".."48"); only finite points near the jaw count,
+  // each moved onto the nearest jaw vertex.
+  void SetPredictionSeedPointFromAI(ArchType arch, std::map<std::string, CVector3d> predictions, bool success);
+  void OnPickSeedPoint(bool forward);
+  void StartSplit();
+  void EnableCameraRotate(bool on);
+  bool GetIsFinishPickSeedPoint();
+  vtkSmartPointer<vtkPolyData> GetUpArchPolyData();
+  vtkSmartPointer<vtkPolyData> GetDownArchPolyData();
+  void SetSeedActorsVisible(ArchType arch, bool visible);
+  void SetDragInfectRange(int range) { m_dragRange = range; }
+  int GetDragInfectRange() const { return m_dragRange; }
+  // Deletes a folder inside the case work folder; never the case folder
+  // itself, nothing outside it, no parent folders.
+  bool deleteDir(const std::string& path);
+
+  void UpdateProgress(int percent);
+  double GetProgressValue() const { return m_lastProgress.percent; }
+
+  // The seeds in ascending tooth id, their cutting-line records moved along.
+  void SortSeedsAndLines(ArchType arch);
+  // Shows or hides the jaw's control spheres, line tubes and boundary actors.
+  void SetCuttingLineVisible(bool spheres, bool lines, bool boundaries);
+
+  // The seed file of a jaw: written through a temporary; a jaw without seeds
+  // leaves its file as it is. The reader appends the stored seeds (callers
+  // clear the jaw first); it refuses, changing nothing, a damaged file, a jaw
+  // with reference points and seeds that would make more than 16.
+  void RecordSeedAndCuttingline(ArchType arch);
+  bool LoadSeedAndCuttingLineFromFile(ArchType arch);
+  // The text record of the block's jaw's cutting lines (a jaw without seeds
+  // leaves it as it is); blocks beyond the jaw's seeds are not read.
+  void RecordCuttingline();
+  bool LoadCuttingLineFromFile(ArchType arch);
+
+  std::vector<CuttingLineInfo>& GetCuttingLines(ArchType arch) { return m_cuttingLines[arch == kLowerArch ? 1 : 0]; }
+  bool GetLinesReady(ArchType arch) const { return IsJaw(arch) && m_linesReady[arch]; }
+  bool GetInsertMode() const { return m_insertMode; }
+  vtkCellPicker* GetSpherePicker() const { return m_spherePicker; }
+
+  // Path of the jaw's seed file and text record in the work folder; empty for
+  // another jaw or without a work folder.
+  std::string SeedFilePath(ArchType arch) const;
+  std::string LineRecordPath(ArchType arch) const;
+
+ private:
+  static bool IsJaw(ArchType arch) { return arch == kUpperArch || arch == kLowerArch; }
+  SeedObject* Seeds(ArchType arch);
+  ArchObject* Jaw(ArchType arch);
+  vtkRenderer* MainRenderer() const;
+  OperateStep Step() const;
+  vtkSmartPointer<vtkActor> MakeSeedMarker(double x, double y, double z);
+  // Control spheres and tube of cutting line i, shown and registered.
+  void BuildCuttingLine(ArchType arch, int i, const std::vector<CVector3d>& positions);
+  void ReleaseCuttingLine(CuttingLineInfo& record);
+  void SetSplitArch(ArchType arch);
+  void SetJawCuttingLineVisible(ArchType arch, bool spheres, bool lines, bool boundaries);
+  // Id and position of a seed inserted at q.
+  void PlanInsertion(ArchType arch, const CVector3d& q, int& position, int& id);
+  void MakeRoomForInsertion(ArchType arch, int lower, int position, int& id);
+  bool SnapToJaw(ArchType arch, const CVector3d& point, CVector3d& snapped);
+
+  ArchType m_arch = kBothArch;
+  int m_pressPosition[2] = {0, 0};
+  int m_selectedLine = -1;
+  vtkSmartPointer<vtkActor> m_selectedSphere;
+  std::vector<CuttingLineInfo> m_cuttingLines[2];
+  vtkSmartPointer<vtkCellPicker> m_spherePicker;
+  int m_dragRange = 2;
+  bool m_insertMode = false;
+  ProgressInfo m_lastProgress{"", 1};
+  bool m_linesReady[2] = {false, false};
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(SplitTeethFB)
