@@ -4,11 +4,17 @@
 #include <cmath>
 
 #include <vtkCellData.h>
+#include <vtkCleanPolyData.h>
 #include <vtkFloatArray.h>
 #include <vtkIdList.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
+
+#include "VtkExtendClass/vtkVkSmoothPolyDataFilter.h"
+#include "prepare/CSphericProjection.h"
+#include "prepare/CSubdivideCells.h"
+#include "prepare/CTravelingMeshesWithinRadius.h"
 
 namespace molvra::test {
 
@@ -92,6 +98,63 @@ std::map<vtkIdType, std::set<vtkIdType>> MaintainedLinks(vtkPolyData* mesh) {
     links[p].insert(cells, cells + n);
   }
   return links;
+}
+
+vtkIdType RunOlderPolishingStep(vtkPolyData* target, const OlderPolishingStep& step) {
+  vtkSmartPointer<vtkPolyData> mesh = target;
+  const PolishingMesh prepared = PreparePolishingMesh(mesh);
+  mesh->BuildCells();
+  mesh->BuildLinks();
+
+  CTravelingMeshesWithinRadius traveler;
+  traveler.m_Center = step.point;
+  traveler.m_Radius = step.radius;
+  traveler.m_Mesh = mesh;
+  traveler.Update();
+
+  CSubdivideCells subdivider;
+  subdivider.m_Mesh = mesh;
+  subdivider.m_PointLocator = prepared.locator;
+  subdivider.SetCellIdsOfDivisionArea(traveler.GetTraveledCellIds());
+  subdivider.SetAreaThreshold(step.areaThreshold);
+  subdivider.Update();
+  vtkSmartPointer<vtkIdList> area = subdivider.GetCellIdsOfDivisionArea();
+
+  if (step.type != PolishingSmooth) {
+    const CVector3d normal = traveler.GetAverageNormal();
+    CSphericProjection projection;
+    projection.m_Mesh = mesh;
+    projection.SetCellIds(area);
+    projection.SetCenter(step.point);
+    projection.SetRadius(step.radius * 0.5);
+    projection.SetDirection(step.type == PolishingRise ? normal : -normal);
+    projection.SetStrength(step.strength);
+    projection.Update();
+  }
+
+  vtkNew<vtkVkSmoothPolyDataFilter> smooth;
+  smooth->SetInputData(mesh);
+  smooth->SetNumberOfIterations(15);
+  smooth->SetRelaxationFactor(0.05);
+  smooth->BoundarySmoothingOff();
+  smooth->FeatureEdgeSmoothingOff();
+  smooth->SmoothCellIds = area;
+  smooth->Update();
+  for (vtkIdType k = 0; k < smooth->SmoothPointIds->GetNumberOfIds(); ++k) {
+    const vtkIdType id = smooth->SmoothPointIds->GetId(k);
+    mesh->GetPoints()->SetPoint(id, smooth->GetOutput()->GetPoint(id));
+  }
+  mesh->GetPoints()->Modified();
+
+  vtkNew<vtkCleanPolyData> clean;
+  clean->SetInputData(mesh);
+  clean->PointMergingOn();
+  clean->Update();
+  mesh->DeepCopy(clean->GetOutput());
+  mesh->Modified();
+  mesh->BuildCells();
+  mesh->BuildLinks();
+  return area->GetNumberOfIds();
 }
 
 }  // namespace molvra::test

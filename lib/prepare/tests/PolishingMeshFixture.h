@@ -8,6 +8,9 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include "korvel/CVector3d.h"
+#include "prepare/PolishingType.h"
+
 namespace molvra::test {
 
 // A mesh made ready for the polishing kernels as the repair block does it:
@@ -29,5 +32,18 @@ double TriangleArea(vtkPolyData* mesh, vtkIdType cell);
 std::map<vtkIdType, std::set<vtkIdType>> RebuiltLinks(vtkPolyData* mesh);
 // The cells around each point as the mesh's own links answer.
 std::map<vtkIdType, std::set<vtkIdType>> MaintainedLinks(vtkPolyData* mesh);
+
+// The older grinding step's kernel chain on the mesh, in the repair block's
+// order: prepare, walk the area, subdivide it to `areaThreshold`, lift it
+// onto the dome (not for the smoothing type), smooth it locally, clean.
+// Returns the number of cells of the subdivided area.
+struct OlderPolishingStep {
+  CVector3d point;
+  double radius = 1.2;
+  PolishingType type = PolishingSmooth;
+  double strength = 0.5;
+  double areaThreshold = 0.03;
+};
+vtkIdType RunOlderPolishingStep(vtkPolyData* mesh, const OlderPolishingStep& step);
 
 }  // namespace molvra::test
