@@ -320,6 +320,25 @@ bool CSubdivideCells::FlipEdge(vtkIdType c1, vtkIdType c2, vtkIdType a, vtkIdTyp
   double q[3];
   vtkPlane::ProjectPoint(m_Mesh->GetPoint(o2), P[0], n, q);
   if (!((CVector3d(q) - K).Length() < R)) return false;
+  // Where the surface folds (a ridge, a corner) the new diagonal may exist
+  // already; a second copy would leave an edge of four triangles.
+  vtkIdType linked;
+  vtkIdType* around;
+  m_Mesh->GetPointCells(o1, linked, around);
+  for (vtkIdType k = 0; k < linked; ++k)
+    if (Uses(m_Mesh, around[k], o2)) return false;
+  // Nor may a new triangle face against either old one: across a sharp
+  // fold, or with o2 beside c1 rather than across the edge, the pair
+  // would overlap.
+  auto normalOf = [this](vtkIdType a0, vtkIdType a1, vtkIdType a2) {
+    const CVector3d x0(m_Mesh->GetPoint(a0)), x1(m_Mesh->GetPoint(a1)), x2(m_Mesh->GetPoint(a2));
+    return (x1 - x0).CrossVector(x2 - x0);
+  };
+  const CVector3d old1 = normalOf(tri1[0], tri1[1], tri1[2]), old2 = normalOf(tri2[0], tri2[1], tri2[2]);
+  const CVector3d new1 = normalOf(o2, u, o1), new2 = normalOf(o1, w, o2);
+  for (const CVector3d* before : {&old1, &old2})
+    for (const CVector3d* after : {&new1, &new2})
+      if (!(before->Dot(*after) > 0.0)) return false;
 
   const vtkIdType first[3] = {o2, u, o1};
   m_Mesh->ReplaceCell(c1, 3, first);

@@ -42,8 +42,10 @@ class CSubdivideCells {
   // (-1, -1) when the edge has no record.
   CellPair GetEdgeCells(vtkIdType a, vtkIdType b) const;
   // Flips the diagonal (a, b) between c1 and c2 when c2's far corner lies
-  // strictly inside c1's circumcircle (in c1's plane). A record whose cells
-  // no longer share a and b is stale and is skipped (false).
+  // strictly inside c1's circumcircle (in c1's plane). Refused (false,
+  // nothing changed): a stale record whose cells no longer share a and b, a
+  // new diagonal the mesh already has, and a new triangle that would face
+  // against either old one (a fold or a reflex quad).
   bool FlipEdge(vtkIdType c1, vtkIdType c2, vtkIdType a, vtkIdType b);
 
   void AppendCellArea(vtkIdType cellId);

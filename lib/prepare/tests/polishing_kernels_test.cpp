@@ -20,6 +20,7 @@
 #include "prepare/CSphericProjection.h"
 #include "prepare/CSubdivideCells.h"
 #include "prepare/CTravelingMeshesWithinRadius.h"
+#include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticShapes.h"
 
 namespace {
@@ -486,8 +487,6 @@ TEST(SubdivideCellsTest, AFlipChangesItsTwoTrianglesAndTheSideRecordsFollow) {
   EXPECT_FALSE(kernel.FlipEdge(Quad::c1, Quad::c2, Quad::o1, Quad::o1));
 }
 
-}  // namespace
-
 TEST(SubdivideCellsTest, ARecordWhoseCellsNoLongerShareTheEdgeIsSkipped) {
   // c2 = (B, C, A) still holds the edge (A, B); c5 = (B, H, G) holds only B,
   // yet C lies inside c5's circumcircle, so a flip on the record would
@@ -511,3 +510,49 @@ TEST(SubdivideCellsTest, ARecordWhoseCellsNoLongerShareTheEdgeIsSkipped) {
   }
   EXPECT_TRUE(kernel.m_EdgeCells.empty());
 }
+
+TEST(SubdivideCellsTest, FlipsOnAFoldedAreaKeepTheSurfaceSound) {
+  // The area round a cube's corner spans three faces: the walk records
+  // edges across the ridges, where a flip would either repeat an existing
+  // diagonal or fold a new triangle over its neighbour.
+  for (const int n : {2, 6}) {
+    SCOPED_TRACE("grid " + std::to_string(n));
+    auto m = PreparePolishingMesh(molvra::test::MakeGridCube(4.0, n));
+    CTravelingMeshesWithinRadius traveler;
+    traveler.m_Center = CVector3d(4.0, 4.0, 2.1);
+    traveler.m_Radius = 2.2;
+    traveler.m_Mesh = m.mesh;
+    traveler.Update();
+    CSubdivideCells kernel;
+    std::vector<vtkIdType> area;
+    for (vtkIdType k = 0; k < traveler.GetTraveledCellIds()->GetNumberOfIds(); ++k)
+      area.push_back(traveler.GetTraveledCellIds()->GetId(k));
+    const double volumeArea = TotalArea(m.mesh);
+    const DivisionRun run = Divide(m, kernel, area, 0.03);
+    ASSERT_GT(run.divisions, 0);
+    for (const auto& [edge, count] : EdgeUse(m.mesh)) ASSERT_EQ(count, 2) << edge.first << "-" << edge.second;
+    EXPECT_EQ(MaintainedLinks(m.mesh), RebuiltLinks(m.mesh));
+    EXPECT_TRUE(molvra::test::IsOrientedManifold(m.mesh));
+    EXPECT_FALSE(molvra::test::HasSelfIntersections(m.mesh));
+    // Chamfering a ridge may shave a little off, never add.
+    EXPECT_LE(TotalArea(m.mesh), volumeArea + 1e-9);
+  }
+}
+
+TEST(SubdivideCellsTest, NoFlipRepeatsAnEdgeTheMeshAlreadyHas) {
+  // A closed tetrahedron: flipping the edge between two faces would give
+  // the other two faces a second, reversed copy, yet its new triangles do
+  // not face against the old ones.
+  auto tetra =
+      Triangles({{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
+  auto m = PreparePolishingMesh(tetra);
+  m.mesh->BuildLinks();
+  CSubdivideCells kernel;
+  kernel.m_Mesh = m.mesh;
+  kernel.m_PointLocator = m.locator;
+  EXPECT_FALSE(kernel.FlipEdge(0, 1, 0, 2));
+  for (const auto& [edge, count] : EdgeUse(m.mesh)) EXPECT_EQ(count, 2) << edge.first << "-" << edge.second;
+  EXPECT_TRUE(molvra::test::IsOrientedManifold(m.mesh));
+}
+
+}  // namespace
