@@ -1,3 +1,6 @@
+// The classification, relaxation and convergence follow VTK's
+// vtkSmoothPolyDataFilter (VTK 9.1), Copyright (c) Ken Martin, Will
+// Schroeder, Bill Lorensen; BSD 3-Clause licence, see VTK's Copyright.txt.
 #include "VtkExtendClass/vtkVkSmoothPolyDataFilter.h"
 
 #include <cmath>

@@ -9,6 +9,7 @@
 
 #include "PolishingMeshFixture.h"
 #include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticShapes.h"
 
 namespace {
 
@@ -79,6 +80,25 @@ TEST(OlderPolishingChainTest, StrokesOnTheJawKeepItAManifoldWithoutSelfIntersect
       EXPECT_LT(change, 0.1);
     else
       EXPECT_GT(change, 0.1);
+  }
+}
+
+TEST(OlderPolishingChainTest, StepsOnACubesCornerKeepItAClosedManifold) {
+  // A brush over a corner reaches three faces and their ridges.
+  for (const PolishingType type : {PolishingRise, PolishingDrop, PolishingSmooth}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    auto cube = molvra::test::MakeGridCube(4.0, 6);
+    OlderPolishingStep step;
+    step.point = CVector3d(4.0, 4.0, 2.1);
+    step.radius = 2.2;
+    step.type = type;
+    step.strength = 0.7;
+    testing::internal::CaptureStdout();
+    RunOlderPolishingStep(cube, step);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(molvra::test::IsOrientedManifold(cube));
+    EXPECT_FALSE(molvra::test::HasSelfIntersections(cube));
+    EXPECT_EQ(molvra::test::CountRegions(cube), 1);
   }
 }
 
