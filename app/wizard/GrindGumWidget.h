@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include "WorkbenchLog.h"
-#include "wizard/PolishingType.h"
+#include "prepare/PolishingType.h"
 
 // Polishing panel of the trimming step.
 // Placeholder: only the members the workbench window uses; the real work

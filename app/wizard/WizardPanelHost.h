@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "PanelHostPlace.h"
-#include "wizard/PolishingType.h"
+#include "prepare/PolishingType.h"
 
 class AutoMarkFDIWidget;
 class CutToothWidget;

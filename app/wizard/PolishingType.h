@@ -1,4 +1,0 @@
-#pragma once
-
-// The repair block owns the polishing kind.
-#include "prepare/PolishingType.h"
