@@ -52,6 +52,10 @@ class OtherBlock : public AbstractFunctionBlock {
   explicit OtherBlock(FunctionBlockType type) { m_type = type; }
   void OnFBOpen() override {}
   void OnFBClose() override {}
+  void OnCancelToothSelect() override { ++cancels; }
+  void OnTeethMove(const std::vector<ToothID>& teeth) override { moves.push_back(teeth); }
+  int cancels = 0;
+  std::vector<std::vector<ToothID>> moves;
 };
 
 // The block on a synthetic case in the design stage, opened, with an
@@ -67,6 +71,7 @@ class MovementTest : public ::testing::Test {
     manager.RegisterGenerator(block);
     manager.RegisterGenerator(plan = new OtherBlock(FB_TREATMENT_PLAN));
     manager.RegisterGenerator(adjust = new OtherBlock(FB_ADJUST_TOOTH_COORDINATE));
+    manager.RegisterGenerator(watcher = new OtherBlock(FB_GRID));
     manager.SetRenderWindowManager(&renderWindowManager);
     manager.SetMolvraData(&data);
     block->SetRenderWindowManager(&renderWindowManager);
@@ -86,6 +91,7 @@ class MovementTest : public ::testing::Test {
     mouth = data.GetMouthObject();
     block->InitFunctionBlock();
     block->OpenFunctionBlock();
+    watcher->OpenFunctionBlock();
     log.messages.clear();
   }
 
@@ -112,6 +118,10 @@ class MovementTest : public ::testing::Test {
       poses.push_back(mouth->GetToothObject(id) ? Matrix(ToothIDToFDI(id)) : std::vector<double>());
     return poses;
   }
+  CVector3d Origin(int fdi) {
+    Frame(fdi)->UpdateTransform();
+    return Frame(fdi)->GetWorldPoint(ROTATE_CENTER_ORIGIN);
+  }
   std::string StateFile() { return mouth->GetPatientPath(true) + "UserDataInfo/EnvironmentStateBeforeClose.dat"; }
 
   vtkNew<vtkRenderWindow> window;
@@ -122,6 +132,7 @@ class MovementTest : public ::testing::Test {
   MoveToothFB* block = nullptr;
   OtherBlock* plan = nullptr;
   OtherBlock* adjust = nullptr;
+  OtherBlock* watcher = nullptr;  // an open block that sees the case events
   MouthObject* mouth = nullptr;
   MessageLog log;
   std::string root;
