@@ -1,17 +1,11 @@
 #include "arch/OcclusalPlaneData.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <istream>
 
-#include <vtkNew.h>
-#include <vtkTransform.h>
+#include <Eigen/Geometry>
 
 #include "korvel/CBinaryStream.h"
-
-#include "core/MeshPathUtils.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,20 +18,12 @@ bool ReadVector(std::istream& in, CVector3d& v) {
 
 }  // namespace
 
+// Kept here with the stream reader so that the fuzz target needs no file code.
 void OcclusalPlaneData::SetDefaultPlane() {
   m_Normal = CVector3d(0, 1, 0);
   m_Origin = CVector3d(0, 0, 0);
   m_SecondAxis = CVector3d(0, 0, 1);
   m_ThirdAxis = CVector3d(1, 0, 0);
-}
-
-bool OcclusalPlaneData::ReadFromFile(std::string patientPath) {
-  std::ifstream in(fs::u8path(AnsiToUtf8(patientPath) + kFileName), std::ios::binary);
-  if (!in.is_open()) {
-    SetDefaultPlane();
-    return false;
-  }
-  return ReadFromStream(in);
 }
 
 bool OcclusalPlaneData::ReadFromStream(std::istream& in) {
@@ -63,11 +49,13 @@ bool OcclusalPlaneData::ReadFromStream(std::istream& in) {
               CBinaryStream::Skip(in, 24) && ReadVector(in, next.m_Origin) && CBinaryStream::Skip(in, 24);
     if (!ok) return false;
 
-    vtkNew<vtkTransform> turn;
-    turn->RotateWXYZ(d, next.m_Normal.Data());
-    double turned[3];
-    turn->TransformVector(next.m_SecondAxis.Data(), turned);
-    next.m_SecondAxis = CVector3d(turned).UnitVector();
+    // A right-handed turn by D degrees about the normal; none about a zero normal.
+    CVector3d turned = next.m_SecondAxis;
+    if (d != 0 && next.m_Normal.Length() > 0) {
+      const Eigen::AngleAxisd turn(d * EIGEN_PI / 180.0, next.m_Normal.AsEigen().normalized());
+      turned = CVector3d(Eigen::Vector3d(turn * next.m_SecondAxis.AsEigen()));
+    }
+    next.m_SecondAxis = turned.UnitVector();
     next.m_ThirdAxis = next.m_SecondAxis.CrossVector(next.m_Normal).UnitVector();
     next.m_Origin = next.m_Origin + next.m_Normal * a;
     next.m_Origin = next.m_Origin + next.m_SecondAxis * b;
