@@ -7,6 +7,7 @@
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
 
+#include "anatomy/ImageButtonObject.h"
 #include "core/AxisObjectBase.h"
 #include "core/ToothAxisObject.h"
 #include "movement/tests/MovementFixture.h"
@@ -303,4 +304,11 @@ TEST_F(MovementTest, LifecycleOpensWithASnapshotAndClosesClean) {
   block->InitFunctionBlock();
   EXPECT_NE(block->GetToothAxisObject(), nullptr);
   EXPECT_TRUE(renderWindowManager.GetRenderer()->HasViewProp(Actor(11)));
+  // The lock button has both pictures drawn for the program.
+  for (int image : {0, 1}) {
+    double width = 0, height = 0;
+    block->GetLockButton()->GetLoadedImageSize(image, width, height);
+    EXPECT_GT(width, 0) << image;
+    EXPECT_GT(height, 0) << image;
+  }
 }
