@@ -93,7 +93,8 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
       if (GetArchTypeOfTooth(id) != arch) continue;
       const vtkIdType sample = 15 + (curve->GetNumberOfPoints() - 31) * ArchPosition(id) / 15;
       const CVector3d onCurve(curve->GetPoint(sample));
-      const CVector3d origin = onCurve + n * kToothLift;
+      // Gum line on the root side of the plane, the crown reaching toward it.
+      const CVector3d origin = onCurve - n * kToothLift;
       // The frame the angle measure builds: x against the arch direction at
       // the projected origin, z the normal.
       CVector3d t = -dental->GetArchDirectionAtPoint(origin, false);
