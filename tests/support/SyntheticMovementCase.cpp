@@ -27,8 +27,12 @@ namespace {
 constexpr double kToothScale = 0.6;
 constexpr double kToothLift = 4.0;  // frame origins above (upper) or below (lower) the plane
 
-// Position 0-15 of the tooth along its jaw's arch, from the first control point.
-int ArchPosition(ToothID id) { return id <= 16 ? id - 1 : 32 - id; }
+// Position 0-15 of the tooth along its jaw's arch, from the first control
+// point. The patient faces +y with the crowns of the upper jaw toward -z, so
+// the patient's right is +x: the upper arch starts on the left (FDI 28), the
+// lower one on the right (FDI 48). Axis 1 then points mesially in quadrants
+// 1 and 3 and distally in 2 and 4, as the quadrant reversal expects.
+int ArchPosition(ToothID id) { return id <= 16 ? 16 - id : 32 - id; }
 
 void WriteVector(std::ostream& out, const CVector3d& v) {
   for (int k = 0; k < 3; ++k) CBinaryStream::WriteDouble(out, v[k]);

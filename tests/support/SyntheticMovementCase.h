@@ -31,8 +31,9 @@ struct MovementCaseOptions {
   CVector3d planeOrigin{0, 0, 0};
 };
 
-// The control points of the jaw's arch (patient's right to left for the
-// upper jaw, left to right for the lower, so that both run along tooth ids).
+// The control points of the jaw's arch in the plane (the patient faces +y):
+// from the patient's left to right for the upper jaw, right to left for the
+// lower one.
 std::vector<CVector3d> MovementCaseArchPoints(ArchType arch, const CVector3d& planeOrigin = CVector3d());
 
 // Writes a 104-byte occlusal plane file of layout "2.0" into the case folder.
