@@ -99,13 +99,21 @@ TEST_F(MovementTest, GroupMovesRigidlyWithItsKeyTooth) {
   EXPECT_LT((HandleOrigin(block->GetToothAxisObject()) - Origin(11)).Length(), 1e-9);
   EXPECT_EQ(mouth->GetSelectedTeeth(), group);
 
-  // One vector for all.
+  // One vector for all; a locked member other than the key tooth moves too.
+  Tooth(13)->SetLockState(true);
   CVector3d before[3] = {Origin(11), Origin(12), Origin(13)};
   const CVector3d direction = CVector3d(1, 2, 2).UnitVector();
   ASSERT_TRUE(block->TranslateTooth(direction, 0.9));
   int k = 0;
   for (int fdi : {11, 12, 13}) EXPECT_LT((Origin(fdi) - before[k++] - direction * 0.9).Length(), 1e-9) << fdi;
   EXPECT_LT((HandleOrigin(block->GetToothAxisObject()) - Origin(11)).Length(), 1e-9);
+  Tooth(13)->SetLockState(false);
+  // A locked key tooth holds the whole group.
+  Tooth(11)->SetLockState(true);
+  EXPECT_FALSE(block->TranslateTooth(direction, 0.9));
+  EXPECT_FALSE(block->RotateTooth(direction, 5.0));
+  EXPECT_LT((Origin(12) - before[1] - direction * 0.9).Length(), 1e-9);
+  Tooth(11)->SetLockState(false);
 
   // A turn keeps every distance to the key tooth's centre, for the edge
   // points as well as the origins.
