@@ -65,6 +65,9 @@ TEST_F(MovementTest, TypedDistanceIsTheWantedTotal) {
   block->TranslateToothWithInputDistance(11, TOOTH_MOVE_MESIAL, "1.5");
   const CVector3d first = Origin(11);
   EXPECT_NEAR(Numbers(11)[0], 1.5, 1e-9);
+  block->TranslateToothWithInputDistance(11, TOOTH_MOVE_MESIAL, "1.5");
+  EXPECT_NEAR(Distance(Origin(11), first), 0, 1e-12);
+  // The sign of the type does not matter: the value is the wanted total.
   block->TranslateToothWithInputDistance(11, TOOTH_MOVE_DISTAL, "1.5");
   EXPECT_NEAR(Distance(Origin(11), first), 0, 1e-12);
   block->TranslateToothWithInputDistance(0, TOOTH_MOVE_INTRUSION, "-0.4");
