@@ -180,3 +180,30 @@ TEST_F(HistoryTest, UndoLogIsOneLinePerEntry) {
   data.CloseData();
   EXPECT_EQ(MoveToothRedoUndoObject::GetNextSequenceNumber(), n + 4);
 }
+
+TEST(HistoryMissingToothTest, AToothMadeAfterTheSnapshotGetsTheIdentity) {
+  const std::string root = molvra::test::MakeTempDir("history_missing");
+  MolvraData data;
+  molvra::test::MovementCaseOptions options;
+  options.teeth = {3, 4};
+  molvra::test::BuildMovementCase(data, root, "case_missing", options);
+  MouthObject* mouth = data.GetMouthObject();
+  mouth->PushMovementInfo();  // tooth 5 does not exist yet
+  ToothObject* late = mouth->CreateToothObject(5);
+  vtkNew<vtkTransform> shift;
+  shift->Translate(1, 2, 3);
+  late->GetCoordinateSystem()->SetMatrix(shift->GetMatrix());
+  mouth->GetToothObject(3)->GetCoordinateSystem()->SetMatrix(shift->GetMatrix());
+  mouth->PushMovementInfo();
+  mouth->UndoMovement();
+  vtkNew<vtkMatrix4x4> identity;
+  for (ToothID id : {3, 5})
+    for (int k = 0; k < 16; ++k)
+      EXPECT_EQ(mouth->GetToothObject(id)->GetCoordinateSystem()->GetMatrix()->GetElement(k / 4, k % 4),
+                identity->GetElement(k / 4, k % 4))
+          << id;
+  mouth->RedoMovement();
+  EXPECT_EQ(late->GetCoordinateSystem()->GetMatrix()->GetElement(1, 3), 2);
+  mouth->ClearMovementStacks();
+  std::filesystem::remove_all(root);
+}
