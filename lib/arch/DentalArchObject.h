@@ -3,6 +3,9 @@
 #include <map>
 #include <vector>
 
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
 #include "korvel/CVector3d.h"
 
 #include "core/MolvraLibExport.h"
@@ -30,15 +33,25 @@ class MOLVRALIB_API DentalArchObject {
   const std::map<ToothID, ToothObject*>& GetTeeth() const { return m_teeth; }
   void SetOcclusalPlaneData(OcclusalPlaneData* data) { m_occlusalPlaneData = data; }
   void FitOcclusalPlane() {}
-  void SetDentalArchPoints(const std::vector<CVector3d>& points) {
-    m_controlPoints = points;
-    m_controlPointCount = static_cast<int>(points.size());
-  }
-  void UpdateDentalArch(bool shrink) {
-    m_lastUpdateShrink = shrink;
-    ++m_updateCount;
-  }
+  // Replaces the control points and rebuilds the personal curve in place
+  // (actors showing it keep their poly data).
+  void SetDentalArchPoints(const std::vector<CVector3d>& points);
+  // With the flag set the reference curve becomes a copy of the personal one.
+  void UpdateDentalArch(bool shrink);
   int GetUpdateCount() const { return m_updateCount; }
+
+  // 500 points along the spline through the control points in use; empty
+  // without control points.
+  vtkSmartPointer<vtkPolyData> CreateArchCurve() const;
+  // Shared, not copied: the reference curve (true) or the personal one.
+  vtkSmartPointer<vtkPolyData> GetArchCurve(bool reference) const {
+    return reference ? m_referenceArchCurve : m_dentalArchCurve;
+  }
+  // Unit direction of the reference (true) or personal curve near the point
+  // projected onto the occlusal plane, from two samples before to two after
+  // the closest one (clamped at the ends), so it runs from the first control
+  // point towards the last. (0, 0, 0) when the curve has too few samples there.
+  CVector3d GetArchDirectionAtPoint(CVector3d point, bool reference) const;
 
   int m_controlPointCount = 0;
   std::vector<CVector3d> m_controlPoints;
@@ -46,6 +59,8 @@ class MOLVRALIB_API DentalArchObject {
  private:
   std::map<ToothID, ToothObject*> m_teeth;
   OcclusalPlaneData* m_occlusalPlaneData = nullptr;
+  vtkSmartPointer<vtkPolyData> m_dentalArchCurve = vtkSmartPointer<vtkPolyData>::New();
+  vtkSmartPointer<vtkPolyData> m_referenceArchCurve = vtkSmartPointer<vtkPolyData>::New();
   bool m_lastUpdateShrink = false;
   int m_updateCount = 0;
   ArchObject* m_archObject;

@@ -1,14 +1,398 @@
 #include "movement/MoveToothFB.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <vtkActor.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+
+#include "anatomy/ImageButtonObject.h"
+#include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/RenderWindowManager.h"
+#include "core/ToothAxisObject.h"
+#include "core/ToothObject.h"
 
-MoveToothFB::MoveToothFB() { m_type = FB_MOVE_TOOTH; }
+namespace {
 
-MoveToothFB::~MoveToothFB() = default;
+constexpr double kGroupColor[3] = {163.0 / 255.0, 1.0, 1.0};
+constexpr double kKeyColor[3] = {1.0, 0.0, 1.0};
 
-void MoveToothFB::OnFBOpen() {}
+void Paint(ToothObject* tooth, const double color[3]) {
+  if (!tooth || !tooth->GetToothActor()) return;
+  tooth->SetColor(color[0], color[1], color[2], tooth->GetToothActor()->GetProperty()->GetOpacity());
+}
 
-void MoveToothFB::OnFBClose() {}
+// A copy of the actor's placement, so that the handle does not follow later
+// changes by itself.
+vtkSmartPointer<vtkTransform> ActorPlacement(ToothObject* tooth) {
+  auto copy = vtkSmartPointer<vtkTransform>::New();
+  if (auto* t = vtkLinearTransform::SafeDownCast(tooth->GetToothActor()->GetUserTransform())) {
+    t->Update();
+    copy->SetMatrix(t->GetMatrix());
+  }
+  return copy;
+}
+
+}  // namespace
+
+MoveToothFB::MoveToothFB() : m_lockButton(std::make_unique<ImageButtonObject>()) { m_type = FB_MOVE_TOOTH; }
+
+MoveToothFB::~MoveToothFB() { delete m_toothAxis; }
+
+MouthObject* MoveToothFB::Mouth() const { return m_molvraData ? m_molvraData->GetMouthObject() : nullptr; }
+
+ToothObject* MoveToothFB::Tooth(ToothID id) const {
+  MouthObject* mouth = Mouth();
+  return mouth && id != kNoTooth ? mouth->GetToothObject(id) : nullptr;
+}
+
+ToothObject* MoveToothFB::GetSelectedTooth() const { return Tooth(m_selectedToothId); }
+
+ToothID MoveToothFB::GetKeyToothId() const {
+  if (!m_groupMoveIds.empty()) return m_groupMoveIds.front();
+  return m_selectedToothId;
+}
+
+// ---- lifecycle ----
+
+void MoveToothFB::OnFBInit() {
+  vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr;
+  const std::string exe = m_molvraData ? m_molvraData->GetExePath(true) : std::string();
+  m_lockButton->SetFirstImage(exe + "images/unlock.png");
+  m_lockButton->SetSecondImage(exe + "images/lock.png");
+  m_lockButton->SetScale(0.05, 0.05, 0.05);
+  m_lockButton->SetVisible(false);
+  m_lockButton->SetPosition(0, 0, -10);
+  if (mask) m_lockButton->AddToRenderer(mask);
+
+  if (MouthObject* mouth = Mouth()) {
+    if (!mouth->GetStandardTeethLoaded()) mouth->LoadStandardTeeth();
+    bool upper = false, lower = false;
+    if (mouth->LoadEnvironmentStateBeforeClose(upper, lower)) {
+      m_toothMovedFlag[kUpperArch] = upper;
+      m_toothMovedFlag[kLowerArch] = lower;
+    }
+    ShowTeethData();
+  }
+  if (!m_toothAxis) m_toothAxis = new ToothAxisObject(mask);
+  m_isOpenTreatmentFB = false;
+  m_isGroupMove = false;
+  m_isOpenToothAdjustFB = false;
+}
+
+// Teeth into the scene, each tooth's reference angles from its initial pose.
+void MoveToothFB::ShowTeethData() {
+  MouthObject* mouth = Mouth();
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  for (ToothID id : GetToothIDsOfArch(kBothArch)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    if (renderer && tooth->GetToothActor() && !renderer->HasViewProp(tooth->GetToothActor()))
+      renderer->AddActor(tooth->GetToothActor());
+    double angles[3], deltas[3];
+    CalculateToothAngles(id, true, angles, deltas, nullptr);
+  }
+  OnArchVisible(m_molvraData->GetVisibleArch());
+  Render();
+}
+
+void MoveToothFB::OnFBOpen() {
+  if (MouthObject* mouth = Mouth()) mouth->PushMovementInfo();
+  SetImplantTeethColor();
+}
+
+void MoveToothFB::OnFBClose() {
+  if (ToothObject* selected = GetSelectedTooth()) SelectSingleTooth(selected->GetToothActor());
+  CancelSelectGroupMoveIds();
+  if (MouthObject* mouth = Mouth()) {
+    mouth->ClearMovementStacks();
+    mouth->SaveEnvironmentStateBeforeClose();
+  }
+}
+
+void MoveToothFB::OnFBExit() {
+  delete m_toothAxis;
+  m_toothAxis = nullptr;
+  if (MouthObject* mouth = Mouth()) mouth->ClearMovementStacks();
+}
+
+// ---- selection ----
+
+void MoveToothFB::RefreshOpenFlags() {
+  if (!m_functionBlockManager) return;
+  if (m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
+    m_isOpenTreatmentFB = m_functionBlockManager->IsOpenFunctionBlcok(FB_TREATMENT_PLAN);
+  if (m_functionBlockManager->GetFunctionBlock(FB_ADJUST_TOOTH_COORDINATE))
+    m_isOpenToothAdjustFB = m_functionBlockManager->IsOpenFunctionBlcok(FB_ADJUST_TOOTH_COORDINATE);
+}
+
+// One message with a null payload: 9 while the plan block is open, else 0.
+void MoveToothFB::NotifyCleared() {
+  NotifyObserver(m_isOpenTreatmentFB ? SC_TOOTH_MOVE_INFO_IN_PLAN : SC_TOOTH_MOVE_INFO, nullptr);
+}
+
+void MoveToothFB::PlaceAxisOn(ToothObject* tooth) {
+  if (!m_toothAxis || !tooth) return;
+  m_toothAxis->UpdateAxisTransform(tooth->GetCoordinateSystem(), m_rotateCenterType, ActorPlacement(tooth));
+  m_toothAxis->UpdateAxisVisibility();
+}
+
+void MoveToothFB::UpdateAxisTransform() {
+  ToothObject* key = Tooth(GetKeyToothId());
+  if (!key || !m_toothAxis) return;
+  m_toothAxis->UpdateAxisTransform(key->GetCoordinateSystem(), m_rotateCenterType, ActorPlacement(key));
+  Render();
+}
+
+ToothID MoveToothFB::SelectSingleTooth(vtkActor* actor) {
+  MouthObject* mouth = Mouth();
+  if (!mouth) return kNoTooth;
+  const ToothID id = actor ? mouth->GetToothIdByActor(actor) : kNoTooth;
+  ToothObject* tooth = Tooth(id);
+  ToothID result = kNoTooth;
+  if (tooth) {
+    if (tooth->GetToothType() == TOOTH_TYPE_IMPLANT) {
+      ShowMessageBox();
+      return kNoTooth;
+    }
+    if (id == m_selectedToothId) {
+      tooth->UpdateColor();
+      if (m_toothAxis) m_toothAxis->HideAxis();
+      Render();
+      m_rotateCenterType = ROTATE_CENTER_ORIGIN;
+      m_selectedToothId = kNoTooth;
+      if (m_isOpenTreatmentFB) NotifyObserver(SC_TOOTH_MOVE_INFO_IN_PLAN, nullptr);
+      NotifyObserver(SC_TOOTH_MOVE_INFO, nullptr);
+      m_lockButton->SetVisible(false);
+      result = id;
+    } else {
+      if (ToothObject* previous = GetSelectedTooth()) {
+        previous->UpdateColor();
+        if (m_toothAxis) m_toothAxis->HideAxis();
+        m_lockButton->SetVisible(false);
+        mouth->SetSelectedTooth(nullptr);
+      }
+      m_rotateCenterType = ROTATE_CENTER_ORIGIN;
+      if (tooth->GetLockState()) {
+        tooth->UpdateColor();
+      } else {
+        Paint(tooth, kGroupColor);
+        PlaceAxisOn(tooth);
+      }
+      m_selectedToothId = id;
+      CalculateToothMoveInfo(id, true);
+      mouth->SetSelectedTooth(tooth);
+      mouth->SetSelectedTeeth({id});
+      if (m_functionBlockManager) m_functionBlockManager->OnToothSelect(id);
+      Render();
+      return id;
+    }
+  }
+  mouth->SetSelectedTooth(nullptr);
+  if (m_functionBlockManager) m_functionBlockManager->OnCancelToothSelect();
+  Render();
+  return result;
+}
+
+void MoveToothFB::SelectGroupTeeth(vtkActor* actor) {
+  MouthObject* mouth = Mouth();
+  if (!mouth) return;
+  RefreshOpenFlags();
+  if (m_isOpenToothAdjustFB) return;
+  if (ToothObject* selected = GetSelectedTooth()) SelectSingleTooth(selected->GetToothActor());
+
+  const ToothID id = actor ? mouth->GetToothIdByActor(actor) : kNoTooth;
+  ToothObject* tooth = Tooth(id);
+  if (!tooth) return;
+  if (tooth->GetToothType() == TOOTH_TYPE_IMPLANT) {
+    ShowMessageBox();
+    return;
+  }
+  auto found = std::find(m_groupMoveIds.begin(), m_groupMoveIds.end(), id);
+  if (found == m_groupMoveIds.end()) {
+    if (m_groupMoveIds.empty()) {
+      m_rotateCenterType = ROTATE_CENTER_ORIGIN;
+      Paint(tooth, kKeyColor);
+      PlaceAxisOn(tooth);
+      CalculateToothMoveInfo(id, true);
+      mouth->SetSelectedTooth(tooth);
+    } else {
+      Paint(tooth, kGroupColor);
+    }
+    m_groupMoveIds.push_back(id);
+  } else {
+    if (tooth == mouth->GetSelectedTooth()) {
+      for (ToothID member : m_groupMoveIds)
+        if (ToothObject* t = Tooth(member)) t->UpdateColor();
+      m_groupMoveIds.clear();
+      mouth->SetSelectedTooth(nullptr);
+    } else {
+      tooth->UpdateColor();
+      m_rotateCenterType = ROTATE_CENTER_ORIGIN;
+      m_groupMoveIds.erase(found);
+    }
+    if (m_groupMoveIds.empty()) {
+      if (m_toothAxis) m_toothAxis->HideAxis();
+      NotifyCleared();
+    }
+  }
+  mouth->SetSelectedTeeth(m_groupMoveIds);
+  m_isGroupMove = !m_groupMoveIds.empty();
+  Render();
+}
+
+void MoveToothFB::CancelSelectGroupMoveIds() {
+  m_isGroupMove = false;
+  if (m_groupMoveIds.empty()) return;
+  for (ToothID member : m_groupMoveIds)
+    if (ToothObject* t = Tooth(member)) t->UpdateColor();
+  if (m_toothAxis) m_toothAxis->HideAxis();
+  NotifyCleared();
+  m_groupMoveIds.clear();
+  Render();
+}
+
+// ---- moving ----
+
+CVector3d MoveToothFB::GetHomeCenter(ToothID id, int kind) const {
+  ToothObject* tooth = Tooth(id);
+  if (!tooth) return CVector3d();
+  CoordinateSystem* cs = tooth->GetCoordinateSystem();
+  cs->UpdateTransform();
+  return cs->GetWorldPoint(kind);
+}
+
+// Appends t to the tooth's frame transform as a matrix, so the transform
+// stays one matrix however many moves follow.
+void MoveToothFB::UpdateToothTransform(ToothID id, vtkTransform* t) {
+  ToothObject* tooth = Tooth(id);
+  if (!tooth) return;
+  t->Update();
+  CoordinateSystem* cs = tooth->GetCoordinateSystem();
+  cs->GetTransform()->Concatenate(t->GetMatrix());
+  cs->UpdateTransform();
+}
+
+void MoveToothFB::UpdateOtherInfo() {
+  if (!m_functionBlockManager) return;
+  if (m_isGroupMove && !m_groupMoveIds.empty())
+    m_functionBlockManager->OnTeethMove(m_groupMoveIds);
+  else if (GetKeyToothId() != kNoTooth)
+    m_functionBlockManager->OnTeethMove({GetKeyToothId()});
+}
+
+bool MoveToothFB::TranslateTooth(const CVector3d& direction, double distance) {
+  const ToothID key = GetKeyToothId();
+  ToothObject* tooth = Tooth(key);
+  if (!tooth || tooth->GetLockState() || !GetIsFBOpened() || m_isOpenToothAdjustFB) return false;
+  vtkNew<vtkTransform> t;
+  const CVector3d shift = direction * distance;
+  t->Translate(shift.Data());
+  for (std::size_t k = 1; k < m_groupMoveIds.size(); ++k) UpdateToothTransform(m_groupMoveIds[k], t);
+  UpdateToothTransform(key, t);
+  UpdateAxisTransform();
+  Render();
+  UpdateOtherInfo();
+  return true;
+}
+
+bool MoveToothFB::RotateTooth(const CVector3d& axis, double angleDegrees) {
+  const ToothID key = GetKeyToothId();
+  ToothObject* tooth = Tooth(key);
+  if (!tooth || tooth->GetLockState() || !GetIsFBOpened() || m_isOpenToothAdjustFB) return false;
+  const CVector3d c = GetHomeCenter(key, m_rotateCenterType);
+  vtkNew<vtkTransform> t;
+  t->PostMultiply();
+  t->Translate((-c).Data());
+  t->RotateWXYZ(angleDegrees, axis.Data());
+  t->Translate(c.Data());
+  UpdateToothTransform(key, t);
+  for (std::size_t k = 1; k < m_groupMoveIds.size(); ++k) UpdateToothTransform(m_groupMoveIds[k], t);
+  UpdateAxisTransform();
+  Render();
+  UpdateOtherInfo();
+  return true;
+}
+
+// ---- history ----
+
+void MoveToothFB::UnDo() {
+  MouthObject* mouth = Mouth();
+  if (!mouth) return;
+  mouth->UndoMovement();
+  if (m_selectedToothId == kNoTooth) {
+    mouth->SaveEnvironmentStateBeforeClose();
+    if (m_functionBlockManager) m_functionBlockManager->OnTeethMove(GetToothIDsOfArch(m_molvraData->GetVisibleArch()));
+  } else if (m_functionBlockManager) {
+    m_functionBlockManager->OnTeethMove({m_selectedToothId});
+  }
+}
+
+void MoveToothFB::ReDo() {
+  MouthObject* mouth = Mouth();
+  if (!mouth) return;
+  mouth->RedoMovement();
+  if (m_selectedToothId == kNoTooth) {
+    mouth->SaveEnvironmentStateBeforeClose();
+    if (m_functionBlockManager) m_functionBlockManager->OnTeethMove(GetToothIDsOfArch(m_molvraData->GetVisibleArch()));
+  } else if (m_functionBlockManager) {
+    m_functionBlockManager->OnTeethMove({m_selectedToothId});
+  }
+}
+
+// ---- events ----
+
+void MoveToothFB::OnTeethMove(const std::vector<ToothID>& teeth) {
+  LOG_INFO("MoveToothFB::OnTeethMove begin");
+  if (!GetIsFBOpened() || teeth.empty()) return;
+  const auto start = std::chrono::steady_clock::now();
+  const ArchType first = GetArchTypeOfTooth(teeth.front());
+  ArchType second = kNoArch;
+  for (ToothID id : teeth) {
+    const ArchType arch = GetArchTypeOfTooth(id);
+    if (arch != first) {
+      second = arch;
+      break;
+    }
+  }
+  for (ArchType arch : {first, second}) {
+    if (arch == kNoArch) continue;
+    SetToothMovedFlag(arch, true);
+    std::vector<SingleToothMoveInfo> infos;
+    SendTeethMoveInfo(arch, infos);
+  }
+  if (GetKeyToothId() != kNoTooth) CalculateToothMoveInfo(GetKeyToothId(), true);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  LOG_NOTICE(" MoveToothFB OnTeethMove! time:", ms.count());
+  Render();
+  LOG_INFO("MoveToothFB::OnTeethMove end");
+}
+
+void MoveToothFB::OnArchVisible(const ArchType& arch) {
+  if (!m_functionBlockManager || m_functionBlockManager->GetOperateStep() < 15 || arch == kNoArch) return;
+  MouthObject* mouth = Mouth();
+  if (!mouth) return;
+  // Pontic teeth are not shown yet: only the teeth themselves change here.
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (ToothObject* tooth = mouth->GetToothObject(id)) tooth->GetToothActor()->VisibilityOff();
+  for (ToothID id : GetToothIDsOfArch(arch)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth || tooth->GetIsPullOut()) continue;
+    tooth->GetToothActor()->VisibilityOn();
+    if (id == m_selectedToothId && m_toothAxis && !tooth->GetLockState()) m_toothAxis->UpdateAxisVisibility();
+  }
+  Render();
+  if (arch == kBothArch) return;
+  if (ToothObject* selected = GetSelectedTooth())
+    if (GetArchTypeOfTooth(m_selectedToothId) != arch) SelectSingleTooth(selected->GetToothActor());
+  if (!m_groupMoveIds.empty() && GetArchTypeOfTooth(m_groupMoveIds.front()) != arch) CancelSelectGroupMoveIds();
+}
+
+// ---- placeholders of pull-out, implants and the lock button ----
 
 void MoveToothFB::SendToothStatusForPullout(ArchType arch, TeethInfoForPullout& /*info*/) {
   LOG_INFO("does nothing yet: jaw ", arch);
@@ -22,3 +406,5 @@ bool MoveToothFB::ShowSingleTooth(bool on) {
 }
 
 void MoveToothFB::SetIsShowToothLockButton(bool on) { LOG_INFO("does nothing yet: ", on); }
+
+void MoveToothFB::ShowMessageBox() { LOG_INFO("does nothing yet"); }

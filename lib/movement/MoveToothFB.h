@@ -1,17 +1,49 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
+
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MouthObject.h"
 #include "core/ToothID.h"
+#include "korvel/CVector3d.h"
+#include "movement/SingleToothMoveInfo.h"
 
-// Registered under its id; its tool comes with its own work.
+class ImageButtonObject;
+class ToothAxisObject;
+class ToothObject;
+class vtkActor;
+
+// Kind of typed tooth move.
+using ToothMoveType = int;
+enum : ToothMoveType {
+  TOOTH_MOVE_TIP = 0,
+  TOOTH_MOVE_TORQUE = 1,
+  TOOTH_MOVE_ROTATION = 2,
+  TOOTH_MOVE_MESIAL = 3,
+  TOOTH_MOVE_DISTAL = 4,
+  TOOTH_MOVE_BUCCAL = 5,
+  TOOTH_MOVE_LINGUAL = 6,
+  TOOTH_MOVE_EXTRUSION = 7,
+  TOOTH_MOVE_INTRUSION = 8,
+};
+
+// The tooth movement block: selects one tooth or a group (the first is the
+// key tooth), moves the key tooth with its group by translations and by turns
+// about the key tooth's centre, measures every tooth's movement in its own
+// initial axes and angle frame, tells the panels (messages 0, 9 and 13) and
+// records each finished move in the mouth's movement history.
 //
-// Placeholders until tooth movement is built: SendToothStatusForPullout
-// (leaves the map as given), SetImplantTeethColor, ShowSingleTooth (answers
-// false, as without a selected tooth) and SetIsShowToothLockButton only log
-// that they do nothing yet. They are virtual so that a test can see the
-// window's calls.
+// Placeholders until pull-out, implants and the lock button are built:
+// SendToothStatusForPullout (leaves the map as given), SetImplantTeethColor,
+// ShowSingleTooth (answers false, as without a selected tooth),
+// SetIsShowToothLockButton and ShowMessageBox only log that they do nothing
+// yet. They are virtual so that a test can see the window's calls.
 class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
  public:
   MoveToothFB();
@@ -19,11 +51,126 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
 
   void OnFBOpen() override;
   void OnFBClose() override;
+  void OnTeethMove(const std::vector<ToothID>& teeth) override;
+  void OnArchVisible(const ArchType& arch) override;
+  void OnCancelToothSelect() override {}
+
+  // ---- selection ----
+  // Selects or deselects the tooth of the actor; -1 when no tooth was
+  // selected. An actor that is no tooth clears the mouth's selection.
+  ToothID SelectSingleTooth(vtkActor* actor);
+  // Adds the tooth of the actor to the group, or removes it; removing the key
+  // tooth ends the group.
+  void SelectGroupTeeth(vtkActor* actor);
+  void CancelSelectGroupMoveIds();
+  std::vector<ToothID> GetGroupMoveIds() const { return m_groupMoveIds; }
+  bool GetIsGroupMove() const { return m_isGroupMove; }
+  ToothObject* GetSelectedTooth() const;
+  ToothID GetSelectedToothId() const { return m_selectedToothId; }
+  // The group's first tooth in group mode, else the selected tooth; -1 none.
+  ToothID GetKeyToothId() const;
+  // Re-places the handle on the key tooth; nothing without a key tooth.
+  void UpdateAxisTransform();
+  ToothAxisObject* GetToothAxisObject() const { return m_toothAxis; }
+  ImageButtonObject* GetLockButton() const { return m_lockButton.get(); }
+  // Which frame point turns are made about and the measure is taken at
+  // (1 origin, 2 edge point, 3 root point).
+  void SetRotateCenterType(int kind) { m_rotateCenterType = kind; }
+  int GetRotateCenterType() const { return m_rotateCenterType; }
+
+  // ---- the two move primitives: the key tooth and its group ----
+  // Both do nothing (and answer false) without a key tooth, with a locked key
+  // tooth, with the block closed or the coordinate-adjust block open.
+  bool TranslateTooth(const CVector3d& direction, double distance);
+  bool RotateTooth(const CVector3d& axis, double angleDegrees);
+
+  // ---- history ----
+  void UnDo();
+  void ReDo();
+
+  // ---- flags ----
+  void SetIsOpenTreatmentFB(bool on) { m_isOpenTreatmentFB = on; }
+  void SetIsOpenToothAdjustFBFlag(bool on) { m_isOpenToothAdjustFB = on; }
+
+  // ---- typed moves and steps ----
+  // They act only when the named tooth (0: the selected tooth) is the key
+  // tooth; then it and its group move. The texts are parsed by
+  // ParseNumberText, whose exceptions reach the caller with nothing changed.
+  void TranslateToothWithInputDistance(int fdi, ToothMoveType type);
+  void TranslateToothWithInputDistance(int fdi, ToothMoveType type, std::string text);
+  void RotateToothWithInputAngle(int fdi, ToothMoveType type, std::string text);
+  void SetToothSpiningStep(std::string text);
+  void SetToothTranslateStep(std::string text);
+  void SetToothTransparency(std::string text);
+  void GetToothMoveStep(std::string& spining, std::string& translate, std::string& transparency) const;
+
+  // ---- move information ----
+  // Six numbers (mm: mesio-distal, bucco-lingual, extrusion; degrees: tip,
+  // torque, rotation) of the tooth in the pose (null: its current one); with
+  // store also kept as the tooth's last move info. Nothing for a tooth that
+  // does not exist; zeros for a pulled-out one.
+  void CalculateToothTranslationComponents(ToothID id, double out[6], vtkTransform* pose, bool store);
+  // Tip, torque and rotation in the tooth's angle frame and their changes from
+  // the reference angles; in reference mode they become the reference. Null
+  // (nothing written) without an angle frame.
+  double* CalculateToothAngles(ToothID id, bool reference, double angles[3], double deltas[3], vtkTransform* pose);
+  // Two decimals, rounded half away from zero; with suffixes the magnitude
+  // and a direction letter. UTF-8.
+  static void MoveInfoToString(const double values[6], std::string texts[6], bool withSuffixes);
+  SingleToothMoveInfo CalculateToothMoveInfo(ToothID id, bool notify);
+  void CalculateToothMoveInfo(SingleToothMoveInfo& info, ToothID id, bool publish);
+  // The last numbers stored for the tooth (zeros before the first).
+  void GetToothMoveInfo(ToothID id, double out[6]) const;
+  void SendTeethMoveInfo(ArchType arch, std::vector<SingleToothMoveInfo>& infos);
+  void GetTeethMoveInfo(ArchType arch, std::vector<SingleToothMoveInfo>& infos);
+  void SetToothMovedFlag(ArchType arch, bool moved);
+  bool GetToothMovedFlag(ArchType arch);
+  // World-to-local transform of the tooth's angle frame (x along the arch, z
+  // the occlusal normal towards the crowns); null when there is none.
+  vtkSmartPointer<vtkTransform> CalculateLocalCoordinateSysForToothAngles(ToothID id);
 
   virtual void SendToothStatusForPullout(ArchType arch, TeethInfoForPullout& info);
   virtual void SetImplantTeethColor();
   virtual bool ShowSingleTooth(bool on);
   virtual void SetIsShowToothLockButton(bool on);
+  virtual void ShowMessageBox();
+
+ protected:
+  void OnFBInit() override;
+  void OnFBExit() override;
+
+ private:
+  MouthObject* Mouth() const;
+  ToothObject* Tooth(ToothID id) const;
+  void RefreshOpenFlags();
+  void NotifyCleared();
+  void ShowTeethData();
+  // The frame point of the kind through the tooth's current transform.
+  CVector3d GetHomeCenter(ToothID id, int kind) const;
+  void UpdateToothTransform(ToothID id, vtkTransform* t);
+  void UpdateOtherInfo();
+  void PlaceAxisOn(ToothObject* tooth);
+  // The tooth the typed moves act on: the named one when it is the key tooth
+  // and can move, else -1.
+  ToothID TypedMoveTooth(int fdi) const;
+  void FinishTypedMove();
+  void FillRecord(SingleToothMoveInfo& info, ToothID id, const double numbers[6], bool withSuffixes);
+
+  int m_pressPosition[2] = {0, 0};
+  ToothID m_selectedToothId = kNoTooth;
+  ToothAxisObject* m_toothAxis = nullptr;
+  int m_selectActorName = -1;
+  int m_rotateCenterType = 1;
+  bool m_isOpenTreatmentFB = false;
+  bool m_toothMovedFlag[2] = {false, false};
+  double m_toothMoveInfo[40][6] = {};
+  double m_toothSpiningStep = 1.0;
+  double m_toothTranslateStep = 0.1;
+  double m_toothTransparency = 1.0;
+  bool m_isGroupMove = false;
+  std::vector<ToothID> m_groupMoveIds;
+  bool m_isOpenToothAdjustFB = false;
+  std::unique_ptr<ImageButtonObject> m_lockButton;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(MoveToothFB)
