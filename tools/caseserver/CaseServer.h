@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AlignService.h"
 #include "CaseStore.h"
 
 namespace httplib {
@@ -135,6 +136,7 @@ class CaseServer {
   std::unique_ptr<httplib::Server> server_;
   int port_ = -1;
   CaseStore store_;
+  AlignService align_;  // demo mode's AI alignment service
   Json::Value script_;
   std::vector<int> ruleUses_;
   std::map<std::string, int> tokens_;  // login token -> user id
