@@ -37,18 +37,10 @@ bool HasScheme(const QString& text) {
          text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-// HTTPS unless the host is a loopback address or plain HTTP is allowed by the
-// setting (which earns one warning per process).
+// HTTPS unless the transport rule allows plain HTTP to the host.
 QString SchemeFor(const QString& host, bool forceHttps) {
-  if (forceHttps) return QStringLiteral("https");
-  if (NetworkSettings::IsLoopbackHost(host)) return QStringLiteral("http");
-  if (NetworkSettings::AllowPlainHttp()) {
-    static std::once_flag warned;
-    std::call_once(warned,
-                   [] { qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp"; });
-    return QStringLiteral("http");
-  }
-  return QStringLiteral("https");
+  if (forceHttps || !NetworkSettings::PlainHttpAllowedTo(host)) return QStringLiteral("https");
+  return QStringLiteral("http");
 }
 
 }  // namespace
