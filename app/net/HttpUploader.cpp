@@ -12,17 +12,6 @@
 #include "net/NetworkSettings.h"
 #include "net/RequestFormData.h"
 
-namespace {
-
-// A quoted header parameter may hold neither a quote nor a line break.
-QString QuotedParameter(QString text) {
-  for (QChar& c : text)
-    if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20) c = QLatin1Char('_');
-  return text;
-}
-
-}  // namespace
-
 HttpUploader::HttpUploader(const QString& url, RequestFormData* receiver)
     : QObject(receiver),
       m_receiver(receiver),
@@ -44,8 +33,7 @@ bool HttpUploader::AddFilePart(const QString& name, const QString& filePath) {
   QHttpPart part;
   part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
   part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-                     .arg(QuotedParameter(name), QuotedParameter(QFileInfo(filePath).fileName())));
+                 QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(name, QFileInfo(filePath).fileName()));
   part.setBodyDevice(file);
   m_form->append(part);
   return true;
@@ -53,8 +41,7 @@ bool HttpUploader::AddFilePart(const QString& name, const QString& filePath) {
 
 bool HttpUploader::AddTextPart(const QString& name, const QByteArray& value) {
   QHttpPart part;
-  part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QStringLiteral("form-data; name=\"%1\"").arg(QuotedParameter(name)));
+  part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
   part.setBody(value);
   m_form->append(part);
   return true;

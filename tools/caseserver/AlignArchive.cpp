@@ -137,10 +137,9 @@ bool Expand(const std::string& bytes, const Entry& entry, std::string* data, std
   const uint64_t start = static_cast<uint64_t>(at) + kLocalHeaderBytes + Le16(bytes, at + 26) + Le16(bytes, at + 28);
   if (start + entry.packedSize > bytes.size()) return Fail(error, "entry data outside the archive");
   const char* packed = bytes.data() + start;
-  data->assign(entry.size, '\0');
   if (entry.method == 0) {
     if (entry.packedSize != entry.size) return Fail(error, "stored entry with two sizes");
-    if (entry.size) std::memcpy(&(*data)[0], packed, entry.size);
+    data->assign(packed, entry.size);
   } else if (entry.method == 8) {
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return Fail(error, "no inflater");

@@ -314,12 +314,14 @@ TEST_F(AiServiceTest, RefusedOrUnreadableUploadIsAnsweredFalseWithoutKeyPoints) 
       {"code 3", R"({"rules":[{"path":"/api/v1/align/add","body":{"code":3}}]})", zip, 1},
       {"HTTP 500", R"({"rules":[{"path":"/api/v1/align/add","status":500,"body":{"code":0}}]})", zip, 1},
       {"dropped", R"({"rules":[{"path":"/api/v1/align/add","drop":true}]})", zip, 1},
+      {"no data in time", R"({"rules":[{"path":"/api/v1/align/add","delayMs":2000,"body":{"code":0}}]})", zip, 1},
       {"no archive", R"({"rules":[{"path":"/api/v1/align/add","body":{"code":0}}]})", dir.filePath("none.zip"), 0},
   };
   for (const auto& row : rows) {
     CaseServerProcess server;
     ASSERT_TRUE(server.StartScripted(row.script)) << row.what;
     server.PointSettingsAtServer();
+    NetworkRequest::SetTransferTimeoutMs(500);
     const int before = Answers("FinshUploadTeethToAI");
     const int failedBefore = log_.Text().count("upload teeth failed! ");
     UploadTeeth("1024", row.zipPath);
