@@ -8,6 +8,7 @@
 #include "ai/AIProcessFB.h"
 #include "core/FunctionBlockManager.h"
 #include "net/NetLog.h"
+#include "net/NetworkRequest.h"
 #include "net/RequestFormData.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <QObject>
 
 #include "core/Subject.h"
-#include "net/NetworkRequest.h"
 
 // Carries the AI key-point block's service steps to the AI alignment service
 // and hands each answer back to the block, on the GUI thread:
