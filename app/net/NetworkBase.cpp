@@ -23,20 +23,7 @@ void NetworkBase::SetRequestUrl(const QUrl& url) {
   qDebug().noquote() << "request url:" << NetLog::RedactUrl(url);
 }
 
-void NetworkBase::SetSslConfiguration() {
-  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-  config.setProtocol(QSsl::TlsV1_2OrLater);
-  config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  const QString caFile = NetworkSettings::CaFile();
-  if (!caFile.isEmpty()) {
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-    if (extra.isEmpty()) qWarning().noquote() << "no CA certificate could be read from" << caFile;
-    QList<QSslCertificate> all = config.caCertificates();
-    all.append(extra);
-    config.setCaCertificates(all);
-  }
-  m_request.setSslConfiguration(config);
-}
+void NetworkBase::SetSslConfiguration() { m_request.setSslConfiguration(NetworkSettings::VerifiedTlsConfiguration()); }
 
 void NetworkBase::SetRawHeaders(const QMap<QByteArray, QByteArray>& headers) {
   for (auto it = headers.cbegin(); it != headers.cend(); ++it) m_request.setRawHeader(it.key(), it.value());

@@ -37,8 +37,10 @@ bool HasScheme(const QString& text) {
          text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+// HTTPS unless the transport rule allows plain HTTP to the host.
 QString SchemeFor(const QString& host, bool forceHttps) {
-  return forceHttps ? QStringLiteral("https") : NetworkSettings::TransportScheme(host);
+  if (forceHttps || !NetworkSettings::PlainHttpAllowedTo(host)) return QStringLiteral("https");
+  return QStringLiteral("http");
 }
 
 }  // namespace

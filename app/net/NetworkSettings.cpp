@@ -1,16 +1,18 @@
 #include "net/NetworkSettings.h"
 
 #include <QDebug>
-#include <mutex>
-
 #include <QHostAddress>
 #include <QSettings>
+#include <QSslCertificate>
+
+#include <mutex>
 
 #include "IniSetting.h"
 
 const char* const NetworkSettings::kAllowPlainHttpKey = "Setting/allowPlainHttp";
 const char* const NetworkSettings::kCaFileKey = "Setting/caFile";
 const char* const NetworkSettings::kPagesPortKey = "Setting/pagesPort";
+const char* const NetworkSettings::kAiServiceUrlKey = "Setting/aiServiceUrl";
 
 namespace {
 
@@ -40,14 +42,7 @@ int NetworkSettings::PagesPort() {
 }
 
 QString NetworkSettings::TransportScheme(const QString& host) {
-  if (IsLoopbackHost(host)) return QStringLiteral("http");
-  if (AllowPlainHttp()) {
-    static std::once_flag warned;
-    std::call_once(warned,
-                   [] { qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp"; });
-    return QStringLiteral("http");
-  }
-  return QStringLiteral("https");
+  return PlainHttpAllowedTo(host) ? QStringLiteral("http") : QStringLiteral("https");
 }
 
 bool NetworkSettings::IsLoopbackHost(const QString& host) {
@@ -56,4 +51,36 @@ bool NetworkSettings::IsLoopbackHost(const QString& host) {
   if (h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
   QHostAddress address;
   return address.setAddress(h) && address.isLoopback();
+}
+
+bool NetworkSettings::PlainHttpAllowedTo(const QString& host) {
+  if (IsLoopbackHost(host)) return true;
+  if (!AllowPlainHttp()) return false;
+  static std::once_flag warned;
+  std::call_once(warned,
+                 [] { qWarning() << "plain HTTP to a non-loopback server, allowed by Setting/allowPlainHttp"; });
+  return true;
+}
+
+QSslConfiguration NetworkSettings::VerifiedTlsConfiguration() {
+  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+  config.setProtocol(QSsl::TlsV1_2OrLater);
+  config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  const QString caFile = CaFile();
+  if (!caFile.isEmpty()) {
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (extra.isEmpty()) qWarning().noquote() << "no CA certificate could be read from" << caFile;
+    QList<QSslCertificate> all = config.caCertificates();
+    all.append(extra);
+    config.setCaCertificates(all);
+  }
+  return config;
+}
+
+QString NetworkSettings::AiServiceUrl() {
+  const QString value = MainSetting(kAiServiceUrlKey).toString().trimmed();
+  if (!value.isEmpty()) return value;
+  const QString host = ServerAddr().trimmed();
+  const int port = Port();
+  return port > 0 && !host.isEmpty() ? host + QLatin1Char(':') + QString::number(port) : host;
 }

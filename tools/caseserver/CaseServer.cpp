@@ -72,7 +72,9 @@ bool PortInUse(int port) {
 }
 
 bool IsUpload(const httplib::Request& req) {
-  return req.method == "POST" && SplitPath(req.path) == std::vector<std::string>{"objects", "upload"};
+  const std::vector<std::string> segments = SplitPath(req.path);
+  return (req.method == "POST" && segments == std::vector<std::string>{"objects", "upload"}) ||
+         AlignService::IsUpload(req.method, segments);
 }
 
 // The raw query of `target` with the values of secret names replaced.
@@ -265,6 +267,8 @@ void CaseServer::LogRequest(const Call& call) {
   entry["target"] = query.empty() ? call.rawPath : call.rawPath + "?" + query;
   entry["path"] = call.rawPath;
   entry["contentType"] = call.req.get_header_value("Content-Type");
+  if (call.req.has_header("Content-Length")) entry["contentLength"] = call.req.get_header_value("Content-Length");
+  entry["userAgent"] = call.req.get_header_value("User-Agent");
   entry["auth"] = call.auth;
   // Form bodies come as parameters or fields, so all three are redacted.
   entry["body"] = RedactedBody(call.req.body);
@@ -284,6 +288,13 @@ void CaseServer::LogRequest(const Call& call) {
         form[field.first] = part.content;
     }
     entry["form"] = form;
+    Json::Value files(Json::objectValue);
+    for (const auto& field : call.req.files) {
+      if (field.second.filename.empty()) continue;
+      files[field.first]["filename"] = field.second.filename;
+      files[field.first]["contentType"] = field.second.content_type;
+    }
+    if (!files.empty()) entry["files"] = files;
   }
   if (call.inFlight > 0) entry["inFlight"] = call.inFlight;
   if (call.page) entry["listener"] = "pages";
@@ -437,6 +448,10 @@ void CaseServer::HandleObjects(Call& call) {
 }
 
 void CaseServer::HandleDemo(Call& call) {
+  if (AlignService::Serves(call.segments)) {
+    call.code = align_.Handle(call.method, call.segments, call.req, call.res);
+    return;
+  }
   if (!call.segments.empty() && call.segments[0] == "objects") {
     HandleObjects(call);
     return;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlignService.h"
 #include "CaseStore.h"
 
 namespace httplib {
@@ -146,6 +147,7 @@ class CaseServer {
   int pagesPort_ = -1;
   std::thread pagesThread_;
   CaseStore store_;
+  AlignService align_;  // demo mode's AI alignment service
   Json::Value script_;
   std::vector<int> ruleUses_;
   std::map<std::string, int> tokens_;  // login token -> user id
