@@ -179,7 +179,15 @@ void MainWindow::RequestCaseMarkup() {
   if (!reply.isEmpty()) CurrentCaseStore::GetInstance().SetRefetchInfo(GenerateJson::ParseCaseMarkup(reply));
 }
 
-// Leaving a case comes with the plan and export windows; until then these
-// slots only log that they were reached.
+// Closing the workbench comes with the plan and export windows; until then
+// this slot only logs that it was reached.
 void MainWindow::closeMainwindowEvent() { qCInfo(lcPlaceholder) << "leaving the case does nothing yet"; }
-void MainWindow::clearMainwindowEvent() { qCInfo(lcPlaceholder) << "clearing the case does nothing yet"; }
+void MainWindow::clearMainwindowEvent() {
+  // The panels and windows are hidden with the workbench window's work; the
+  // case itself goes now, so the next case starts from an empty scene.
+  qCInfo(lcPlaceholder) << "leaving the case: the panels are not hidden yet";
+  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
+  if (RenderWindowManager* render = manager->GetRenderWindowManager()) render->CloseCaseData();
+  manager->CloseCaseData();
+  mShowSchemeListOnEnter = false;
+}

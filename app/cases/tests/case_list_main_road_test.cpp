@@ -8,15 +8,20 @@
 #include <QTableView>
 #include <QTest>
 
+#include <vtkActorCollection.h>
+#include <vtkRenderer.h>
+
 #include "MainWindow.h"
 #include "cases/PatientListFramelessWindow.h"
 #include "cases/PatientListModel.h"
 #include "cases/PatientListWidget.h"
 #include "cases/tests/CaseListFixture.h"
+#include "tests/support/TestOutput.h"
 #include "core/ArchObject.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
 #include "net/GenerateJson.h"
 #include "net/MainPageDialog.h"
 #include "net/ServerApi.h"
@@ -71,6 +76,23 @@ class CaseListMainRoadTest : public CaseListTest {
 
 }  // namespace
 
+namespace {
+
+// Saves the workbench as it shows the case and counts the pixels along the
+// middle row that are not the view's background.
+int ShownInTheView(QWidget* window, const QString& name) {
+  QTest::qWait(200);
+  const QImage image = window->grab().toImage();
+  image.save(QString::fromStdString(molvra::test::OutputDir()) + "/" + name + ".png");
+  const QColor background = image.pixelColor(image.width() - 5, image.height() - 5);
+  int differing = 0;
+  for (int x = image.width() / 4; x < 3 * image.width() / 4; x += 4)
+    if (image.pixelColor(x, image.height() / 2) != background) ++differing;
+  return differing;
+}
+
+}  // namespace
+
 TEST_F(CaseListMainRoadTest, SignInOpenTheDesignedCaseThenTheScansOnlyCase) {
   MainPageDialog home;
   // The demo user has no role 1: the list starts on the auxiliary tab.
@@ -93,10 +115,18 @@ TEST_F(CaseListMainRoadTest, SignInOpenTheDesignedCaseThenTheScansOnlyCase) {
   EXPECT_EQ(TeethOf(kUpperArch), 14);
   EXPECT_EQ(TeethOf(kLowerArch), 14);
   EXPECT_TRUE(home.GetMainWindow()->isMaximized());
+  // The teeth are in the view.
+  EXPECT_GT(ShownInTheView(home.GetMainWindow(), "case_opened_designed"), 10);
 
+  // Back home, as the workbench's title bar does: the case leaves the scene.
   home.GetMainWindow()->hide();
+  home.GetMainWindow()->clearMainwindowEvent();
+  EXPECT_EQ(
+      FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActors()->GetNumberOfItems(), 0);
   ASSERT_TRUE(OpenFromList(home, "MV-2001", QString())) << boxes_.join("|").toStdString();
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 1);
   EXPECT_NE(Mouth()->GetArchObject(kUpperArch), nullptr);
   EXPECT_NE(Mouth()->GetArchObject(kLowerArch), nullptr);
+  // The scans and the orientation handle are in the view.
+  EXPECT_GT(ShownInTheView(home.GetMainWindow(), "case_opened_scans"), 10);
 }
