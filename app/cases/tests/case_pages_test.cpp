@@ -3,6 +3,7 @@
 // the server's own requests, navigation and downloads per host, and the
 // production and option dialogs.
 #include <QApplication>
+#include <algorithm>
 #include <QDialog>
 #include <functional>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include "cases/SubmitForProductionFramelessWidget.h"
 #include "cases/WebCore.h"
 #include "cases/tests/CaseListFixture.h"
+#include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "widgets/tests/WidgetTestUtil.h"
 
@@ -343,6 +345,68 @@ TEST_F(CasePagesTest, ScreenshotsOfThePageHostsInBothLanguages) {
     // The title bar's grey band above the white page.
     const QImage image = option.grab().toImage();
     EXPECT_EQ(image.pixelColor(5, 20), QColor("#F4F4F4"));
+  }
+  IniSetting::SetLanguage(1);
+}
+
+TEST_F(CasePagesTest, CreationPageAddsACaseWithItsScansToTheStore) {
+  RapidCaseCreationWidget window;
+  QSignalSpy list(&window, &RapidCaseCreationWidget::ShowPatientList);
+  window.LoadCreateCasePage(QString());
+  window.show();
+  ASSERT_TRUE(WaitReady(window.GetView()));
+  // What the form sends when the user fills it in and presses "create".
+  RunJs(window.GetView(),
+        "var form = document.getElementById('form');"
+        "var data = new FormData(form);"
+        "data.set('patientName', 'Li Lei');"
+        "data.set('upper', new Blob(['solid upper\\nendsolid\\n']), 'u.stl');"
+        "data.set('lower', new Blob(['solid lower\\nendsolid\\n']), 'l.stl');"
+        "fetch('/createCase/submit', {method: 'POST', body: data}).then(function (r) { return r.json(); })"
+        ".then(function (j) { if (j.code === 0) core.on_widgetClose(); });");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.size() == 1; }, 15000));
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  ASSERT_TRUE(front->Request("case/caseInfo/myCaseList/1/20?queryParam=", REQUEST_GET));
+  int page = 0, pages = 0, total = 0;
+  const QList<PatientListData> rows = GenerateJson::ParseCaseList(front->GetReplyData(), page, pages, total);
+  const auto created =
+      std::find_if(rows.begin(), rows.end(), [](const PatientListData& row) { return row.patientName == "Li Lei"; });
+  ASSERT_NE(created, rows.end());
+  EXPECT_EQ(created->caseStatus, 8);
+  ASSERT_TRUE(front->Request("case/client/getPcFiles/" + created->caseId, REQUEST_GET));
+  const QByteArray files = front->GetReplyData();
+  for (const QString& key : {created->caseId + "/s0.stl-1-", created->caseId + "/x0.stl-2-"})
+    EXPECT_TRUE(files.contains(key.toUtf8())) << files.toStdString();
+}
+
+TEST_F(CasePagesTest, ScreenshotsOfTheWindowsAndDialogs) {
+  for (int language : {1, 0}) {
+    IniSetting::SetLanguage(language);
+    const QString suffix = language ? "_en" : "_zh";
+    RapidCaseCreationWidget creation;
+    creation.LoadCreateCasePage("9");
+    creation.show();
+    ASSERT_TRUE(WaitReady(creation.GetView()));
+    QTest::qWait(300);
+    SaveScreenshot(creation, "case_page_creation" + suffix);
+    // The page sits in the white frame below the home band.
+    const QImage shot = creation.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(700, 500), QColor(Qt::white));
+    PhotoPreviewRefactorWidget photos;
+    photos.resize(910, 700);
+    photos.LoadImageView();
+    photos.show();
+    ASSERT_TRUE(WaitReady(photos.GetView()));
+    EXPECT_EQ(RunJs(photos.GetView(), "document.images.length").toInt(), 3);
+    QTest::qWait(300);
+    SaveScreenshot(photos, "case_page_photos" + suffix);
+    SubmitForProductionFramelessWidget submit;
+    submit.LoadSubmitForProduction("9", 12, "abc");
+    submit.show();
+    ASSERT_TRUE(WaitReady(submit.GetView()));
+    QTest::qWait(300);
+    SaveScreenshot(submit, "case_page_production" + suffix);
+    EXPECT_EQ(submit.size(), QSize(1280, 800));
   }
   IniSetting::SetLanguage(1);
 }
