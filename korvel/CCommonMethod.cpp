@@ -392,6 +392,6 @@ bool CCommonMethod::isMatrixEqual(vtkMatrix4x4* a, vtkMatrix4x4* b) {
   if (!a || !b) return a == b;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      if (std::abs(a->GetElement(i, j) - b->GetElement(i, j)) > 1e-9) return false;
+      if (a->GetElement(i, j) != b->GetElement(i, j)) return false;
   return true;
 }

@@ -76,6 +76,6 @@ class KORVEL_API CCommonMethod {
   // file renamed over the target only when every write succeeded.
   static bool WritePointsInToAscFile(vtkPoints* points, const std::string& path);
 
-  // Element-wise equality within 1e-9; a null matrix equals only a null one.
+  // Exact element-wise equality; a null matrix equals only a null one.
   static bool isMatrixEqual(vtkMatrix4x4* a, vtkMatrix4x4* b);
 };

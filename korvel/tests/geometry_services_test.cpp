@@ -377,10 +377,11 @@ TEST(CommonMethodTest, MatrixEquality) {
   auto identity = vtkSmartPointer<vtkMatrix4x4>::New();
   auto other = vtkSmartPointer<vtkMatrix4x4>::New();
   EXPECT_TRUE(CCommonMethod::isMatrixEqual(identity, other));
-  other->SetElement(2, 3, 1e-12);  // rounding noise
-  EXPECT_TRUE(CCommonMethod::isMatrixEqual(identity, other));
-  other->SetElement(2, 3, 1e-6);
+  // Element by element, exactly: a tooth moved by the smallest amount counts as moved.
+  other->SetElement(2, 3, 1e-12);
   EXPECT_FALSE(CCommonMethod::isMatrixEqual(identity, other));
+  other->SetElement(2, 3, 0.0);
+  EXPECT_TRUE(CCommonMethod::isMatrixEqual(identity, other));
   EXPECT_FALSE(CCommonMethod::isMatrixEqual(identity, nullptr));
   EXPECT_TRUE(CCommonMethod::isMatrixEqual(nullptr, nullptr));
 }
