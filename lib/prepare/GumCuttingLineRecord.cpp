@@ -1,5 +1,7 @@
 #include "prepare/GumCuttingLineRecord.h"
 
+#include <optional>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include <vtkPLYReader.h>
 #include <vtkPLYWriter.h>
 #include <vtkPoints.h>
+
+#include "prepare/WriterBytes.h"
 
 namespace {
 
@@ -177,9 +181,15 @@ std::string GumCuttingLineRecord::PlyBytes(vtkPolyData* mesh) {
   writer->SetInputData(mesh);
   writer->SetFileTypeToBinary();
   writer->SetDataByteOrderToLittleEndian();
-  writer->WriteToOutputStringOn();
-  if (writer->Write() != 1) return {};
-  return writer->GetOutputString();
+  // VTK 9.1's writer leaves its output string empty, and its file name must
+  // end in ".ply": through a temporary file.
+  const std::optional<std::string> bytes = BytesWrittenThrough(
+      [&](const char* name) {
+        writer->SetFileName(name);
+        return writer->Write() == 1 && writer->GetErrorCode() == 0;
+      },
+      ".ply");
+  return bytes ? *bytes : std::string();
 }
 
 vtkSmartPointer<vtkPolyData> GumCuttingLineRecord::ParsePly(const std::string& bytes) {

@@ -32,7 +32,7 @@
 #include "core/SafeFileWriter.h"
 #include "core/ViewpointControlFB.h"
 #include "prepare/RepairArchModelRedoUndoItem.h"
-#include "prepare/StlBytes.h"
+#include "prepare/WriterBytes.h"
 
 namespace fs = std::filesystem;
 
