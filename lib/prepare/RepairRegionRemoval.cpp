@@ -272,6 +272,7 @@ bool RepairModelFB::FindCells() {
   }
   centre /= static_cast<double>(loopSize);
   const vtkIdType f = arch->GetPointLocator()->FindClosestPoint(centre.Data());
+  for (vtkIdType i = 0; i < loopSize; ++i) LOG_NOTICE("pathid :  !", m_boundaryIds->GetId(i));
   LOG_NOTICE("centerId :  !", f);
   if (f < 0 || onLoop[f]) return false;
 

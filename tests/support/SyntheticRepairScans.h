@@ -27,7 +27,7 @@ struct TrimJaw {
   CVector3d bumpCentre;  // on the surface
 };
 constexpr double kTrimLineAngle = 0.15;
-constexpr double kBumpRadius = 1.6;
+constexpr double kBumpRadius = 0.9;
 TrimJaw MakeTrimJaw(int arch, int triangles = 21600, bool bump = false);
 
 // Signed distance (mm, along the surface's parameter lines) of a point from
