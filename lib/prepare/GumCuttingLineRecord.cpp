@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
-#include <vtkPLYReader.h>
 #include <vtkPLYWriter.h>
 #include <vtkPoints.h>
 
@@ -66,33 +66,51 @@ class Reader {
   std::size_t m_at = 0;
 };
 
-// Bytes per element of a PLY scalar type, 0 for an unknown name.
-int PlyTypeSize(const std::string& type) {
-  if (type == "char" || type == "uchar" || type == "int8" || type == "uint8") return 1;
-  if (type == "short" || type == "ushort" || type == "int16" || type == "uint16") return 2;
-  if (type == "int" || type == "uint" || type == "float" || type == "int32" || type == "uint32" || type == "float32")
-    return 4;
-  if (type == "double" || type == "float64") return 8;
-  return 0;
+// A PLY scalar type: its size in bytes and how to read it.
+struct PlyType {
+  int size = 0;
+  char kind = 0;  // 'i' signed, 'u' unsigned, 'f' floating
+};
+
+PlyType PlyTypeOf(const std::string& type) {
+  if (type == "char" || type == "int8") return {1, 'i'};
+  if (type == "uchar" || type == "uint8") return {1, 'u'};
+  if (type == "short" || type == "int16") return {2, 'i'};
+  if (type == "ushort" || type == "uint16") return {2, 'u'};
+  if (type == "int" || type == "int32") return {4, 'i'};
+  if (type == "uint" || type == "uint32") return {4, 'u'};
+  if (type == "float" || type == "float32") return {4, 'f'};
+  if (type == "double" || type == "float64") return {8, 'f'};
+  return {};
 }
 
-// The header's promise, checked against the bytes after it: each vertex at
-// its fixed size, each face at least a count and three indices (binary) or
-// each element at least two bytes (text).
-bool PlyHeaderFits(const std::string& bytes) {
-  const std::size_t end = bytes.find("end_header");
-  if (bytes.compare(0, 4, "ply\n") != 0 && bytes.compare(0, 5, "ply\r\n") != 0) return false;
-  if (end == std::string::npos || end > 64 * 1024) return false;
-  std::size_t body = bytes.find('\n', end);
-  if (body == std::string::npos) return false;
-  ++body;
-  std::istringstream header(bytes.substr(0, end));
-  std::string line, format;
+struct PlyProperty {
+  std::string name;
+  PlyType type;
+  bool list = false;
+  PlyType countType;
+};
+
+struct PlyHeader {
+  bool bigEndian = false;
   long long vertices = -1, faces = -1;
-  long long vertexSize = 0, faceMinSize = 0;
-  std::string element;
-  bool faceList = false;
-  while (std::getline(header, line)) {
+  std::vector<PlyProperty> vertexProperties, faceProperties;
+  std::size_t body = 0;  // offset of the first element
+};
+
+// The header of a binary PLY file with a vertex and a face element (in
+// that order), whose counts fit in the bytes after it: each vertex at its
+// fixed size, each face at least its fixed part and three indices.
+bool ReadPlyHeader(const std::string& bytes, PlyHeader& header) {
+  if (bytes.compare(0, 4, "ply\n") != 0 && bytes.compare(0, 5, "ply\r\n") != 0) return false;
+  const std::size_t end = bytes.find("end_header");
+  if (end == std::string::npos || end > 64 * 1024) return false;
+  const std::size_t newline = bytes.find('\n', end);
+  if (newline == std::string::npos) return false;
+  header.body = newline + 1;
+  std::istringstream lines(bytes.substr(0, end));
+  std::string line, format, element;
+  while (std::getline(lines, line)) {
     std::istringstream words(line);
     std::string word;
     words >> word;
@@ -102,38 +120,97 @@ bool PlyHeaderFits(const std::string& bytes) {
       long long count = -1;
       words >> element >> count;
       if (!words || count < 0 || count > 100000000LL) return false;
-      if (element == "vertex") {
-        if (vertices >= 0) return false;
-        vertices = count;
-      } else if (element == "face") {
-        if (faces >= 0) return false;
-        faces = count;
+      if (element == "vertex" && header.vertices < 0 && header.faces < 0) {
+        header.vertices = count;
+      } else if (element == "face" && header.vertices >= 0 && header.faces < 0) {
+        header.faces = count;
       } else {
         return false;
       }
     } else if (word == "property") {
+      PlyProperty property;
       std::string type;
       words >> type;
       if (type == "list") {
-        std::string countType, itemType, name;
-        words >> countType >> itemType >> name;
-        const int c = PlyTypeSize(countType), i = PlyTypeSize(itemType);
-        if (!words || c == 0 || i == 0 || element != "face" || faceList) return false;
-        faceList = true;
-        faceMinSize += c + 3 * i;
+        std::string countType, itemType;
+        words >> countType >> itemType;
+        property.list = true;
+        property.countType = PlyTypeOf(countType);
+        property.type = PlyTypeOf(itemType);
+        if (property.countType.kind == 'f' || property.type.kind == 'f') return false;
       } else {
-        const int s = PlyTypeSize(type);
-        if (s == 0) return false;
-        (element == "vertex" ? vertexSize : faceMinSize) += s;
+        property.type = PlyTypeOf(type);
       }
+      words >> property.name;
+      if (!words || property.type.size == 0 || (property.list && property.countType.size == 0)) return false;
+      if (element == "vertex" && header.faces < 0 && !property.list)
+        header.vertexProperties.push_back(property);
+      else if (element == "face")
+        header.faceProperties.push_back(property);
+      else
+        return false;
+    } else if (word != "comment" && word != "obj_info" && !word.empty() && word != "ply") {
+      return false;
     }
   }
-  if (vertices < 0 || faces < 0 || (faces > 0 && !faceList)) return false;
-  const long long left = static_cast<long long>(bytes.size() - body);
-  if (format == "ascii") return 2 * (vertices + faces) <= left;
-  if (format != "binary_little_endian" && format != "binary_big_endian") return false;
-  return vertices * vertexSize + faces * faceMinSize <= left;
+  if (format == "binary_big_endian")
+    header.bigEndian = true;
+  else if (format != "binary_little_endian")
+    return false;  // text PLY is refused: the writer makes binary files
+  if (header.vertices < 0 || header.faces < 0) return false;
+  long long vertexSize = 0, faceSize = 0;
+  int lists = 0;
+  for (const PlyProperty& p : header.vertexProperties) vertexSize += p.type.size;
+  for (const PlyProperty& p : header.faceProperties) {
+    faceSize += p.list ? p.countType.size + 3 * p.type.size : p.type.size;
+    lists += p.list;
+  }
+  for (const char* axis : {"x", "y", "z"}) {
+    int found = 0;
+    for (const PlyProperty& p : header.vertexProperties) found += p.name == axis;
+    if (found != 1) return false;
+  }
+  if (header.faces > 0 && lists != 1) return false;
+  const long long left = static_cast<long long>(bytes.size() - header.body);
+  return header.vertices * vertexSize + header.faces * faceSize <= left;
 }
+
+// A bounded reader of PLY binary values.
+class PlyReader {
+ public:
+  PlyReader(const std::string& bytes, std::size_t at, bool bigEndian)
+      : m_bytes(bytes), m_at(at), m_bigEndian(bigEndian) {}
+  bool Value(const PlyType& type, double& value) {
+    if (m_bytes.size() - m_at < static_cast<std::size_t>(type.size)) return false;
+    unsigned char raw[8];
+    for (int i = 0; i < type.size; ++i)
+      raw[m_bigEndian ? type.size - 1 - i : i] = static_cast<unsigned char>(m_bytes[m_at + i]);
+    m_at += static_cast<std::size_t>(type.size);
+    std::uint64_t u = 0;
+    for (int i = type.size - 1; i >= 0; --i) u = (u << 8) | raw[i];
+    if (type.kind == 'f') {
+      if (type.size == 4) {
+        std::uint32_t bits = static_cast<std::uint32_t>(u);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        value = f;
+      } else {
+        std::memcpy(&value, &u, 8);
+      }
+    } else if (type.kind == 'u') {
+      value = static_cast<double>(u);
+    } else {
+      const int shift = 64 - 8 * type.size;
+      value = static_cast<double>(static_cast<std::int64_t>(u << shift) >> shift);
+    }
+    return true;
+  }
+
+ private:
+  const std::string& m_bytes;
+  std::size_t m_at;
+  bool m_bigEndian;
+};
 
 }  // namespace
 
@@ -192,33 +269,48 @@ std::string GumCuttingLineRecord::PlyBytes(vtkPolyData* mesh) {
   return bytes ? *bytes : std::string();
 }
 
+// Read by this reader, not VTK's: VTK 9.1's PLY reader frees memory twice on
+// some damaged text files and follows face indices beyond its points.
 vtkSmartPointer<vtkPolyData> GumCuttingLineRecord::ParsePly(const std::string& bytes) {
-  if (!PlyHeaderFits(bytes)) return nullptr;
-  auto reader = vtkSmartPointer<vtkPLYReader>::New();
-  reader->ReadFromInputStringOn();
-  reader->SetInputString(bytes);
-  reader->Update();
-  vtkPolyData* read = reader->GetOutput();
-  if (!read || reader->GetErrorCode() != 0) return nullptr;
-  const vtkIdType points = read->GetNumberOfPoints();
-  for (vtkIdType i = 0; i < points; ++i) {
-    const double* p = read->GetPoint(i);
-    for (int k = 0; k < 3; ++k)
-      if (!std::isfinite(p[k]) || std::abs(p[k]) > kMaxCoordinate) return nullptr;
+  PlyHeader header;
+  if (!ReadPlyHeader(bytes, header)) return nullptr;
+  PlyReader in(bytes, header.body, header.bigEndian);
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToFloat();
+  points->SetNumberOfPoints(static_cast<vtkIdType>(header.vertices));
+  for (long long v = 0; v < header.vertices; ++v) {
+    double p[3] = {0, 0, 0};
+    for (const PlyProperty& property : header.vertexProperties) {
+      double value;
+      if (!in.Value(property.type, value)) return nullptr;
+      const int axis = property.name == "x" ? 0 : property.name == "y" ? 1 : property.name == "z" ? 2 : -1;
+      if (axis < 0) continue;
+      if (!std::isfinite(value) || std::abs(value) > kMaxCoordinate) return nullptr;
+      p[axis] = value;
+    }
+    points->SetPoint(static_cast<vtkIdType>(v), p);
   }
-  if (read->GetNumberOfVerts() + read->GetNumberOfLines() + read->GetNumberOfStrips() > 0) return nullptr;
-  auto it = vtk::TakeSmartPointer(read->GetPolys()->NewIterator());
-  for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-    vtkIdType n;
-    const vtkIdType* ids;
-    it->GetCurrentCell(n, ids);
-    if (n != 3) return nullptr;
-    for (vtkIdType k = 0; k < n; ++k)
-      if (ids[k] < 0 || ids[k] >= points) return nullptr;
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (long long f = 0; f < header.faces; ++f) {
+    for (const PlyProperty& property : header.faceProperties) {
+      double value;
+      if (!property.list) {
+        if (!in.Value(property.type, value)) return nullptr;
+        continue;
+      }
+      if (!in.Value(property.countType, value) || value != 3) return nullptr;  // triangles only
+      vtkIdType tri[3];
+      for (vtkIdType& id : tri) {
+        if (!in.Value(property.type, value) || value < 0 || value >= static_cast<double>(header.vertices))
+          return nullptr;
+        id = static_cast<vtkIdType>(value);
+      }
+      polys->InsertNextCell(3, tri);
+    }
   }
   auto mesh = vtkSmartPointer<vtkPolyData>::New();
-  mesh->SetPoints(read->GetPoints());
-  mesh->SetPolys(read->GetPolys());
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
   return mesh;
 }
 

@@ -23,10 +23,13 @@
 // 0 or 1 and a coordinate that is not finite or beyond 1e5; trailing bytes
 // are ignored. On refusal the output is untouched.
 //
-// ".ply": the jaw mesh as vtkPLYWriter writes it (binary). Its header is
-// checked (the "ply" magic, a known format, a vertex and a face element whose
-// counts fit in the bytes after the header) before VTK reads it; the mesh it
-// gives must be triangles over its own points with finite coordinates.
+// ".ply": the jaw mesh as vtkPLYWriter writes it (binary, either byte
+// order). The reader is this class's own (VTK 9.1's frees memory twice on
+// some damaged files and follows face indices beyond its points): the header
+// must hold the "ply" magic, a binary format, a vertex element with one x, y
+// and z and a face element with one index list, whose counts fit in the
+// bytes after the header; every face is a triangle over the file's own
+// points, every coordinate finite and within 1e5. Text PLY is refused.
 class MOLVRALIB_API GumCuttingLineRecord {
  public:
   static constexpr int kFormat = 1;

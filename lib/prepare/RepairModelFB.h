@@ -78,6 +78,7 @@ class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
   // The program's language file (the shell names it); without one, or when
   // it cannot be read, the buttons show the "_en" images.
   void SetLanguageFilePath(const std::string& path) { m_languageFilePath = path; }
+  const std::string& GetLanguageFilePath() const { return m_languageFilePath; }
   // False when the last close on "Next" failed to write a scan (the old file
   // stays); true otherwise.
   bool GetIsScanSaved() const { return m_isScanSaved; }

@@ -438,3 +438,42 @@ TEST_F(GumLineTest, ScreenshotsOfAClosedLineWithItsPreview) {
 
 }  // namespace
 }  // namespace molvra::test
+
+namespace molvra::test {
+namespace {
+
+std::string BinaryPlyTriangle(int index) {
+  std::string out =
+      "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+      "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  out.append(reinterpret_cast<const char*>(corners), sizeof(corners));
+  out.push_back(3);
+  const std::int32_t ids[3] = {0, 1, index};
+  out.append(reinterpret_cast<const char*>(ids), sizeof(ids));
+  return out;
+}
+
+// Inputs on which VTK 9.1's own PLY reader freed memory twice or read
+// beyond its points (found by the fuzz target).
+TEST(GumCuttingLineRecordTest, MeshRecordsThatBrokeVtksReaderAreRefused) {
+  EXPECT_NE(GumCuttingLineRecord::ParsePly(BinaryPlyTriangle(2)), nullptr);
+  EXPECT_EQ(GumCuttingLineRecord::ParsePly(BinaryPlyTriangle(3)), nullptr) << "a face index beyond the points";
+  EXPECT_EQ(GumCuttingLineRecord::ParsePly(BinaryPlyTriangle(-1)), nullptr);
+  const std::string damagedText =
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+      "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\x8a"
+      "0 1 0\n3 0 1 2\n";
+  EXPECT_EQ(GumCuttingLineRecord::ParsePly(damagedText), nullptr);
+  // The writer's own bytes read back.
+  vtkSmartPointer<vtkPolyData> tri = GumCuttingLineRecord::ParsePly(BinaryPlyTriangle(2));
+  const std::string written = GumCuttingLineRecord::PlyBytes(tri);
+  vtkSmartPointer<vtkPolyData> again = GumCuttingLineRecord::ParsePly(written);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetNumberOfPoints(), 3);
+  EXPECT_EQ(again->GetNumberOfPolys(), 1);
+  EXPECT_EQ(CVector3d(again->GetPoint(1)), CVector3d(1, 0, 0));
+}
+
+}  // namespace
+}  // namespace molvra::test
