@@ -227,8 +227,8 @@ void RepairModelFB::AddPointsToGumCuttingLine(double x, double y, double z) {
     vtkSmartPointer<vtkActor> sphere = MakeControlSphere(point);
     sphere->VisibilityOn();
     m_controlSpheres[j]->AddItem(sphere);
-    Render();
     UpdateSpline(m_currentJaw);
+    Render();
     return;
   }
   m_lineClosed[j] = true;
@@ -237,6 +237,7 @@ void RepairModelFB::AddPointsToGumCuttingLine(double x, double y, double z) {
     CutArchGum(m_currentJaw);
   else
     m_lineChanged[j] = true;
+  Render();
 }
 
 void RepairModelFB::DrapeOnJaw(int jaw, vtkPoints* points, double reach) {
@@ -308,7 +309,7 @@ void RepairModelFB::UpdateSpline(int jaw) {
   ShowLine(jaw);
   m_controlSpheres[j]->InitTraversal();
   while (vtkActor* sphere = m_controlSpheres[j]->GetNextActor()) sphere->VisibilityOn();
-  Render();
+  // Every caller renders next; one frame per drag step is enough.
 }
 
 vtkSmartPointer<vtkPoints> RepairModelFB::GetPointsForGumLine(int jaw) {

@@ -4,11 +4,13 @@
 // history in RepairHistory.cpp.
 #include "prepare/RepairModelFB.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include <QSettings>
 #include <QString>
+#include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkCleanPolyData.h>
 #include <vtkImageMapper.h>
@@ -132,12 +134,20 @@ void RepairModelFB::RebuildJaw(int jaw) {
   EnsureJawLinks(jaw);
 }
 
+// The links follow the points and polygons only: painting the selection
+// (cell data) keeps them.
 void RepairModelFB::EnsureJawLinks(int jaw) {
   vtkPolyData* mesh = MeshOf(jaw);
-  if (!mesh || mesh->GetMTime() == m_linksTime[Jaw(jaw)]) return;
+  if (!mesh) return;
+  const auto geometryTime = [mesh] {
+    vtkMTimeType t = mesh->GetPolys()->GetMTime();
+    if (mesh->GetPoints()) t = std::max(t, mesh->GetPoints()->GetMTime());
+    return t;
+  };
+  if (m_linksTime[Jaw(jaw)] != 0 && geometryTime() <= m_linksTime[Jaw(jaw)]) return;
   if (mesh->NeedToBuildCells()) mesh->BuildCells();
   mesh->BuildLinks();
-  m_linksTime[Jaw(jaw)] = mesh->GetMTime();
+  m_linksTime[Jaw(jaw)] = geometryTime();
 }
 
 void RepairModelFB::RemoveActor(vtkActor* actor) {
