@@ -269,6 +269,26 @@ TEST_F(RepairLifecycleTest, ToolSwitchShowsAndHidesTheToolsPieces) {
   EXPECT_EQ(block->GetUndoCount() + block->GetRedoCount(), 1u);
 }
 
+TEST_F(RepairLifecycleTest, EveryToolOnALowerOnlyCase) {
+  SetJaw(kLowerArch, MakeTrimJaw(1, 2000).mesh);
+  Open();
+  ASSERT_EQ(data.GetVisibleArch(), kLowerArch);
+  for (RepairModelOperType tool : {2, 0, 3, 4, 1, 2, -1}) {
+    block->SetOperateType(tool);
+    Event(400, 300);
+    manager.MouseMove();
+    manager.MousePress(MOUSE_LEFT);
+    manager.MouseRelease(MOUSE_LEFT);
+  }
+  EXPECT_EQ(Mesh(kUpperArch)->GetNumberOfPoints(), 0);
+  EXPECT_FALSE(block->GetHoleEdgeActor(kUpperArch)->GetVisibility());
+  block->SetIsPressNext();
+  Close();
+  EXPECT_TRUE(block->GetIsScanSaved());
+  EXPECT_FALSE(fs::exists(folder + "s0.stl")) << "no scan for a jaw the case lacks";
+  EXPECT_TRUE(fs::exists(folder + "x0.stl"));
+}
+
 // ---------------------------------------------------------------- language
 
 TEST_F(RepairLifecycleTest, ButtonImagesFollowTheLanguageTable) {
