@@ -12,7 +12,9 @@
 #include <vtkRenderWindowInteractor.h>
 
 #include "ActionManager.h"
+#include "BlockCall.h"
 #include "CurrentCaseStore.h"
+#include "IniSetting.h"
 #include "VTKOpenGLWidget.h"
 #include "WorkbenchMessageBox.h"
 #include "cases/CasesPanelHost.h"
@@ -38,6 +40,7 @@
 #include "design/ViewerToolBigWidget.h"
 #include "design/ViewerToolSmallWidget.h"
 #include "net/GenerateJson.h"
+#include "prepare/RepairModelFB.h"
 #include "net/NetPanelHost.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
@@ -149,6 +152,10 @@ void MainWindow::SetupForm() {
 void MainWindow::HandCoreObjectsToBlocks() {
   mFunctionBlockManager->SetRenderWindowManager(mRenderWindowManager.get());
   mFunctionBlockManager->SetMolvraData(mMolvraData.get());
+  // The trimming step's buttons follow the language the shell keeps.
+  const std::string languageFile = IniSetting::GetLanguageFilePath().toStdString();
+  WithBlock<RepairModelFB>(mFunctionBlockManager, FB_REPAIR_MODEL,
+                           [&](RepairModelFB& b) { b.SetLanguageFilePath(languageFile); });
 }
 
 void MainWindow::InitPanels() {
