@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <vtkImageData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
@@ -23,6 +25,7 @@
 #include "anatomy/ToothFeatureAxisObject.h"
 #include "anatomy/ToothFeaturesFB.h"
 #include "core/CoordinateSystem.h"
+#include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
 #include "core/Subject.h"
 #include "core/ToothFeatureObject.h"
@@ -530,6 +533,194 @@ TEST_F(ToothFeaturesTest, ScreenshotOfTheUpperFeaturesWithOneToothSelected) {
     }
   EXPECT_GT(lilac, 500);
   EXPECT_GT(arrowRed, 50);
+}
+
+// ---- handle edits ----
+
+class FeatureEditsTest : public ToothFeaturesTest {
+ protected:
+  // An upper central incisor with predicted features, selected by a click.
+  ToothFeatureObject* SelectedIncisor(double scale = 1.0) {
+    id = FDIToToothID(11);
+    AddTooth(id, scale);
+    // As the wizard does: the prediction first, then the block opens.
+    Init();
+    PredictFromTruth(id);
+    Open(16);
+    EXPECT_NE(block->GetHorizontalLineActor(id), nullptr);
+    LookAtFacial(id, 10.0 * scale);
+    ClickAt(id, crowns[id].faPoint);
+    EXPECT_EQ(block->GetCurrentTooth(), id);
+    return Feature(id);
+  }
+  void Pixels(const CVector3d& world, int* p) { scene.Display(world, p[0], p[1]); }
+  // The crown's extent along the direction, from the centre of its box.
+  void Extent(const CVector3d& direction, double& low, double& high) {
+    vtkPolyData* crown = Tooth(id)->GetCrownPolyData();
+    double c[3];
+    crown->GetCenter(c);
+    low = 1e300;
+    high = -1e300;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+      const double x = (CVector3d(crown->GetPoint(i)) - CVector3d(c)).DotVector(direction);
+      low = std::min(low, x);
+      high = std::max(high, x);
+    }
+  }
+  struct Snapshot {
+    CVector3d fa, facc, edge, p0, p1, p2;
+    vtkIdType linePoints;
+  };
+  Snapshot Take() {
+    ToothFeatureObject* f = Feature(id);
+    return {f->GetFAPoint(),
+            f->GetToothFACCDirection(),
+            f->GetToothEdgeDirection(),
+            f->GetPoint(0),
+            f->GetPoint(1),
+            f->GetPoint(2),
+            block->GetFaccLinePolyData(id)->GetNumberOfPoints()};
+  }
+  static void ExpectSame(const Snapshot& a, const Snapshot& b, double tolerance) {
+    EXPECT_LE((a.fa - b.fa).Length(), tolerance);
+    EXPECT_LE((a.facc - b.facc).Length(), tolerance);
+    EXPECT_LE((a.edge - b.edge).Length(), tolerance);
+    EXPECT_LE((a.p0 - b.p0).Length(), tolerance);
+    EXPECT_LE((a.p1 - b.p1).Length(), tolerance);
+    EXPECT_LE((a.p2 - b.p2).Length(), tolerance);
+    EXPECT_EQ(a.linePoints, b.linePoints);
+  }
+  ToothID id = kNoTooth;
+};
+
+TEST_F(FeatureEditsTest, AStripDragMovesThePlaneAtMostThirtyAlongTheEdge) {
+  ToothFeatureObject* f = SelectedIncisor(20.0);
+  const CVector3d fa = f->GetFAPoint(), e = f->GetToothEdgeDirection();
+  int last[2], current[2];
+  Pixels(fa, last);
+  Pixels(fa + e * 50.0, current);
+  // Where the last position lies along the edge, as the block reads it.
+  double world[3];
+  DisplayToWorldAtPointDepth(fa.Data(), scene.view.GetMaskRenderer(), last[0], last[1], world);
+  const double from = std::clamp((CVector3d(world) - fa).DotVector(e), -30.0, 30.0);
+  block->TranslateFaccDirection(current, last);
+  EXPECT_NEAR((f->GetFAPoint() - fa).DotVector(e), 30.0 - from, 1e-6);
+  EXPECT_EQ(f->GetToothEdgeDirection(), e);
+  EXPECT_TRUE(block->GetIsModified());
+}
+
+TEST_F(FeatureEditsTest, PointOneMayOnlyMoveInsideTheMiddleHalfOfTheCrown) {
+  // 10 wide along the edge: point 1 keeps 2.5 from either end.
+  ToothFeatureObject* f = SelectedIncisor(10.0 / 8.5);
+  const CVector3d e = f->GetToothEdgeDirection();
+  double low, high;
+  Extent(e, low, high);
+  ASSERT_NEAR(high - low, 10.0, 0.3);
+  double c[3];
+  Tooth(id)->GetCrownPolyData()->GetCenter(c);
+  const double x1 = (f->GetPoint(1) - CVector3d(c)).DotVector(e);
+  const double room = high - (high - low) * 0.25 - x1;
+  // The step the block reads from the two positions, as it reads it.
+  auto along = [&](const int* p) {
+    double w[3];
+    DisplayToWorldAtPointDepth(f->GetFAPoint().Data(), scene.view.GetMaskRenderer(), p[0], p[1], w);
+    return (CVector3d(w) - f->GetFAPoint()).DotVector(e);
+  };
+  auto slide = [&](double length) {
+    int last[2], current[2];
+    Pixels(f->GetFAPoint(), last);
+    Pixels(f->GetFAPoint() + e * length, current);
+    const double step = along(current) - along(last);
+    block->TranslateFaccDirection(current, last);
+    return step;
+  };
+  const Snapshot before = Take();
+  ASSERT_GT(slide(room + 0.4), room);
+  ExpectSame(Take(), before, 0.0);
+  const double accepted = slide(room - 0.4);
+  ASSERT_LT(accepted, room);
+  EXPECT_NEAR((f->GetFAPoint() - before.fa).DotVector(e), accepted, 1e-6);
+}
+
+TEST_F(FeatureEditsTest, TorqueTurnsOnlyTheFaccDirectionItsArrowAndTheHandle) {
+  ToothFeatureObject* f = SelectedIncisor();
+  const CVector3d fa = f->GetFAPoint(), e = f->GetToothEdgeDirection(), u = f->GetToothFACCDirection();
+  scene.LookAt(fa, e, u, 10.0);
+  const Snapshot before = Take();
+  vtkNew<vtkMatrix4x4> arrow;
+  arrow->DeepCopy(block->GetFaccArrowActor(id)->GetUserMatrix());
+  vtkNew<vtkPolyData> horizontal;
+  horizontal->DeepCopy(vtkPolyDataMapper::SafeDownCast(block->GetHorizontalLineActor(id)->GetMapper())->GetInput());
+  const CVector3d side = u.CrossVector(e);
+  int last[2], current[2];
+  Pixels(fa + u * 4.0, last);
+  Pixels(fa + (u * std::cos(0.2) + side * std::sin(0.2)) * 4.0, current);
+  block->RotateFaccDirectionTorque(current, last);
+
+  const Snapshot after = Take();
+  EXPECT_NEAR(CCommonMethod::AngleOfTwoVector(after.facc, before.facc), 0.2 * 180 / M_PI, 0.5);
+  EXPECT_EQ(after.fa, before.fa);
+  EXPECT_EQ(after.edge, before.edge);
+  EXPECT_EQ(after.p0, before.p0);
+  EXPECT_EQ(after.p1, before.p1);
+  EXPECT_EQ(after.linePoints, before.linePoints);
+  EXPECT_FALSE(CCommonMethod::isMatrixEqual(arrow, block->GetFaccArrowActor(id)->GetUserMatrix()));
+  EXPECT_LT((block->GetAxisHandle()->GetAxis3() - after.facc).Length(), 1e-12);
+  vtkPolyData* now = vtkPolyDataMapper::SafeDownCast(block->GetHorizontalLineActor(id)->GetMapper())->GetInput();
+  ASSERT_EQ(now->GetNumberOfPoints(), horizontal->GetNumberOfPoints());
+  for (vtkIdType i = 0; i < now->GetNumberOfPoints(); ++i)
+    EXPECT_EQ(CVector3d(now->GetPoint(i)), CVector3d(horizontal->GetPoint(i)));
+}
+
+TEST_F(FeatureEditsTest, TypedAnglesTurnTheEdgeDirectionByTheirSum) {
+  ToothFeatureObject* f = SelectedIncisor();
+  const CVector3d e0 = f->GetToothEdgeDirection();
+  // The panel's field goes to 5, then to 8: it sends the changes.
+  block->RotateEdgeDirection(5.0);
+  EXPECT_NEAR(CCommonMethod::AngleOfTwoVector(f->GetToothEdgeDirection(), e0), 5.0, 0.05);
+  block->RotateEdgeDirection(3.0);
+  EXPECT_NEAR(CCommonMethod::AngleOfTwoVector(f->GetToothEdgeDirection(), e0), 8.0, 0.05);
+  EXPECT_NEAR(f->GetToothEdgeDirection().Length(), 1.0, 1e-12);
+}
+
+TEST_F(FeatureEditsTest, TippingWithCoincidingPositionsRebuildsTheLineAndKeepsTheFeatures) {
+  ToothFeatureObject* f = SelectedIncisor();
+  const Snapshot before = Take();
+  vtkPolyData* line = block->GetFaccLinePolyData(id);
+  const vtkMTimeType built = line->GetMTime();
+  int here[2];
+  Pixels(f->GetFAPoint() + f->GetToothFACCDirection() * 3.0, here);
+  block->RotateFaccDirectionTipping(here, here);
+  EXPECT_GT(line->GetMTime(), built);
+  ExpectSame(Take(), before, 1e-6);
+}
+
+TEST_F(FeatureEditsTest, TippingStoresAUnitEdgeDirectionAndAMissedCutChangesNothing) {
+  ToothFeatureObject* f = SelectedIncisor();
+  const CVector3d fa = f->GetFAPoint(), e = f->GetToothEdgeDirection(), u = f->GetToothFACCDirection();
+  const CVector3d n = e.CrossVector(u);
+  scene.LookAt(fa, n, u, 10.0);
+  int last[2], current[2];
+  Pixels(fa + u * 4.0, last);
+  Pixels(fa + (u * std::cos(0.15) + e * std::sin(0.15)) * 4.0, current);
+  block->RotateFaccDirectionTipping(current, last);
+  EXPECT_GT(CCommonMethod::AngleOfTwoVector(f->GetToothFACCDirection(), u), 2.0);
+  EXPECT_NEAR(f->GetToothEdgeDirection().Length(), 1.0, 1e-12);
+  EXPECT_LT(std::abs(f->GetToothEdgeDirection().DotVector(f->GetToothFACCDirection())), 1e-9);
+
+  // The crown moved away from its features: the cut misses it.
+  vtkNew<vtkTransform> away;
+  away->Translate(0, 0, 60);
+  vtkNew<vtkTransformPolyDataFilter> move;
+  move->SetInputData(Tooth(id)->GetCrownPolyData());
+  move->SetTransform(away);
+  move->Update();
+  auto shifted = vtkSmartPointer<vtkPolyData>::New();
+  shifted->DeepCopy(move->GetOutput());
+  Tooth(id)->SetCrownPolyData(shifted);
+  const Snapshot before = Take();
+  block->RotateFaccDirectionTipping(current, last);
+  ExpectSame(Take(), before, 0.0);
 }
 
 }  // namespace
