@@ -102,12 +102,9 @@ CVector3d ToothNumberFB::ComputeToothNumPos(ToothID id, CVector3d& direction) {
     vtkSmartPointer<vtkPolyData> second =
         first->GetNumberOfPoints() > 0 ? Cut(half, position - edge * 0.5, edge) : nullptr;
     if (second && second->GetNumberOfPoints() > 0) {
-      direction = (CVector3d(second->GetPoint(0)) - CVector3d(first->GetPoint(0))).UnitVector();
-      const double angle = CCommonMethod::AngleOfTwoVector(direction, edge);
-      LOG_DEBUG("ComputeToothNumPos toothId:", id, "  angle:", angle);
-      // Nearly across the edge direction the section says nothing: read along the edge.
-      if (angle > 80.0 && angle < 110.0) direction = edge;
-      if (CCommonMethod::AngleOfTwoVector(direction, edge) >= 110.0) direction = -direction;
+      const CVector3d found = (CVector3d(second->GetPoint(0)) - CVector3d(first->GetPoint(0))).UnitVector();
+      LOG_DEBUG("ComputeToothNumPos toothId:", id, "  angle:", CCommonMethod::AngleOfTwoVector(found, edge));
+      direction = ReadingDirection(found, edge);
     }
   }
   if (crown && crown->GetNumberOfPoints() > 0) {
@@ -118,6 +115,15 @@ CVector3d ToothNumberFB::ComputeToothNumPos(ToothID id, CVector3d& direction) {
     if (nearest >= 0) position = CVector3d(crown->GetPoint(nearest));
   }
   return position;
+}
+
+CVector3d ToothNumberFB::ReadingDirection(const CVector3d& found, const CVector3d& edge) {
+  CVector3d direction = found;
+  const double angle = CCommonMethod::AngleOfTwoVector(direction, edge);
+  // Nearly across the edge direction the section says nothing: read along the edge.
+  if (angle > 80.0 && angle < 110.0) direction = edge;
+  if (CCommonMethod::AngleOfTwoVector(direction, edge) >= 110.0) direction = -direction;
+  return direction;
 }
 
 void ToothNumberFB::OnFBOpen() {

@@ -19,6 +19,10 @@ class MOLVRALIB_API ToothNumberFB : public AbstractFunctionBlock {
   void SetTeethNumberActorVisible(bool visible);
   // Where the number sits on the crown, and in direction the way it reads.
   CVector3d ComputeToothNumPos(ToothID id, CVector3d& direction);
+  // The reading direction from the one the crown section gave: nearly across
+  // the edge direction (80 to 110 degrees) it is the edge direction; from 110
+  // degrees on it is reversed.
+  static CVector3d ReadingDirection(const CVector3d& found, const CVector3d& edge);
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(ToothNumberFB)
