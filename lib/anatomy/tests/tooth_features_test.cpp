@@ -535,6 +535,23 @@ TEST_F(ToothFeaturesTest, ScreenshotOfTheUpperFeaturesWithOneToothSelected) {
   EXPECT_GT(arrowRed, 50);
 }
 
+TEST_F(ToothFeaturesTest, TheShippedFeatureButtonsAreReadAndKeptHidden) {
+  Init();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    vtkActor* button = block->GetFeatureButton(i);
+    ASSERT_NE(button, nullptr);
+    EXPECT_GT(vtkPolyDataMapper::SafeDownCast(button->GetMapper())->GetInput()->GetNumberOfCells(), 10);
+    EXPECT_FALSE(button->GetVisibility());
+    EXPECT_EQ(button->GetScale()[0], 0.1);
+  }
+  // A new case reads them again without leaving the old ones behind.
+  const int actors = scene.Renderer()->GetActors()->GetNumberOfItems();
+  block->ExitFunctionBlock();
+  Init();
+  EXPECT_EQ(scene.Renderer()->GetActors()->GetNumberOfItems(), actors);
+}
+
 // ---- handle edits ----
 
 class FeatureEditsTest : public ToothFeaturesTest {
