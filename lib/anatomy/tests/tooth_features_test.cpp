@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
 #include <vtkCellLocator.h>
@@ -163,6 +164,12 @@ TEST_F(ToothFeaturesTest, PredictionRoadTakesTheLineForFrontTeethAndKeepsThePred
     AddTooth(id);
   }
   Init();
+  // Every render of the view is counted.
+  int renders = 0;
+  vtkNew<vtkCallbackCommand> count;
+  count->SetClientData(&renders);
+  count->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+  scene.window->AddObserver(vtkCommand::EndEvent, count);
   for (const PredictionRow& row : rows) {
     SCOPED_TRACE(row.fdi);
     const ToothID id = FDIToToothID(row.fdi);
@@ -197,6 +204,7 @@ TEST_F(ToothFeaturesTest, PredictionRoadTakesTheLineForFrontTeethAndKeepsThePred
   for (int i = 0; i < 3; ++i) EXPECT_EQ(block->GetPointMarker(i), nullptr);
   EXPECT_EQ(block->GetCurrentTooth(), kNoTooth);
   EXPECT_TRUE(block->GetIsModified());
+  EXPECT_EQ(renders, 0);
 }
 
 TEST_F(ToothFeaturesTest, PredictedDirectionBeyondNinetyDegreesFromTheJawReferenceIsReplaced) {
