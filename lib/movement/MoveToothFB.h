@@ -91,6 +91,7 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   // ---- flags ----
   void SetIsOpenTreatmentFB(bool on) { m_isOpenTreatmentFB = on; }
   void SetIsOpenToothAdjustFBFlag(bool on) { m_isOpenToothAdjustFB = on; }
+  bool GetIsOpenToothAdjustFBFlag() const { return m_isOpenToothAdjustFB; }
 
   // ---- typed moves and steps ----
   // They act only when the named tooth (0: the selected tooth) is the key
