@@ -44,14 +44,6 @@ struct P2 {
 
 double Dist(const P2& a, const P2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-double SegmentDistance(const P2& p, const P2& a, const P2& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
 double SignedArea(const std::vector<P2>& loop) {
   double area = 0.0;
   for (std::size_t i = 0; i < loop.size(); ++i) {
@@ -207,31 +199,55 @@ bool GingivaSimulation::Build() {
   }
   if (teeth.empty()) return false;
 
-  // Gingiva line 1: apically, and outwards as far as the neighbours allow.
+  // Gingiva line 1: apically and outwards; then every two teeth near each
+  // other are kept apart by a plane across the line between their centres,
+  // placed in the middle of the gap between their borders (or of their
+  // overlap, for crowded teeth): the points beyond it slide towards their own
+  // centre. Each line stays star-shaped about its centre, and any two lines
+  // keep a strip between them, so no two lines cross.
   double meanHeight = 0.0;
   std::size_t lineCount = 0;
-  for (std::size_t k = 0; k < teeth.size(); ++k) {
-    ToothLine& t = teeth[k];
+  for (ToothLine& t : teeth) {
     for (std::size_t i = 0; i < t.border.size(); ++i) {
       const P2& p = t.border[i];
-      double room = std::numeric_limits<double>::infinity();
-      for (std::size_t o = 0; o < teeth.size(); ++o) {
-        if (o == k || Dist(teeth[o].centre, t.centre) > 30.0) continue;
-        const auto& b = teeth[o].border;
-        for (std::size_t j = 0; j < b.size(); ++j)
-          room = std::min(room, SegmentDistance(p, b[j], b[(j + 1) % b.size()]));
-      }
       double rx = p.x - t.centre.x, ry = p.y - t.centre.y;
       const double rl = std::hypot(rx, ry);
       if (rl > 0) rx /= rl, ry /= rl;
-      const double out = std::min(kOutward, 0.3 * room);
-      t.line.push_back({p.x + rx * out, p.y + ry * out});
+      t.line.push_back({p.x + rx * kOutward, p.y + ry * kOutward});
       t.height.push_back(t.borderHeight[i] - kApical);
-      t.meanHeight += t.height.back();
-      meanHeight += t.height.back();
-      ++lineCount;
     }
-    t.meanHeight /= static_cast<double>(t.line.size());
+  }
+  auto reachOf = [](const std::vector<P2>& loop, const P2& c, const P2& u) {
+    double r = 0.0;
+    for (const P2& p : loop) r = std::max(r, (p.x - c.x) * u.x + (p.y - c.y) * u.y);
+    return r;
+  };
+  auto clip = [](std::vector<P2>& loop, const P2& c, const P2& u, double limit) {
+    for (P2& p : loop) {
+      const double along = (p.x - c.x) * u.x + (p.y - c.y) * u.y;
+      if (along <= limit) continue;
+      const double f = std::max(0.0, limit) / along;
+      p = {c.x + (p.x - c.x) * f, c.y + (p.y - c.y) * f};
+    }
+  };
+  constexpr double kGap = 0.05;  // half the strip kept between two lines
+  for (std::size_t k = 0; k < teeth.size(); ++k)
+    for (std::size_t o = k + 1; o < teeth.size(); ++o) {
+      ToothLine& a = teeth[k];
+      ToothLine& b = teeth[o];
+      const double dx = b.centre.x - a.centre.x, dy = b.centre.y - a.centre.y;
+      const double dist = std::hypot(dx, dy);
+      if (dist <= 1e-9) return false;  // two teeth in one place
+      const P2 u{dx / dist, dy / dist}, back{-u.x, -u.y};
+      const double ra = reachOf(a.border, a.centre, u), rb = reachOf(b.border, b.centre, back);
+      const double split = ra + 0.5 * (dist - ra - rb);  // from a's centre
+      if (reachOf(a.line, a.centre, u) > split - kGap) clip(a.line, a.centre, u, split - kGap);
+      if (reachOf(b.line, b.centre, back) > dist - split - kGap) clip(b.line, b.centre, back, dist - split - kGap);
+    }
+  for (ToothLine& t : teeth) {
+    t.meanHeight = 0.0;
+    for (double h : t.height) t.meanHeight += h, meanHeight += h, ++lineCount;
+    t.meanHeight /= static_cast<double>(t.height.size());
   }
   meanHeight /= static_cast<double>(lineCount);
   const double baseHeight = meanHeight - kBaseDepth;

@@ -145,11 +145,11 @@ TEST(GingivaSimulationTest, TwoJawsAtOnceEqualOneAfterAnother) {
   }
 }
 
-// Lines that cross (a tooth pushed into its neighbour) or no tooth at all:
-// no gum, every output empty, and no undercut mesh unless asked for.
-TEST(GingivaSimulationTest, CrossingLinesOrNoTeethGiveNoGum) {
-  const auto& tooth = Jaw(1).teeth.at(25);
-  GumCreationEnvironment crossing = EnvironmentOf(Jaw(1), 25, tooth.axis1 * 3.0);
+// A tooth stacked on another (two lines that no plane can part) or no tooth
+// at all: no gum, every output empty, and no undercut mesh unless asked for.
+TEST(GingivaSimulationTest, StackedTeethOrNoTeethGiveNoGum) {
+  GumCreationEnvironment crossing = EnvironmentOf(Jaw(1));
+  crossing.m_GumCreationPolyData[25] = Jaw(1).teeth.at(26).boundary;
   GumCreationEnvironment empty;
   for (GumCreationEnvironment* env : {&crossing, &empty}) {
     GingivaSimulation sim(1);
