@@ -20,6 +20,9 @@
 #include "cases/SchemeManagementDialog.h"
 #include "cases/SchemeSelectionDialog.h"
 #include "cases/SchemeToolWidget.h"
+#include "BlockCall.h"
+#include "IniSetting.h"
+#include "anatomy/GingivaFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
@@ -149,6 +152,9 @@ void MainWindow::SetupForm() {
 void MainWindow::HandCoreObjectsToBlocks() {
   mFunctionBlockManager->SetRenderWindowManager(mRenderWindowManager.get());
   mFunctionBlockManager->SetMolvraData(mMolvraData.get());
+  // The case folder is synchronised: gum debug files only on a developer's machine.
+  WithBlock<GingivaFB>(mFunctionBlockManager, FB_GINGIVA,
+                       [](GingivaFB& block) { block.SetDebugOutputEnabled(IniSetting::GetDeveloperDebugOutput()); });
 }
 
 void MainWindow::InitPanels() {

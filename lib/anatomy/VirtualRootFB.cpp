@@ -346,7 +346,8 @@ bool VirtualRootFB::KeyPress() {
   vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
   if (!interactor || !interactor->GetControlKey() || !interactor->GetKeySym()) return false;
   const std::string key = interactor->GetKeySym();
-  if (key != "R" && key != "r") return false;
+  // Below design the wizard opens and closes the block itself.
+  if ((key != "R" && key != "r") || m_functionBlockManager->GetOperateStep() != kDesignStep) return false;
   FunctionBlockManager* manager = m_functionBlockManager;
   if (m_opened) {
     manager->CloseFunctionBlock(FB_VIRTUAL_ROOT);

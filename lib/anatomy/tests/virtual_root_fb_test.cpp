@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
+#include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -246,7 +248,8 @@ TEST_F(VirtualRootFBTest, EndOfSegmentationSavesNotifiesAndReports) {
   EXPECT_EQ(states[ToothIDToFDI(4)], 6);
 }
 
-// Ctrl+R twice in design returns to blocks 7 and 11 as they were.
+// Ctrl+R twice in design returns to blocks 7 and 11 as they were; below
+// design it is not handled.
 TEST_F(VirtualRootFBTest, CtrlRTwiceRestoresTheMoveAndGumBlocks) {
   Build();
   manager.SetOperateStep(16);
@@ -272,4 +275,126 @@ TEST_F(VirtualRootFBTest, CtrlRTwiceRestoresTheMoveAndGumBlocks) {
   }
   interactor->SetKeyEventInformation(0, 0, 'r', 0, "r");
   EXPECT_FALSE(block->KeyPress());
+  manager.SetOperateStep(8);  // the wizard's root step drives the block itself
+  interactor->SetKeyEventInformation(1, 0, 'r', 0, "r");
+  EXPECT_FALSE(block->KeyPress());
+  EXPECT_FALSE(manager.IsOpenFunctionBlcok(FB_VIRTUAL_ROOT));
+}
+
+namespace {
+
+// Where a world point shows in the window.
+std::array<int, 2> OnScreen(vtkRenderer* renderer, const double world[3]) {
+  renderer->SetWorldPoint(world[0], world[1], world[2], 1.0);
+  renderer->WorldToDisplay();
+  const double* d = renderer->GetDisplayPoint();
+  return {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1]))};
+}
+
+std::array<int, 2> CentreOnScreen(vtkRenderer* renderer, vtkActor* actor) {
+  double b[6];
+  actor->GetBounds(b);
+  const double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+  return OnScreen(renderer, c);
+}
+
+}  // namespace
+
+// In design, under the virtual display: a click on a tooth shows its axis; a
+// drag of the axis end makes its preview root at once; a release within 4 px
+// on empty space hides the axis, 5 px or more keeps the selection; closing
+// confirms only the dragged tooth and writes the case files. The picture
+// shows the upper jaw's roots with the one axis (green) and its end (red).
+TEST_F(VirtualRootFBTest, MouseSelectsDragsAndHidesTheAxisThenCloseConfirmsTheDraggedTooth) {
+  Build();
+  vtkRenderer* renderer = renderWindowManager.GetRenderer();
+  for (ToothID id : GetToothIDsOfArch(kUpperArch))
+    if (Tooth(id)) {
+      renderer->AddActor(Tooth(id)->GetToothActor());
+      Tooth(id)->GetToothActor()->SetVisibility(true);
+    }
+  vtkCamera* camera = renderer->GetActiveCamera();
+  // From the lips, a little from below: the axes start on the facial side.
+  camera->SetFocalPoint(0, 30, 0);
+  camera->SetPosition(0, 200, -60);
+  camera->SetViewUp(0, 0, 1);
+  renderer->ResetCamera();
+  manager.SetOperateStep(16);
+  manager.OpenFunctionBlcok(FB_VIRTUAL_ROOT);
+  window->Render();
+  auto press = [&](std::array<int, 2> at) {
+    interactor->SetEventInformation(at[0], at[1], 0, 0);
+    manager.MousePress(MOUSE_LEFT);
+  };
+  auto release = [&](std::array<int, 2> at) {
+    interactor->SetEventInformation(at[0], at[1], 0, 0);
+    manager.MouseRelease(MOUSE_LEFT);
+  };
+  const auto tooth = CentreOnScreen(renderer, Tooth(8)->GetToothActor());
+  press(tooth);
+  release(tooth);
+  ASSERT_EQ(block->GetSelectedTooth(), 8);
+  ASSERT_TRUE(block->GetAxisHandle()->GetVisibility());
+
+  // The axis runs inside the tooth: see through it, and reach the handle.
+  Tooth(8)->GetToothActor()->GetProperty()->SetOpacity(0.35);
+  Tooth(8)->GetToothActor()->PickableOff();
+  window->Render();
+  const auto handle = CentreOnScreen(renderer, block->GetAxisHandle());
+  press(handle);
+  const std::array<int, 2> dragged{handle[0] + 25, handle[1] + 10};
+  interactor->SetEventInformation(dragged[0], dragged[1], 0, 0);
+  EXPECT_TRUE(manager.MousePressMove(MOUSE_LEFT));
+  const RootInfo& info = block->GetRootInfos(kUpperArch).at(8);
+  EXPECT_TRUE(info.m_IsRootCreated);
+  EXPECT_EQ(Tooth(8)->GetToothPolyData()->GetNumberOfPoints(), info.m_RootPolyData->GetNumberOfPoints());
+  EXPECT_GT(info.m_RootPolyData->GetNumberOfPoints(), Tooth(8)->GetCrownPolyData()->GetNumberOfPoints());
+  release(dragged);
+  EXPECT_EQ(block->GetSelectedTooth(), 8);
+
+  window->Render();
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(window);
+  grab->ReadFrontBufferOff();
+  grab->Update();
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputConnection(grab->GetOutputPort());
+  writer->SetFileName((molvra::test::OutputDir() + "/virtual_root_upper_axis.png").c_str());
+  writer->Write();
+  int dims[3];
+  grab->GetOutput()->GetDimensions(dims);
+  int red = 0, green = 0;
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x) {
+      const auto* p = static_cast<unsigned char*>(grab->GetOutput()->GetScalarPointer(x, y, 0));
+      if (p[0] > 150 && p[1] < 80 && p[2] < 80) ++red;
+      if (p[1] > 120 && p[0] < 80 && p[2] < 80) ++green;
+    }
+  EXPECT_GT(red, 10);
+  EXPECT_GT(green, 10);
+
+  struct Row {
+    int pixels;
+    ToothID selectedAfter;
+  } rows[] = {{5, 8}, {4, -1}};
+  const std::array<int, 2> empty{4, 4};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pixels);
+    press(empty);
+    release({empty[0] + row.pixels, empty[1]});
+    EXPECT_EQ(block->GetSelectedTooth(), row.selectedAfter);
+  }
+
+  std::map<ToothID, vtkSmartPointer<vtkPolyData>> before;
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (Tooth(id)) {
+      before[id] = vtkSmartPointer<vtkPolyData>::New();
+      before[id]->DeepCopy(Tooth(id)->GetToothPolyData());
+    }
+  manager.CloseFunctionBlock(FB_VIRTUAL_ROOT);
+  for (const auto& [id, mesh] : before) EXPECT_EQ(SameMesh(Tooth(id)->GetToothPolyData(), mesh), id != 8) << id;
+  int caseFiles = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    caseFiles += entry.path().extension() == ".rtd" || entry.path().extension() == ".srtd";
+  EXPECT_EQ(caseFiles, 2);
 }
