@@ -102,7 +102,7 @@ TEST_F(IniSettingTest, RemoteDebuggingIsOffUnlessAskedFor) {
 
 TEST_F(IniSettingTest, GumDebugOutputIsOffUnlessTheDeveloperSettingIsOne) {
   EXPECT_FALSE(IniSetting::GetDeveloperDebugOutput());
-  WriteUserCopy("[Developer]\ndebugOutput=0\n");
+  WriteUserCopy("[Developer]\ndebugOutput=yes\n");  // only 1 turns it on
   EXPECT_FALSE(IniSetting::GetDeveloperDebugOutput());
   WriteUserCopy("[Developer]\ndebugOutput=1\n");
   EXPECT_TRUE(IniSetting::GetDeveloperDebugOutput());

@@ -155,7 +155,7 @@ void GingivaFB::Update(ArchType arch, bool render) {
   }
   if (visible != kLowerArch) ShowGum(kUpperArch, true);
   if (visible != kUpperArch) ShowGum(kLowerArch, true);
-  if (render) Render();
+  if (render && m_renderWindowManager) Render();
 }
 
 void GingivaFB::ShowGum(ArchType arch, bool visible) {
@@ -225,7 +225,7 @@ void GingivaFB::OnFBOpen() {
     gum->GetGingivaActor()->SetVisibility(visible == kBothArch || visible == arch);
   }
   Update(kBothArch, false);
-  Render();
+  if (m_renderWindowManager) Render();
 }
 
 void GingivaFB::OnFBClose() {
@@ -234,7 +234,7 @@ void GingivaFB::OnFBClose() {
     GingivaObject* gum = m_molvraData ? m_molvraData->GetGingivaObject(arch) : nullptr;
     if (gum && renderer) renderer->RemoveActor(gum->GetGingivaActor());
   }
-  Render();
+  if (m_renderWindowManager) Render();  // none once the window is gone
 }
 
 bool GingivaFB::SaveGumToCTMFie(const std::string& upperName, const std::string& lowerName) {

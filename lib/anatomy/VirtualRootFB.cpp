@@ -398,7 +398,7 @@ void VirtualRootFB::OnFBOpen() {
       SetTeethActorVisible(arch == kUpperArch ? kLowerArch : kUpperArch, false);
     }
   }
-  Render();
+  if (m_renderWindowManager) Render();
 }
 
 void VirtualRootFB::OnFBClose() {
