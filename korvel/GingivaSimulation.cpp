@@ -32,8 +32,8 @@ using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 // Gingiva lines that cross are a failure, never a new point of unknown height.
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::No_constraint_intersection_tag>;
 
-constexpr double kApical = 0.6;      // gingiva line 1 below the crown border
-constexpr double kOutward = 0.4;     // and at most this far outside it
+constexpr double kApical = 0.5;      // gingiva line 1 below the crown border
+constexpr double kOutward = 0.3;     // and at most this far outside it
 constexpr double kMargin = 2.0;      // band beyond the lines, labially and lingually
 constexpr double kMarginDrop = 1.5;  // the margin below the lines
 constexpr double kBaseDepth = 10.0;  // base line below the mean gingiva line
@@ -202,9 +202,8 @@ bool GingivaSimulation::Build() {
   // Gingiva line 1: apically and outwards; then every two teeth near each
   // other are kept apart by a plane across the line between their centres,
   // placed in the middle of the gap between their borders (or of their
-  // overlap, for crowded teeth): the points beyond it slide towards their own
-  // centre. Each line stays star-shaped about its centre, and any two lines
-  // keep a strip between them, so no two lines cross.
+  // overlap, for crowded teeth): the points beyond it are put onto it. Any
+  // two lines keep a strip between them, so no two lines cross.
   double meanHeight = 0.0;
   std::size_t lineCount = 0;
   for (ToothLine& t : teeth) {
@@ -222,12 +221,13 @@ bool GingivaSimulation::Build() {
     for (const P2& p : loop) r = std::max(r, (p.x - c.x) * u.x + (p.y - c.y) * u.y);
     return r;
   };
+  // Straight onto the plane: the least move, so the line stays near its
+  // border; a convex line stays convex.
   auto clip = [](std::vector<P2>& loop, const P2& c, const P2& u, double limit) {
     for (P2& p : loop) {
       const double along = (p.x - c.x) * u.x + (p.y - c.y) * u.y;
       if (along <= limit) continue;
-      const double f = std::max(0.0, limit) / along;
-      p = {c.x + (p.x - c.x) * f, c.y + (p.y - c.y) * f};
+      p = {p.x - u.x * (along - limit), p.y - u.y * (along - limit)};
     }
   };
   constexpr double kGap = 0.05;  // half the strip kept between two lines

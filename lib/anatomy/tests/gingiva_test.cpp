@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <vector>
 #include <string>
 
 #include <vtkActor.h>
+#include <vtkCellLocator.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
 #include <vtkPNGWriter.h>
@@ -120,6 +123,46 @@ TEST_F(GingivaTest, BothJawsOfTheCaseMeetTheGumBarAndThreadsGiveTheSerialResult)
         EXPECT_GE(CPolydataMethods::distance_mesh_2_mesh(gum, nullptr, PlacedCrown(id), nullptr).m_Distance, -0.1)
             << id;
     const CVector3d occlusal(0, 0, arch == kUpperArch ? -1 : 1);
+    // The gingiva line runs within 1 mm of every border point, apically,
+    // except where the border lies inside a neighbour's (the case's teeth
+    // are placed so that some neighbours overlap): no gum can reach there.
+    vtkPolyData* line = data.GetGingivaObject(arch)->GetGingivaLine1PolyData();
+    ASSERT_GT(line->GetNumberOfPoints(), 0);
+    std::map<ToothID, std::vector<CVector3d>> borders;
+    for (ToothID id : GetToothIDsOfArch(arch)) {
+      if (!Tooth(id)) continue;
+      vtkPolyData* border = Tooth(id)->GetGumCreationPolyData();
+      for (vtkIdType b = 0; b < border->GetNumberOfPoints(); ++b) {
+        double placed[3];
+        Tooth(id)->GetCoordinateSystem()->GetTransform()->TransformPoint(border->GetPoint(b), placed);
+        borders[id].push_back(CVector3d(placed));
+      }
+    }
+    auto inside = [](const CVector3d& p, const std::vector<CVector3d>& loop) {  // seen along z
+      bool in = false;
+      for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++)
+        if ((loop[i][1] > p[1]) != (loop[j][1] > p[1]) &&
+            p[0] < (loop[j][0] - loop[i][0]) * (p[1] - loop[i][1]) / (loop[j][1] - loop[i][1]) + loop[i][0])
+          in = !in;
+      return in;
+    };
+    int checked = 0;
+    for (const auto& [id, border] : borders)
+      for (std::size_t b = 0; b < border.size(); ++b) {
+        const CVector3d& p = border[b];
+        bool covered = false;
+        for (const auto& [other, loop] : borders) covered = covered || (other != id && inside(p, loop));
+        if (covered) continue;
+        ++checked;
+        double best = 1e300;
+        CVector3d nearest;
+        for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i)
+          if ((CVector3d(line->GetPoint(i)) - p).Length() < best)
+            best = (CVector3d(line->GetPoint(i)) - p).Length(), nearest = CVector3d(line->GetPoint(i));
+        ASSERT_LE(best, 1.0) << id << " point " << b;
+        ASSERT_LT((nearest - p).DotVector(occlusal), 0.0) << id << " point " << b;
+      }
+    EXPECT_GT(checked, 500);
     const CVector3d normal = CVector3d(data.GetGingivaObject(arch)->GetBasePlane()->GetNormal()).UnitVector();
     EXPECT_LT(std::acos(std::clamp(normal.DotVector(occlusal), -1.0, 1.0)) * 180 / M_PI, 10.0);
   }
@@ -128,6 +171,51 @@ TEST_F(GingivaTest, BothJawsOfTheCaseMeetTheGumBarAndThreadsGiveTheSerialResult)
   block->Update(kLowerArch, false);
   EXPECT_TRUE(SameMesh(both[0], GumOf(kUpperArch)));
   EXPECT_TRUE(SameMesh(both[1], GumOf(kLowerArch)));
+}
+
+// Moving one tooth of the case by 1 mm changes no gum point farther than
+// 15 mm from its border by more than 0.1.
+TEST_F(GingivaTest, MovingOneToothOfTheCaseChangesOnlyTheGumNearIt) {
+  Build();
+  block->Update(kLowerArch, false);
+  vtkSmartPointer<vtkPolyData> before = Copy(GumOf(kLowerArch));
+  const ToothID moved = 27;
+  const CVector3d shift = (Tooth(moved)->GetCoordinateSystem()->GetWorldAxis2() * 0.8 +
+                           Tooth(moved)->GetCoordinateSystem()->GetWorldAxis3() * 0.6)
+                              .UnitVector();
+  vtkNew<vtkTransform> step;
+  step->PostMultiply();
+  step->SetMatrix(Tooth(moved)->GetCoordinateSystem()->GetTransform()->GetMatrix());
+  step->Translate(shift.Data());
+  Tooth(moved)->GetCoordinateSystem()->SetMatrix(step->GetMatrix());
+  Tooth(moved)->GetCoordinateSystem()->UpdateTransform();
+  block->Update(kLowerArch, false);
+  vtkPolyData* after = GumOf(kLowerArch);
+  ASSERT_FALSE(SameMesh(before, after));
+  vtkPolyData* border = Tooth(moved)->GetGumCreationPolyData();
+  auto farChange = [&](vtkPolyData* from, vtkPolyData* to, vtkLinearTransform* placing) {
+    vtkNew<vtkCellLocator> locator;
+    locator->SetDataSet(to);
+    locator->BuildLocator();
+    double worst = 0.0;
+    for (vtkIdType i = 0; i < from->GetNumberOfPoints(); ++i) {
+      const CVector3d p(from->GetPoint(i));
+      double nearBorder = 1e300;
+      for (vtkIdType b = 0; b < border->GetNumberOfPoints(); ++b) {
+        double placed[3];
+        placing->TransformPoint(border->GetPoint(b), placed);
+        nearBorder = std::min(nearBorder, (CVector3d(placed) - p).Length());
+      }
+      if (nearBorder <= 15.0) continue;
+      double closest[3], d2;
+      vtkIdType cell;
+      int sub;
+      locator->FindClosestPoint(p.Data(), closest, cell, sub, d2);
+      worst = std::max(worst, std::sqrt(d2));
+    }
+    return worst;
+  };
+  EXPECT_LE(farChange(after, before, Tooth(moved)->GetCoordinateSystem()->GetTransform()), 0.1);
 }
 
 // A lower-only case makes the lower gum and leaves the upper one empty; a
