@@ -186,6 +186,8 @@ bool IniSetting::GetWebEngineRemoteDebugging() {
   return value == "1" || value == "true";
 }
 
+bool IniSetting::GetDeveloperDebugOutput() { return ReadMain("Developer/debugOutput").toString().trimmed() == "1"; }
+
 QString IniSetting::GetLanguageFilePath() {
   return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/Language.ini";
 }

@@ -47,6 +47,9 @@ class IniSetting : public QObject {
   // Whether the web pages may be inspected through the web engine's remote
   // debugging port ("Setting/webEngineRemoteDebugging", off unless 1 or true).
   static bool GetWebEngineRemoteDebugging();
+  // Whether the gum generator's debug outputs (Ctrl+G) may be written into
+  // the case folder ("Developer/debugOutput", off unless 1).
+  static bool GetDeveloperDebugOutput();
 
   // Interface language: 0 Chinese, 1 English, -1 no choice.
   static int GetLanguage();

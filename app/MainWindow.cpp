@@ -22,6 +22,9 @@
 #include "cases/SchemeManagementDialog.h"
 #include "cases/SchemeSelectionDialog.h"
 #include "cases/SchemeToolWidget.h"
+#include "BlockCall.h"
+#include "IniSetting.h"
+#include "anatomy/GingivaFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
@@ -156,6 +159,9 @@ void MainWindow::HandCoreObjectsToBlocks() {
   const std::string languageFile = IniSetting::GetLanguageFilePath().toStdString();
   WithBlock<RepairModelFB>(mFunctionBlockManager, FB_REPAIR_MODEL,
                            [&](RepairModelFB& b) { b.SetLanguageFilePath(languageFile); });
+  // The case folder is synchronised: gum debug files only on a developer's machine.
+  WithBlock<GingivaFB>(mFunctionBlockManager, FB_GINGIVA,
+                       [](GingivaFB& block) { block.SetDebugOutputEnabled(IniSetting::GetDeveloperDebugOutput()); });
 }
 
 void MainWindow::InitPanels() {

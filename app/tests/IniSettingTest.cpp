@@ -100,6 +100,14 @@ TEST_F(IniSettingTest, RemoteDebuggingIsOffUnlessAskedFor) {
   EXPECT_TRUE(IniSetting::GetWebEngineRemoteDebugging());
 }
 
+TEST_F(IniSettingTest, GumDebugOutputIsOffUnlessTheDeveloperSettingIsOne) {
+  EXPECT_FALSE(IniSetting::GetDeveloperDebugOutput());
+  WriteUserCopy("[Developer]\ndebugOutput=yes\n");  // only 1 turns it on
+  EXPECT_FALSE(IniSetting::GetDeveloperDebugOutput());
+  WriteUserCopy("[Developer]\ndebugOutput=1\n");
+  EXPECT_TRUE(IniSetting::GetDeveloperDebugOutput());
+}
+
 using LanguageFileTest = SettingsFixture;
 
 TEST_F(LanguageFileTest, MissingFileAtUseHistoryTypeWritesOnlyLanguageThenRepairsNextTime) {

@@ -2,3 +2,5 @@
 
 void PonticTeethObject::LoadStandardTeethFeatures() {}
 void PonticTeethObject::Clear() {}
+
+ToothObject* PonticTeethObject::GetPonticTooth(ToothID) const { return nullptr; }

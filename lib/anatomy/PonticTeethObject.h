@@ -4,6 +4,7 @@
 #include "core/ToothID.h"
 
 class MolvraData;
+class ToothObject;
 
 // The pontic teeth of one jaw. Only what the case model calls exists so far;
 // pontic placement comes with the tooth-anatomy work.
@@ -16,6 +17,8 @@ class MOLVRALIB_API PonticTeethObject {
   void LoadStandardTeethFeatures();
   void Clear();
   ArchType GetArchType() const { return m_arch; }
+  // The pontic standing in for a tooth; null for none. No pontics are placed yet.
+  ToothObject* GetPonticTooth(ToothID id) const;
 
  private:
   MolvraData* m_data;

@@ -47,3 +47,7 @@ bool SproutHatObject::SkipSproutHat(std::istream& in) {
   }
   return true;
 }
+
+int SproutHatObject::FindSproutHat(ToothID) const { return -1; }
+
+ToothObject* SproutHatObject::GetSproutHatTooth(int) const { return nullptr; }

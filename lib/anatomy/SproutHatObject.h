@@ -8,6 +8,7 @@
 #include "core/ToothID.h"
 
 class MolvraData;
+class ToothObject;
 class vtkCellPicker;
 
 // The eruption caps of both jaws. Only what the case model needs exists so
@@ -28,6 +29,10 @@ class MOLVRALIB_API SproutHatObject {
   // Reads past one jaw's block without keeping anything; false when damaged.
   static bool SkipSproutHat(std::istream& in);
   int GetSproutHatCount(ArchType arch) const;
+  // The cap over a tooth: its index, -1 for none. No caps are placed yet.
+  int FindSproutHat(ToothID id) const;
+  // The tooth object of cap `index`; null for none. No caps are placed yet.
+  ToothObject* GetSproutHatTooth(int index) const;
 
  private:
   MolvraData* m_data;

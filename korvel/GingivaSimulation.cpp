@@ -1,0 +1,439 @@
+#include "korvel/GingivaSimulation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <list>
+#include <vector>
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+#include <vtkCellArray.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPoints.h>
+#include <vtkTransform.h>
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+struct PointIndex {
+  int value = 0;  // 1 + the point's index; 0 for a point the triangulation made
+};
+struct Nesting {
+  int value = -1;  // -1 not yet known
+};
+using Vb = CGAL::Triangulation_vertex_base_with_info_2<PointIndex, K>;
+using Fbb = CGAL::Triangulation_face_base_with_info_2<Nesting, K>;
+using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbb>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+// Gingiva lines that cross are a failure, never a new point of unknown height.
+using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::No_constraint_intersection_tag>;
+
+constexpr double kApical = 0.5;      // gingiva line 1 below the crown border
+constexpr double kOutward = 0.3;     // and at most this far outside it
+constexpr double kMargin = 2.0;      // band beyond the lines, labially and lingually
+constexpr double kMarginDrop = 1.5;  // the margin below the lines
+constexpr double kBaseDepth = 10.0;  // base line below the mean gingiva line
+
+struct P2 {
+  double x, y;
+};
+
+double Dist(const P2& a, const P2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double SignedArea(const std::vector<P2>& loop) {
+  double area = 0.0;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const P2& a = loop[i];
+    const P2& b = loop[(i + 1) % loop.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  return 0.5 * area;
+}
+
+struct ToothLine {
+  int id;
+  std::vector<P2> border;  // the crown border seen along the axis
+  std::vector<double> borderHeight;
+  std::vector<P2> line;  // gingiva line 1
+  std::vector<double> height;
+  P2 centre;
+  double meanHeight = 0.0;
+  CVector3d facial;  // world axis 2
+  CVector3d mesial;  // world axis 1
+};
+
+vtkSmartPointer<vtkPolyData> Polylines(const std::vector<std::vector<CVector3d>>& loops, bool closed) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToDouble();
+  auto lines = vtkSmartPointer<vtkCellArray>::New();
+  for (const auto& loop : loops) {
+    if (loop.empty()) continue;
+    lines->InsertNextCell(static_cast<vtkIdType>(loop.size() + (closed ? 1 : 0)));
+    const vtkIdType first = points->GetNumberOfPoints();
+    for (const CVector3d& p : loop) lines->InsertCellPoint(points->InsertNextPoint(p.Data()));
+    if (closed) lines->InsertCellPoint(first);
+  }
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->SetPoints(points);
+  out->SetLines(lines);
+  return out;
+}
+
+vtkSmartPointer<vtkPolyData> Mesh(const std::vector<CVector3d>& points, const std::vector<std::array<int, 3>>& tris) {
+  auto pts = vtkSmartPointer<vtkPoints>::New();
+  pts->SetDataTypeToDouble();
+  pts->SetNumberOfPoints(static_cast<vtkIdType>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) pts->SetPoint(static_cast<vtkIdType>(i), points[i].Data());
+  auto cells = vtkSmartPointer<vtkCellArray>::New();
+  for (const auto& t : tris) {
+    const vtkIdType ids[3] = {t[0], t[1], t[2]};
+    cells->InsertNextCell(3, ids);
+  }
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->SetPoints(pts);
+  out->SetPolys(cells);
+  return out;
+}
+
+}  // namespace
+
+GingivaSimulation::GingivaSimulation(int arch) : m_arch(arch) { Reset(); }
+
+void GingivaSimulation::Reset() {
+  m_basePlane = vtkSmartPointer<vtkPlane>::New();
+  m_gum = vtkSmartPointer<vtkPolyData>::New();
+  m_topSurface = vtkSmartPointer<vtkPolyData>::New();
+  m_undercuts = nullptr;
+  m_line1 = vtkSmartPointer<vtkPolyData>::New();
+  m_line2 = vtkSmartPointer<vtkPolyData>::New();
+  m_baseLine = vtkSmartPointer<vtkPolyData>::New();
+  m_line1Points.clear();
+  m_line2Points.clear();
+  m_baseLinePoints.clear();
+  m_betweenPoints.clear();
+  m_between.clear();
+  m_verticalLines.clear();
+}
+
+void GingivaSimulation::GetDeformControlPoints(std::vector<CVector3d>& line1, std::vector<CVector3d>& line2,
+                                               std::vector<CVector3d>& baseLine,
+                                               std::vector<CVector3d>& between) const {
+  line1 = m_line1Points;
+  line2 = m_line2Points;
+  baseLine = m_baseLinePoints;
+  between = m_betweenPoints;
+}
+
+bool GingivaSimulation::Run() {
+  Reset();
+  bool made = false;
+  try {
+    made = Build();
+  } catch (...) {  // crossing lines (the triangulation refuses them)
+    made = false;
+  }
+  if (!made) Reset();
+  return made;
+}
+
+bool GingivaSimulation::Build() {
+  if (!m_environment) return false;
+  const GumCreationEnvironment& env = *m_environment;
+
+  // The occlusal axis: the mean of the teeth's long axes (towards the crowns).
+  CVector3d occlusal;
+  std::vector<int> ids;
+  for (int id : env.m_ToothIDs) {
+    if (id < 1 || id >= GumCreationEnvironment::kToothSlots || !env.m_ToothTransform[id]) continue;
+    vtkPolyData* loop = env.m_GumCreationPolyData[id];
+    if (!loop || !loop->GetPoints() || loop->GetNumberOfPoints() < 3) continue;
+    ids.push_back(id);
+    occlusal += env.m_Axis3[id].UnitVector();
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  if (ids.empty()) return false;
+  if (occlusal.Length() < 1e-9) occlusal = CVector3d(0, m_arch == 0 ? -1 : 1, 0);
+  occlusal.Unit();
+  CVector3d e1 = std::abs(occlusal[0]) < 0.9 ? CVector3d(1, 0, 0) : CVector3d(0, 1, 0);
+  e1 = (e1 - occlusal * e1.DotVector(occlusal)).UnitVector();
+  const CVector3d e2 = occlusal.CrossVector(e1);
+  auto to2 = [&](const CVector3d& p) { return P2{p.DotVector(e1), p.DotVector(e2)}; };
+  auto to3 = [&](const P2& p, double h) { return e1 * p.x + e2 * p.y + occlusal * h; };
+
+  // Each tooth's border in world terms, seen along the axis.
+  std::vector<ToothLine> teeth;
+  for (int id : ids) {
+    ToothLine t;
+    t.id = id;
+    double m[16];
+    vtkMatrix4x4::DeepCopy(m, env.m_ToothTransform[id]->GetMatrix());
+    vtkPoints* pts = env.m_GumCreationPolyData[id]->GetPoints();
+    for (vtkIdType i = 0; i < pts->GetNumberOfPoints(); ++i) {
+      double x[3];
+      pts->GetPoint(i, x);
+      const CVector3d w(m[0] * x[0] + m[1] * x[1] + m[2] * x[2] + m[3], m[4] * x[0] + m[5] * x[1] + m[6] * x[2] + m[7],
+                        m[8] * x[0] + m[9] * x[1] + m[10] * x[2] + m[11]);
+      const P2 q = to2(w);
+      // A closed loop may repeat its first point at the end.
+      if (!t.border.empty() &&
+          (Dist(q, t.border.back()) < 1e-9 || (i + 1 == pts->GetNumberOfPoints() && Dist(q, t.border.front()) < 1e-9)))
+        continue;
+      t.border.push_back(q);
+      t.borderHeight.push_back(w.DotVector(occlusal));
+    }
+    if (t.border.size() < 3) continue;
+    if (SignedArea(t.border) < 0) {
+      std::reverse(t.border.begin(), t.border.end());
+      std::reverse(t.borderHeight.begin(), t.borderHeight.end());
+    }
+    t.centre = {0, 0};
+    for (const P2& p : t.border) t.centre.x += p.x / t.border.size(), t.centre.y += p.y / t.border.size();
+    t.facial = env.m_Axis2[id];
+    t.mesial = env.m_Axis1[id];
+    teeth.push_back(t);
+  }
+  if (teeth.empty()) return false;
+
+  // Gingiva line 1: apically and outwards; then every two teeth near each
+  // other are kept apart by a plane across the line between their centres,
+  // placed in the middle of the gap between their borders (or of their
+  // overlap, for crowded teeth): the points beyond it are put onto it. Any
+  // two lines keep a strip between them, so no two lines cross.
+  double meanHeight = 0.0;
+  std::size_t lineCount = 0;
+  for (ToothLine& t : teeth) {
+    for (std::size_t i = 0; i < t.border.size(); ++i) {
+      const P2& p = t.border[i];
+      double rx = p.x - t.centre.x, ry = p.y - t.centre.y;
+      const double rl = std::hypot(rx, ry);
+      if (rl > 0) rx /= rl, ry /= rl;
+      t.line.push_back({p.x + rx * kOutward, p.y + ry * kOutward});
+      t.height.push_back(t.borderHeight[i] - kApical);
+    }
+  }
+  auto reachOf = [](const std::vector<P2>& loop, const P2& c, const P2& u) {
+    double r = 0.0;
+    for (const P2& p : loop) r = std::max(r, (p.x - c.x) * u.x + (p.y - c.y) * u.y);
+    return r;
+  };
+  // Straight onto the plane: the least move, so the line stays near its
+  // border; a convex line stays convex.
+  auto clip = [](std::vector<P2>& loop, const P2& c, const P2& u, double limit) {
+    for (P2& p : loop) {
+      const double along = (p.x - c.x) * u.x + (p.y - c.y) * u.y;
+      if (along <= limit) continue;
+      p = {p.x - u.x * (along - limit), p.y - u.y * (along - limit)};
+    }
+  };
+  constexpr double kGap = 0.05;  // half the strip kept between two lines
+  for (std::size_t k = 0; k < teeth.size(); ++k)
+    for (std::size_t o = k + 1; o < teeth.size(); ++o) {
+      ToothLine& a = teeth[k];
+      ToothLine& b = teeth[o];
+      const double dx = b.centre.x - a.centre.x, dy = b.centre.y - a.centre.y;
+      const double dist = std::hypot(dx, dy);
+      if (dist <= 1e-9) return false;  // two teeth in one place
+      const P2 u{dx / dist, dy / dist}, back{-u.x, -u.y};
+      const double ra = reachOf(a.border, a.centre, u), rb = reachOf(b.border, b.centre, back);
+      const double split = ra + 0.5 * (dist - ra - rb);  // from a's centre
+      if (reachOf(a.line, a.centre, u) > split - kGap) clip(a.line, a.centre, u, split - kGap);
+      if (reachOf(b.line, b.centre, back) > dist - split - kGap) clip(b.line, b.centre, back, dist - split - kGap);
+    }
+  for (ToothLine& t : teeth) {
+    t.meanHeight = 0.0;
+    for (double h : t.height) t.meanHeight += h, meanHeight += h, ++lineCount;
+    t.meanHeight /= static_cast<double>(t.height.size());
+  }
+  meanHeight /= static_cast<double>(lineCount);
+  const double baseHeight = meanHeight - kBaseDepth;
+
+  // Each tooth's own directions seen along the axis: t along the arch (in
+  // the order of the teeth), n towards the lips. The margin near a tooth
+  // comes from that tooth alone, so a move reshapes only the gum around it.
+  auto unit2 = [](P2 p) {
+    const double l = std::hypot(p.x, p.y);
+    return l > 0 ? P2{p.x / l, p.y / l} : P2{1, 0};
+  };
+  std::vector<P2> along(teeth.size()), facial(teeth.size());
+  for (std::size_t k = 0; k < teeth.size(); ++k) {
+    P2 t = unit2(to2(teeth[k].mesial));
+    const P2& from = teeth[k == 0 ? 0 : k - 1].centre;
+    const P2& to = teeth[std::min(k + 1, teeth.size() - 1)].centre;
+    if (teeth.size() > 1 && (to.x - from.x) * t.x + (to.y - from.y) * t.y < 0) t = {-t.x, -t.y};
+    P2 n{-t.y, t.x};
+    const P2 f = to2(teeth[k].facial);
+    if (n.x * f.x + n.y * f.y < 0) n = {-n.x, -n.y};
+    along[k] = t;
+    facial[k] = n;
+  }
+  auto reach = [&](const ToothLine& t, const P2& dir) {
+    double r = 0.0;
+    for (const P2& p : t.line) r = std::max(r, (p.x - t.centre.x) * dir.x + (p.y - t.centre.y) * dir.y);
+    return r;
+  };
+  auto at = [](const P2& c, const P2& t, double st, const P2& n, double sn) {
+    return P2{c.x + t.x * st + n.x * sn, c.y + t.y * st + n.y * sn};
+  };
+
+  // The margin: three points labially per tooth, one lingually (the
+  // lingual side is the inner, shorter one), a corner beyond each end.
+  std::vector<P2> outer;
+  std::vector<double> outerH;
+  const std::size_t last = teeth.size() - 1;
+  for (std::size_t k = 0; k < teeth.size(); ++k) {
+    const ToothLine& t = teeth[k];
+    const P2 n = facial[k], tm = along[k];
+    const double wl = reach(t, n) + kMargin;
+    const double back = reach(t, P2{-tm.x, -tm.y}), ahead = reach(t, tm);
+    const double h = t.meanHeight - kMarginDrop;
+    if (k == 0) outer.push_back(at(t.centre, tm, -(back + kMargin), n, wl)), outerH.push_back(h);
+    outer.push_back(at(t.centre, tm, -back, n, wl)), outerH.push_back(h);
+    outer.push_back(at(t.centre, tm, 0.0, n, wl)), outerH.push_back(h);
+    outer.push_back(at(t.centre, tm, ahead, n, wl)), outerH.push_back(h);
+    if (k == last) outer.push_back(at(t.centre, tm, ahead + kMargin, n, wl)), outerH.push_back(h);
+  }
+  for (std::size_t k = teeth.size(); k-- > 0;) {
+    const ToothLine& t = teeth[k];
+    const P2 n = facial[k], tm = along[k];
+    const double wg = reach(t, P2{-n.x, -n.y}) + kMargin;
+    const double h = t.meanHeight - kMarginDrop;
+    if (k == last) outer.push_back(at(t.centre, tm, reach(t, tm) + kMargin, n, -wg)), outerH.push_back(h);
+    outer.push_back(at(t.centre, tm, 0.0, n, -wg)), outerH.push_back(h);
+    if (k == 0) outer.push_back(at(t.centre, tm, -(reach(t, P2{-tm.x, -tm.y}) + kMargin), n, -wg)), outerH.push_back(h);
+  }
+  if (SignedArea(outer) < 0) {
+    std::reverse(outer.begin(), outer.end());
+    std::reverse(outerH.begin(), outerH.end());
+  }
+
+  // All points of the top: the margin first, then each tooth's line.
+  std::vector<P2> flat = outer;
+  std::vector<double> height = outerH;
+  std::vector<std::pair<std::size_t, std::size_t>> loops{{0, outer.size()}};
+  for (const ToothLine& t : teeth) {
+    loops.emplace_back(flat.size(), t.line.size());
+    flat.insert(flat.end(), t.line.begin(), t.line.end());
+    height.insert(height.end(), t.height.begin(), t.height.end());
+  }
+  for (double h : height)
+    if (h <= baseHeight + 0.5) return false;
+
+  Cdt cdt;
+  std::vector<Cdt::Vertex_handle> handles(flat.size());
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    handles[i] = cdt.insert(K::Point_2(flat[i].x, flat[i].y));
+    if (handles[i]->info().value != 0 && handles[i]->info().value != static_cast<int>(i) + 1)
+      return false;  // two points in one
+    handles[i]->info().value = static_cast<int>(i) + 1;
+  }
+  for (const auto& [start, count] : loops)
+    for (std::size_t i = 0; i < count; ++i) cdt.insert_constraint(handles[start + i], handles[start + (i + 1) % count]);
+  for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
+    if (v->info().value == 0) return false;  // a point the lines did not bring
+
+  // Nesting levels: 0 outside the margin, 1 the gum between the lines, 2 the sockets.
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info().value = -1;
+  std::list<Cdt::Edge> border;
+  auto flood = [&](Cdt::Face_handle start, int level) {
+    if (start->info().value != -1) return;
+    std::list<Cdt::Face_handle> queue{start};
+    while (!queue.empty()) {
+      Cdt::Face_handle f = queue.front();
+      queue.pop_front();
+      if (f->info().value != -1) continue;
+      f->info().value = level;
+      for (int i = 0; i < 3; ++i) {
+        Cdt::Face_handle n = f->neighbor(i);
+        if (n->info().value != -1) continue;
+        if (cdt.is_constrained(Cdt::Edge(f, i)))
+          border.push_back(Cdt::Edge(f, i));
+        else
+          queue.push_back(n);
+      }
+    }
+  };
+  flood(cdt.infinite_face(), 0);
+  while (!border.empty()) {
+    const Cdt::Edge e = border.front();
+    border.pop_front();
+    Cdt::Face_handle n = e.first->neighbor(e.second);
+    if (n->info().value == -1) flood(n, e.first->info().value + 1);
+  }
+
+  // Top, walls, bottom; points: top ones as numbered, then the bottom copies.
+  const int count = static_cast<int>(flat.size());
+  std::vector<CVector3d> points;
+  for (int i = 0; i < count; ++i) points.push_back(to3(flat[i], height[i]));
+  for (int i = 0; i < count; ++i) points.push_back(to3(flat[i], baseHeight));
+  std::vector<std::array<int, 3>> top, sockets, closed;
+  for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+    if (f->info().value < 1) continue;
+    if (f->info().value > 2) return false;  // a line inside another
+    std::array<int, 3> t{f->vertex(0)->info().value - 1, f->vertex(1)->info().value - 1,
+                         f->vertex(2)->info().value - 1};
+    top.push_back(t);
+    if (f->info().value == 2) sockets.push_back(t);
+  }
+  closed = top;
+  for (const auto& t : top) closed.push_back({t[0] + count, t[2] + count, t[1] + count});
+  const int m = static_cast<int>(outer.size());
+  for (int i = 0; i < m; ++i) {
+    const int j = (i + 1) % m;
+    closed.push_back({i, i + count, j + count});
+    closed.push_back({i, j + count, j});
+  }
+  m_gum = Mesh(points, closed);
+  std::vector<CVector3d> topPoints(points.begin(), points.begin() + count);
+  m_topSurface = Mesh(topPoints, top);
+  if (env.m_IsCreateUndercut) m_undercuts = Mesh(topPoints, sockets);
+
+  // The side outputs.
+  std::vector<std::vector<CVector3d>> lines1;
+  for (const ToothLine& t : teeth) {
+    std::vector<CVector3d> loop;
+    for (std::size_t i = 0; i < t.line.size(); ++i) loop.push_back(to3(t.line[i], t.height[i]));
+    m_line1Points.insert(m_line1Points.end(), loop.begin(), loop.end());
+    lines1.push_back(loop);
+  }
+  m_line1 = Polylines(lines1, true);
+  std::vector<CVector3d> margin, base;
+  CVector3d baseCentre;
+  for (int i = 0; i < m; ++i) {
+    margin.push_back(to3(outer[i], outerH[i]));
+    base.push_back(to3(outer[i], baseHeight));
+    baseCentre += base.back() / static_cast<double>(m);
+  }
+  m_line2Points = margin;
+  m_baseLinePoints = base;
+  m_line2 = Polylines({margin}, true);
+  m_baseLine = Polylines({base}, true);
+  m_basePlane->SetOrigin(baseCentre.Data());
+  m_basePlane->SetNormal(occlusal.Data());
+
+  for (std::size_t k = 0; k < teeth.size(); ++k) {
+    const ToothLine& t = teeth[k];
+    const P2 n = facial[k];
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < t.line.size(); ++i)
+      if ((t.line[i].x - t.centre.x) * n.x + (t.line[i].y - t.centre.y) * n.y >
+          (t.line[best].x - t.centre.x) * n.x + (t.line[best].y - t.centre.y) * n.y)
+        best = i;
+    m_verticalLines[t.id] = Polylines({{to3(t.line[best], t.height[best]), to3(t.line[best], baseHeight)}}, false);
+    if (k + 1 == teeth.size()) continue;
+    const ToothLine& next = teeth[k + 1];
+    std::size_t a = 0, b = 0;
+    double closest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < t.line.size(); ++i)
+      for (std::size_t j = 0; j < next.line.size(); ++j)
+        if (Dist(t.line[i], next.line[j]) < closest) closest = Dist(t.line[i], next.line[j]), a = i, b = j;
+    const CVector3d between = (to3(t.line[a], t.height[a]) + to3(next.line[b], next.height[b])) * 0.5;
+    m_between[t.id] = between;
+    m_betweenPoints.push_back(between);
+  }
+  return true;
+}

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPNGWriter.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkWindowToImageFilter.h>
+
+#include "anatomy/GingivaFB.h"
+#include "anatomy/VirtualRootFB.h"
+#include "core/CoordinateSystem.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "core/Subject.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CVirtualRoot.h"
+#include "movement/MoveToothFB.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VirtualRootFBTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window->SetSize(480, 360);
+    interactor->SetRenderWindow(window);
+    renderWindowManager.Init(window);
+    for (AbstractFunctionBlock* b :
+         std::initializer_list<AbstractFunctionBlock*>{block, new GingivaFB, new MoveToothFB}) {
+      manager.RegisterGenerator(b);
+      b->SetRenderWindowManager(&renderWindowManager);
+      b->SetFunctionBlockManager(&manager);
+      b->SetMolvraData(&data);
+    }
+    manager.SetRenderWindowManager(&renderWindowManager);
+    manager.SetMolvraData(&data);
+    root = molvra::test::MakeTempDir("virtual-root");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void Build(std::vector<ToothID> teeth = {}) {
+    molvra::test::SyntheticCaseOptions options;
+    options.teeth = teeth;
+    molvra::test::BuildSyntheticCase(data, root + "/case_root/", "case_root", options);
+  }
+  ToothObject* Tooth(ToothID id) { return data.GetMouthObject()->GetToothObject(id); }
+  void OpenAt(OperateStep step) {
+    manager.SetOperateStep(step);
+    manager.OpenFunctionBlcok(FB_VIRTUAL_ROOT);
+  }
+
+  vtkNew<vtkRenderWindow> window;
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  RenderWindowManager renderWindowManager;
+  MolvraData data;
+  FunctionBlockManager manager;
+  VirtualRootFB* block = new VirtualRootFB;
+  std::string root;
+};
+
+bool SameMesh(vtkPolyData* a, vtkPolyData* b) {
+  if (!a || !b || a->GetNumberOfPoints() != b->GetNumberOfPoints() || a->GetNumberOfPolys() != b->GetNumberOfPolys())
+    return false;
+  for (vtkIdType i = 0; i < a->GetNumberOfPoints(); ++i)
+    if (CVector3d(a->GetPoint(i)) != CVector3d(b->GetPoint(i))) return false;
+  return true;
+}
+
+vtkSmartPointer<vtkPolyData> DirectRun(const RootInfo& info, double s1, int toothId, bool smooth) {
+  CVirtualRoot root;
+  root.SetInputData(info.m_CrownPolyData);
+  root.SetBoundaryLine(info.m_BoundaryPoints);
+  root.SetDirection(info.m_Direction, info.m_Axes[1]);
+  root.SetRootLength(2.0);
+  root.SetRootScale(s1, 0.7);
+  if (toothId >= 0) root.SetToothID(toothId);
+  root.SetIsSmooth(smooth);
+  root.Update();
+  return root.GetOutputData();
+}
+
+// One crown in its own frame with given feature points, for the direction rules.
+void ShapeTooth(ToothObject* tooth, const CVector3d& p0, const CVector3d& p1, const CVector3d& p2) {
+  const auto plain = molvra::test::MakeSyntheticTooth(molvra::test::CrownShape(), 4);
+  tooth->SetCrownPolyData(plain.crown);
+  tooth->GetCoordinateSystem()->SetFrame(CVector3d(), CVector3d(1, 0, 0), CVector3d(0, 1, 0), CVector3d(0, 0, 1));
+  ToothFeatureObject* f = tooth->GetToothFeatureObject();
+  const CVector3d points[3] = {p0, p1, p2};
+  f->SetPoint(points);
+  f->SetToothFACCDirection(CVector3d(0, 0, 1));
+  f->SetToothEdgeDirection(CVector3d(1, 0, 0));
+}
+
+struct Recorder : Observer {
+  void Update(const SubjectContent& content, void* payload) override {
+    last = content;
+    value = payload && *static_cast<bool*>(payload);
+  }
+  SubjectContent last{};
+  bool value = false;
+};
+
+}  // namespace
+
+// Canines take the anterior rule and the premolars next to them the
+// posterior one; an anterior tooth whose point 0 is within 0.01 of point 1
+// skips the plane intersections; the 45-degree correction is strict.
+TEST_F(VirtualRootFBTest, RootDirectionTable) {
+  const std::vector<ToothID> ids{3, 5, 6, 8, 11, 12, 21, 22, 27, 28};
+  Build(ids);
+  const CVector3d p0(0, 0, 5), p1(1, 3, 0), p2(1, -3, 0);
+  for (ToothID id : ids) ShapeTooth(Tooth(id), p0, p1, p2);
+  auto direction = [&](ToothID id) {
+    RootInfo info;
+    info.m_ToothID = id;
+    info.m_CrownPolyData = Tooth(id)->GetCrownPolyData();
+    info.m_Axes[2] = CVector3d(0, 0, 1);
+    block->CreateVirtualRoot(info);
+    return info.m_Direction;
+  };
+  const CVector3d anterior = direction(8), posterior = direction(3);
+  ASSERT_GT((anterior - posterior).Length(), 0.05);
+  for (ToothID id : {6, 11, 22, 27}) EXPECT_EQ(direction(id), anterior) << id;
+  for (ToothID id : {5, 12, 21, 28}) EXPECT_EQ(direction(id), posterior) << id;
+
+  // Point 0 within 0.01 of point 1: the direction is M - P0 as it is.
+  ShapeTooth(Tooth(8), p0, p0 + CVector3d(0, 0.005, 0), CVector3d(0, -3, 0));
+  const CVector3d m = (p0 + CVector3d(0, 0.005, 0) + CVector3d(0, -3, 0)) * 0.5;
+  const CVector3d expected = (m - p0).UnitVector();
+  EXPECT_NEAR((direction(8) - expected).Length(), 0.0, 1e-12);
+
+  // The posterior rule's D = M - (crown box centre (0, 0.25, 2.5) + axis 3):
+  // an angle to minus FACC that the angle service reports as exactly 45
+  // keeps D, a larger one becomes minus FACC.
+  const double s = 1.0 - std::ldexp(1.0, -52);
+  for (double y : {s, 1.3}) {
+    const CVector3d mid(0, 0.25 + y, 2.5);
+    ShapeTooth(Tooth(3), p0, mid, mid);
+    const CVector3d d = direction(3);
+    if (y == s)
+      EXPECT_NEAR((d - CVector3d(0, y, -1).UnitVector()).Length(), 0.0, 1e-12);
+    else
+      EXPECT_EQ(d, CVector3d(0, 0, -1));
+  }
+}
+
+// The preview root of FDI 13 is a plain run with (0.6, 0.7); the confirmed
+// root of FDI 16 one with (0.7, 0.7), its tooth number and smoothing; the
+// threaded confirmation equals a serial run, and the frames follow the root.
+TEST_F(VirtualRootFBTest, PreviewAndConfirmedRootsAndFrames) {
+  std::vector<ToothID> teeth;
+  for (ToothID id = 3; id <= 14; ++id)
+    if (id != 9) teeth.push_back(id);  // 9 is missing: no record
+  Build(teeth);
+  OpenAt(8);
+  const auto& infos = block->GetRootInfos(kUpperArch);
+  EXPECT_EQ(infos.count(9), 0u);
+  ASSERT_EQ(infos.size(), teeth.size());
+  const RootInfo& canine = infos.at(6);  // FDI 13
+  EXPECT_TRUE(SameMesh(canine.m_RootPolyData, DirectRun(canine, 0.6, -1, false)));
+  EXPECT_EQ(Tooth(6)->GetToothPolyData()->GetNumberOfPoints(), canine.m_RootPolyData->GetNumberOfPoints());
+
+  std::map<ToothID, vtkSmartPointer<vtkPolyData>> serial;
+  for (const auto& [id, info] : infos) serial[id] = VirtualRootFB::GenerateRoot(info, true);
+  block->OnConfirm(kUpperArch);
+  const RootInfo& molar = infos.at(3);  // FDI 16
+  EXPECT_TRUE(SameMesh(molar.m_RootPolyData, DirectRun(molar, 0.7, 3, true)));
+  for (const auto& [id, info] : infos) {
+    EXPECT_TRUE(SameMesh(info.m_RootPolyData, serial[id])) << id;
+    CVector3d origin, x, y, z;
+    Tooth(id)->GetCoordinateSystem()->GetFrame(origin, x, y, z);
+    EXPECT_NEAR((z - (-info.m_Direction)).Length(), 0.0, 1e-12) << id;
+    EXPECT_EQ(origin, info.m_BasePoint);
+  }
+}
+
+// In design the records of every tooth are built but no root is made: a
+// confirmation changes nothing and the frames stay.
+TEST_F(VirtualRootFBTest, DesignRecordsNeverDraggedAreNotConfirmed) {
+  Build();
+  const CVector3d axis = Tooth(4)->GetCoordinateSystem()->GetAxis3();
+  vtkPolyData* mesh = Tooth(4)->GetToothPolyData();
+  OpenAt(16);
+  EXPECT_EQ(block->GetRootInfos(kUpperArch).size() + block->GetRootInfos(kLowerArch).size(), 24u);
+  block->OnConfirm(kUpperArch);
+  block->OnConfirm(kLowerArch);
+  EXPECT_EQ(Tooth(4)->GetToothPolyData().GetPointer(), mesh);
+  EXPECT_EQ(Tooth(4)->GetCoordinateSystem()->GetAxis3(), axis);
+}
+
+// The end of segmentation: saved, closed and loaded again, the teeth are the
+// same; observers hear 17 with true; the states of the teeth are reported.
+TEST_F(VirtualRootFBTest, EndOfSegmentationSavesNotifiesAndReports) {
+  Build();
+  ASSERT_TRUE(block->SaveCaseData());
+  struct Kept {
+    int points, type;
+    CVector3d axis;
+  };
+  std::map<ToothID, Kept> before;
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (ToothObject* t = Tooth(id))
+      before[id] = {static_cast<int>(t->GetToothPolyData()->GetNumberOfPoints()), t->GetToothType(),
+                    t->GetCoordinateSystem()->GetAxis3()};
+  data.CloseData();
+  ASSERT_TRUE(data.LoadData());
+  for (ToothID id : GetToothIDsOfArch(kBothArch)) {
+    ASSERT_EQ(Tooth(id) != nullptr, before.count(id) == 1) << id;
+    if (!Tooth(id)) continue;
+    EXPECT_EQ(Tooth(id)->GetToothPolyData()->GetNumberOfPoints(), before[id].points) << id;
+    EXPECT_EQ(Tooth(id)->GetToothType(), before[id].type) << id;
+    EXPECT_NEAR((Tooth(id)->GetCoordinateSystem()->GetAxis3() - before[id].axis).Length(), 0.0, 1e-6) << id;
+  }
+
+  Recorder recorder;
+  block->AddObserver(&recorder);
+  block->FinshSplit();
+  EXPECT_EQ(recorder.last, SC_SEGMENTATION_FINISHED);
+  EXPECT_TRUE(recorder.value);
+  block->RemoveObserver(&recorder);
+
+  Tooth(5)->SetIsPullOut(true);
+  TeethInfoForPullout states;
+  block->GetToothStatus(kUpperArch, states);
+  EXPECT_EQ(states[ToothIDToFDI(5)], 5);   // pulled out
+  EXPECT_EQ(states[ToothIDToFDI(1)], 4);   // missing
+  EXPECT_EQ(states[ToothIDToFDI(7)], 1);   // implant (type 2)
+  EXPECT_EQ(states[ToothIDToFDI(11)], 2);  // crown (type 3)
+  EXPECT_EQ(states[ToothIDToFDI(4)], 6);
+}
+
+// Ctrl+R twice in design returns to blocks 7 and 11 as they were; below
+// design it is not handled.
+TEST_F(VirtualRootFBTest, CtrlRTwiceRestoresTheMoveAndGumBlocks) {
+  Build();
+  manager.SetOperateStep(16);
+  struct Row {
+    bool move, gum;
+  } rows[] = {{true, true}, {true, false}, {false, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.move << row.gum);
+    if (row.move) manager.OpenFunctionBlcok(FB_MOVE_TOOTH);
+    if (row.gum) manager.OpenFunctionBlcok(FB_GINGIVA);
+    interactor->SetKeyEventInformation(1, 0, 'r', 0, "r");
+    ASSERT_TRUE(block->KeyPress());
+    EXPECT_TRUE(manager.IsOpenFunctionBlcok(FB_VIRTUAL_ROOT));
+    EXPECT_FALSE(manager.IsOpenFunctionBlcok(FB_MOVE_TOOTH));
+    EXPECT_FALSE(manager.IsOpenFunctionBlcok(FB_GINGIVA));
+    interactor->SetKeyEventInformation(1, 0, 'R', 0, "R");
+    ASSERT_TRUE(block->KeyPress());
+    EXPECT_FALSE(manager.IsOpenFunctionBlcok(FB_VIRTUAL_ROOT));
+    EXPECT_EQ(manager.IsOpenFunctionBlcok(FB_MOVE_TOOTH), row.move);
+    EXPECT_EQ(manager.IsOpenFunctionBlcok(FB_GINGIVA), row.gum);
+    manager.CloseFunctionBlock(FB_MOVE_TOOTH);
+    manager.CloseFunctionBlock(FB_GINGIVA);
+  }
+  interactor->SetKeyEventInformation(0, 0, 'r', 0, "r");
+  EXPECT_FALSE(block->KeyPress());
+  manager.SetOperateStep(8);  // the wizard's root step drives the block itself
+  interactor->SetKeyEventInformation(1, 0, 'r', 0, "r");
+  EXPECT_FALSE(block->KeyPress());
+  EXPECT_FALSE(manager.IsOpenFunctionBlcok(FB_VIRTUAL_ROOT));
+}
+
+namespace {
+
+// Where a world point shows in the window.
+std::array<int, 2> OnScreen(vtkRenderer* renderer, const double world[3]) {
+  renderer->SetWorldPoint(world[0], world[1], world[2], 1.0);
+  renderer->WorldToDisplay();
+  const double* d = renderer->GetDisplayPoint();
+  return {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1]))};
+}
+
+std::array<int, 2> CentreOnScreen(vtkRenderer* renderer, vtkActor* actor) {
+  double b[6];
+  actor->GetBounds(b);
+  const double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+  return OnScreen(renderer, c);
+}
+
+}  // namespace
+
+// In design, under the virtual display: a click on a tooth shows its axis; a
+// drag of the axis end makes its preview root at once; a release within 4 px
+// on empty space hides the axis, 5 px or more keeps the selection; closing
+// confirms only the dragged tooth and writes the case files. The picture
+// shows the upper jaw's roots with the one axis (green) and its end (red).
+TEST_F(VirtualRootFBTest, MouseSelectsDragsAndHidesTheAxisThenCloseConfirmsTheDraggedTooth) {
+  Build();
+  vtkRenderer* renderer = renderWindowManager.GetRenderer();
+  for (ToothID id : GetToothIDsOfArch(kUpperArch))
+    if (Tooth(id)) {
+      renderer->AddActor(Tooth(id)->GetToothActor());
+      Tooth(id)->GetToothActor()->SetVisibility(true);
+    }
+  vtkCamera* camera = renderer->GetActiveCamera();
+  // From the lips, a little from below: the axes start on the facial side.
+  camera->SetFocalPoint(0, 30, 0);
+  camera->SetPosition(0, 200, -60);
+  camera->SetViewUp(0, 0, 1);
+  renderer->ResetCamera();
+  manager.SetOperateStep(16);
+  manager.OpenFunctionBlcok(FB_VIRTUAL_ROOT);
+  window->Render();
+  auto press = [&](std::array<int, 2> at) {
+    interactor->SetEventInformation(at[0], at[1], 0, 0);
+    manager.MousePress(MOUSE_LEFT);
+  };
+  auto release = [&](std::array<int, 2> at) {
+    interactor->SetEventInformation(at[0], at[1], 0, 0);
+    manager.MouseRelease(MOUSE_LEFT);
+  };
+  const auto tooth = CentreOnScreen(renderer, Tooth(8)->GetToothActor());
+  press(tooth);
+  release(tooth);
+  ASSERT_EQ(block->GetSelectedTooth(), 8);
+  ASSERT_TRUE(block->GetAxisHandle()->GetVisibility());
+
+  // The axis runs inside the tooth: see through it, and reach the handle.
+  Tooth(8)->GetToothActor()->GetProperty()->SetOpacity(0.35);
+  Tooth(8)->GetToothActor()->PickableOff();
+  window->Render();
+  const auto handle = CentreOnScreen(renderer, block->GetAxisHandle());
+  press(handle);
+  const std::array<int, 2> dragged{handle[0] + 25, handle[1] + 10};
+  interactor->SetEventInformation(dragged[0], dragged[1], 0, 0);
+  EXPECT_TRUE(manager.MousePressMove(MOUSE_LEFT));
+  const RootInfo& info = block->GetRootInfos(kUpperArch).at(8);
+  EXPECT_TRUE(info.m_IsRootCreated);
+  EXPECT_EQ(Tooth(8)->GetToothPolyData()->GetNumberOfPoints(), info.m_RootPolyData->GetNumberOfPoints());
+  EXPECT_GT(info.m_RootPolyData->GetNumberOfPoints(), Tooth(8)->GetCrownPolyData()->GetNumberOfPoints());
+  release(dragged);
+  EXPECT_EQ(block->GetSelectedTooth(), 8);
+
+  window->Render();
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(window);
+  grab->ReadFrontBufferOff();
+  grab->Update();
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputConnection(grab->GetOutputPort());
+  writer->SetFileName((molvra::test::OutputDir() + "/virtual_root_upper_axis.png").c_str());
+  writer->Write();
+  int dims[3];
+  grab->GetOutput()->GetDimensions(dims);
+  int red = 0, green = 0;
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x) {
+      const auto* p = static_cast<unsigned char*>(grab->GetOutput()->GetScalarPointer(x, y, 0));
+      if (p[0] > 150 && p[1] < 80 && p[2] < 80) ++red;
+      if (p[1] > 120 && p[0] < 80 && p[2] < 80) ++green;
+    }
+  EXPECT_GT(red, 10);
+  EXPECT_GT(green, 10);
+
+  struct Row {
+    int pixels;
+    ToothID selectedAfter;
+  } rows[] = {{5, 8}, {4, -1}};
+  const std::array<int, 2> empty{4, 4};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pixels);
+    press(empty);
+    release({empty[0] + row.pixels, empty[1]});
+    EXPECT_EQ(block->GetSelectedTooth(), row.selectedAfter);
+  }
+
+  std::map<ToothID, vtkSmartPointer<vtkPolyData>> before;
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (Tooth(id)) {
+      before[id] = vtkSmartPointer<vtkPolyData>::New();
+      before[id]->DeepCopy(Tooth(id)->GetToothPolyData());
+    }
+  manager.CloseFunctionBlock(FB_VIRTUAL_ROOT);
+  for (const auto& [id, mesh] : before) EXPECT_EQ(SameMesh(Tooth(id)->GetToothPolyData(), mesh), id != 8) << id;
+  int caseFiles = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    caseFiles += entry.path().extension() == ".rtd" || entry.path().extension() == ".srtd";
+  EXPECT_EQ(caseFiles, 2);
+}
