@@ -16,6 +16,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "prepare/SeedObject.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
 
@@ -358,18 +359,25 @@ void ToothFeaturesFB::CalculationToothLongAxisFromAI(ToothID id, double* point, 
 
 void ToothFeaturesFB::UpdateToothCoordinate(ToothID id) {
   if (m_functionBlockManager && m_functionBlockManager->GetOperateStep() == 16) return;
+  SeedObject* seeds = m_molvraData ? m_molvraData->GetSeedObject(GetArchTypeOfTooth(id)) : nullptr;
+  if (!seeds) return;
+  int index = -1;
+  for (int i = 0; i < seeds->GetSeedCount() && index < 0; ++i)
+    if (seeds->GetSeed(i).toothId == id) index = i;
+  // The segmented crown and the third axis that segmentation gave the seed.
+  if (index < 0) return;
+  const SeedInfo& seed = seeds->GetSeed(index);
+  vtkPolyData* crown = seed.crown;
+  if (!crown || crown->GetNumberOfPoints() == 0) return;
   ToothObject* tooth = Tooth(id);
   if (!tooth) return;
-  // The segmented crown and the third axis that segmentation gave the tooth.
-  vtkPolyData* crown = tooth->GetCrownPolyData();
-  if (!crown || crown->GetNumberOfPoints() == 0) return;
-  CoordinateSystem* frame = tooth->GetCoordinateSystem();
   const CVector3d e = tooth->GetToothFeatureObject()->GetToothEdgeDirection().UnitVector();
-  const CVector3d z = frame->GetAxis3();
+  const CVector3d z = seed.axis3;
   const CVector3d y = z.CrossVector(e).UnitVector();
   if (y.Length() == 0.0) return;
   const CVector3d x = y.CrossVector(z);
-  frame->SetFrame(BoundsCentre(crown), x, y, z);
+  seeds->SetToothCoordinate(index, x, y, z);
+  tooth->GetCoordinateSystem()->SetFrame(BoundsCentre(crown), x, y, z);
 }
 
 void ToothFeaturesFB::DeleteFeature(ArchType arch) {

@@ -22,6 +22,7 @@
 #include "core/Subject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "prepare/SeedObject.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CVirtualRoot.h"
 
@@ -124,17 +125,23 @@ void VirtualRootFB::CreateVirtualRoot(ArchType arch) {
   std::map<ToothID, RootInfo>& infos = m_RootInfos[arch];
   infos.clear();
   MouthObject* mouth = m_molvraData->GetMouthObject();
-  // Every segmented tooth of the jaw, in tooth order; a tooth whose object is
-  // missing gets no record.
-  for (ToothID id : GetToothIDsOfArch(arch)) {
-    ToothObject* tooth = mouth ? mouth->GetToothObject(id) : nullptr;
+  SeedObject* seeds = m_molvraData->GetSeedObject(arch);
+  if (!seeds) return;
+  // One record per seed of the jaw, in seed order, with the seed's axes; a
+  // seed whose tooth object is missing gets no record.
+  for (int i = 0; i < seeds->GetSeedCount(); ++i) {
+    const SeedInfo& seed = seeds->GetSeed(i);
+    ToothObject* tooth = mouth ? mouth->GetToothObject(seed.toothId) : nullptr;
     if (!tooth) continue;
     RootInfo info = MakeRecord(tooth);
+    info.m_Axes[0] = seed.axis1;
+    info.m_Axes[1] = seed.axis2;
+    info.m_Axes[2] = seed.axis3;
     CreateVirtualRoot(info);
     tooth->SetToothPolyData(info.m_RootPolyData);
     if (m_Picker && info.m_ToothActor) m_Picker->AddPickList(info.m_ToothActor);
     if (info.m_ToothActor) info.m_ToothActor->SetVisibility(true);
-    infos[id] = info;
+    infos[seed.toothId] = info;
   }
   if (m_Picker) m_Picker->PickFromListOn();
 }
@@ -168,6 +175,13 @@ void VirtualRootFB::InitInfo() {
 void VirtualRootFB::UpdateToothCoordinate(RootInfo& info) {
   if (m_functionBlockManager && m_functionBlockManager->GetOperateStep() == kDesignStep) return;
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  SeedObject* seeds = m_molvraData ? m_molvraData->GetSeedObject(GetArchTypeOfTooth(info.m_ToothID)) : nullptr;
+  if (!seeds) return;
+  int index = -1;
+  for (int i = 0; i < seeds->GetSeedCount() && index < 0; ++i)
+    if (seeds->GetSeed(i).toothId == info.m_ToothID) index = i;
+  // A tooth without a seed record, or whose seed has no crown, keeps its frame.
+  if (index < 0 || !seeds->GetSeed(index).crown) return;
   ToothObject* tooth = mouth ? mouth->GetToothObject(info.m_ToothID) : nullptr;
   ToothFeatureObject* feature = tooth ? tooth->GetToothFeatureObject() : nullptr;
   if (!feature) return;
@@ -175,6 +189,8 @@ void VirtualRootFB::UpdateToothCoordinate(RootInfo& info) {
   const CVector3d z = -info.m_Direction;
   const CVector3d y = z.CrossVector(e).UnitVector();
   const CVector3d x = y.CrossVector(z);
+  // Each worker writes only its own seed's axes.
+  seeds->SetToothCoordinate(index, x, y, z);
   tooth->GetCoordinateSystem()->SetFrame(info.m_BasePoint, x, y, z);
 }
 

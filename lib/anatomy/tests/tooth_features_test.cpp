@@ -31,6 +31,7 @@
 #include "core/Subject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "prepare/SeedObject.h"
 #include "korvel/CCommonMethod.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticFeatures.h"
@@ -362,12 +363,26 @@ TEST_F(ToothFeaturesTest, OpeningBeforeTheDesignStepTurnsTheFramesToTheEdgeDirec
   Close();
   EXPECT_EQ(frame->GetAxis1(), turned);
 
-  // Before it: the third axis stays, the first is the edge direction freed
-  // of its part along the third, the origin the crown's box centre.
-  const CVector3d z = frame->GetAxis3();
+  // Before it, a tooth without a seed record keeps its frame too.
   scene.manager.SetOperateStep(7);
   scene.manager.OpenFunctionBlcok(FB_TOOTH_FEATURES);
+  Close();
+  EXPECT_EQ(frame->GetAxis1(), turned);
+
+  // With its seed: the seed's third axis stays, the first is the edge
+  // direction freed of its part along the third, the origin the crown's box
+  // centre; the seed takes the frame too.
+  const CVector3d z = frame->GetAxis3();
+  SeedInfo seed;
+  seed.toothId = id;
+  seed.crown = tooth->GetCrownPolyData();
+  seed.axis3 = z;
+  SeedObject* seeds = scene.data.GetSeedObject(kUpperArch);
+  seeds->AddSeed(seed);
+  scene.manager.OpenFunctionBlcok(FB_TOOTH_FEATURES);
   EXPECT_EQ(frame->GetAxis3(), z);
+  EXPECT_EQ(seeds->GetSeed(0).axis1, frame->GetAxis1());
+  EXPECT_EQ(seeds->GetSeed(0).axis3, z);
   EXPECT_LT((frame->GetAxis1() - (edge - z * z.DotVector(edge)).UnitVector()).Length(), 1e-9);
   EXPECT_LT(std::abs(frame->GetAxis2().DotVector(edge)), 1e-9);
   double centre[3];

@@ -26,6 +26,7 @@
 #include "core/Subject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "prepare/SeedObject.h"
 #include "korvel/CVirtualRoot.h"
 #include "movement/MoveToothFB.h"
 #include "tests/support/SyntheticCase.h"
@@ -63,6 +64,23 @@ class VirtualRootFBTest : public ::testing::Test {
     molvra::test::BuildSyntheticCase(data, root + "/case_root/", "case_root", options);
   }
   ToothObject* Tooth(ToothID id) { return data.GetMouthObject()->GetToothObject(id); }
+  // One seed per listed tooth, as the segmentation leaves them: the tooth's
+  // crown and frame axes; a listed tooth without an object gets a bare seed.
+  void Seed(ArchType arch, const std::vector<ToothID>& ids) {
+    SeedObject* seeds = data.GetSeedObject(arch);
+    seeds->Clear();
+    for (ToothID id : ids) {
+      SeedInfo seed;
+      seed.toothId = id;
+      if (ToothObject* tooth = Tooth(id)) {
+        seed.crown = tooth->GetCrownPolyData();
+        seed.axis1 = tooth->GetCoordinateSystem()->GetAxis1();
+        seed.axis2 = tooth->GetCoordinateSystem()->GetAxis2();
+        seed.axis3 = tooth->GetCoordinateSystem()->GetAxis3();
+      }
+      seeds->AddSeed(seed);
+    }
+  }
   void OpenAt(OperateStep step) {
     manager.SetOperateStep(step);
     manager.OpenFunctionBlcok(FB_VIRTUAL_ROOT);
@@ -169,8 +187,11 @@ TEST_F(VirtualRootFBTest, RootDirectionTable) {
 TEST_F(VirtualRootFBTest, PreviewAndConfirmedRootsAndFrames) {
   std::vector<ToothID> teeth;
   for (ToothID id = 3; id <= 14; ++id)
-    if (id != 9) teeth.push_back(id);  // 9 is missing: no record
+    if (id != 9) teeth.push_back(id);  // 9 is missing: its seed gets no record
   Build(teeth);
+  std::vector<ToothID> seeded = teeth;
+  seeded.insert(seeded.begin() + 5, 9);
+  Seed(kUpperArch, seeded);
   OpenAt(8);
   const auto& infos = block->GetRootInfos(kUpperArch);
   EXPECT_EQ(infos.count(9), 0u);
@@ -190,6 +211,13 @@ TEST_F(VirtualRootFBTest, PreviewAndConfirmedRootsAndFrames) {
     Tooth(id)->GetCoordinateSystem()->GetFrame(origin, x, y, z);
     EXPECT_NEAR((z - (-info.m_Direction)).Length(), 0.0, 1e-12) << id;
     EXPECT_EQ(origin, info.m_BasePoint);
+  }
+  // The seeds carry the new frames too.
+  SeedObject* seeds = data.GetSeedObject(kUpperArch);
+  for (int i = 0; i < seeds->GetSeedCount(); ++i) {
+    const SeedInfo& seed = seeds->GetSeed(i);
+    if (!infos.count(seed.toothId)) continue;
+    EXPECT_NEAR((seed.axis3 - (-infos.at(seed.toothId).m_Direction)).Length(), 0.0, 1e-12) << seed.toothId;
   }
 }
 
