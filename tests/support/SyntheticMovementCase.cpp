@@ -87,9 +87,13 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
     archObject->SetArchExist(true);
     DentalArchObject* dental = archObject->GetDentalArchObject();
     dental->SetOcclusalPlaneData(plane);
-    // The personal curve places the teeth even when the case is to have none.
-    dental->SetDentalArchPoints(MovementCaseArchPoints(arch, options.planeOrigin));
-    vtkSmartPointer<vtkPolyData> curve = dental->GetArchCurve(false);
+    // The teeth are placed along a scratch arch of the same points, so that
+    // the case may have no curve at all.
+    ArchObject scratchJaw(arch);
+    DentalArchObject* scratch = scratchJaw.GetDentalArchObject();
+    scratch->SetOcclusalPlaneData(plane);
+    scratch->SetDentalArchPoints(MovementCaseArchPoints(arch, options.planeOrigin));
+    vtkSmartPointer<vtkPolyData> curve = scratch->GetArchCurve(false);
     CVector3d n = options.planeNormal.UnitVector();
     if (arch == kUpperArch) n = -n;
 
@@ -101,7 +105,7 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
       const CVector3d origin = onCurve - n * kToothLift;
       // The frame the angle measure builds: x against the arch direction at
       // the projected origin, z the normal.
-      CVector3d t = -dental->GetArchDirectionAtPoint(origin, false);
+      CVector3d t = -scratch->GetArchDirectionAtPoint(origin, false);
       const CVector3d e = n.CrossVector(t).UnitVector();
       t = e.CrossVector(n).UnitVector();
 
@@ -140,10 +144,9 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
       feature->SetPoint(points);
       dental->SetTooth(id, tooth);
     }
-    if (!options.archControlPoints) {
-      dental->SetDentalArchPoints({});
-    } else if (options.referenceCurve) {
-      dental->UpdateDentalArch(true);
+    if (options.archControlPoints) {
+      dental->SetDentalArchPoints(MovementCaseArchPoints(arch, options.planeOrigin));
+      if (options.referenceCurve) dental->FreezeReferenceCurve();
     }
   }
 }
