@@ -406,6 +406,47 @@ void DentalArchObject::ExtendTwoPointArch() {
   RebuildPersonalCurve();
 }
 
+bool DentalArchObject::ExtendArchEnds(vtkPlane* plane) {
+  if (!plane || m_DentalArchPointCount < 5 || m_DentalArchPoints.size() < 5) return false;
+  const CVector3d origin(plane->GetOrigin()), normal(plane->GetNormal());
+  const bool upper = m_ArchType == kUpperArch;
+  const ToothID lowest = upper ? 1 : 17;
+  // From the first molars distally; the neighbour pair is one step mesial.
+  for (ToothID a = upper ? 3 : 19, b = upper ? 14 : 30; a >= lowest; --a, ++b) {
+    ToothFeatureObject* back[2] = {FeatureOf(GetToothObject(a)), FeatureOf(GetToothObject(b))};
+    ToothFeatureObject* front[2] = {FeatureOf(GetToothObject(a + 1)), FeatureOf(GetToothObject(b - 1))};
+    if (!back[0] || !back[1] || !front[0] || !front[1]) continue;
+    for (int side = 0; side < 2; ++side) {
+      const CVector3d from = Project(front[side]->GetToothEdgeMiddlePoint(), origin, normal);
+      const CVector3d to = Project(back[side]->GetToothEdgeMiddlePoint(), origin, normal);
+      m_DentalArchPoints[side == 0 ? 0 : 4] = from + Unit(to - from) * 25.0;
+    }
+    return true;
+  }
+  LOG_WARNING("no molar pair with its neighbours; the arch ends are kept");
+  return false;
+}
+
+bool DentalArchObject::GetMolarMidpoint(ArchType arch, vtkPlane* plane, CVector3d& midpoint) const {
+  if (!plane) return false;
+  const bool upper = arch == kUpperArch;
+  const ToothID lowest = upper ? 1 : 17;
+  for (ToothID a = upper ? 3 : 19, b = upper ? 14 : 30; a >= lowest; --a, ++b) {
+    ToothFeatureObject* left = FeatureOf(GetToothObject(a));
+    ToothFeatureObject* right = FeatureOf(GetToothObject(b));
+    if (!left || !right) continue;
+    const CVector3d origin(plane->GetOrigin()), normal(plane->GetNormal());
+    const CVector3d leftPoint = left->GetEdgeLineTwoEndPoints()[0];
+    const CVector3d rightPoint = right->GetEdgeLineTwoEndPoints()[0];
+    midpoint = (Project(leftPoint, origin, normal) + Project(rightPoint, origin, normal)) * 0.5;
+    LOG_INFO("leftPoint=", leftPoint[0], " ", leftPoint[1], " ", leftPoint[2]);
+    LOG_INFO("midpoint=", midpoint[0], " ", midpoint[1], " ", midpoint[2]);
+    return true;
+  }
+  LOG_WARNING("no molar pair");
+  return false;
+}
+
 void DentalArchObject::MirrorControlPoint(int side, const CVector3d& a, const CVector3d& b) {
   if (side != 1 && side != 2) return;
   if (m_DentalArchPoints.size() < 4) return;

@@ -110,6 +110,14 @@ class MOLVRALIB_API DentalArchObject {
   void ProjectControlPointsOnOcclusalPlane();
   // A two-point arch gains four points towards the back on the occlusal plane.
   void ExtendTwoPointArch();
+  // With five or more control points: points 0 and 4 go 25 mm beyond the
+  // premolars towards the first complete molar pair (with its neighbour pair
+  // towards the front), all on the plane. False, points unchanged, without
+  // such pairs.
+  bool ExtendArchEnds(vtkPlane* plane);
+  // Midpoint of the first edge end points of the first complete molar pair,
+  // projected onto the plane; false (and the point unchanged) without a pair.
+  bool GetMolarMidpoint(ArchType arch, vtkPlane* plane, CVector3d& midpoint) const;
   // Side 1: point 1 becomes the mirror of point 3 across the line a-b;
   // side 2 the other way round; other sides do nothing.
   void MirrorControlPoint(int side, const CVector3d& a, const CVector3d& b);

@@ -253,3 +253,38 @@ TEST(DentalArchGenerationTest, ServiceArchTurnedToFaceTheTeeth) {
     for (std::size_t i = 0; i < in.size(); ++i) EXPECT_NEAR((out[i] - onPlane(in)[i]).Length(), 0, 1e-9);
   }
 }
+
+TEST(DentalArchGenerationTest, ArchEndsAndMolarMidpoint) {
+  ArchTeethFixture jaw(kUpperArch);
+  const std::vector<CVector3d> seven = {CVector3d(-20, 0, 0), CVector3d(-10, 0, 10), CVector3d(0, 0, 20),
+                                        CVector3d(10, 0, 10), CVector3d(20, 0, 0),   CVector3d(1, 0, 1),
+                                        CVector3d(2, 0, 2)};
+  jaw.dental->SetDentalArchPoints(seven);
+  auto plane = vtkSmartPointer<vtkPlane>::New();
+  plane->SetNormal(0, 1, 0);
+  // Tooth 14 first-molar point lifted: the projection brings it back.
+  jaw.Feature(14)->SetToothEdgeMiddlePoint(ArchTeethFixture::Position(14) + CVector3d(0, 4, 0));
+  ASSERT_TRUE(jaw.dental->ExtendArchEnds(plane));
+  const CVector3d p4 = ArchTeethFixture::Position(4), p3 = ArchTeethFixture::Position(3);
+  const CVector3d p13 = ArchTeethFixture::Position(13), p14 = ArchTeethFixture::Position(14);
+  EXPECT_NEAR((jaw.dental->m_DentalArchPoints[0] - (p4 + (p3 - p4).UnitVector() * 25)).Length(), 0, 1e-9);
+  EXPECT_NEAR((jaw.dental->m_DentalArchPoints[4] - (p13 + (p14 - p13).UnitVector() * 25)).Length(), 0, 1e-9);
+  for (int i : {1, 2, 3, 5, 6}) EXPECT_EQ(jaw.dental->m_DentalArchPoints[i], seven[i]);
+
+  const CVector3d ends[2] = {CVector3d(-22, 3, 1), CVector3d(0, 0, 0)};
+  const CVector3d otherEnds[2] = {CVector3d(22, -1, 3), CVector3d(0, 0, 0)};
+  jaw.Feature(3)->SetEdgeLineTwoEndPoints(ends);
+  jaw.Feature(14)->SetEdgeLineTwoEndPoints(otherEnds);
+  CVector3d midpoint(9, 9, 9);
+  ASSERT_TRUE(jaw.dental->GetMolarMidpoint(kUpperArch, plane, midpoint));
+  EXPECT_NEAR((midpoint - CVector3d(0, 0, 2)).Length(), 0, 1e-12);
+
+  // Without the pairs nothing changes.
+  ArchTeethFixture front(kUpperArch, {6, 7, 8, 9, 10, 11});
+  front.dental->SetDentalArchPoints(seven);
+  EXPECT_FALSE(front.dental->ExtendArchEnds(plane));
+  EXPECT_EQ(front.dental->m_DentalArchPoints, seven);
+  midpoint = CVector3d(9, 9, 9);
+  EXPECT_FALSE(front.dental->GetMolarMidpoint(kUpperArch, plane, midpoint));
+  EXPECT_EQ(midpoint, CVector3d(9, 9, 9));
+}
