@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <vtkCellArray.h>
 #include <vtkLinearTransform.h>
 #include <vtkNew.h>
 #include <vtkParametricFunctionSource.h>
@@ -139,6 +140,7 @@ vtkSmartPointer<vtkPolyData> DentalArchObject::CreateArchCurve() const {
   const int count = std::min<int>(m_DentalArchPointCount, static_cast<int>(m_DentalArchPoints.size()));
   if (count < 1) return curve;
   vtkNew<vtkPoints> points;
+  points->SetDataTypeToDouble();
   for (int i = 0; i < count; ++i) points->InsertNextPoint(m_DentalArchPoints[i].Data());
   vtkNew<vtkParametricSpline> spline;
   spline->SetPoints(points);
@@ -447,6 +449,78 @@ bool DentalArchObject::GetMolarMidpoint(ArchType arch, vtkPlane* plane, CVector3
   return false;
 }
 
+std::vector<CVector3d> DentalArchObject::FitHermiteSegment(const CVector3d& a, const CVector3d& b, const CVector3d& ta,
+                                                           const CVector3d& tb) {
+  std::vector<CVector3d> samples;
+  for (int step = 0; step <= 100; ++step) {
+    const double t = step / 100.0, t2 = t * t, t3 = t2 * t;
+    // Rows (2, -2, 1, 1), (-3, 3, -2, -1), (0, 0, 1, 0), (1, 0, 0, 0) of the basis.
+    const double ha = 2 * t3 - 3 * t2 + 1, hb = -2 * t3 + 3 * t2, hta = t3 - 2 * t2 + t, htb = t3 - t2;
+    samples.push_back(a * ha + b * hb + ta * hta + tb * htb);
+  }
+  return samples;
+}
+
+vtkSmartPointer<vtkPolyData> DentalArchObject::BuildSegmentedArchCurve() {
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  if (m_DentalArchPointCount != 9 || m_DentalArchPoints.size() != 9) {
+    LOG_WARNING(m_DentalArchPointCount, " control points: the segmented arch needs nine");
+    return result;
+  }
+  ProjectControlPointsOnOcclusalPlane();
+  const std::vector<CVector3d>& p = m_DentalArchPoints;
+  const CVector3d origin = OcclusalOrigin(), normal = OcclusalNormal();
+
+  // The front: tangents grown or shrunk by 1 per pass until the segment
+  // passes within 1 of point 2.
+  const CVector3d d1 = Unit(p[1] - p[5]), d3 = Unit(p[6] - p[3]);
+  const CVector3d chordMiddle = (p[1] + p[3]) * 0.5, outward = Unit(p[2] - chordMiddle);
+  double scale = m_ArchType == kUpperArch ? 65 : 45;
+  std::vector<CVector3d> front;
+  for (int pass = 0; pass < 100; ++pass) {
+    front = FitHermiteSegment(p[1], p[3], d1 * scale, d3 * scale);
+    double nearest = std::numeric_limits<double>::infinity();
+    double reach = -std::numeric_limits<double>::infinity();
+    for (const CVector3d& q : front) {
+      nearest = std::min(nearest, (q - p[2]).Length());
+      reach = std::max(reach, (q - chordMiddle).DotVector(outward));
+    }
+    if (nearest <= 1) break;
+    // Longer tangents bulge the segment further out.
+    const double beyond = (p[2] - chordMiddle).DotVector(outward);
+    scale += reach < beyond ? 1 : -1;
+  }
+
+  auto side = [&](std::initializer_list<int> ids) {
+    vtkNew<vtkPoints> knots;
+    knots->SetDataTypeToDouble();
+    for (int id : ids) knots->InsertNextPoint(p[id].Data());
+    vtkNew<vtkParametricSpline> spline;
+    spline->SetPoints(knots);
+    std::vector<CVector3d> samples;
+    for (int step = 0; step <= 100; ++step) {
+      double u[3] = {step / 100.0, 0, 0}, at[3], du[9];
+      spline->Evaluate(u, at, du);
+      samples.emplace_back(at);
+    }
+    return samples;
+  };
+  std::vector<CVector3d> first = side({1, 5, 0, 7});
+  std::reverse(first.begin(), first.end());
+  std::vector<CVector3d> last = side({3, 6, 4, 8});
+
+  vtkNew<vtkPoints> points;
+  points->SetDataTypeToDouble();
+  for (std::vector<CVector3d>* part : {&first, &front, &last})
+    for (const CVector3d& q : *part) points->InsertNextPoint(Project(q, origin, normal).Data());
+  vtkNew<vtkCellArray> line;
+  line->InsertNextCell(points->GetNumberOfPoints());
+  for (vtkIdType k = 0; k < points->GetNumberOfPoints(); ++k) line->InsertCellPoint(k);
+  result->SetPoints(points);
+  result->SetLines(line);
+  return result;
+}
+
 void DentalArchObject::MirrorControlPoint(int side, const CVector3d& a, const CVector3d& b) {
   if (side != 1 && side != 2) return;
   if (m_DentalArchPoints.size() < 4) return;
@@ -477,6 +551,7 @@ bool DentalArchObject::FindEdgePair(ToothID first, ToothID second, int step, CVe
 
 vtkSmartPointer<vtkPolyData> DentalArchObject::BuildTemplate(DentalArchType type, const double (*xy)[2], int count) {
   vtkNew<vtkPoints> points;
+  points->SetDataTypeToDouble();
   for (int i = 0; i < count; ++i) points->InsertNextPoint(xy[i][0], xy[i][1], 0.0);
   vtkNew<vtkParametricSpline> spline;
   spline->SetPoints(points);

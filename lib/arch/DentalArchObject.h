@@ -118,6 +118,16 @@ class MOLVRALIB_API DentalArchObject {
   // Midpoint of the first edge end points of the first complete molar pair,
   // projected onto the plane; false (and the point unchanged) without a pair.
   bool GetMolarMidpoint(ArchType arch, vtkPlane* plane, CVector3d& midpoint) const;
+  // For a nine-point arch (points projected onto the occlusal plane in
+  // place): one polyline of the side spline through points 7, 0, 5, 1, a
+  // Hermite front segment from 1 to 3 that passes within 1 of point 2, and
+  // the side spline through 3, 6, 4, 8, each sampled every 0.01 of its
+  // parameter. Empty for any other count.
+  vtkSmartPointer<vtkPolyData> BuildSegmentedArchCurve();
+  // The Hermite segment from a to b with end tangents ta and tb, sampled
+  // every 0.01 of its parameter (101 points).
+  static std::vector<CVector3d> FitHermiteSegment(const CVector3d& a, const CVector3d& b, const CVector3d& ta,
+                                                  const CVector3d& tb);
   // Side 1: point 1 becomes the mirror of point 3 across the line a-b;
   // side 2 the other way round; other sides do nothing.
   void MirrorControlPoint(int side, const CVector3d& a, const CVector3d& b);

@@ -15,7 +15,7 @@ namespace {
 
 std::vector<CVector3d> Line(int count) {
   std::vector<CVector3d> points;
-  for (int k = 0; k < count; ++k) points.push_back(CVector3d(10.0 * k, 0.5 * k * k, 0));
+  for (int k = 0; k < count; ++k) points.push_back(CVector3d(10.1 * k + 0.123456789, 0.5 * k * k, 0.1));
   return points;
 }
 
@@ -28,7 +28,7 @@ TEST(DentalArchObjectTest, CurveOfFiveHundredPointsThroughTheControlPoints) {
   arch->SetDentalArchPoints(Line(7));
   EXPECT_EQ(arch->GetArchCurve(false), curve);  // rebuilt in place
   ASSERT_EQ(curve->GetNumberOfPoints(), 500);
-  EXPECT_NEAR((CVector3d(curve->GetPoint(0)) - CVector3d(0, 0, 0)).Length(), 0, 1e-9);
+  EXPECT_NEAR((CVector3d(curve->GetPoint(0)) - Line(7).front()).Length(), 0, 1e-9);
   EXPECT_NEAR((CVector3d(curve->GetPoint(499)) - Line(7).back()).Length(), 0, 1e-9);
   // The polyline passes by every control point.
   for (const CVector3d& p : Line(7)) {
@@ -161,11 +161,11 @@ TEST(DentalArchObjectTest, TwoPointArchAndMirroredControlPoints) {
     int changed;
     CVector3d expected;
   };
-  // The line x = 5 in the plane z = 0: a mirror swaps x about 5.
+  // The line x = 5, z = 0 along y: a mirror turns x about 5 and z about 0.
   const CVector3d a(5, -3, 0), b(5, 7, 0);
   const Row rows[] = {
-      {1, 1, CVector3d(10 - before[3][0], before[3][1], before[3][2])},
-      {2, 3, CVector3d(10 - before[1][0], before[1][1], before[1][2])},
+      {1, 1, CVector3d(10 - before[3][0], before[3][1], -before[3][2])},
+      {2, 3, CVector3d(10 - before[1][0], before[1][1], -before[1][2])},
       {3, -1, CVector3d()},
       {0, -1, CVector3d()},
   };
@@ -177,4 +177,37 @@ TEST(DentalArchObjectTest, TwoPointArchAndMirroredControlPoints) {
       EXPECT_NEAR((arch->m_DentalArchPoints[i] - want).Length(), 0, 1e-12) << row.side << " point " << i;
     }
   }
+}
+
+TEST(DentalArchObjectTest, SegmentedArchOfNinePoints) {
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    SCOPED_TRACE(arch);
+    ArchObject jaw(arch);
+    DentalArchObject* dental = jaw.GetDentalArchObject();
+    OcclusalPlaneData plane;  // normal +Y through the origin
+    dental->SetOcclusalPlaneData(&plane);
+    // Points 7, 0, 5, 1 | 2 | 3, 6, 4, 8 from left to right, lifted off the plane.
+    const double xs[9] = {-22, -8, 0, 8, 22, -15, 15, -28, 28};
+    std::vector<CVector3d> points;
+    for (int i = 0; i < 9; ++i) points.push_back(CVector3d(xs[i], 0.5 * i, 20 - 0.03 * xs[i] * xs[i]));
+    dental->SetDentalArchPoints(points);
+    vtkSmartPointer<vtkPolyData> curve = dental->BuildSegmentedArchCurve();
+    for (const CVector3d& p : dental->m_DentalArchPoints) EXPECT_EQ(p[1], 0);  // projected in place
+    ASSERT_EQ(curve->GetNumberOfPoints(), 303);
+    ASSERT_EQ(curve->GetNumberOfLines(), 1);
+    auto at = [&curve](vtkIdType k) { return CVector3d(curve->GetPoint(k)); };
+    auto flat = [](const CVector3d& p) { return CVector3d(p[0], 0, p[2]); };
+    EXPECT_NEAR((at(0) - flat(points[7])).Length(), 0, 1e-9);
+    EXPECT_NEAR((at(100) - flat(points[1])).Length(), 0, 1e-9);
+    EXPECT_NEAR((at(101) - flat(points[1])).Length(), 0, 1e-9);
+    EXPECT_NEAR((at(201) - flat(points[3])).Length(), 0, 1e-9);
+    EXPECT_NEAR((at(302) - flat(points[8])).Length(), 0, 1e-9);
+    double nearest = 1e9;
+    for (vtkIdType k = 101; k <= 201; ++k) nearest = std::min(nearest, (at(k) - flat(points[2])).Length());
+    EXPECT_LE(nearest, 1);
+    for (vtkIdType k = 0; k < 303; ++k) EXPECT_EQ(at(k)[1], 0);
+  }
+  ArchObject seven(kUpperArch);
+  seven.GetDentalArchObject()->SetDentalArchPoints(Line(7));
+  EXPECT_EQ(seven.GetDentalArchObject()->BuildSegmentedArchCurve()->GetNumberOfPoints(), 0);
 }
