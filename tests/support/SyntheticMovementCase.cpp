@@ -49,6 +49,18 @@ std::vector<CVector3d> MovementCaseArchPoints(ArchType arch, const CVector3d& pl
   return points;
 }
 
+std::map<int, CVector3d> MovementCaseKeyPoints(const CVector3d& fa, const CVector3d& mesial, const CVector3d& labial) {
+  const CVector3d centre = fa - labial, tongue = fa - labial * 2.0;
+  return {{1, centre + mesial * 1.5},
+          {2, centre - mesial * 1.5},
+          {3, fa},
+          {4, tongue},
+          {5, fa + mesial * 1.2},
+          {6, tongue + mesial * 1.2},
+          {7, fa - mesial * 1.2},
+          {8, tongue - mesial * 1.2}};
+}
+
 void WriteOcclusalPlaneFile(const std::string& caseFolder, const CVector3d& normal, const CVector3d& origin) {
   fs::create_directories(fs::u8path(caseFolder + "UserDataInfo"));
   SafeFileWriter writer(caseFolder + OcclusalPlaneData::kFileName);
@@ -142,6 +154,14 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
       feature->SetEdgeLineTwoEndPoints(ends);
       const CVector3d points[3] = {synthetic.faPoint, synthetic.faUpPoint, synthetic.tip};
       feature->SetPoint(points);
+      if (options.keyPoints) {
+        const CVector3d middle(curve->GetPoint(curve->GetNumberOfPoints() / 2));
+        const CVector3d mesial = t.DotVector(middle - origin) >= 0 ? t : -t;
+        CVector3d inside;
+        for (const CVector3d& p : MovementCaseArchPoints(arch, options.planeOrigin)) inside = inside + p / 7.0;
+        const CVector3d labial = e.DotVector(origin - inside) >= 0 ? e : -e;
+        feature->SetKeyPoints(MovementCaseKeyPoints(synthetic.faPoint, mesial, labial));
+      }
       dental->SetTooth(id, tooth);
     }
     if (options.archControlPoints) {

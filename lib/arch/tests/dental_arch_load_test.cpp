@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,4 +102,39 @@ TEST_F(DentalArchLoadTest, WithoutAStoredArchOneIsGenerated) {
     const double full = (dental->m_DentalArchPoints.front() - dental->m_DentalArchPoints.back()).Length();
     EXPECT_NEAR(full - loaded, arch == kUpperArch ? 10 : 7, 1e-4);
   }
+}
+
+// The movement case with key points: the arch runs along the teeth's
+// DistantLip points, from the lowest tooth id to the highest.
+TEST(DentalArchKeyPointCaseTest, ArchAlongTheDistantLipPoints) {
+  const std::string dir = molvra::test::MakeTempDir("arch-keys");
+  MolvraData data;
+  molvra::test::MovementCaseOptions options;
+  options.keyPoints = true;
+  molvra::test::BuildMovementCase(data, dir, "c1", options);
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    SCOPED_TRACE(arch);
+    DentalArchObject* dental = data.GetMouthObject()->GetArchObject(arch)->GetDentalArchObject();
+    std::vector<CVector3d> keys;  // in the plane z = 0, in tooth id order
+    for (const auto& entry : dental->GetTeeth()) {
+      const CVector3d k = entry.second->GetToothFeatureObject()->GetKeyPoints().at(7);
+      keys.push_back(CVector3d(k[0], k[1], 0));
+    }
+    ASSERT_EQ(keys.size(), 16u);
+    ASSERT_TRUE(dental->GenerateDentalArch(true));
+    ASSERT_EQ(dental->m_DentalArchPointCount, 7);
+    for (const CVector3d& p : dental->m_DentalArchPoints) {
+      const CVector3d flat(p[0], p[1], 0);
+      double best = 1e9;
+      for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
+        const CVector3d a = keys[k], b = keys[k + 1];
+        const double t = std::clamp((flat - a).DotVector(b - a) / (b - a).DotVector(b - a), 0.0, 1.0);
+        best = std::min(best, (a + (b - a) * t - flat).Length());
+      }
+      EXPECT_LT(best, 0.5);
+    }
+    const CVector3d first(dental->m_DentalArchPoints.front()[0], dental->m_DentalArchPoints.front()[1], 0);
+    EXPECT_LT((first - keys.front()).Length(), 0.5);
+  }
+  fs::remove_all(dir);
 }
