@@ -449,6 +449,86 @@ bool DentalArchObject::GetMolarMidpoint(ArchType arch, vtkPlane* plane, CVector3
   return false;
 }
 
+vtkSmartPointer<vtkPolyData> DentalArchObject::CreateCirclePolyData(const CVector3d& centre, double radius,
+                                                                    vtkPlane* plane) {
+  auto circle = vtkSmartPointer<vtkPolyData>::New();
+  const CVector3d normal = Unit(CVector3d(plane->GetNormal()));
+  if (normal.Length() == 0) return circle;
+  // Two in-plane axes of the circle.
+  CVector3d u = Unit(normal.CrossVector(CVector3d(1, 0, 0)));
+  if (u.Length() == 0) u = Unit(normal.CrossVector(CVector3d(0, 1, 0)));
+  const CVector3d v = normal.CrossVector(u);
+  vtkNew<vtkPoints> points;
+  points->SetDataTypeToDouble();
+  const CVector3d origin(plane->GetOrigin());
+  for (int step = 0; step < 360; ++step) {
+    const double angle = step * 3.1415926 / 180;
+    const CVector3d p = centre + u * (radius * std::cos(angle)) + v * (radius * std::sin(angle));
+    points->InsertNextPoint(Project(p, origin, normal).Data());
+  }
+  circle->SetPoints(points);
+  return circle;
+}
+
+bool DentalArchObject::AdjustArchToCircle(ArchType arch, vtkPlane* plane, const CVector3d& point) {
+  if (!plane || m_DentalArchPoints.size() < 3) return false;
+  const CVector3d origin(plane->GetOrigin()), normal = Unit(CVector3d(plane->GetNormal()));
+  if (normal.Length() == 0) return false;
+  const bool upper = arch == kUpperArch;
+  const ToothID lowest = upper ? 1 : 17;
+  for (ToothID a = upper ? 3 : 19, b = upper ? 14 : 30; a >= lowest; --a, ++b) {
+    ToothFeatureObject* back[2] = {FeatureOf(GetToothObject(a)), FeatureOf(GetToothObject(b))};
+    ToothFeatureObject* front[2] = {FeatureOf(GetToothObject(a + 1)), FeatureOf(GetToothObject(b - 1))};
+    if (!back[0] || !back[1] || !front[0] || !front[1]) continue;
+    CVector3d rear[2], fore[2];
+    for (int side = 0; side < 2; ++side) {
+      rear[side] = Project(back[side]->GetToothEdgeMiddlePoint(), origin, normal);
+      fore[side] = Project(front[side]->GetToothEdgeMiddlePoint(), origin, normal);
+    }
+    const CVector3d centre = (fore[0] + fore[1]) * 0.5;
+    const double radius = (Project(point, origin, normal) - centre).Length();
+    vtkSmartPointer<vtkPolyData> circle = CreateCirclePolyData(centre, radius, plane);
+    // The circle sample nearest the line from q along d, ahead of q.
+    auto meet = [&circle](const CVector3d& q, const CVector3d& d) {
+      CVector3d best = q;
+      double closest = std::numeric_limits<double>::infinity();
+      for (vtkIdType k = 0; k < circle->GetNumberOfPoints(); ++k) {
+        const CVector3d s(circle->GetPoint(k));
+        const double along = (s - q).DotVector(d);
+        if (along <= 0) continue;
+        const double off = (s - q - d * along).Length();
+        if (off < closest) {
+          closest = off;
+          best = s;
+        }
+      }
+      return best;
+    };
+    const CVector3d across = Unit(fore[1] - fore[0]);
+    CVector3d forward = Unit(normal.CrossVector(across));
+    if (forward.DotVector(centre - (rear[0] + rear[1]) * 0.5) < 0) forward = -forward;
+    const CVector3d leftDirection = Unit(fore[0] - rear[0]), rightDirection = Unit(fore[1] - rear[1]);
+    const CVector3d left = meet(fore[0], leftDirection), right = meet(fore[1], rightDirection);
+    // Slopes of the two extensions against the front pair's line.
+    auto slope = [&across, &forward](const CVector3d& d) {
+      const double x = d.DotVector(across);
+      return x != 0 ? d.DotVector(forward) / x : std::numeric_limits<double>::infinity();
+    };
+    const double leftSlope = slope(leftDirection), rightSlope = slope(rightDirection);
+    LOG_INFO("leftIntersectionPoint=", left[0], " ", left[1], " ", left[2]);
+    LOG_INFO("rightIntersectionPoint=", right[0], " ", right[1], " ", right[2]);
+    LOG_INFO("leftSlope=", leftSlope);
+    LOG_INFO("rightSlope=", rightSlope);
+    LOG_INFO(leftSlope > rightSlope ? "leftSlope > rightSlope" : "leftSlope <= rightSlope");
+    const CVector3d emboss = meet(centre, forward);
+    LOG_INFO("embossIntersection=", emboss[0], " ", emboss[1], " ", emboss[2]);
+    m_DentalArchPoints[2] = emboss;
+    return true;
+  }
+  LOG_WARNING("no molar pair with its neighbours; the arch is kept");
+  return false;
+}
+
 std::vector<CVector3d> DentalArchObject::FitHermiteSegment(const CVector3d& a, const CVector3d& b, const CVector3d& ta,
                                                            const CVector3d& tb) {
   std::vector<CVector3d> samples;

@@ -118,6 +118,13 @@ class MOLVRALIB_API DentalArchObject {
   // Midpoint of the first edge end points of the first complete molar pair,
   // projected onto the plane; false (and the point unchanged) without a pair.
   bool GetMolarMidpoint(ArchType arch, vtkPlane* plane, CVector3d& midpoint) const;
+  // With the pairs of ExtendArchEnds: the circle in the plane centred
+  // between the front pair through the given point; control point 2 moves to
+  // where the in-plane perpendicular to the front pair, forwards, meets it.
+  // False, points unchanged, without the pairs or with fewer than three points.
+  bool AdjustArchToCircle(ArchType arch, vtkPlane* plane, const CVector3d& point);
+  // 360 points at 1-degree steps on the circle in the plane, projected onto it.
+  static vtkSmartPointer<vtkPolyData> CreateCirclePolyData(const CVector3d& centre, double radius, vtkPlane* plane);
   // For a nine-point arch (points projected onto the occlusal plane in
   // place): one polyline of the side spline through points 7, 0, 5, 1, a
   // Hermite front segment from 1 to 3 that passes within 1 of point 2, and

@@ -288,3 +288,33 @@ TEST(DentalArchGenerationTest, ArchEndsAndMolarMidpoint) {
   EXPECT_FALSE(front.dental->GetMolarMidpoint(kUpperArch, plane, midpoint));
   EXPECT_EQ(midpoint, CVector3d(9, 9, 9));
 }
+
+TEST(DentalArchGenerationTest, FrontPointOnTheCircleBetweenThePremolars) {
+  ArchTeethFixture jaw(kUpperArch);
+  const std::vector<CVector3d> seven = {CVector3d(-20, 0, 0), CVector3d(-10, 0, 10), CVector3d(0, 0, 20),
+                                        CVector3d(10, 0, 10), CVector3d(20, 0, 0),   CVector3d(1, 0, 1),
+                                        CVector3d(2, 0, 2)};
+  jaw.dental->SetDentalArchPoints(seven);
+  auto plane = vtkSmartPointer<vtkPlane>::New();
+  plane->SetNormal(0, 1, 0);
+  // Premolars 4 and 13 stand symmetric: the circle's centre lies on x = 0,
+  // and its forward point is radius ahead of it.
+  const CVector3d centre = (ArchTeethFixture::Position(4) + ArchTeethFixture::Position(13)) * 0.5;
+  ASSERT_NEAR(centre[0], 0, 1e-9);
+  const double radius = 12;
+  ASSERT_TRUE(jaw.dental->AdjustArchToCircle(kUpperArch, plane, centre + CVector3d(radius, 3, 0)));
+  EXPECT_NEAR((jaw.dental->m_DentalArchPoints[2] - (centre + CVector3d(0, 0, radius))).Length(), 0, 1e-6);
+  for (int i : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(jaw.dental->m_DentalArchPoints[i], seven[i]);
+
+  vtkSmartPointer<vtkPolyData> circle = DentalArchObject::CreateCirclePolyData(centre, radius, plane);
+  ASSERT_EQ(circle->GetNumberOfPoints(), 360);
+  for (vtkIdType k = 0; k < 360; k += 45) {
+    EXPECT_NEAR((CVector3d(circle->GetPoint(k)) - centre).Length(), radius, 1e-9);
+    EXPECT_EQ(circle->GetPoint(k)[1], 0);
+  }
+
+  ArchTeethFixture front(kUpperArch, {6, 7, 8, 9, 10, 11});
+  front.dental->SetDentalArchPoints(seven);
+  EXPECT_FALSE(front.dental->AdjustArchToCircle(kUpperArch, plane, CVector3d(1, 0, 0)));
+  EXPECT_EQ(front.dental->m_DentalArchPoints, seven);
+}
