@@ -84,7 +84,7 @@ const char* ImplausibleValue(MouthObject* mouth) {
     ArchObject* jaw = mouth->GetArchObject(arch);
     if (!Plausible(jaw->GetArchPolyData())) return "jaw mesh";
     if (!Plausible(jaw->GetArchTransform()->GetMatrix())) return "jaw transform";
-    for (const CVector3d& p : jaw->GetDentalArchObject()->m_controlPoints)
+    for (const CVector3d& p : jaw->GetDentalArchObject()->m_DentalArchPoints)
       if (!Plausible(p)) return "dental arch point";
   }
   for (ToothID id = 1; id <= 32; ++id) {

@@ -177,7 +177,7 @@ bool MouthObject::LoadRtdFile(const std::string& workPath) {
 
   LoadAngleCalBowData();
   LoadTeethTypeData();
-  m_occlusalPlaneData->ReadFromFile(m_patientPath);
+  LoadOcclusalPlaneData();
   LoadDentalArchData();
   LoadCmvCreateTeethBase();
   return true;

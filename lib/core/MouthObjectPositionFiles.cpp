@@ -236,9 +236,9 @@ bool MouthObject::LoadDentalArchData() {
     list.resize(counts[j]);
     if (counts[j] == 7) {
       arch->SetDentalArchPoints(list);
-    } else if (counts[j] == 5 && arch->m_controlPoints.size() >= 5) {
+    } else if (counts[j] == 5 && arch->m_DentalArchPoints.size() >= 5) {
       // Complete a five-point arch with the midpoints of its current points.
-      const std::vector<CVector3d>& held = arch->m_controlPoints;
+      const std::vector<CVector3d>& held = arch->m_DentalArchPoints;
       list.push_back((held[0] + held[1]) * 0.5);
       list.push_back((held[3] + held[4]) * 0.5);
       if (j == 1) std::reverse(list.begin(), list.end());

@@ -49,6 +49,18 @@ std::vector<CVector3d> MovementCaseArchPoints(ArchType arch, const CVector3d& pl
   return points;
 }
 
+std::map<int, CVector3d> MovementCaseKeyPoints(const CVector3d& fa, const CVector3d& mesial, const CVector3d& labial) {
+  const CVector3d centre = fa - labial, tongue = fa - labial * 2.0;
+  return {{1, centre + mesial * 1.5},
+          {2, centre - mesial * 1.5},
+          {3, fa},
+          {4, tongue},
+          {5, fa + mesial * 1.2},
+          {6, tongue + mesial * 1.2},
+          {7, fa - mesial * 1.2},
+          {8, tongue - mesial * 1.2}};
+}
+
 void WriteOcclusalPlaneFile(const std::string& caseFolder, const CVector3d& normal, const CVector3d& origin) {
   fs::create_directories(fs::u8path(caseFolder + "UserDataInfo"));
   SafeFileWriter writer(caseFolder + OcclusalPlaneData::kFileName);
@@ -87,9 +99,13 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
     archObject->SetArchExist(true);
     DentalArchObject* dental = archObject->GetDentalArchObject();
     dental->SetOcclusalPlaneData(plane);
-    // The personal curve places the teeth even when the case is to have none.
-    dental->SetDentalArchPoints(MovementCaseArchPoints(arch, options.planeOrigin));
-    vtkSmartPointer<vtkPolyData> curve = dental->GetArchCurve(false);
+    // The teeth are placed along a scratch arch of the same points, so that
+    // the case may have no curve at all.
+    ArchObject scratchJaw(arch);
+    DentalArchObject* scratch = scratchJaw.GetDentalArchObject();
+    scratch->SetOcclusalPlaneData(plane);
+    scratch->SetDentalArchPoints(MovementCaseArchPoints(arch, options.planeOrigin));
+    vtkSmartPointer<vtkPolyData> curve = scratch->GetArchCurve(false);
     CVector3d n = options.planeNormal.UnitVector();
     if (arch == kUpperArch) n = -n;
 
@@ -101,7 +117,7 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
       const CVector3d origin = onCurve - n * kToothLift;
       // The frame the angle measure builds: x against the arch direction at
       // the projected origin, z the normal.
-      CVector3d t = -dental->GetArchDirectionAtPoint(origin, false);
+      CVector3d t = -scratch->GetArchDirectionAtPoint(origin, false);
       const CVector3d e = n.CrossVector(t).UnitVector();
       t = e.CrossVector(n).UnitVector();
 
@@ -138,12 +154,19 @@ void BuildMovementCase(MolvraData& data, const std::string& folder, const std::s
       feature->SetEdgeLineTwoEndPoints(ends);
       const CVector3d points[3] = {synthetic.faPoint, synthetic.faUpPoint, synthetic.tip};
       feature->SetPoint(points);
+      if (options.keyPoints) {
+        const CVector3d middle(curve->GetPoint(curve->GetNumberOfPoints() / 2));
+        const CVector3d mesial = t.DotVector(middle - origin) >= 0 ? t : -t;
+        CVector3d inside;
+        for (const CVector3d& p : MovementCaseArchPoints(arch, options.planeOrigin)) inside = inside + p / 7.0;
+        const CVector3d labial = e.DotVector(origin - inside) >= 0 ? e : -e;
+        feature->SetKeyPoints(MovementCaseKeyPoints(synthetic.faPoint, mesial, labial));
+      }
       dental->SetTooth(id, tooth);
     }
-    if (!options.archControlPoints) {
-      dental->SetDentalArchPoints({});
-    } else if (options.referenceCurve) {
-      dental->UpdateDentalArch(true);
+    if (options.archControlPoints) {
+      dental->SetDentalArchPoints(MovementCaseArchPoints(arch, options.planeOrigin));
+      if (options.referenceCurve) dental->FreezeReferenceCurve();
     }
   }
 }

@@ -57,7 +57,7 @@ std::string ModelSignature(MouthObject* mouth) {
   s << CaseSignature(mouth);
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     s << "arch " << arch;
-    for (const CVector3d& p : mouth->GetArchObject(arch)->GetDentalArchObject()->m_controlPoints)
+    for (const CVector3d& p : mouth->GetArchObject(arch)->GetDentalArchObject()->m_DentalArchPoints)
       s << " (" << p[0] << ',' << p[1] << ',' << p[2] << ')';
     s << '\n';
   }
@@ -108,6 +108,17 @@ std::string ReadAll(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The model after loading without the arch file; the good file is back in
+// place and loaded again afterwards.
+std::string NoArchFileSignature(MouthObject* mouth, const std::string& path, const std::string& good) {
+  fs::remove(path);
+  mouth->LoadDentalArchData();
+  const std::string signature = ModelSignature(mouth);
+  WriteFile(path, good);
+  mouth->LoadDentalArchData();
+  return signature;
+}
 
 // Cut points: every byte of the first 64, then a spread over the rest.
 std::vector<size_t> CutPoints(size_t size) {
@@ -165,6 +176,13 @@ TEST_F(CaseFileDamageTest, StateFilesLeaveTheModelUnchanged) {
     const std::string path = dir + "/" + kind.file;
     const std::string good = ReadAll(path);
     ASSERT_FALSE(good.empty()) << kind.name;
+    // A refused arch file counts as a missing one: the arches are generated
+    // from the teeth. Every other refused file changes nothing.
+    std::string expected = before;
+    if (kind.file == std::string("UserDataInfo/DentalArchData.dat")) {
+      expected = NoArchFileSignature(mouth, path, good);
+      ASSERT_NE(expected, before);
+    }
     for (const std::string& bytes : Variants(good)) {
       WriteFile(path, bytes);
       const bool result = kind.load(mouth);
@@ -177,7 +195,7 @@ TEST_F(CaseFileDamageTest, StateFilesLeaveTheModelUnchanged) {
         continue;
       }
       EXPECT_FALSE(result) << kind.name << " cut at " << bytes.size();
-      ASSERT_EQ(FirstDifference(ModelSignature(mouth), before), "") << kind.name << " cut at " << bytes.size();
+      ASSERT_EQ(FirstDifference(ModelSignature(mouth), expected), "") << kind.name << " cut at " << bytes.size();
     }
     WriteFile(path, good);
   }
@@ -402,8 +420,8 @@ TEST_F(CaseFileDamageTest, ImplausibleToothBaseValuesAreRefused) {
 TEST_F(CaseFileDamageTest, ImplausibleDentalArchPointIsRefused) {
   MouthObject* mouth = data.GetMouthObject();
   DentalArchObject* upper = mouth->GetArchObject(kUpperArch)->GetDentalArchObject();
-  const std::string before = ModelSignature(mouth);
   const std::string path = dir + "/UserDataInfo/DentalArchData.dat";
+  const std::string before = NoArchFileSignature(mouth, path, ReadAll(path));
   for (double value : {kNaN, 5e303, -kInfinity}) {
     CaseFileBytes file;
     file.raw(DentalArchFile());

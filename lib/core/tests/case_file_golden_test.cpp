@@ -414,9 +414,9 @@ TEST_F(CaseFileGoldenTest, DentalArchCounts) {
 
   archFile(4, 3, 3, 4);  // 7 and 7
   ASSERT_TRUE(Mouth()->LoadDentalArchData());
-  ASSERT_EQ(upper->m_controlPoints.size(), 7u);
-  EXPECT_EQ(upper->m_controlPoints[6], CVector3d(6, 0, 0));
-  EXPECT_EQ(lower->m_controlPoints[6], CVector3d(0, 6, 0));
+  ASSERT_EQ(upper->m_DentalArchPoints.size(), 7u);
+  EXPECT_EQ(upper->m_DentalArchPoints[6], CVector3d(6, 0, 0));
+  EXPECT_EQ(lower->m_DentalArchPoints[6], CVector3d(0, 6, 0));
   EXPECT_NE(upper->GetTeeth().count(3), 0u);
   EXPECT_NE(lower->GetTeeth().count(19), 0u);
 
@@ -424,14 +424,14 @@ TEST_F(CaseFileGoldenTest, DentalArchCounts) {
   archFile(5, 5, 4, 4);  // 9 and 9: refitted
   ASSERT_TRUE(Mouth()->LoadDentalArchData());
   EXPECT_EQ(upper->GetUpdateCount(), refits + 1);
-  EXPECT_EQ(upper->m_controlPoints.size(), 7u);
+  EXPECT_EQ(upper->m_DentalArchPoints.size(), 7u);
 
   archFile(3, 3, 2, 2);  // 5 and 5: completed from the points held
   ASSERT_TRUE(Mouth()->LoadDentalArchData());
-  ASSERT_EQ(upper->m_controlPoints.size(), 7u);
-  EXPECT_EQ(upper->m_controlPoints[5], CVector3d(0.5, 0, 0));  // midpoint of held 0 and 1
-  EXPECT_EQ(upper->m_controlPoints[6], CVector3d(3.5, 0, 0));  // midpoint of held 3 and 4
-  EXPECT_EQ(lower->m_controlPoints[0], CVector3d(0, 3.5, 0));  // the lower list is reversed
+  ASSERT_EQ(upper->m_DentalArchPoints.size(), 7u);
+  EXPECT_EQ(upper->m_DentalArchPoints[5], CVector3d(0.5, 0, 0));  // midpoint of held 0 and 1
+  EXPECT_EQ(upper->m_DentalArchPoints[6], CVector3d(3.5, 0, 0));  // midpoint of held 3 and 4
+  EXPECT_EQ(lower->m_DentalArchPoints[0], CVector3d(0, 3.5, 0));  // the lower list is reversed
 
   fs::remove(Path("UserDataInfo/DentalArchData.dat"));
   EXPECT_FALSE(Mouth()->LoadDentalArchData());
