@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "SharedHelpers.h"
+#include "core/SafeFileWriter.h"
 
 const char* const IniSetting::kConfigFileName = "vtkTraining.dll";
 // The demo case server of a fresh installation runs on this machine.
@@ -144,17 +145,69 @@ QString IniSetting::GetWorkDir() {
   return value;
 }
 
-void IniSetting::SetWorkDir(const QString& dir) {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  settings.setValue("Setting/workDir", dir);
-  settings.sync();
-  if (settings.status() != QSettings::NoError) {
-    qWarning() << "Failed to write config:"
-               << (settings.status() == QSettings::AccessError ? "AccessError" : "FormatError");
-  } else {
-    qDebug() << "Successfully updated workDir to:" << dir;
+bool IniSetting::SetWorkDir(const QString& dir) {
+  // GetWorkDir reads the raw "workDir=" line, so the value is written raw
+  // too: the INI writer would quote or escape commas, a leading "@" or
+  // quotes, and the reader would see those characters.
+  if (dir.contains('\n') || dir.contains('\r')) {
+    qWarning() << "Refused a work folder with a line break";
+    return false;
   }
+  const QString path = GetConfigFilePath();
+  constexpr qint64 kMaxConfigBytes = 1024 * 1024;
+  QStringList lines;
+  QFile file(path);
+  if (file.exists()) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes) {
+      qWarning() << "Failed to read config before writing workDir";
+      return false;
+    }
+    lines = QString::fromUtf8(file.read(kMaxConfigBytes)).split('\n');
+    file.close();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  }
+  for (QString& line : lines) {
+    if (line.endsWith('\r')) line.chop(1);
+  }
+  const QString entry = "workDir=" + dir;
+  int section = -1;
+  int sectionEnd = lines.size();
+  bool replaced = false;
+  for (int i = 0; i < lines.size(); ++i) {
+    const QString trimmed = lines[i].trimmed();
+    if (trimmed.startsWith('[')) {
+      if (section >= 0 && sectionEnd == lines.size()) sectionEnd = i;
+      if (trimmed == "[Setting]") section = i;
+    } else if (section >= 0 && sectionEnd == lines.size() && lines[i].startsWith("workDir=")) {
+      lines[i] = entry;
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) {
+    if (section < 0) {
+      if (!lines.isEmpty() && !lines.last().isEmpty()) lines << QString();
+      lines << "[Setting]" << entry;
+    } else {
+      // Before the blank lines that end the section.
+      int at = sectionEnd;
+      while (at > section + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+      lines.insert(at, entry);
+    }
+  }
+  SafeFileWriter writer(path.toUtf8().toStdString());
+  if (!writer.IsOpen()) {
+    qWarning() << "Failed to write config: cannot open";
+    return false;
+  }
+  const QByteArray bytes = (lines.join('\n') + '\n').toUtf8();
+  writer.Stream().write(bytes.constData(), bytes.size());
+  if (!writer.Commit()) {
+    qWarning() << "Failed to write config: workDir not saved";
+    return false;
+  }
+  qDebug() << "Successfully updated workDir";
+  return true;
 }
 
 void IniSetting::SetServerSettings(const QString& addr, int port, const QString& workDir) {
