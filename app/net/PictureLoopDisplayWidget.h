@@ -16,8 +16,10 @@ class PictureLoopDisplayWidget : public QWidget {
   double GetIndicatorWidth() const;
 
   int CurrentIndex() const { return m_current; }
-  // The timer, so that a test can step it instead of waiting.
-  QTimer* LoopTimer() { return &m_timer; }
+  // The timer's tick: the next picture, after the last the first.
+  void OnTimeout();
+  // The timer, so that a test can check it and step with OnTimeout.
+  const QTimer* LoopTimer() const { return &m_timer; }
 
   // The one banner picture of the interface language.
   static QList<QPixmap> BannerForLanguage(int language);
@@ -26,8 +28,6 @@ class PictureLoopDisplayWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void OnTimeout();
-
   QList<QPixmap> m_pixmaps;
   int m_current = 0;
   QBrush m_barBrush;
