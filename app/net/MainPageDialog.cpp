@@ -120,7 +120,8 @@ void MainPageDialog::BuildForm() {
   m_pictureFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   m_pictureFrame->setFrameShape(QFrame::Box);
   m_pictureFrame->setFrameShadow(QFrame::Plain);
-  row->addWidget(m_pictureFrame);
+  // The banner takes the width the gap does not need.
+  row->addWidget(m_pictureFrame, 1);
 }
 
 void MainPageDialog::SetupMainButtons() {

@@ -81,11 +81,16 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   m_labLanguageIntro = NamedLabel("labLanguageIntro", right);
   m_labLanguage = NamedLabel("labLanguage", right);
   m_btnModifyLanguage = FlatButton("btnModifyLanguage", right);
+  // "language" does not fit in 60 px at 15 px.
+  m_btnModifyLanguage->setMaximumWidth(80);
   auto* line = new QFrame(right);
   line->setObjectName("lineRow");
   line->setFixedHeight(1);
   m_labWorkDirTitle = NamedLabel("labWorkDirTitle", right);
   m_labWorkDir = NamedLabel("labWorkDir", right);
+  // A long folder must not widen the fixed-size dialog.
+  m_labWorkDir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  m_labWorkDir->setWordWrap(true);
   m_btnModifyWorkDir = FlatButton("btnModifyWorkDir", right);
   rightColumn->addWidget(m_labLanguageTitle);
   rightColumn->addWidget(m_labLanguageIntro);
@@ -101,9 +106,8 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   rightColumn->addWidget(m_labWorkDirTitle);
   auto* folderRow = new QHBoxLayout();
   folderRow->setSpacing(12);
-  folderRow->addWidget(m_labWorkDir);
+  folderRow->addWidget(m_labWorkDir, 1);
   folderRow->addWidget(m_btnModifyWorkDir);
-  folderRow->addStretch();
   rightColumn->addLayout(folderRow);
   rightColumn->addStretch();
   row->addWidget(left);
@@ -116,6 +120,7 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   m_btnModifyWorkDir->setText(QString::fromUtf8("修改位置"));
   SetLanguageTexts(IniSetting::GetLanguage());
   m_labWorkDir->setText(GetWorkDirText());
+  m_labWorkDir->setToolTip(m_labWorkDir->text());
   RefreshAvatar();
   connect(m_btnModifyLanguage, &QPushButton::clicked, this,
           [this] { emit changeLanguageClicked(IniSetting::GetLanguage()); });
@@ -167,4 +172,5 @@ void SoftwareSettingWidget::onWorkDirChange() {
     return;
   }
   m_labWorkDir->setText(workDir);
+  m_labWorkDir->setToolTip(workDir);
 }
