@@ -170,18 +170,19 @@ bool IniSetting::SetWorkDir(const QString& dir) {
     if (line.endsWith('\r')) line.chop(1);
   }
   const QString entry = "workDir=" + dir;
+  // The line GetWorkDir reads: the first one, whatever its section.
+  bool replaced = false;
   int section = -1;
   int sectionEnd = lines.size();
-  bool replaced = false;
   for (int i = 0; i < lines.size(); ++i) {
+    if (!replaced && lines[i].startsWith("workDir=")) {
+      lines[i] = entry;
+      replaced = true;
+    }
     const QString trimmed = lines[i].trimmed();
     if (trimmed.startsWith('[')) {
       if (section >= 0 && sectionEnd == lines.size()) sectionEnd = i;
       if (trimmed == "[Setting]") section = i;
-    } else if (section >= 0 && sectionEnd == lines.size() && lines[i].startsWith("workDir=")) {
-      lines[i] = entry;
-      replaced = true;
-      break;
     }
   }
   if (!replaced) {
@@ -195,6 +196,8 @@ bool IniSetting::SetWorkDir(const QString& dir) {
       lines.insert(at, entry);
     }
   }
+  // A first start has no settings folder yet.
+  QDir().mkpath(QFileInfo(path).absolutePath());
   SafeFileWriter writer(path.toUtf8().toStdString());
   if (!writer.IsOpen()) {
     qWarning() << "Failed to write config: cannot open";

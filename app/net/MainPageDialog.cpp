@@ -18,9 +18,9 @@
 #include "net/MainPageButton.h"
 #include "net/MainPageSettingButton.h"
 #include "net/NetworkRequestFrame.h"
-#include "net/PictureLoader.h"
 #include "net/PictureLoopDisplayWidget.h"
 #include "net/SettingFramelessWidget.h"
+#include "net/SettingsUi.h"
 #include "net/UserSettingWidget.h"
 #include "widgets/MessageBoxFramelessWidget.h"
 
@@ -163,16 +163,7 @@ void MainPageDialog::onUserIconRefresh() {
 }
 
 void MainPageDialog::SetAvatar(QLabel* label, const QString& url, const QString& objectName) {
-  label->setStyleSheet(QString("QLabel#%1{width:100px;height:100px;border-radius:50px;border:1px solid lightgrey;"
-                               "background-color:#F5F5F5;}")
-                           .arg(objectName));
-  label->setAlignment(Qt::AlignCenter);
-  QImage picture;
-  if (url.isEmpty() ||
-      !PictureLoader::LoadFromBytes(NetworkRequestFrame::GetInstance()->GetUrlContent(url, false), &picture)) {
-    picture.load(":/images/patientLogo.png");
-  }
-  label->setPixmap(RoundedPixmap(QPixmap::fromImage(picture), 50));
+  settings_ui::ShowAvatar(label, url, objectName, 100);
 }
 
 void MainPageDialog::onUserLogout() {

@@ -289,3 +289,35 @@ TEST(SettingDialog, TabsLogoutAndClose) {
     EXPECT_EQ(settings.exec(), 1);
   }
 }
+
+TEST(WorkDirFile, TheLineTheReaderReadsIsRewrittenAndTheRestKeptByteForByte) {
+  const QString config = IniSetting::GetConfigFilePath();
+  QFile file(config);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray original = file.readAll();
+  file.close();
+  struct Row {
+    QByteArray before;
+    QString workDir;
+    QByteArray after;
+  };
+  const Row rows[] = {
+      {"[Other]\r\nworkDir=E:/old\r\n[Setting]\r\nport=80\r\n", "/x/a,b",
+       "[Other]\nworkDir=/x/a,b\n[Setting]\nport=80\n"},
+      {"[Setting]\nport=80\n\n[Net]\nhost=h\n", "/x/@y", "[Setting]\nport=80\nworkDir=/x/@y\n\n[Net]\nhost=h\n"},
+      {"[Net]\nhost=h\n", "Default", "[Net]\nhost=h\n\n[Setting]\nworkDir=Default\n"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(row.before);
+    file.close();
+    ASSERT_TRUE(IniSetting::SetWorkDir(row.workDir));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), row.after);
+    file.close();
+    EXPECT_EQ(IniSetting::GetWorkDir(), row.workDir);
+  }
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(original);
+  file.close();
+}
