@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "SharedHelpers.h"
+#include "core/SafeFileWriter.h"
 
 const char* const IniSetting::kConfigFileName = "vtkTraining.dll";
 // The demo case server of a fresh installation runs on this machine.
@@ -35,11 +36,29 @@ QVariant ReadMain(const QString& key, const QVariant& fallback = QVariant()) {
   return settings.value(key, fallback);
 }
 
-// The settings object writes the file back when it goes out of scope.
+// The INI writer rewrites the whole file and re-serialises the raw
+// "workDir=" line as it parsed it (a comma becomes a list, quotes and a
+// leading "@" change), so every write puts that line back as it was.
+class RawWorkDirKeeper {
+ public:
+  RawWorkDirKeeper() : m_had(QFileInfo::exists(IniSetting::GetConfigFilePath())) {
+    if (m_had) m_workDir = IniSetting::GetWorkDir();
+  }
+  ~RawWorkDirKeeper() {
+    if (m_had && !m_workDir.isEmpty() && IniSetting::GetWorkDir() != m_workDir) IniSetting::SetWorkDir(m_workDir);
+  }
+
+ private:
+  bool m_had;
+  QString m_workDir;
+};
+
 void WriteMain(const QString& key, const QVariant& value) {
+  RawWorkDirKeeper keep;
   QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
   UseUtf8(settings);
   settings.setValue(key, value);
+  settings.sync();
 }
 
 QString TemplatePath() { return IniSetting::GetTemplateFolder() + "/" + IniSetting::kConfigFileName; }
@@ -144,25 +163,85 @@ QString IniSetting::GetWorkDir() {
   return value;
 }
 
-void IniSetting::SetWorkDir(const QString& dir) {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  settings.setValue("Setting/workDir", dir);
-  settings.sync();
-  if (settings.status() != QSettings::NoError) {
-    qWarning() << "Failed to write config:"
-               << (settings.status() == QSettings::AccessError ? "AccessError" : "FormatError");
-  } else {
-    qDebug() << "Successfully updated workDir to:" << dir;
+bool IniSetting::SetWorkDir(const QString& dir) {
+  // GetWorkDir reads the raw "workDir=" line, so the value is written raw
+  // too: the INI writer would quote or escape commas, a leading "@" or
+  // quotes, and the reader would see those characters.
+  if (dir.contains('\n') || dir.contains('\r')) {
+    qWarning() << "Refused a work folder with a line break";
+    return false;
   }
+  const QString path = GetConfigFilePath();
+  constexpr qint64 kMaxConfigBytes = 1024 * 1024;
+  QStringList lines;
+  QFile file(path);
+  if (file.exists()) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxConfigBytes) {
+      qWarning() << "Failed to read config before writing workDir";
+      return false;
+    }
+    lines = QString::fromUtf8(file.read(kMaxConfigBytes)).split('\n');
+    file.close();
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  }
+  for (QString& line : lines) {
+    if (line.endsWith('\r')) line.chop(1);
+  }
+  const QString entry = "workDir=" + dir;
+  // The line GetWorkDir reads: the first one, whatever its section.
+  bool replaced = false;
+  int section = -1;
+  int sectionEnd = lines.size();
+  for (int i = 0; i < lines.size(); ++i) {
+    if (!replaced && lines[i].startsWith("workDir=")) {
+      lines[i] = entry;
+      replaced = true;
+    }
+    const QString trimmed = lines[i].trimmed();
+    if (trimmed.startsWith('[')) {
+      if (section >= 0 && sectionEnd == lines.size()) sectionEnd = i;
+      if (trimmed == "[Setting]") section = i;
+    }
+  }
+  if (!replaced) {
+    if (section < 0) {
+      if (!lines.isEmpty() && !lines.last().isEmpty()) lines << QString();
+      lines << "[Setting]" << entry;
+    } else {
+      // Before the blank lines that end the section.
+      int at = sectionEnd;
+      while (at > section + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+      lines.insert(at, entry);
+    }
+  }
+  // A first start has no settings folder yet.
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  SafeFileWriter writer(path.toUtf8().toStdString());
+  if (!writer.IsOpen()) {
+    qWarning() << "Failed to write config: cannot open";
+    return false;
+  }
+  const QByteArray bytes = (lines.join('\n') + '\n').toUtf8();
+  writer.Stream().write(bytes.constData(), bytes.size());
+  if (!writer.Commit()) {
+    qWarning() << "Failed to write config: workDir not saved";
+    return false;
+  }
+  qDebug() << "Successfully updated workDir";
+  return true;
 }
 
 void IniSetting::SetServerSettings(const QString& addr, int port, const QString& workDir) {
-  QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
-  UseUtf8(settings);
-  settings.setValue("Setting/serverAddr", addr);
-  settings.setValue("Setting/port", port);
-  settings.setValue("Setting/workDir", workDir);
+  {
+    RawWorkDirKeeper keep;
+    QSettings settings(GetConfigFilePath(), QSettings::IniFormat);
+    UseUtf8(settings);
+    settings.setValue("Setting/serverAddr", addr);
+    settings.setValue("Setting/port", port);
+    settings.sync();
+  }
+  // The work folder as its reader reads it: the raw line.
+  SetWorkDir(workDir);
 }
 
 QString IniSetting::GetCurrentVersion() {
@@ -247,9 +326,11 @@ void WriteDefaultSettings() {
   if (IniSetting::GetServerAddr().isEmpty()) IniSetting::SetServerAddr(IniSetting::kDefaultServerAddr);
   if (IniSetting::GetPort() == -1) IniSetting::SetPort(IniSetting::kDefaultPort);
   if (IniSetting::GetWorkDir().isEmpty()) IniSetting::SetWorkDir("Default");
+  RawWorkDirKeeper keep;
   QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
   UseUtf8(settings);
   if (!settings.contains("Setting/currentVersion")) {
     settings.setValue("Setting/currentVersion", IniSetting::kDefaultVersion);
   }
+  settings.sync();
 }

@@ -31,7 +31,9 @@ class IniSetting : public QObject {
   // Raw "workDir=" value as written in the file (no INI unescaping), empty when
   // there is none. Use GetWorkFolder() for the folder that holds the cases.
   static QString GetWorkDir();
-  static void SetWorkDir(const QString& dir);
+  // Rewrites that one line in place (one atomic rewrite of the file); false,
+  // and the file unchanged, for a value with a line break or a failed write.
+  static bool SetWorkDir(const QString& dir);
 
   // Writes address, port and work folder in one opening of the file.
   static void SetServerSettings(const QString& addr, int port, const QString& workDir);

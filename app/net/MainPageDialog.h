@@ -3,15 +3,21 @@
 #include <QDialog>
 #include <memory>
 
+class MainPageButton;
+class MainPageSettingButton;
 class MainWindow;
 class PatientListFramelessWindow;
+class PictureLoopDisplayWidget;
+class QFrame;
 class QLabel;
-class QPushButton;
+class RapidCaseCreationWidget;
+class SettingFramelessWidget;
 
-// The home page, as far as the sign-in and the case list need it: the
-// greeting, the logout, the case-list button and the hand-over signals of its
-// window. It creates the workbench window (hidden), so the whole window tree
-// exists once the login window is built.
+// The home page a signed-in user sees first: greeting and avatar, the new
+// case, case list and settings buttons, the logo and the banner. It opens the
+// program's other windows and hides its own window around them. It creates
+// the workbench window (hidden), so the whole window tree exists once the
+// login window is built.
 class MainPageDialog : public QDialog {
   Q_OBJECT
 
@@ -21,6 +27,13 @@ class MainPageDialog : public QDialog {
 
   MainWindow* GetMainWindow() const { return m_mainWindow; }
   PatientListFramelessWindow* GetPatientListWindow() const { return m_patientList.get(); }
+  RapidCaseCreationWidget* GetCreateCaseWidget() const { return m_createCase.get(); }
+  SettingFramelessWidget* GetSettingWidget() const { return m_setting.get(); }
+  PictureLoopDisplayWidget* GetPictureView() const { return m_pictureView; }
+
+  // The picture in the label's 100 px disc: the default one for an empty URL,
+  // a failed download or bytes that are not a picture.
+  static void SetAvatar(QLabel* label, const QString& url, const QString& objectName);
 
  signals:
   void closeParent(bool close);
@@ -28,24 +41,46 @@ class MainPageDialog : public QDialog {
   void triggerOnLogout();
 
  public slots:
-  // "hi Dr. %1" with the signed-in user's name.
-  void onUserIconRefresh();
-  // Forgets the session (token, user, role, permissions), hands back to the
-  // login window and closes the home window.
-  void onUserLogout();
-  // Back from a window the page opened: the home window shows again.
   void homeBack();
   // A new case list window (the previous one is released), on the tab,
   // page and filter the list remembers.
   void ShowPatientList();
   // The downloaded case in the workbench, 1440 x 900 centred, then maximised.
   void openCaseByCaseID(QString caseId);
+  // "hi Dr. %1" and the avatar of the signed-in user.
+  void onUserIconRefresh();
+  // Forgets the session (token, user, role, permissions), closes the home
+  // window and hands back to the login window.
+  void onUserLogout();
+
+ private slots:
+  void openCreateCaseWidget(QString updateCaseId);
+  void openCreateCaseWidget();
+  void onOpenRestartCaseWidget(QString restartCaseId);
+  void openCaseListWidget();
+  void openSettingWidget();
 
  private:
-  void openCaseListWidget();
+  void BuildForm();
+  void SetupMainButtons();
+  void SetMainButtonsEnabled(bool enabled);
+  // The three buttons come back after 2000 ms: the only guard against
+  // opening one window twice with a double click.
+  void LockMainButtons();
+  void NewCreateCaseWidget();
 
-  QLabel* m_txtHello;
-  QPushButton* m_btnPatientList;
-  MainWindow* m_mainWindow;
+  QLabel* m_imageUser = nullptr;
+  QLabel* m_txtWelcome = nullptr;
+  QLabel* m_txtStartDesign = nullptr;
+  QFrame* m_buttonFrame = nullptr;
+  QLabel* m_imageLogo = nullptr;
+  QFrame* m_pictureFrame = nullptr;
+  PictureLoopDisplayWidget* m_pictureView;
+  std::shared_ptr<RapidCaseCreationWidget> m_createCase;
   std::shared_ptr<PatientListFramelessWindow> m_patientList;
+  MainWindow* m_mainWindow = nullptr;
+  std::shared_ptr<SettingFramelessWidget> m_setting;
+  MainPageButton* m_btnNewCase = nullptr;
+  MainPageButton* m_btnPatientList = nullptr;
+  MainPageSettingButton* m_btnSetting = nullptr;
 };

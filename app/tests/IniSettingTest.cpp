@@ -63,6 +63,24 @@ TEST_F(IniSettingTest, ChineseWorkDirRoundTripsAndSurvivesOtherWrites) {
   EXPECT_EQ(IniSetting::GetLastVideoOutputDir(), QString::fromUtf8("D:/视频"));
 }
 
+// Folders the INI writer would re-serialise (a comma reads as a list, quotes
+// and a leading "@" are escaped) keep their raw line through other writes.
+TEST_F(IniSettingTest, RawWorkDirSurvivesEveryOtherWriter) {
+  for (const char* raw : {"/tmp/a,b/Molvra", "\"/tmp/q\"/Molvra", "@/tmp/at/Molvra", "/tmp/semi;colon/Molvra"}) {
+    SCOPED_TRACE(raw);
+    const QString dir = QString::fromUtf8(raw);
+    ASSERT_TRUE(IniSetting::SetWorkDir(dir));
+    IniSetting::SetPort(8086);
+    IniSetting::SetServerAddr("127.0.0.1");
+    IniSetting::SetCurrentVersion("1.01.009.0002");
+    WriteDefaultSettings();
+    EXPECT_EQ(IniSetting::GetWorkDir(), dir);
+    IniSetting::SetServerSettings("10.0.0.2", 443, dir);
+    EXPECT_EQ(IniSetting::GetWorkDir(), dir);
+    EXPECT_EQ(IniSetting::GetPort(), 443);
+  }
+}
+
 TEST_F(IniSettingTest, PortThatIsNotANumberReadsZero) {
   WriteUserCopy("[Setting]\nport=abc\n");
   EXPECT_EQ(IniSetting::GetPort(), 0);

@@ -76,7 +76,7 @@ TEST_F(LoginFlowTest, DemoAccountSignsInWithThreeCallsAndLogsOut) {
   MainPageFramelessWidget* home = m_page->GetMainPage();
   EXPECT_FALSE(m_window->isVisible());
   EXPECT_TRUE(home->isVisible());
-  EXPECT_EQ(home->GetMainPageDialog()->findChild<QLabel*>("txtHello")->text(), "hi Dr. Demo Designer");
+  EXPECT_EQ(home->GetMainPageDialog()->findChild<QLabel*>("txtWelcome")->text(), "hi Dr. Demo Designer");
   EXPECT_FALSE(Find<QPushButton>("btnSignIn")->isEnabled());
 
   home->GetMainPageDialog()->onUserLogout();

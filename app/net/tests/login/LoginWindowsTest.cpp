@@ -245,7 +245,7 @@ TEST(LoginScreenshots, EveryWindowInBothLanguages) {
     Pump(50);
     const QImage homeShot(SaveScreenshot(*home, "home_window" + suffix));
     EXPECT_EQ(homeShot.size(), QSize(1480, 940));
-    auto* hello = home->GetMainPageDialog()->findChild<QLabel*>("txtHello");
+    auto* hello = home->GetMainPageDialog()->findChild<QLabel*>("txtWelcome");
     EXPECT_EQ(hello->text(), "hi Dr. Demo Designer");
     EXPECT_TRUE(hello->isVisible());
     EXPECT_TRUE(home->findChild<QWidget*>("MainPageTitleBar")->isVisible());

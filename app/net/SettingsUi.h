@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Small pieces the settings dialog and its pages and dialogs share.
+namespace settings_ui {
+
+// English unless the language is -1 (unset) or 0.
+bool IsEnglish();
+QString ByLanguage(const char* english, const char* chinese);
+// English only for the language 1 (the account dialogs' error boxes).
+bool IsEnglishStrict();
+// The look of the account dialogs' fields and save buttons.
+extern const char kFormStyle[];
+// Moves a parentless dialog to the middle of the primary screen.
+void CentreOnScreen(QWidget* window);
+// The 420 x 220 box with a bold title, the text and only the confirm button;
+// returns its result.
+int ShowBox(const QString& title, const QString& text);
+// The avatar in a round label of the given diameter: the default picture for
+// an empty address, a failed download or bytes that are not a picture.
+void ShowAvatar(QLabel* label, const QString& url, const QString& objectName, int diameter);
+
+}  // namespace settings_ui

@@ -1,0 +1,136 @@
+#include "net/UserSettingWidget.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "SessionStore.h"
+#include "net/SettingsUi.h"
+
+namespace {
+
+const char kPageStyle[] =
+    "QLabel#labUserNameTitle,QLabel#labPasswordTitle,QLabel#labAccountStatus{font-size:20px;font-weight:400;"
+    "color:#1D1D1D;}"
+    "QLabel#labUserName{font-size:16px;color:#141414;}"
+    "QPushButton#btnModify{border:none;background:transparent;font-size:16px;color:#848484;}"
+    "QPushButton#btnModify:hover,QPushButton#btnModify:pressed{color:#7F7F7F;}"
+    "QPushButton#btnModifyUserName,QPushButton#btnModifyPassword{border:none;background:transparent;"
+    "font-size:15px;color:#0F76D4;text-align:left;}"
+    "QPushButton#btnModifyUserName:hover,QPushButton#btnModifyPassword:hover,"
+    "QPushButton#btnModifyUserName:pressed,QPushButton#btnModifyPassword:pressed{color:#0364D3;}"
+    "QPushButton#btnLogout{border:none;background:transparent;font-size:15px;color:#D32029;text-align:left;}"
+    "QFrame#lineRow{background-color:#DFDFDF;border:none;}";
+
+QPushButton* FlatButton(const char* name, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+QLabel* NamedLabel(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+
+}  // namespace
+
+UserSettingWidget::UserSettingWidget(QWidget* parent) : QWidget(parent) {
+  setObjectName("UserSettingWidgetClass");
+  resize(760, 451);
+  setStyleSheet(kPageStyle);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(40, 40, 40, 40);
+  row->setSpacing(64);
+
+  auto* left = new QFrame(this);
+  left->setObjectName("frame");
+  left->setFixedWidth(160);
+  auto* leftColumn = new QVBoxLayout(left);
+  leftColumn->setContentsMargins(0, 0, 0, 0);
+  leftColumn->setSpacing(12);
+  m_imageUser = NamedLabel("imageUser", left);
+  m_imageUser->setFixedSize(160, 160);
+  m_btnModify = FlatButton("btnModify", left);
+  leftColumn->addWidget(m_imageUser);
+  leftColumn->addWidget(m_btnModify);
+  leftColumn->addStretch();
+
+  auto* right = new QFrame(this);
+  right->setObjectName("frame_2");
+  auto* rightColumn = new QVBoxLayout(right);
+  rightColumn->setContentsMargins(0, 0, 0, 0);
+  rightColumn->setSpacing(16);
+  m_labUserNameTitle = NamedLabel("labUserNameTitle", right);
+  m_labUserName = NamedLabel("labUserName", right);
+  m_btnModifyUserName = FlatButton("btnModifyUserName", right);
+  m_btnModifyUserName->setMaximumWidth(75);
+  m_labPasswordTitle = NamedLabel("labPasswordTitle", right);
+  m_btnModifyPassword = FlatButton("btnModifyPassword", right);
+  m_btnModifyPassword->setMaximumWidth(60);
+  auto* line = new QFrame(right);
+  line->setObjectName("lineRow");
+  line->setFixedHeight(1);
+  m_labAccountStatus = NamedLabel("labAccountStatus", right);
+  m_btnLogout = FlatButton("btnLogout", right);
+  m_btnLogout->setMaximumWidth(60);
+  rightColumn->addWidget(m_labUserNameTitle);
+  auto* nameRow = new QHBoxLayout();
+  nameRow->setSpacing(12);
+  nameRow->addWidget(m_labUserName);
+  nameRow->addWidget(m_btnModifyUserName);
+  nameRow->addStretch();
+  rightColumn->addLayout(nameRow);
+  rightColumn->addSpacing(8);
+  rightColumn->addWidget(m_labPasswordTitle);
+  rightColumn->addWidget(m_btnModifyPassword);
+  rightColumn->addSpacing(8);
+  rightColumn->addWidget(line);
+  rightColumn->addSpacing(8);
+  rightColumn->addWidget(m_labAccountStatus);
+  rightColumn->addWidget(m_btnLogout);
+  rightColumn->addStretch();
+
+  row->addWidget(left);
+  row->addWidget(right, 1);
+
+  // The form's own texts are the Chinese ones.
+  m_labUserNameTitle->setText(QString::fromUtf8("用户名"));
+  m_labPasswordTitle->setText(QString::fromUtf8("密码"));
+  m_labAccountStatus->setText(QString::fromUtf8("账号状态"));
+  m_btnModify->setText(QString::fromUtf8("修改"));
+  m_btnModifyUserName->setText(QString::fromUtf8("修改用户名"));
+  m_btnModifyPassword->setText(QString::fromUtf8("修改密码"));
+  m_btnLogout->setText(QString::fromUtf8("退出登录"));
+  Refresh();
+
+  connect(m_btnModify, &QPushButton::clicked, this, &UserSettingWidget::imageModifyClicked);
+  connect(m_btnModifyUserName, &QPushButton::clicked, this, [this] { emit userChangeClicked(m_labUserName->text()); });
+  connect(m_btnModifyPassword, &QPushButton::clicked, this, [this] { emit passwordModifyClicked(QString()); });
+  connect(m_btnLogout, &QPushButton::clicked, this, [this] {
+    m_btnLogout->setEnabled(false);
+    QTimer::singleShot(2000, this, [this] { m_btnLogout->setEnabled(true); });
+    emit logoutClicked();
+  });
+}
+
+void UserSettingWidget::Refresh() {
+  if (settings_ui::IsEnglish()) {
+    m_labUserNameTitle->setText(tr("user name"));
+    m_labPasswordTitle->setText(tr("password"));
+    m_labAccountStatus->setText(tr("account status"));
+    m_btnModifyUserName->setText(tr("edit"));
+    m_btnModifyPassword->setText(tr("edit"));
+    m_btnModify->setText(tr("edit"));
+    m_btnLogout->setText(tr("logout"));
+  }
+  const UserInfo user = SessionStore::GetInstance().GetUserInfo();
+  m_labUserName->setText(user.userName);
+  settings_ui::ShowAvatar(m_imageUser, user.userIcon, "imageUser", 160);
+}
