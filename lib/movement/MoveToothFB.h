@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <vtkFollower.h>
 #include <vtkSmartPointer.h>
+#include <vtkVectorText.h>
 #include <vtkTransform.h>
 
 #include "core/AbstractFunctionBlock.h"
@@ -54,6 +56,27 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   void OnTeethMove(const std::vector<ToothID>& teeth) override;
   void OnArchVisible(const ArchType& arch) override;
   void OnCancelToothSelect() override {}
+
+  // ---- input: double click selects, the handle's parts drag, arrow keys step ----
+  bool MousePress(MouseEvent button) override;
+  bool MouseDoublePress(MouseEvent button) override;
+  bool MousePressMove(MouseEvent button) override;
+  bool MouseRelease(MouseEvent button) override;
+  bool KeyPress() override;
+
+  // ---- drag aids on the mask renderer (only with rotate-centre kind 1) ----
+  void ShowToothMoveRuler(int part);
+  void UpdateMoveValue(double value, bool rotation);
+  // Null until first built.
+  vtkActor* GetRulerActor() const { return m_rulerActor; }
+  vtkActor* GetMoveMarkerActor() const { return m_moveMarkerActor; }
+  vtkFollower* GetMoveValueActor() const { return m_moveValueActor; }
+  std::string GetMoveValueText() const;
+  CVector3d GetRulerOrigin() const { return m_rulerOrigin; }
+  // The local axis (1-3, negative when reversed) of the key tooth whose world
+  // direction lies closest to dir; 0 without a key tooth or for a zero-length
+  // or non-finite direction.
+  int GetAxisClosestToDir(const CVector3d& dir) const;
 
   // ---- selection ----
   // Selects or deselects the tooth of the actor; -1 when no tooth was
@@ -156,6 +179,32 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   void FinishTypedMove();
   void FillRecord(SingleToothMoveInfo& info, ToothID id, const double numbers[6], bool withSuffixes);
 
+  // Input helpers.
+  bool OnAxisPressMove();
+  void TranslateToothAlongAxis();
+  void TranslateToothAlongPlane();
+  void RotateTooth();
+  double CalculateToothRotAngleWhenDragFrameRotateShank(const CVector3d& axis);
+  CVector3d GetOperateAxis(int part) const;
+  bool IsChangeRotateCenter(int part);
+  void onMoveToothKeyDown(int key, bool ctrl, const CVector3d& up, const CVector3d& right);
+  // Current and last event positions at the depth of the key tooth's centre.
+  bool EventPointsAtCentre(CVector3d& current, CVector3d& last, CVector3d& centre) const;
+  ToothID PickTooth(int x, int y) const;
+  void HideDragAids();
+  // The three world axes of the ruler part: along, across.
+  void RulerDirections(int part, CVector3d& along, CVector3d& across) const;
+
+  vtkSmartPointer<vtkActor> m_rulerActor;
+  vtkSmartPointer<vtkActor> m_moveMarkerActor;
+  vtkSmartPointer<vtkFollower> m_moveValueActor;
+  vtkSmartPointer<vtkVectorText> m_moveValueText;
+  CVector3d m_rulerOrigin;
+  CVector3d m_rulerAxis[3];
+  double m_moveValue = 0.0;
+  bool m_isMouseMoved = false;
+  bool m_isAxisDragged = false;
+  double m_pressAngles[3] = {0, 0, 0};
   int m_pressPosition[2] = {0, 0};
   ToothID m_selectedToothId = kNoTooth;
   ToothAxisObject* m_toothAxis = nullptr;
