@@ -40,12 +40,9 @@ enum : ToothMoveType {
 // about the key tooth's centre, measures every tooth's movement in its own
 // initial axes and angle frame, tells the panels (messages 0, 9 and 13) and
 // records each finished move in the mouth's movement history.
-//
-// Placeholders until pull-out, implants and the lock button are built:
-// SendToothStatusForPullout (leaves the map as given), SetImplantTeethColor,
-// ShowSingleTooth (answers false, as without a selected tooth),
-// SetIsShowToothLockButton and ShowMessageBox only log that they do nothing
-// yet. They are virtual so that a test can see the window's calls.
+// It also pulls teeth out and puts them back, locks the selected tooth by a
+// button drawn beside it, greys and refuses implants and shows one tooth alone.
+// The window's calls are virtual so that a test can see them.
 class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
  public:
   MoveToothFB();
@@ -152,13 +149,27 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   // the occlusal normal towards the crowns); null when there is none.
   vtkSmartPointer<vtkTransform> CalculateLocalCoordinateSysForToothAngles(ToothID id);
 
+  // ---- tooth status ----
+  // Both do nothing for an FDI number of no existing tooth.
+  void PullOutTooth(const int& fdi);
+  void ResetPullTooth(const int& fdi);
   virtual void SendToothStatusForPullout(ArchType arch, TeethInfoForPullout& info);
+  // Every implant grey.
   virtual void SetImplantTeethColor();
+  // On: only the key tooth stays visible (false, nothing changed, without
+  // one); off: every tooth again and the camera reset.
   virtual bool ShowSingleTooth(bool on);
   virtual void SetIsShowToothLockButton(bool on);
+  bool GetIsShowToothLockButton() const { return m_isShowToothLockButton; }
+  // Message 21 with the payload std::string[2]: "critical" and the implant
+  // text in the case's language (UTF-8; empty for an unknown language).
   virtual void ShowMessageBox();
+  void OnToothSelect(const ToothID& id) override;
 
  protected:
+  // Places the lock button beside the tooth and shows it.
+  void ShowToothLockButton(ToothID id);
+  void ToggleToothLock();
   void OnFBInit() override;
   void OnFBExit() override;
 
@@ -220,6 +231,7 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   std::vector<ToothID> m_groupMoveIds;
   bool m_isOpenToothAdjustFB = false;
   std::unique_ptr<ImageButtonObject> m_lockButton;
+  bool m_isShowToothLockButton = false;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(MoveToothFB)

@@ -456,6 +456,8 @@ bool MoveToothFB::MouseRelease(MouseEvent button) {
                           m_toothAxis->GetPickedPart(m_toothAxis->GetAxisPicker()->GetActor()) >= 0;
     // A click on empty space ends the group.
     if (!onHandle && PickTooth(x, y) == kNoTooth) CancelSelectGroupMoveIds();
+  } else if (rwi && !m_isMouseMoved && m_lockButton->Pick(rwi->GetEventPosition()[0], rwi->GetEventPosition()[1])) {
+    ToggleToothLock();
   }
   if (m_renderWindowManager) Render();
   return false;
