@@ -2,6 +2,10 @@
 // double clicks, handle drags with their read-outs, and arrow keys.
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCellPicker.h>
+#include <vtkImageData.h>
+#include <vtkPNGWriter.h>
+#include <vtkWindowToImageFilter.h>
 #include <vtkCell.h>
 #include <vtkMatrix4x4.h>
 #include <vtkCommand.h>
@@ -58,12 +62,23 @@ class InputTest : public MovementTest {
     const double p[3] = {world[0], world[1], world[2]};
     molvra::test::WorldToDisplay(Scene(), p, x, y);
   }
-  // A point inside one of the part's triangles, where the part is shown.
+  // A point inside one of the part's triangles, where the part is shown and
+  // nothing of the handle covers it.
   CVector3d PartPoint(int part) {
     vtkActor* actor = block->GetToothAxisObject()->GetParts().at(part);
     vtkPolyData* mesh = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
+    vtkCellPicker* picker = block->GetToothAxisObject()->GetAxisPicker();
+    for (vtkIdType k = 0; k < mesh->GetNumberOfCells(); ++k) {
+      const CVector3d p = CellPoint(actor, mesh, k);
+      int x, y;
+      Display(p, x, y);
+      if (picker->Pick(x, y, 0, Mask()) && picker->GetActor() == actor) return p;
+    }
+    return CellPoint(actor, mesh, 0);
+  }
+  CVector3d CellPoint(vtkActor* actor, vtkPolyData* mesh, vtkIdType id) {
     double c[3] = {0, 0, 0}, p[3];
-    vtkCell* cell = mesh->GetCell(0);
+    vtkCell* cell = mesh->GetCell(id);
     for (int k = 0; k < cell->GetNumberOfPoints(); ++k) {
       mesh->GetPoint(cell->GetPointId(k), p);
       for (int i = 0; i < 3; ++i) c[i] += p[i] / cell->GetNumberOfPoints();
@@ -218,6 +233,27 @@ TEST_F(InputTest, RingDragTurnsOneDegreePerEvent) {
   molvra::test::ReleaseLeft(interactor, cx, cy);
 }
 
+TEST_F(InputTest, ACentreSelectorMovesTheTurningPointAndDrawsNoAid) {
+  Select(11);
+  // From the crown's side down the long axis: the edge point's disc is in front.
+  LookAlong(Origin(11), Frame(11)->GetWorldAxis3() * -1.0, Frame(11)->GetWorldAxis2(), 0.03);
+  const int selector = 17;  // the edge-point disc facing the view
+  ASSERT_TRUE(Shown(selector));
+  int x, y;
+  Display(PartPoint(selector), x, y);
+  molvra::test::PressLeft(interactor, x, y);
+  molvra::test::ReleaseLeft(interactor, x, y);
+  EXPECT_EQ(block->GetRotateCenterType(), ROTATE_CENTER_EDGE);
+  EXPECT_TRUE(block->GetRulerActor() == nullptr || !block->GetRulerActor()->GetVisibility());
+
+  const CVector3d edge = Frame(11)->GetWorldPoint(ROTATE_CENTER_EDGE);
+  const CVector3d origin = Origin(11);
+  molvra::test::PressKey(interactor, "Up");  // a turn about the screen's right
+  Frame(11)->UpdateTransform();
+  EXPECT_NEAR((Frame(11)->GetWorldPoint(ROTATE_CENTER_EDGE) - edge).Length(), 0.0, 1e-9);
+  EXPECT_GT((Origin(11) - origin).Length(), 1e-3);
+}
+
 TEST_F(InputTest, PressOnTheKeyToothIsClaimedAndTurningTheViewRecordsNothing) {
   Select(11);
   LookAlong(Origin(11), Frame(11)->GetWorldAxis2() * -1.0, Frame(11)->GetWorldAxis3(), 0.05);
@@ -305,6 +341,74 @@ TEST_F(InputTest, ClosestAxisRows) {
   const Row rows[] = {{a1, 1},      {a1 * -2.0, -1},  {a3 + a1 * 0.5, 3},
                       {a1 + a3, 1}, {CVector3d(), 0}, {CVector3d(nan, 0, 0), 0}};
   for (const Row& row : rows) EXPECT_EQ(block->GetAxisClosestToDir(row.dir), row.axis);
+}
+
+}  // namespace
+}  // namespace movement_test
+
+namespace movement_test {
+namespace {
+
+// Mid-drag pictures: the grey ruler or protractor with the red marker and read-out.
+class DragPictureTest : public InputTest {
+ protected:
+  // Red pixels, and pixels that change when the ruler (or protractor) is hidden.
+  std::pair<int, int> Grab(const std::string& name) {
+    const std::vector<unsigned char> shown = Pixels(name);
+    block->GetRulerActor()->VisibilityOff();
+    const std::vector<unsigned char> hidden = Pixels("");
+    block->GetRulerActor()->VisibilityOn();
+    int red = 0, ruler = 0;
+    for (std::size_t k = 0; k < shown.size(); k += 3) {
+      red += shown[k] > 150 && shown[k + 1] < 70 && shown[k + 2] < 70;
+      ruler += std::abs(shown[k] - hidden[k]) + std::abs(shown[k + 1] - hidden[k + 1]) > 20;
+    }
+    return {red, ruler};
+  }
+  std::vector<unsigned char> Pixels(const std::string& name) {
+    window->Render();
+    vtkNew<vtkWindowToImageFilter> grab;
+    grab->SetInput(window);
+    grab->SetInputBufferTypeToRGB();
+    grab->ReadFrontBufferOff();
+    grab->Update();
+    vtkNew<vtkPNGWriter> png;
+    png->SetFileName((molvra::test::OutputDir() + "/" + name).c_str());
+    png->SetInputConnection(grab->GetOutputPort());
+    if (!name.empty()) png->Write();
+    vtkImageData* image = grab->GetOutput();
+    auto* c = static_cast<unsigned char*>(image->GetScalarPointer());
+    return std::vector<unsigned char>(c, c + image->GetNumberOfPoints() * 3);
+  }
+};
+
+TEST_F(DragPictureTest, RulerAndProtractorMidDrag) {
+  Select(11);
+  const CVector3d a2 = Frame(11)->GetWorldAxis2(), a3 = Frame(11)->GetWorldAxis3();
+  LookAlong(Origin(11), a2, a3, 0.03);
+  const int arrow = Shown(AXIS_MOVE_1A) ? AXIS_MOVE_1A : AXIS_MOVE_1B;
+  int x, y;
+  Display(PartPoint(arrow), x, y);
+  molvra::test::PressLeft(interactor, x, y);
+  for (int k = 1; k <= 4; ++k) molvra::test::MoveMouse(interactor, x + 10 * k, y);
+  const auto ruler = Grab("movement_ruler_drag.png");
+  molvra::test::ReleaseLeft(interactor, x + 40, y);
+  EXPECT_GT(ruler.first, 150);   // marker and read-out
+  EXPECT_GT(ruler.second, 400);  // the ruler's line and ticks
+
+  LookAlong(Origin(11), a2, a3, 0.08);
+  Display(PartPoint(AXIS_ROTATE_2), x, y);
+  molvra::test::PressLeft(interactor, x, y);
+  int cx, cy;
+  Display(Origin(11), cx, cy);
+  const double start = std::atan2(y - cy, x - cx);
+  for (int k = 1; k <= 10; ++k)
+    molvra::test::MoveMouse(interactor, cx + int(100 * std::cos(start + 0.1 * k)),
+                            cy + int(100 * std::sin(start + 0.1 * k)));
+  const auto protractor = Grab("movement_protractor_drag.png");
+  molvra::test::ReleaseLeft(interactor, cx, cy);
+  EXPECT_GT(protractor.first, 100);
+  EXPECT_GT(protractor.second, 400);
 }
 
 }  // namespace
