@@ -63,10 +63,14 @@ void MoveToothFB::SendToothStatusForPullout(ArchType arch, TeethInfoForPullout& 
 }
 
 void MoveToothFB::SetImplantTeethColor() {
+  int implants = 0;
   for (ToothID id : GetToothIDsOfArch(kBothArch)) {
     ToothObject* tooth = Tooth(id);
-    if (tooth && tooth->GetToothType() == TOOTH_TYPE_IMPLANT) tooth->SetColor(kGrey, kGrey, kGrey, 1.0);
+    if (!tooth || tooth->GetToothType() != TOOTH_TYPE_IMPLANT) continue;
+    tooth->SetColor(kGrey, kGrey, kGrey, 1.0);
+    ++implants;
   }
+  LOG_INFO("implants greyed: ", implants);
 }
 
 void MoveToothFB::ShowMessageBox() {
