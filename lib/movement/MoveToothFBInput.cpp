@@ -508,7 +508,6 @@ bool MoveToothFB::KeyPress() {
   }
   const bool ctrl = rwi->GetControlKey() != 0;
   if (!ctrl) upDir = upDir.CrossVector(rightDir).UnitVector();
-  std::cout << "keyName:" << sym << std::endl;
   onMoveToothKeyDown(key, ctrl, upDir, rightDir);
   Render();
   if (MouthObject* mouth = Mouth()) {
