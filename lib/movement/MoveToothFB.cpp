@@ -203,15 +203,15 @@ void MoveToothFB::SelectGroupTeeth(vtkActor* actor) {
   if (!mouth) return;
   RefreshOpenFlags();
   if (m_isOpenToothAdjustFB) return;
-  if (ToothObject* selected = GetSelectedTooth()) SelectSingleTooth(selected->GetToothActor());
-
   const ToothID id = actor ? mouth->GetToothIdByActor(actor) : kNoTooth;
   ToothObject* tooth = Tooth(id);
-  if (!tooth) return;
-  if (tooth->GetToothType() == TOOTH_TYPE_IMPLANT) {
+  // A refused implant leaves the selection as it was.
+  if (tooth && tooth->GetToothType() == TOOTH_TYPE_IMPLANT) {
     ShowMessageBox();
     return;
   }
+  if (ToothObject* selected = GetSelectedTooth()) SelectSingleTooth(selected->GetToothActor());
+  if (!tooth) return;
   auto found = std::find(m_groupMoveIds.begin(), m_groupMoveIds.end(), id);
   if (found == m_groupMoveIds.end()) {
     if (m_groupMoveIds.empty()) {
@@ -391,20 +391,3 @@ void MoveToothFB::OnArchVisible(const ArchType& arch) {
     if (GetArchTypeOfTooth(m_selectedToothId) != arch) SelectSingleTooth(selected->GetToothActor());
   if (!m_groupMoveIds.empty() && GetArchTypeOfTooth(m_groupMoveIds.front()) != arch) CancelSelectGroupMoveIds();
 }
-
-// ---- placeholders of pull-out, implants and the lock button ----
-
-void MoveToothFB::SendToothStatusForPullout(ArchType arch, TeethInfoForPullout& /*info*/) {
-  LOG_INFO("does nothing yet: jaw ", arch);
-}
-
-void MoveToothFB::SetImplantTeethColor() { LOG_INFO("does nothing yet"); }
-
-bool MoveToothFB::ShowSingleTooth(bool on) {
-  LOG_INFO("does nothing yet: ", on);
-  return false;
-}
-
-void MoveToothFB::SetIsShowToothLockButton(bool on) { LOG_INFO("does nothing yet: ", on); }
-
-void MoveToothFB::ShowMessageBox() { LOG_INFO("does nothing yet"); }

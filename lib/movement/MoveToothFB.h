@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <vtkFollower.h>
 #include <vtkSmartPointer.h>
+#include <vtkVectorText.h>
 #include <vtkTransform.h>
 
 #include "core/AbstractFunctionBlock.h"
@@ -38,12 +40,9 @@ enum : ToothMoveType {
 // about the key tooth's centre, measures every tooth's movement in its own
 // initial axes and angle frame, tells the panels (messages 0, 9 and 13) and
 // records each finished move in the mouth's movement history.
-//
-// Placeholders until pull-out, implants and the lock button are built:
-// SendToothStatusForPullout (leaves the map as given), SetImplantTeethColor,
-// ShowSingleTooth (answers false, as without a selected tooth),
-// SetIsShowToothLockButton and ShowMessageBox only log that they do nothing
-// yet. They are virtual so that a test can see the window's calls.
+// It also pulls teeth out and puts them back, locks the selected tooth by a
+// button drawn beside it, greys and refuses implants and shows one tooth alone.
+// The window's calls are virtual so that a test can see them.
 class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
  public:
   MoveToothFB();
@@ -54,6 +53,27 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   void OnTeethMove(const std::vector<ToothID>& teeth) override;
   void OnArchVisible(const ArchType& arch) override;
   void OnCancelToothSelect() override {}
+
+  // ---- input: double click selects, the handle's parts drag, arrow keys step ----
+  bool MousePress(MouseEvent button) override;
+  bool MouseDoublePress(MouseEvent button) override;
+  bool MousePressMove(MouseEvent button) override;
+  bool MouseRelease(MouseEvent button) override;
+  bool KeyPress() override;
+
+  // ---- drag aids on the mask renderer (only with rotate-centre kind 1) ----
+  void ShowToothMoveRuler(int part);
+  void UpdateMoveValue(double value, bool rotation);
+  // Null until first built.
+  vtkActor* GetRulerActor() const { return m_rulerActor; }
+  vtkActor* GetMoveMarkerActor() const { return m_moveMarkerActor; }
+  vtkFollower* GetMoveValueActor() const { return m_moveValueActor; }
+  std::string GetMoveValueText() const;
+  CVector3d GetRulerOrigin() const { return m_rulerOrigin; }
+  // The local axis (1-3, negative when reversed) of the key tooth whose world
+  // direction lies closest to dir; 0 without a key tooth or for a zero-length
+  // or non-finite direction.
+  int GetAxisClosestToDir(const CVector3d& dir) const;
 
   // ---- selection ----
   // Selects or deselects the tooth of the actor; -1 when no tooth was
@@ -130,13 +150,27 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   // the occlusal normal towards the crowns); null when there is none.
   vtkSmartPointer<vtkTransform> CalculateLocalCoordinateSysForToothAngles(ToothID id);
 
+  // ---- tooth status ----
+  // Both do nothing for an FDI number of no existing tooth.
+  void PullOutTooth(const int& fdi);
+  void ResetPullTooth(const int& fdi);
   virtual void SendToothStatusForPullout(ArchType arch, TeethInfoForPullout& info);
+  // Every implant grey.
   virtual void SetImplantTeethColor();
+  // On: only the key tooth stays visible (false, nothing changed, without
+  // one); off: every tooth again and the camera reset.
   virtual bool ShowSingleTooth(bool on);
   virtual void SetIsShowToothLockButton(bool on);
+  bool GetIsShowToothLockButton() const { return m_isShowToothLockButton; }
+  // Message 21 with the payload std::string[2]: "critical" and the implant
+  // text in the case's language (UTF-8; empty for an unknown language).
   virtual void ShowMessageBox();
+  void OnToothSelect(const ToothID& id) override;
 
  protected:
+  // Places the lock button beside the tooth and shows it.
+  void ShowToothLockButton(ToothID id);
+  void ToggleToothLock();
   void OnFBInit() override;
   void OnFBExit() override;
 
@@ -157,6 +191,32 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   void FinishTypedMove();
   void FillRecord(SingleToothMoveInfo& info, ToothID id, const double numbers[6], bool withSuffixes);
 
+  // Input helpers.
+  bool OnAxisPressMove();
+  void TranslateToothAlongAxis();
+  void TranslateToothAlongPlane();
+  void RotateTooth();
+  double CalculateToothRotAngleWhenDragFrameRotateShank(const CVector3d& axis);
+  CVector3d GetOperateAxis(int part) const;
+  bool IsChangeRotateCenter(int part);
+  void onMoveToothKeyDown(int key, bool ctrl, const CVector3d& up, const CVector3d& right);
+  // Current and last event positions at the depth of the key tooth's centre.
+  bool EventPointsAtCentre(CVector3d& current, CVector3d& last, CVector3d& centre) const;
+  ToothID PickTooth(int x, int y) const;
+  void HideDragAids();
+  // The three world axes of the ruler part: along, across.
+  void RulerDirections(int part, CVector3d& along, CVector3d& across) const;
+
+  vtkSmartPointer<vtkActor> m_rulerActor;
+  vtkSmartPointer<vtkActor> m_moveMarkerActor;
+  vtkSmartPointer<vtkFollower> m_moveValueActor;
+  vtkSmartPointer<vtkVectorText> m_moveValueText;
+  CVector3d m_rulerOrigin;
+  CVector3d m_rulerAxis[3];
+  double m_moveValue = 0.0;
+  bool m_isMouseMoved = false;
+  bool m_isAxisDragged = false;
+  double m_pressAngles[3] = {0, 0, 0};
   int m_pressPosition[2] = {0, 0};
   ToothID m_selectedToothId = kNoTooth;
   ToothAxisObject* m_toothAxis = nullptr;
@@ -172,6 +232,7 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   std::vector<ToothID> m_groupMoveIds;
   bool m_isOpenToothAdjustFB = false;
   std::unique_ptr<ImageButtonObject> m_lockButton;
+  bool m_isShowToothLockButton = false;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(MoveToothFB)

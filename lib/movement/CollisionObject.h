@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/MolvraLibExport.h"
+#include "core/ToothID.h"
+
+class MolvraData;
+class MouthObject;
+class ToothObject;
+
+// Per tooth of a jaw: (side, value); side 0 towards the previous neighbour,
+// 1 towards the next one.
+using CollisionMap = std::map<ToothID, std::pair<int, double>>;
+
+// The contact values between neighbouring teeth of each jaw: negative for an
+// overlap (its depth), positive for a gap, -999999 for none. A jaw is computed
+// in full the first time its map is asked for, then only the pairs touched by
+// moves, pull-outs and put-backs are refreshed.
+class MOLVRALIB_API CollisionObject {
+ public:
+  static constexpr double kNoValue = -999999.0;
+
+  CollisionObject();
+  CollisionObject(const CollisionObject&) = delete;
+  CollisionObject& operator=(const CollisionObject&) = delete;
+
+  void Init(MolvraData* data);
+  // Null for anything but 0 and 1; the map stays owned here until Clear.
+  CollisionMap* GetCollisionMap(ArchType arch);
+  void CalcArchCollision(ArchType arch);
+  double CalcToothCollision(ToothID first, ToothID second);
+  // Changes an existing entry whose side matches; never creates one.
+  void SetCollisionValue(CollisionMap& map, int side, ToothID id, double value);
+  void UpdateTeethCollision(const std::vector<ToothID>& ids);
+  void OnPullOutTooth(ToothID id);
+  void OnUnPullOutTooth(ToothID id);
+  void Clear();
+  // Kept for the environment-state restore, which calls it; the values are
+  // recomputed on demand anyway.
+  void ResetCollision() {}
+
+  // Mesh distance queries made since construction (for diagnostics).
+  long GetQueryCount() const { return m_queryCount; }
+
+ private:
+  ToothObject* StandIn(ToothID id) const;
+  CollisionMap& MapOf(ToothID id) { return id <= 16 ? m_collisionMap[0] : m_collisionMap[1]; }
+
+  bool m_computed[2] = {false, false};
+  CollisionMap m_collisionMap[2];
+  MouthObject* m_mouth = nullptr;
+  MolvraData* m_data = nullptr;
+  long m_queryCount = 0;
+};

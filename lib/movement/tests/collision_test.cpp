@@ -1,0 +1,269 @@
+// Contact values between neighbours and the labels that show them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <vtkNew.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkPNGWriter.h>
+#include <vtkRenderer.h>
+#include <vtkWindowToImageFilter.h>
+
+#include "core/CoordinateSystem.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
+#include "movement/CollisionLabelObject.h"
+#include "movement/CollisionObject.h"
+#include "movement/TeethCollsionFB.h"
+#include "tests/support/SyntheticMovementCase.h"
+#include "tests/support/TestOutput.h"
+
+namespace {
+
+class CollisionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window->SetOffScreenRendering(1);
+    window->SetSize(640, 480);
+    renderWindowManager.Init(window);
+    manager.RegisterGenerator(block = new TeethCollsionFB);
+    manager.SetRenderWindowManager(&renderWindowManager);
+    manager.SetMolvraData(&data);
+    root = molvra::test::MakeTempDir("collision");
+    molvra::test::BuildMovementCase(data, root, "case_contact");
+    mouth = data.GetMouthObject();
+    object.Init(&data);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+
+  ToothObject* Tooth(ToothID id) { return mouth->GetToothObject(id); }
+  // The value of the rule for the two teeth where they are shown.
+  double Direct(ToothID a, ToothID b) {
+    return CPolydataMethods::distance_mesh_2_mesh(
+               Tooth(a)->GetToothPolyData(), Tooth(a)->GetToothActor()->GetUserTransform(),
+               Tooth(b)->GetToothPolyData(), Tooth(b)->GetToothActor()->GetUserTransform())
+        .m_Distance;
+  }
+  void Shift(ToothID id, double dx) {
+    Tooth(id)->GetCoordinateSystem()->GetTransform()->Translate(dx, 0, 0);
+    Tooth(id)->GetCoordinateSystem()->UpdateTransform();
+  }
+  void PullOut(ToothID id) {
+    Tooth(id)->SetIsPullOut(true);
+    object.OnPullOutTooth(id);
+  }
+
+  vtkNew<vtkRenderWindow> window;
+  RenderWindowManager renderWindowManager;
+  FunctionBlockManager manager;
+  TeethCollsionFB* block = nullptr;
+  MolvraData data;
+  MouthObject* mouth = nullptr;
+  CollisionObject object;
+  std::string root;
+};
+
+TEST_F(CollisionTest, FullJawKeepsEachPairOnceAndRepeatsTheLastOne) {
+  const CollisionMap* lower = object.GetCollisionMap(kLowerArch);
+  ASSERT_NE(lower, nullptr);
+  ASSERT_EQ(lower->size(), 16u);
+  for (ToothID id = 17; id <= 31; ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(lower->at(id).first, 1);
+    EXPECT_DOUBLE_EQ(lower->at(id).second, Direct(id, id + 1));
+  }
+  EXPECT_EQ(lower->at(32).first, 0);
+  EXPECT_DOUBLE_EQ(lower->at(32).second, lower->at(31).second);
+  // Asking again computes nothing.
+  const long queries = object.GetQueryCount();
+  object.GetCollisionMap(kLowerArch);
+  EXPECT_EQ(object.GetQueryCount(), queries);
+
+  for (ArchType arch : {kNoArch, kBothArch, 3}) EXPECT_EQ(object.GetCollisionMap(arch), nullptr) << arch;
+  EXPECT_DOUBLE_EQ(object.CalcToothCollision(20, 20), CollisionObject::kNoValue);
+}
+
+TEST_F(CollisionTest, MovingTwoNeighboursRefreshesEachTouchedPairOnce) {
+  CollisionMap& upper = *object.GetCollisionMap(kUpperArch);
+  Shift(5, 0.4);
+  Shift(6, 0.4);
+  const long before = object.GetQueryCount();
+  object.UpdateTeethCollision({5, 6});
+  EXPECT_EQ(object.GetQueryCount() - before, 3);  // 4-5, 5-6, 6-7
+  EXPECT_DOUBLE_EQ(upper.at(4).second, Direct(4, 5));
+  EXPECT_DOUBLE_EQ(upper.at(5).second, Direct(5, 6));
+  EXPECT_DOUBLE_EQ(upper.at(6).second, Direct(6, 7));
+  EXPECT_NE(upper.at(4).second, upper.at(3).second);
+
+  // Teeth outside 1-32, missing or pulled out change nothing.
+  const CollisionMap kept = upper;
+  const long queries = object.GetQueryCount();
+  Tooth(9)->SetIsPullOut(true);
+  object.UpdateTeethCollision({0, 33, -1, 9});
+  EXPECT_EQ(object.GetQueryCount(), queries);
+  EXPECT_EQ(upper, kept);
+}
+
+TEST_F(CollisionTest, PullOutBridgesTheNeighboursAndPutBackRestores) {
+  CollisionMap& upper = *object.GetCollisionMap(kUpperArch);
+  const CollisionMap initial = upper;
+  PullOut(8);
+  EXPECT_EQ(upper.count(8), 0u);
+  EXPECT_EQ(upper.at(7).first, 1);
+  EXPECT_DOUBLE_EQ(upper.at(7).second, Direct(7, 9));
+
+  Tooth(8)->SetIsPullOut(false);
+  object.OnUnPullOutTooth(8);
+  EXPECT_EQ(upper, initial);
+
+  // The jaw's last tooth leaves its neighbour without a value.
+  PullOut(16);
+  EXPECT_DOUBLE_EQ(upper.at(15).second, CollisionObject::kNoValue);
+  EXPECT_EQ(upper.count(16), 0u);
+  // And the first tooth leaves the next one's side-0 entry alone (it has side 1).
+  PullOut(1);
+  EXPECT_EQ(upper.at(2).first, 1);
+  EXPECT_DOUBLE_EQ(upper.at(2).second, initial.at(2).second);
+}
+
+TEST_F(CollisionTest, SetValueChangesOnlyAnEntryOfThatSide) {
+  CollisionMap map{{3, {1, 0.5}}};
+  object.SetCollisionValue(map, 0, 3, 9.0);
+  object.SetCollisionValue(map, 1, 4, 9.0);
+  EXPECT_EQ(map, (CollisionMap{{3, {1, 0.5}}}));
+  object.SetCollisionValue(map, 1, 3, -0.25);
+  EXPECT_EQ(map, (CollisionMap{{3, {1, -0.25}}}));
+}
+
+// The block on the upper jaw alone.
+class CollisionBlockTest : public CollisionTest {
+ protected:
+  void Open() {
+    data.SetVisbleArch(kUpperArch);
+    block->InitFunctionBlock();
+    block->OpenFunctionBlock();
+  }
+  CollisionLabelObject* Labels() { return block->GetCollisionLabelObject(); }
+  int VisibleActors(ArchType arch) {
+    int shown = 0;
+    for (int k = 0; k < CollisionLabelObject::kSlots; ++k)
+      shown += Labels()->GetLeaderLine(arch, k)->GetVisibility() + Labels()->GetValueActor(arch, k)->GetVisibility();
+    return shown;
+  }
+};
+
+TEST_F(CollisionBlockTest, LabelsShowTheMagnitudeColouredByOverlap) {
+  Open();
+  CollisionObject* values = block->GetCollsionCalculateObject();
+  CollisionMap& upper = *values->GetCollisionMap(kUpperArch);
+  ASSERT_EQ(Labels()->GetLabelPositions(kUpperArch).size(), 15u);
+  EXPECT_EQ(VisibleActors(kUpperArch), 30);
+  EXPECT_EQ(VisibleActors(kLowerArch), 0);
+
+  struct Row {
+    ToothID id;
+    int slot;
+    double value;
+    const char* text;
+    double red;
+  };
+  const Row rows[] = {
+      {2, 1, -0.23, "0.2", 1.0}, {10, 9, 0.004, "0.0", 0.0}, {11, 10, -0.004, "0.0", 0.0}, {12, 11, 1.26, "1.3", 0.0}};
+  for (const Row& r : rows) values->SetCollisionValue(upper, 1, r.id, r.value);
+  Labels()->ShowLabels(kUpperArch);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_STREQ(Labels()->GetValueText(kUpperArch, r.slot)->GetText(), r.text);
+    double colour[3];
+    Labels()->GetValueActor(kUpperArch, r.slot)->GetProperty()->GetColor(colour);
+    EXPECT_EQ(colour[0], r.red);
+    EXPECT_EQ(colour[2], 1.0 - r.red);
+  }
+
+  // Quadrant 1 labels sit their width towards -x from the leader's tip; quadrant 2 at the tip.
+  CVector3d center;
+  Labels()->GetArchCenter(center, kUpperArch);
+  for (ToothID id : {3, 12}) {
+    SCOPED_TRACE(id);
+    const int slot = id - 1;
+    const CVector3d p = Labels()->GetLabelPositions(kUpperArch).at(id);
+    const CVector3d tip = p + (p - center).UnitVector() * 10.0;
+    vtkFollower* actor = Labels()->GetValueActor(kUpperArch, slot);
+    double b[6];
+    actor->GetBounds(b);
+    const double shift = GetToothQuadrant(id) == 1 ? b[1] - b[0] : 0.0;
+    EXPECT_NEAR(actor->GetPosition()[0], tip[0] - shift, 1e-6);
+    EXPECT_NEAR(actor->GetPosition()[1], tip[1], 1e-6);
+  }
+  // Without a gum point the label sits between the two origins.
+  const CVector3d a = Tooth(4)->GetCoordinateSystem()->GetWorldPoint(ROTATE_CENTER_ORIGIN);
+  const CVector3d b = Tooth(5)->GetCoordinateSystem()->GetWorldPoint(ROTATE_CENTER_ORIGIN);
+  EXPECT_NEAR((Labels()->GetLabelPositions(kUpperArch).at(4) - (a + b) * 0.5).Length(), 0.0, 1e-9);
+
+  // Seen from above: red leader lines everywhere, one red and three blue values.
+  vtkRenderer* renderer = renderWindowManager.GetRenderer();
+  renderer->GetActiveCamera()->SetFocalPoint(0, 0, 0);
+  renderer->GetActiveCamera()->SetPosition(0, 0, 200);
+  renderer->GetActiveCamera()->SetViewUp(0, 1, 0);
+  renderer->ResetCamera();
+  window->Render();
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(window);
+  grab->SetInputBufferTypeToRGB();
+  grab->ReadFrontBufferOff();
+  grab->Update();
+  vtkNew<vtkPNGWriter> png;
+  png->SetFileName((molvra::test::OutputDir() + "/collision_labels_upper.png").c_str());
+  png->SetInputConnection(grab->GetOutputPort());
+  png->Write();
+  vtkImageData* image = grab->GetOutput();
+  int red = 0, blue = 0;
+  auto* c = static_cast<unsigned char*>(image->GetScalarPointer());
+  for (vtkIdType k = 0; k < image->GetNumberOfPoints() * 3; k += 3) {
+    red += c[k] > 150 && c[k + 1] < 60 && c[k + 2] < 60;
+    blue += c[k + 2] > 150 && c[k] < 60 && c[k + 1] < 60;
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(blue, 100);
+}
+
+TEST_F(CollisionBlockTest, BothJawsDropTheValuesAndCloseRemovesTheLabels) {
+  Open();
+  CollisionObject* values = block->GetCollsionCalculateObject();
+  const long once = values->GetQueryCount();
+  EXPECT_GT(once, 0);
+  manager.OnArchVisible(kBothArch);
+  EXPECT_EQ(VisibleActors(kUpperArch) + VisibleActors(kLowerArch), 0);
+  manager.OnArchVisible(kUpperArch);
+  EXPECT_EQ(values->GetQueryCount(), 2 * once);  // computed again
+  EXPECT_EQ(VisibleActors(kUpperArch), 30);
+
+  // A move of the shown jaw refreshes its pairs and labels.
+  Shift(3, 0.3);
+  const long before = values->GetQueryCount();
+  block->OnTeethMove({3});
+  EXPECT_EQ(values->GetQueryCount() - before, 2);
+  EXPECT_DOUBLE_EQ(values->GetCollisionMap(kUpperArch)->at(3).second, Direct(3, 4));
+
+  vtkRenderer* renderer = renderWindowManager.GetRenderer();
+  const int withLabels = renderer->GetActors()->GetNumberOfItems();
+  block->CloseFunctionBlock();
+  EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), withLabels - 60);
+  block->OpenFunctionBlock();
+  block->CloseFunctionBlock();
+  EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), withLabels - 60);
+}
+
+}  // namespace
