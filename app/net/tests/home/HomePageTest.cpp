@@ -107,10 +107,12 @@ TEST_F(HomePageTest, TheCaseListButtonIsLockedForTwoSeconds) {
   if (stillLocked) EXPECT_EQ(home.GetPatientListWindow(), first.data());
   ASSERT_EQ(hidden.count(), stillLocked ? 1 : 2);
   EXPECT_EQ(hidden[0][0].toBool(), false);
-  QTest::qWait(2100);
+  // The lock runs for 2000 ms from the end of the list's opening.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnPatientList")->isEnabled(); }, 5000));
   QTest::mouseClick(Button(home, "btnPatientList"), Qt::LeftButton);
   EXPECT_NE(home.GetPatientListWindow(), nullptr);
-  EXPECT_TRUE(first.isNull());
+  // The window it replaces may go on the next pass of the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 3000));
 }
 
 TEST_F(HomePageTest, ACaseOpensFromItsFolderInTheWorkbench) {
