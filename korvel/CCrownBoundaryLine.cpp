@@ -5,6 +5,7 @@
 #include <map>
 #include <queue>
 
+#include <Eigen/Eigenvalues>
 #include <Eigen/Geometry>
 #include <vtkCellLocator.h>
 #include <vtkGenericCell.h>
@@ -117,15 +118,27 @@ bool CCrownBoundaryLine::Update() {
   const CMeshGraph g(m_jaw);
   if (g.PointCount() == 0) return false;
 
-  // The crowns' side: from the references (below the seeds) toward the seeds.
-  Eigen::Vector3d seedMean = Eigen::Vector3d::Zero(), referenceMean = Eigen::Vector3d::Zero();
+  // The crowns' side: the normal of the seeds' plane, turned away from the
+  // scan's open border (the cut gum) or, without one, from the references.
+  Eigen::Vector3d seedMean = Eigen::Vector3d::Zero(), below = Eigen::Vector3d::Zero();
   for (const auto& s : m_seeds) seedMean += s.AsEigen();
   seedMean /= static_cast<double>(m_seeds.size());
-  for (const auto& r : m_references) referenceMean += r.AsEigen();
-  Eigen::Vector3d up(0, 1, 0);
-  if (!m_references.empty()) {
-    referenceMean /= static_cast<double>(m_references.size());
-    if ((seedMean - referenceMean).norm() > 1e-9) up = (seedMean - referenceMean).normalized();
+  int belowCount = 0;
+  for (int c = 0; c < g.CellCount(); ++c)
+    for (int k = 0; k < 3; ++k)
+      if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) below += g.Point(g.Cell(c)[k]), ++belowCount;
+  if (belowCount == 0)
+    for (const auto& r : m_references) below += r.AsEigen(), ++belowCount;
+  Eigen::Vector3d away = belowCount ? (seedMean - below / belowCount) : Eigen::Vector3d(0, 1, 0);
+  Eigen::Vector3d up = away.norm() > 1e-9 ? away.normalized() : Eigen::Vector3d(0, 1, 0);
+  if (m_seeds.size() >= 3) {
+    Eigen::Matrix3d covariance = Eigen::Matrix3d::Zero();
+    for (const auto& s : m_seeds) covariance += (s.AsEigen() - seedMean) * (s.AsEigen() - seedMean).transpose();
+    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver(covariance);
+    if (solver.info() == Eigen::Success && solver.eigenvalues()[1] > 1e-6) {
+      const Eigen::Vector3d normal = solver.eigenvectors().col(0);
+      up = normal.dot(away) < 0 ? -normal : normal;
+    }
   }
   const std::vector<double> convexity = Convexity(g, up);
 
@@ -170,6 +183,8 @@ bool CCrownBoundaryLine::Update() {
     if (v >= 0) queue.push({-1e9, order++, v, s, 0.0});
   }
   for (const auto& r : m_references) {
+    // A reference on a crown's height would flood the crown as gum.
+    if ((seedMean - r.AsEigen()).dot(up) < 3.0) continue;
     const int v = nearestPoint(r.AsEigen());
     if (v >= 0) queue.push({-1e9, order++, v, kGum, 0.0});
   }

@@ -116,7 +116,7 @@ bool CSegmentArchPolyData::DividedTwoParts() {
     for (std::size_t k = 0; k < stops.size(); ++k) {
       const int a = stops[k], b = stops[(k + 1) % stops.size()];
       const double gap = (g.Point(a) - g.Point(b)).norm();
-      std::vector<int> piece = ShortestPath(g, a, b, std::max(1.0, gap));
+      std::vector<int> piece = ShortestPath(g, a, b, std::max(2.0, 2 * gap));
       if (piece.empty()) {
         ok = false;
         line.path.clear();

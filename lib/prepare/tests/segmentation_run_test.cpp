@@ -1,0 +1,243 @@
+// The segmentation block on fused jaws with known crowns: cutting lines,
+// patches, drags, the run into crowns and its failures.
+#include <set>
+
+#include <vtkCellLocator.h>
+#include <vtkExtractCells.h>
+#include <vtkIdList.h>
+#include <vtkProperty.h>
+#include <vtkWindowToImageFilter.h>
+#include <vtkPNGWriter.h>
+
+#include "seedtest_fixture.h"
+#include "tests/support/FusedJaw.h"
+
+namespace {
+
+using namespace seedtest;
+
+const molvra::test::FusedJaw& Fused(ArchType arch) {
+  static const molvra::test::FusedJaw upper = [] {
+    molvra::test::FusedJawOptions o;
+    o.arch = 0;
+    o.triangles = 40000;
+    return molvra::test::MakeFusedJaw(o);
+  }();
+  static const molvra::test::FusedJaw lower = [] {
+    molvra::test::FusedJawOptions o;
+    o.arch = 1;
+    o.triangles = 40000;
+    return molvra::test::MakeFusedJaw(o);
+  }();
+  return arch == kUpperArch ? upper : lower;
+}
+
+struct Percents : Observer {
+  std::vector<int> values;
+  void Update(const SubjectContent& content, void* payload) override {
+    if (content == SC_PROGRESS) values.push_back(static_cast<ProgressInfo*>(payload)->percent);
+  }
+};
+
+class SegmentationRunTest : public SeedBlockTest {
+ protected:
+  void SetUp() override {
+    SeedBlockTest::SetUp();
+    for (ArchType arch : {kUpperArch, kLowerArch}) {
+      auto mesh = vtkSmartPointer<vtkPolyData>::New();
+      mesh->DeepCopy(Fused(arch).mesh);
+      Jaw(arch)->SetArchPolyData(mesh);
+    }
+    block->AddObserver(&percents);
+  }
+  void TearDown() override {
+    block->RemoveObserver(&percents);
+    SeedBlockTest::TearDown();
+  }
+
+  // Seeds on every crown, picking finished, and the step into the cutting lines.
+  void IntoCuttingLines(ArchType arch) {
+    OpenPicking(arch);
+    for (const auto& tooth : Fused(arch).teeth)
+      ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
+    block->OnFinishPickSeedPoint(arch);
+    ASSERT_TRUE(Seeds(arch)->GetPickFinished());
+    manager.SetOperateStep(arch == kUpperArch ? 5 : 11);
+    ASSERT_TRUE(block->OnGoForward());
+  }
+  bool IntoResult(ArchType arch) {
+    manager.SetOperateStep(arch == kUpperArch ? 6 : 12);
+    percents.values.clear();
+    return block->OnGoForward();
+  }
+  std::vector<CuttingLineInfo>& Lines(ArchType arch) { return block->GetCuttingLines(arch); }
+  // The generated tooth of seed i (the seeds go in tooth-id order).
+  const molvra::test::FusedJawTooth& TruthOf(ArchType arch, int i) {
+    for (const auto& t : Fused(arch).teeth)
+      if (t.id == Seeds(arch)->GetSeed(i).toothId) return t;
+    return Fused(arch).teeth.front();
+  }
+  void Screenshot(const std::string& name) {
+    Renderer()->ResetCamera();
+    window->Render();
+    vtkNew<vtkWindowToImageFilter> image;
+    image->SetInput(window);
+    vtkNew<vtkPNGWriter> png;
+    png->SetFileName((molvra::test::OutputDir() + "/" + name).c_str());
+    png->SetInputConnection(image->GetOutputPort());
+    png->Write();
+  }
+
+  Percents percents;
+};
+
+TEST_F(SegmentationRunTest, CuttingLinesAndTheRunMakeOneToothPerSeedOnBothJaws) {
+  for (ArchType arch : {kLowerArch, kUpperArch}) {
+    SCOPED_TRACE(arch == kUpperArch ? "upper" : "lower");
+    IntoCuttingLines(arch);
+    const auto& fused = Fused(arch);
+    const int n = static_cast<int>(fused.teeth.size());
+    ASSERT_EQ(static_cast<int>(Lines(arch).size()), n);
+    vtkNew<vtkCellLocator> onJaw;
+    onJaw->SetDataSet(Jaw(arch)->GetArchPolyData());
+    onJaw->BuildLocator();
+    for (int i = 0; i < n; ++i) {
+      const CuttingLineInfo& line = Lines(arch)[static_cast<std::size_t>(i)];
+      ASSERT_EQ(line.controlSpheres.size(), 30u) << "line " << i;
+      double want[3];
+      CuttingLineColour(i % 3, want);
+      for (const auto& sphere : line.controlSpheres) {
+        double closest[3], d2 = 1;
+        vtkIdType cell = -1;
+        int sub = 0;
+        onJaw->FindClosestPoint(sphere->GetPosition(), closest, cell, sub, d2);
+        EXPECT_LT(std::sqrt(d2), 1e-6);
+        EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(want));
+        // Every sphere lies near its own crown's true border.
+        EXPECT_LT(molvra::test::DistanceToLoop(CVector3d(sphere->GetPosition()), TruthOf(arch, i).border), 1.5);
+      }
+      // The patch holds the same cells as a serial box extraction.
+      const CVector3d c = Seeds(arch)->GetSeed(i).seedPoint;
+      double box[6] = {c[0] - 10, c[0] + 10, c[1] - 15, c[1] + 15, c[2] - 10, c[2] + 10};
+      vtkNew<vtkCellLocator> cells;
+      cells->SetDataSet(Jaw(arch)->GetArchPolyData());
+      cells->BuildLocator();
+      vtkNew<vtkIdList> ids;
+      cells->FindCellsWithinBounds(box, ids);
+      EXPECT_EQ(line.localPatch->GetNumberOfCells(), ids->GetNumberOfIds());
+      EXPECT_GT(ids->GetNumberOfIds(), 0);
+    }
+    if (arch == kLowerArch) Screenshot("segmentation_cutting_lines.png");
+
+    ASSERT_TRUE(IntoResult(arch));
+    EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+    const CVector3d z = arch == kUpperArch ? CVector3d(0, -1, 0) : CVector3d(0, 1, 0);
+    for (int i = 0; i < n; ++i) {
+      ToothObject* tooth = data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(i).toothId);
+      ASSERT_NE(tooth, nullptr) << Seeds(arch)->GetSeed(i).toothId;
+      CVector3d x, y, zz;
+      Seeds(arch)->GetToothCoordinate(i, x, y, zz);
+      EXPECT_LT((zz - z).Length(), 1e-9);
+      EXPECT_TRUE(Seeds(arch)->GetSeed(i).crown->GetNumberOfCells() > 0);
+    }
+    // The last seed looks from the previous crown centre to its own.
+    double a[3], b[3];
+    Seeds(arch)->GetSeed(n - 2).crown->GetCenter(a);
+    Seeds(arch)->GetSeed(n - 1).crown->GetCenter(b);
+    CVector3d want = CVector3d(b) - CVector3d(a);
+    want = (want - z * want.Dot(z)).UnitVector();
+    CVector3d x, y, zz;
+    Seeds(arch)->GetToothCoordinate(n - 1, x, y, zz);
+    EXPECT_LT((x - want).Length(), 1e-9);
+    EXPECT_FALSE(Jaw(arch)->GetArchActor()->GetVisibility());
+    if (arch == kLowerArch) Screenshot("segmentation_result.png");
+
+    // Nothing changed: the types are copied, no run and no new crowns.
+    ToothObject* first = data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(0).toothId);
+    ASSERT_TRUE(IntoResult(arch));
+    EXPECT_EQ(percents.values, (std::vector<int>{1, 100}));
+    EXPECT_EQ(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(0).toothId), first);
+    data.SetVisbleArch(kBothArch);
+  }
+}
+
+TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  ASSERT_TRUE(IntoResult(arch));
+  const int before = static_cast<int>(Jaw(arch)->GetToothObjects().size());
+  ASSERT_EQ(before, static_cast<int>(Fused(arch).teeth.size()));
+  manager.SetOperateStep(11);
+  ASSERT_TRUE(block->OnGoBack());
+
+  // Seed 1 and its line put over crown 0: two crowns claim the same cells.
+  auto& lines = Lines(arch);
+  const CVector3d seed1 = Seeds(arch)->GetSeed(1).seedPoint;
+  std::vector<CVector3d> line1;
+  for (const auto& sphere : lines[1].controlSpheres) line1.emplace_back(sphere->GetPosition());
+  Seeds(arch)->GetSeed(1).seedPoint = Seeds(arch)->GetSeed(0).seedPoint;
+  for (std::size_t k = 0; k < 30; ++k)
+    lines[1].controlSpheres[k]->SetPosition(lines[0].controlSpheres[k]->GetPosition());
+  manager.SetUpdatedOperateStep(arch, 11);
+  EXPECT_FALSE(IntoResult(arch));
+  EXPECT_EQ(percents.values.back(), 100);
+  for (int line : {0, 1})
+    for (const auto& sphere : lines[static_cast<std::size_t>(line)].controlSpheres)
+      EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(1, 0, 1));
+  EXPECT_EQ(static_cast<int>(Jaw(arch)->GetToothObjects().size()), before);
+  Screenshot("segmentation_failed.png");
+
+  // Seed 1 back, its line round the whole jaw: a run-away crown. The failed
+  // run above left the jaw to be run again.
+  Seeds(arch)->GetSeed(1).seedPoint = seed1;
+  manager.SetOperateStep(11);
+  block->SelectBoundarySphere(lines[0].controlSpheres[0]);
+  block->SelectBoundarySphere(nullptr);
+  double bounds[6];
+  Jaw(arch)->GetArchPolyData()->GetBounds(bounds);
+  for (std::size_t k = 0; k < 30; ++k) {
+    const double angle = 2 * 3.14159265358979 * static_cast<double>(k) / 30;
+    lines[1].controlSpheres[k]->SetPosition(0.5 * (bounds[0] + bounds[1]) + 80 * std::cos(angle), bounds[2],
+                                            0.5 * (bounds[4] + bounds[5]) + 80 * std::sin(angle));
+  }
+  EXPECT_FALSE(IntoResult(arch));
+  EXPECT_EQ(percents.values.front(), 1);
+  EXPECT_EQ(percents.values[1], 5);
+  EXPECT_EQ(percents.values.back(), 100);
+  for (const auto& sphere : lines[1].controlSpheres)
+    EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(1, 0.8, 1));
+  EXPECT_EQ(static_cast<int>(Jaw(arch)->GetToothObjects().size()), before);
+
+  // Line 1 mended: the next forward runs and succeeds.
+  for (std::size_t k = 0; k < 30; ++k) lines[1].controlSpheres[k]->SetPosition(line1[k].Data());
+  EXPECT_TRUE(IntoResult(arch));
+  EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+}
+
+TEST_F(SegmentationRunTest, SeedsWithIdsOutsideTheJawOrTwiceAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {{"twice", {5, 5}}, {"lower id on the upper jaw", {4, 17}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ArchType arch = kUpperArch;
+    IntoCuttingLines(arch);
+    const int n = Seeds(arch)->GetSeedCount();
+    for (std::size_t k = 0; k < c.ids.size(); ++k) Seeds(arch)->GetSeed(n - 1 - static_cast<int>(k)).toothId = c.ids[k];
+    manager.SetUpdatedOperateStep(arch, 5);
+    EXPECT_FALSE(IntoResult(arch));
+    EXPECT_EQ(percents.values.back(), 100);
+    EXPECT_TRUE(Jaw(arch)->GetToothObjects().empty());
+    block->ClearAllSeeds(arch);
+  }
+}
+
+TEST_F(SegmentationRunTest, UpdateProgressOfHundredNotifiesHundredAndKeepsOne) {
+  block->UpdateProgress(100);
+  EXPECT_EQ(percents.values, (std::vector<int>{100}));
+  EXPECT_EQ(block->GetProgressValue(), 1.0);
+}
+
+}  // namespace
