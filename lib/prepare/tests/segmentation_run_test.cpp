@@ -2,7 +2,11 @@
 // patches, drags, the run into crowns and its failures.
 #include <set>
 
+#include <algorithm>
+
+#include <vtkCamera.h>
 #include <vtkCellLocator.h>
+#include <vtkImageData.h>
 #include <vtkExtractCells.h>
 #include <vtkIdList.h>
 #include <vtkProperty.h>
@@ -77,16 +81,33 @@ class SegmentationRunTest : public SeedBlockTest {
       if (t.id == Seeds(arch)->GetSeed(i).toothId) return t;
     return Fused(arch).teeth.front();
   }
-  void Screenshot(const std::string& name) {
+  // Renders the jaw from its crowns' side, writes the picture and counts
+  // the pixels that pass `wanted`.
+  int Screenshot(ArchType arch, const std::string& name, bool (*wanted)(const unsigned char*)) {
+    vtkCamera* camera = Renderer()->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 15);
+    camera->SetPosition(0, arch == kUpperArch ? -100 : 100, 15);
+    camera->SetViewUp(0, 0, 1);
     Renderer()->ResetCamera();
     window->Render();
     vtkNew<vtkWindowToImageFilter> image;
     image->SetInput(window);
+    image->Update();
     vtkNew<vtkPNGWriter> png;
     png->SetFileName((molvra::test::OutputDir() + "/" + name).c_str());
     png->SetInputConnection(image->GetOutputPort());
     png->Write();
+    vtkImageData* pixels = image->GetOutput();
+    const int components = pixels->GetNumberOfScalarComponents();
+    const auto* p = static_cast<const unsigned char*>(pixels->GetScalarPointer());
+    int count = 0;
+    for (vtkIdType k = 0; k < pixels->GetNumberOfPoints(); ++k) count += wanted(p + k * components);
+    return count;
   }
+  static bool Coloured(const unsigned char* p) {
+    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 80;
+  }
+  static bool Magenta(const unsigned char* p) { return p[0] > 150 && p[2] > 150 && p[1] < 90; }
 
   Percents percents;
 };
@@ -127,7 +148,10 @@ TEST_F(SegmentationRunTest, CuttingLinesAndTheRunMakeOneToothPerSeedOnBothJaws) 
       EXPECT_EQ(line.localPatch->GetNumberOfCells(), ids->GetNumberOfIds());
       EXPECT_GT(ids->GetNumberOfIds(), 0);
     }
-    if (arch == kLowerArch) Screenshot("segmentation_cutting_lines.png");
+    if (arch == kLowerArch) {
+      // The coloured spheres and lines on the grey jaw.
+      EXPECT_GT(Screenshot(arch, "segmentation_cutting_lines.png", Coloured), 2000);
+    }
 
     ASSERT_TRUE(IntoResult(arch));
     EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
@@ -150,7 +174,11 @@ TEST_F(SegmentationRunTest, CuttingLinesAndTheRunMakeOneToothPerSeedOnBothJaws) 
     Seeds(arch)->GetToothCoordinate(n - 1, x, y, zz);
     EXPECT_LT((x - want).Length(), 1e-9);
     EXPECT_FALSE(Jaw(arch)->GetArchActor()->GetVisibility());
-    if (arch == kLowerArch) Screenshot("segmentation_result.png");
+    if (arch == kLowerArch) {
+      // Crowns with their boundary lines; no magenta of failed teeth.
+      EXPECT_GT(Screenshot(arch, "segmentation_result.png", Coloured), 500);
+      EXPECT_EQ(Screenshot(arch, "segmentation_result.png", Magenta), 0);
+    }
 
     // Nothing changed: the types are copied, no run and no new crowns.
     ToothObject* first = data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(0).toothId);
@@ -185,7 +213,7 @@ TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain)
     for (const auto& sphere : lines[static_cast<std::size_t>(line)].controlSpheres)
       EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(1, 0, 1));
   EXPECT_EQ(static_cast<int>(Jaw(arch)->GetToothObjects().size()), before);
-  Screenshot("segmentation_failed.png");
+  EXPECT_GT(Screenshot(arch, "segmentation_failed.png", Magenta), 100);
 
   // Seed 1 back, its line round the whole jaw: a run-away crown. The failed
   // run above left the jaw to be run again.
