@@ -262,6 +262,127 @@ TEST_F(SegmentationRunTest, SeedsWithIdsOutsideTheJawOrTwiceAreRefused) {
   }
 }
 
+std::vector<CVector3d> Positions(const CuttingLineInfo& line) {
+  std::vector<CVector3d> out;
+  for (const auto& sphere : line.controlSpheres) out.emplace_back(sphere->GetPosition());
+  return out;
+}
+
+TEST_F(SegmentationRunTest, DraggingASphereRefitsItsNeighboursWithinTheRange) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  vtkPolyData* jaw = Jaw(arch)->GetArchPolyData();
+  struct Case {
+    const char* name;
+    int range, line, sphere, spheres;  // spheres: the line cut down to this many first
+  };
+  const Case cases[] = {
+      {"range 0", 0, 3, 10, 30}, {"range 2", 2, 4, 10, 30}, {"wraps round", 2, 5, 0, 30}, {"short line", 2, 6, 3, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CuttingLineInfo& line = Lines(arch)[static_cast<std::size_t>(c.line)];
+    line.controlSpheres.resize(static_cast<std::size_t>(c.spheres));
+    const int n = c.spheres;
+    const std::vector<CVector3d> before = Positions(line);
+    // A jaw point about 0.6 outside the sphere, away from the seed.
+    const CVector3d from = before[static_cast<std::size_t>(c.sphere)];
+    const CVector3d seed = Seeds(arch)->GetSeed(c.line).seedPoint;
+    CVector3d out = from - seed;
+    out[1] = 0;
+    const CVector3d target = from + out.UnitVector() * 0.6;
+    const CVector3d picked(jaw->GetPoint(jaw->FindPoint(target[0], target[1], target[2])));
+    manager.SetUpdatedOperateStep(arch, 0);
+    block->SetDragInfectRange(c.range);
+    block->SelectBoundarySphere(line.controlSpheres[static_cast<std::size_t>(c.sphere)]);
+    block->UpdataBoundarySpherePos(picked);
+    block->SelectBoundarySphere(nullptr);
+    const std::vector<CVector3d> after = Positions(line);
+    EXPECT_EQ(after[static_cast<std::size_t>(c.sphere)], picked);
+    EXPECT_EQ(manager.GetUpdatedOperateStep(arch), 11);
+    int moved = 0;
+    for (int k = 0; k < n; ++k) {
+      const int offset = std::min((k - c.sphere + n) % n, (c.sphere - k + n) % n);
+      const double shift = (after[static_cast<std::size_t>(k)] - before[static_cast<std::size_t>(k)]).Length();
+      if (k == c.sphere) continue;
+      if (n < 17 || offset > 8) {
+        EXPECT_EQ(shift, 0.0) << "sphere " << k;
+      } else if (c.range == 0) {
+        EXPECT_LT(shift, 0.4) << "sphere " << k;  // only put on the nearest patch point
+      } else {
+        moved += shift > 0;
+      }
+    }
+    if (c.range == 2 && n >= 17) EXPECT_GE(moved, 8);
+    if (std::string(c.name) == "wraps round") {
+      EXPECT_GT((after[28] - before[28]).Length() + (after[29] - before[29]).Length(), 0.0);
+    }
+  }
+}
+
+TEST_F(SegmentationRunTest, PressMoveAndReleaseSelectDragAndDeselect) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  CuttingLineInfo& line1 = Lines(arch)[1];
+  CuttingLineInfo& line2 = Lines(arch)[2];
+  const CVector3d at(line2.controlSpheres[5]->GetPosition());
+  vtkCamera* camera = Renderer()->GetActiveCamera();
+  camera->SetFocalPoint(at.Data());
+  camera->SetPosition(at[0], at[1] + 40, at[2]);
+  camera->SetViewUp(0, 0, 1);
+  Renderer()->ResetCameraClippingRange();
+  window->Render();
+
+  // Line 1 selected and coloured as after a failed run, then line 2 pressed.
+  for (auto& s : line1.controlSpheres) s->GetProperty()->SetColor(1, 0, 1);
+  block->SelectBoundarySphere(line1.controlSpheres[0]);
+  int x = 0, y = 0;
+  ASSERT_TRUE(Display(at, x, y));
+  interactor->SetEventPosition(x, y);
+  manager.MousePress(MOUSE_LEFT);
+  EXPECT_EQ(block->GetSelectedLine(), 2);
+  double want[3];
+  CuttingLineColour(1, want);
+  for (auto& s : line1.controlSpheres) EXPECT_EQ(CVector3d(s->GetProperty()->GetColor()), CVector3d(want));
+
+  manager.SetUpdatedOperateStep(arch, 0);
+  const std::vector<CVector3d> before = Positions(line2);
+  for (int dx = 4; dx <= 20; dx += 4) {
+    interactor->SetEventPosition(x + dx, y);
+    manager.MousePressMove(MOUSE_LEFT);
+  }
+  EXPECT_NE(Positions(line2)[5], before[5]);
+  EXPECT_EQ(manager.GetUpdatedOperateStep(arch), 11);
+  manager.MouseRelease(MOUSE_LEFT);
+  EXPECT_EQ(block->GetSelectedLine(), -1);
+
+  // After the release a drag moves nothing.
+  const std::vector<CVector3d> released = Positions(line2);
+  interactor->SetEventPosition(x - 20, y);
+  manager.MousePressMove(MOUSE_LEFT);
+  EXPECT_EQ(Positions(line2), released);
+
+  // The drag made the next forward run the segmentation again.
+  ASSERT_TRUE(IntoResult(arch));
+  EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+}
+
+TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
+  const ArchType arch = kUpperArch;
+  OpenPicking(arch);
+  const auto& tooth = Fused(arch).teeth[3];
+  ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
+  block->OnFinishPickSeedPoint(arch);
+  // One seed gives no reference points; the lines are built all the same.
+  Seeds(arch)->SetPickFinished(true);
+  manager.SetOperateStep(5);
+  ASSERT_TRUE(block->OnGoForward());
+  ASSERT_TRUE(IntoResult(arch));
+  CVector3d x, y, z;
+  Seeds(arch)->GetToothCoordinate(0, x, y, z);
+  EXPECT_LT((x - CVector3d(1, 0, 0)).Length(), 1e-9);
+  EXPECT_LT((z - CVector3d(0, -1, 0)).Length(), 1e-9);
+}
+
 TEST_F(SegmentationRunTest, UpdateProgressOfHundredNotifiesHundredAndKeepsOne) {
   block->UpdateProgress(100);
   EXPECT_EQ(percents.values, (std::vector<int>{100}));
