@@ -28,7 +28,7 @@ class KORVEL_API CSegmentArchPolyData {
   static constexpr int kRunaway = 2;
 
   CSegmentArchPolyData();
-  ~CSegmentArchPolyData();
+  virtual ~CSegmentArchPolyData();
   CSegmentArchPolyData(const CSegmentArchPolyData&) = delete;
   CSegmentArchPolyData& operator=(const CSegmentArchPolyData&) = delete;
 
@@ -41,21 +41,21 @@ class KORVEL_API CSegmentArchPolyData {
   bool GetOutputDebugData() const { return m_debugOutput; }
 
   // Snaps every line to the mesh edges.
-  bool DividedTwoParts();
+  virtual bool DividedTwoParts();
   // Grows the crowns and checks them.
-  bool DividedTeethAndGingiva();
+  virtual bool DividedTeethAndGingiva();
   // Builds the gingiva from the cells no crown took.
-  bool FillAdjacencyHole();
+  virtual bool FillAdjacencyHole();
   // The crown meshes and their ordered border chains. The borders stay on
   // mesh edges, so crowns and gingiva keep sharing them exactly.
-  bool SmoothTeehtBoundary();
+  virtual bool SmoothTeehtBoundary();
 
-  void GetErrorTeeth(std::vector<int>& teeth, int& kind) const;
-  vtkSmartPointer<vtkPolyData> GetGingiva() const { return m_gingiva; }
+  virtual void GetErrorTeeth(std::vector<int>& teeth, int& kind) const;
+  virtual vtkSmartPointer<vtkPolyData> GetGingiva() const { return m_gingiva; }
   // In the jaw's coordinates; null for an index out of range.
-  vtkSmartPointer<vtkPolyData> GetToothCrown(int i) const;
+  virtual vtkSmartPointer<vtkPolyData> GetToothCrown(int i) const;
   // The crown's border, a closed polyline whose points are in loop order.
-  vtkSmartPointer<vtkPolyData> GetCuttingLine(int i) const;
+  virtual vtkSmartPointer<vtkPolyData> GetCuttingLine(int i) const;
   // Cell labels of the last run: seed index + 1 per jaw cell, 0 for gingiva.
   const std::vector<int>& GetCellLabels() const { return m_labels; }
 

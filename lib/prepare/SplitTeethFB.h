@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "prepare/CuttingLineInfo.h"
 #include "prepare/ProgressInfo.h"
 
+class CSegmentArchPolyData;
 class SeedObject;
 class ArchObject;
 struct SeedFileLine;
@@ -123,6 +126,9 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   // Segmenter debug and training dumps go into the case folder, which data
   // sync uploads; off unless a developer turns them on.
   void SetSegmenterDebugOutput(bool on) { m_segmenterDebugOutput = on; }
+  // Where the runs get their segmenter; null restores the real one.
+  using SegmenterFactory = std::function<std::unique_ptr<CSegmentArchPolyData>()>;
+  void SetSegmenterFactory(SegmenterFactory factory) { m_segmenterFactory = std::move(factory); }
 
   std::vector<CuttingLineInfo>& GetCuttingLines(ArchType arch) { return m_cuttingLines[arch == kLowerArch ? 1 : 0]; }
   bool GetLinesReady(ArchType arch) const { return IsJaw(arch) && m_linesReady[arch]; }
@@ -162,6 +168,7 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   ProgressInfo m_lastProgress{"", 1};
   bool m_linesReady[2] = {false, false};
   bool m_segmenterDebugOutput = false;
+  SegmenterFactory m_segmenterFactory;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(SplitTeethFB)

@@ -159,7 +159,10 @@ bool SplitTeethFB::SplitTeeth1() {
       return false;
     }
   }
-  CSegmentArchPolyData segmenter;
+  std::unique_ptr<CSegmentArchPolyData> made =
+      m_segmenterFactory ? m_segmenterFactory() : std::make_unique<CSegmentArchPolyData>();
+  if (!made) return false;
+  CSegmentArchPolyData& segmenter = *made;
   segmenter.SetInputData(jaw->GetArchPolyData());
   for (int i = 0; i < n; ++i) {
     std::vector<CVector3d> positions;

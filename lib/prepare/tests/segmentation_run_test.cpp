@@ -13,6 +13,7 @@
 #include <vtkWindowToImageFilter.h>
 #include <vtkPNGWriter.h>
 
+#include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
 #include "tests/support/FusedJaw.h"
 
@@ -240,6 +241,29 @@ TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain)
   for (std::size_t k = 0; k < 30; ++k) lines[1].controlSpheres[k]->SetPosition(line1[k].Data());
   EXPECT_TRUE(IntoResult(arch));
   EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+}
+
+// A segmenter that names one tooth with a kind the block has no colour for.
+class UnknownKindSegmenter : public CSegmentArchPolyData {
+ public:
+  void GetErrorTeeth(std::vector<int>& teeth, int& kind) const override {
+    teeth = {2};
+    kind = 3;
+  }
+};
+
+TEST_F(SegmentationRunTest, AnotherFailureKindLeavesTheSpheresAsTheyAre) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  block->SetSegmenterFactory([] { return std::make_unique<UnknownKindSegmenter>(); });
+  double want[3];
+  CuttingLineColour(2, want);
+  EXPECT_FALSE(IntoResult(arch));
+  EXPECT_EQ(percents.values.back(), 100);
+  for (const auto& sphere : Lines(arch)[2].controlSpheres)
+    EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(want));
+  EXPECT_TRUE(Jaw(arch)->GetToothObjects().empty());
+  block->SetSegmenterFactory(nullptr);
 }
 
 TEST_F(SegmentationRunTest, SeedsWithIdsOutsideTheJawOrTwiceAreRefused) {
