@@ -7,14 +7,12 @@
 #include <thread>
 
 #include <vtkDijkstraGraphGeodesicPath.h>
-#include <vtkExtractSelectedPolyDataIds.h>
-#include <vtkIdTypeArray.h>
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
 #include <vtkKochanekSpline.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
-#include <vtkSelection.h>
-#include <vtkSelectionNode.h>
 #include <vtkTubeFilter.h>
 
 #include "core/ArchObject.h"
@@ -344,22 +342,48 @@ void SplitTeethFB::CreateTeethCuttingLine() {
 void SplitTeethFB::ClipSingleToothPd(vtkSmartPointer<vtkPolyData> jaw, vtkSmartPointer<vtkCellLocator> locator,
                                      CVector3d c, vtkSmartPointer<vtkPolyData> patch) {
   double box[6] = {c[0] - 10, c[0] + 10, c[1] - 15, c[1] + 15, c[2] - 10, c[2] + 10};
+  // The cells with a corner inside the box, by one pass over the cells: the
+  // cell locator's box query hands back whole buckets (more cells than the
+  // box holds) and takes about half a second per seed on a whole jaw.
+  (void)locator;
   auto ids = vtkSmartPointer<vtkIdList>::New();
-  locator->FindCellsWithinBounds(box, ids);
-  auto array = vtkSmartPointer<vtkIdTypeArray>::New();
-  array->SetNumberOfComponents(1);
-  for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) array->InsertNextValue(ids->GetId(k));
-  auto node = vtkSmartPointer<vtkSelectionNode>::New();
-  node->SetFieldType(vtkSelectionNode::CELL);
-  node->SetContentType(vtkSelectionNode::INDICES);
-  node->SetSelectionList(array);
-  auto selection = vtkSmartPointer<vtkSelection>::New();
-  selection->AddNode(node);
-  auto extract = vtkSmartPointer<vtkExtractSelectedPolyDataIds>::New();
-  extract->SetInputData(0, jaw);
-  extract->SetInputData(1, selection);
-  extract->Update();
-  patch->ShallowCopy(extract->GetOutput());
+  auto corners = vtkSmartPointer<vtkIdList>::New();
+  double q[3];
+  for (vtkIdType cell = 0; cell < jaw->GetNumberOfCells(); ++cell) {
+    jaw->GetCellPoints(cell, corners);
+    for (vtkIdType k = 0; k < corners->GetNumberOfIds(); ++k) {
+      jaw->GetPoint(corners->GetId(k), q);
+      if (q[0] >= box[0] && q[0] <= box[1] && q[1] >= box[2] && q[1] <= box[3] && q[2] >= box[4] && q[2] <= box[5]) {
+        ids->InsertNextId(cell);
+        break;
+      }
+    }
+  }
+  // The cells in jaw order with their own points.
+  std::vector<vtkIdType> map(static_cast<std::size_t>(jaw->GetNumberOfPoints()), -1);
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  // Only the forms that fill caller-owned buffers: the other threads read the same mesh.
+  auto scratch = vtkSmartPointer<vtkIdList>::New();
+  double p[3];
+  for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) {
+    jaw->GetCellPoints(ids->GetId(k), scratch);
+    const vtkIdType count = scratch->GetNumberOfIds();
+    const vtkIdType* corners = scratch->GetPointer(0);
+    polys->InsertNextCell(count);
+    for (vtkIdType c = 0; c < count; ++c) {
+      vtkIdType& to = map[static_cast<std::size_t>(corners[c])];
+      if (to < 0) {
+        jaw->GetPoint(corners[c], p);
+        to = points->InsertNextPoint(p);
+      }
+      polys->InsertCellPoint(to);
+    }
+  }
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->SetPoints(points);
+  out->SetPolys(polys);
+  patch->ShallowCopy(out);
 }
 
 void SplitTeethFB::ClipTeethPd() {

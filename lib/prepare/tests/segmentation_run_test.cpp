@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include <vtkBox.h>
 #include <vtkCamera.h>
+#include <vtkExtractPolyDataGeometry.h>
 #include <vtkCellLocator.h>
 #include <vtkImageData.h>
 #include <vtkExtractCells.h>
@@ -141,13 +143,17 @@ TEST_F(SegmentationRunTest, CuttingLinesAndTheRunMakeOneToothPerSeedOnBothJaws) 
       // The patch holds the same cells as a serial box extraction.
       const CVector3d c = Seeds(arch)->GetSeed(i).seedPoint;
       double box[6] = {c[0] - 10, c[0] + 10, c[1] - 15, c[1] + 15, c[2] - 10, c[2] + 10};
-      vtkNew<vtkCellLocator> cells;
-      cells->SetDataSet(Jaw(arch)->GetArchPolyData());
-      cells->BuildLocator();
-      vtkNew<vtkIdList> ids;
-      cells->FindCellsWithinBounds(box, ids);
-      EXPECT_EQ(line.localPatch->GetNumberOfCells(), ids->GetNumberOfIds());
-      EXPECT_GT(ids->GetNumberOfIds(), 0);
+      vtkNew<vtkBox> region;
+      region->SetBounds(box);
+      vtkNew<vtkExtractPolyDataGeometry> serial;
+      serial->SetInputData(Jaw(arch)->GetArchPolyData());
+      serial->SetImplicitFunction(region);
+      serial->ExtractInsideOn();
+      serial->ExtractBoundaryCellsOn();
+      serial->Update();
+      EXPECT_EQ(line.localPatch->GetNumberOfCells(), serial->GetOutput()->GetNumberOfCells());
+      EXPECT_EQ(line.localPatch->GetNumberOfPoints(), serial->GetOutput()->GetNumberOfPoints());
+      EXPECT_GT(serial->GetOutput()->GetNumberOfCells(), 0);
     }
     if (arch == kLowerArch) {
       // The coloured spheres and lines on the grey jaw.
