@@ -9,7 +9,17 @@
 #include <vtkNew.h>
 #include <vtkPointLocator.h>
 
+#include <vtkActor.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+
+#include "core/ArchObject.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
 #include "korvel/CCrownBoundaryLine.h"
+#include "prepare/SeedObject.h"
 #include "korvel/CSegmentArchPolyData.h"
 #include "prepare/SplitTeethFB.h"
 #include "tests/support/FusedJaw.h"
@@ -133,6 +143,45 @@ void BM_PeerDijkstraAcrossAPatch(benchmark::State& state) {
   state.counters["patch"] = static_cast<double>(patch->GetNumberOfCells());
 }
 BENCHMARK(BM_PeerDijkstraAcrossAPatch)->Unit(benchmark::kMillisecond);
+
+// One drag step of a sphere with range 2 on its seed's patch (needs a display).
+void BM_DragStep(benchmark::State& state) {
+  const Jaw& j = TheJaw();
+  vtkNew<vtkRenderWindow> window;
+  window->SetSize(400, 300);
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  interactor->SetRenderWindow(window);
+  RenderWindowManager windows;
+  windows.Init(window);
+  MolvraData data;
+  FunctionBlockManager manager;
+  auto* block = new SplitTeethFB;
+  manager.RegisterGenerator(block);
+  manager.SetRenderWindowManager(&windows);
+  manager.SetMolvraData(&data);
+  ArchObject* arch = data.GetMouthObject()->GetArchObject(kLowerArch);
+  arch->SetArchPolyData(j.jaw.mesh);
+  arch->SetArchExist(true);
+  data.SetVisbleArch(kLowerArch);
+  manager.OpenFunctionBlcok(FB_SPLIT_TEETH);
+  block->SetSplitLower();
+  manager.SetOperateStep(9);
+  for (std::size_t i = 0; i < j.seeds.size(); ++i)
+    block->AddToothSeedPoint(kLowerArch, j.jaw.teeth[i].id, j.seeds[i][0], j.seeds[i][1], j.seeds[i][2]);
+  block->OnFinishPickSeedPoint(kLowerArch);
+  manager.SetOperateStep(11);
+  block->OnGoForward();
+  CuttingLineInfo& line = block->GetCuttingLines(kLowerArch)[5];
+  block->SetDragInfectRange(2);
+  const CVector3d start(line.controlSpheres[10]->GetPosition());
+  const CVector3d other(line.controlSpheres[11]->GetPosition());
+  int k = 0;
+  for (auto _ : state) {
+    block->SelectBoundarySphere(line.controlSpheres[10]);
+    block->UpdataBoundarySpherePos(++k % 2 ? other : start);
+  }
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
