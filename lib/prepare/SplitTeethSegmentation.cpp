@@ -339,43 +339,36 @@ void SplitTeethFB::CreateTeethCuttingLine() {
   LOG_NOTICE("SplitTeethFB::CreateTeethCuttingLine", " end! time:", Now() - start);
 }
 
-void SplitTeethFB::ClipSingleToothPd(vtkSmartPointer<vtkPolyData> jaw, vtkSmartPointer<vtkCellLocator> locator,
-                                     CVector3d c, vtkSmartPointer<vtkPolyData> patch) {
-  double box[6] = {c[0] - 10, c[0] + 10, c[1] - 15, c[1] + 15, c[2] - 10, c[2] + 10};
-  // The cells with a corner inside the box, by one pass over the cells: the
-  // cell locator's box query hands back whole buckets (more cells than the
-  // box holds) and takes about half a second per seed on a whole jaw.
-  (void)locator;
+namespace {
+
+// The cells of a mesh with a corner inside the box, with their own points.
+// Reads the mesh only through the forms that fill the caller's buffers, so
+// threads may share it.
+vtkSmartPointer<vtkPolyData> CellsInBox(vtkPolyData* mesh, const double box[6]) {
   auto ids = vtkSmartPointer<vtkIdList>::New();
   auto corners = vtkSmartPointer<vtkIdList>::New();
   double q[3];
-  for (vtkIdType cell = 0; cell < jaw->GetNumberOfCells(); ++cell) {
-    jaw->GetCellPoints(cell, corners);
+  for (vtkIdType cell = 0; cell < mesh->GetNumberOfCells(); ++cell) {
+    mesh->GetCellPoints(cell, corners);
     for (vtkIdType k = 0; k < corners->GetNumberOfIds(); ++k) {
-      jaw->GetPoint(corners->GetId(k), q);
+      mesh->GetPoint(corners->GetId(k), q);
       if (q[0] >= box[0] && q[0] <= box[1] && q[1] >= box[2] && q[1] <= box[3] && q[2] >= box[4] && q[2] <= box[5]) {
         ids->InsertNextId(cell);
         break;
       }
     }
   }
-  // The cells in jaw order with their own points.
-  std::vector<vtkIdType> map(static_cast<std::size_t>(jaw->GetNumberOfPoints()), -1);
+  std::vector<vtkIdType> map(static_cast<std::size_t>(mesh->GetNumberOfPoints()), -1);
   auto points = vtkSmartPointer<vtkPoints>::New();
   auto polys = vtkSmartPointer<vtkCellArray>::New();
-  // Only the forms that fill caller-owned buffers: the other threads read the same mesh.
-  auto scratch = vtkSmartPointer<vtkIdList>::New();
-  double p[3];
   for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) {
-    jaw->GetCellPoints(ids->GetId(k), scratch);
-    const vtkIdType count = scratch->GetNumberOfIds();
-    const vtkIdType* corners = scratch->GetPointer(0);
-    polys->InsertNextCell(count);
-    for (vtkIdType c = 0; c < count; ++c) {
-      vtkIdType& to = map[static_cast<std::size_t>(corners[c])];
+    mesh->GetCellPoints(ids->GetId(k), corners);
+    polys->InsertNextCell(corners->GetNumberOfIds());
+    for (vtkIdType c = 0; c < corners->GetNumberOfIds(); ++c) {
+      vtkIdType& to = map[static_cast<std::size_t>(corners->GetId(c))];
       if (to < 0) {
-        jaw->GetPoint(corners[c], p);
-        to = points->InsertNextPoint(p);
+        mesh->GetPoint(corners->GetId(c), q);
+        to = points->InsertNextPoint(q);
       }
       polys->InsertCellPoint(to);
     }
@@ -383,7 +376,19 @@ void SplitTeethFB::ClipSingleToothPd(vtkSmartPointer<vtkPolyData> jaw, vtkSmartP
   auto out = vtkSmartPointer<vtkPolyData>::New();
   out->SetPoints(points);
   out->SetPolys(polys);
-  patch->ShallowCopy(out);
+  return out;
+}
+
+}  // namespace
+
+void SplitTeethFB::ClipSingleToothPd(vtkSmartPointer<vtkPolyData> jaw, vtkSmartPointer<vtkCellLocator> locator,
+                                     CVector3d c, vtkSmartPointer<vtkPolyData> patch) {
+  // One pass over the cells: the cell locator's box query hands back whole
+  // buckets (more cells than the box holds) and takes about half a second
+  // per seed on a whole jaw.
+  (void)locator;
+  const double box[6] = {c[0] - 10, c[0] + 10, c[1] - 15, c[1] + 15, c[2] - 10, c[2] + 10};
+  patch->ShallowCopy(CellsInBox(jaw, box));
 }
 
 void SplitTeethFB::ClipTeethPd() {
@@ -482,16 +487,33 @@ void SplitTeethFB::UpdataBoundarySpherePos(CVector3d picked) {
     const vtkIdType p0 = locator->FindClosestPoint(picked.Data());
     const vtkIdType a0 = locator->FindClosestPoint(position(L + R + 1).Data());
     std::vector<CVector3d> path;
+    // The paths search the part of the patch round the three points only.
+    double around[6];
+    {
+      const CVector3d q[3] = {CVector3d(patch->GetPoint(b0)), CVector3d(patch->GetPoint(p0)),
+                              CVector3d(patch->GetPoint(a0))};
+      for (int a = 0; a < 3; ++a) {
+        around[2 * a] = std::min({q[0][a], q[1][a], q[2][a]}) - 2;
+        around[2 * a + 1] = std::max({q[0][a], q[1][a], q[2][a]}) + 2;
+      }
+    }
+    vtkSmartPointer<vtkPolyData> near = CellsInBox(patch, around);
+    vtkNew<vtkPointLocator> nearLocator;
+    nearLocator->SetDataSet(near);
+    nearLocator->BuildLocator();
+    auto local = [&](vtkIdType id) { return nearLocator->FindClosestPoint(patch->GetPoint(id)); };
     auto walk = [&](vtkIdType from, vtkIdType to, bool skipFirst) {
+      from = local(from);
+      to = local(to);
       vtkNew<vtkDijkstraGraphGeodesicPath> dijkstra;
-      dijkstra->SetInputData(patch);
+      dijkstra->SetInputData(near);
       // The filter lists the path from the end vertex back to the start.
       dijkstra->SetStartVertex(to);
       dijkstra->SetEndVertex(from);
       dijkstra->Update();
       vtkIdList* ids = dijkstra->GetIdList();
       for (vtkIdType k = skipFirst ? 1 : 0; k < ids->GetNumberOfIds(); ++k)
-        path.emplace_back(patch->GetPoint(ids->GetId(k)));
+        path.emplace_back(near->GetPoint(ids->GetId(k)));
     };
     walk(b0, p0, false);
     walk(p0, a0, true);
