@@ -143,14 +143,32 @@ bool SplitTeethFB::MousePress(MouseEvent button) {
   const int* at = m_renderWindowManager->GetRenderWindowInteractor()->GetEventPosition();
   m_pressPosition[0] = at[0];
   m_pressPosition[1] = at[1];
-  // Picking a control sphere on press belongs to the cutting-line editing.
-  (void)button;
-  return false;
+  if (button != MOUSE_LEFT || !LineStep(Step()) || !MainRenderer()) return false;
+  // Only a control sphere under the cursor selects; the camera then holds still.
+  m_spherePicker->Pick(at[0], at[1], 0, MainRenderer());
+  vtkSmartPointer<vtkActor> hit = m_spherePicker->GetActor();
+  int line = -1, index = -1;
+  GetSphereIndex(hit, line, index);
+  if (line < 0) return false;
+  SelectBoundarySphere(hit);
+  EnableCameraRotate(false);
+  return true;
 }
 
-bool SplitTeethFB::MousePressMove(MouseEvent) {
-  // Dragging control spheres belongs to the cutting-line editing.
-  return false;
+bool SplitTeethFB::MousePressMove(MouseEvent button) {
+  if (!m_opened || button != MOUSE_LEFT || !LineStep(Step()) || m_selectedLine < 0 || !m_molvraData ||
+      !m_renderWindowManager || !m_renderWindowManager->GetRenderWindowInteractor() || !MainRenderer())
+    return false;
+  ArchObject* jaw = Jaw(m_arch);
+  if (!jaw) return false;
+  const int* at = m_renderWindowManager->GetRenderWindowInteractor()->GetEventPosition();
+  vtkNew<vtkCellPicker> picker;
+  picker->SetTolerance(0.0005);
+  picker->PickFromListOn();
+  picker->AddPickList(jaw->GetArchActor());
+  if (!picker->Pick(at[0], at[1], 0, MainRenderer()) || picker->GetActor() != jaw->GetArchActor()) return true;
+  UpdataBoundarySpherePos(CVector3d(picker->GetPickPosition()));
+  return true;
 }
 
 bool SplitTeethFB::MouseRelease(MouseEvent button) {
@@ -161,8 +179,9 @@ bool SplitTeethFB::MouseRelease(MouseEvent button) {
   const double d = std::sqrt(dx * dx + dy * dy);
   if (PickingStep(Step()) && d < kClickTolerancePixels) return PickSeedPoint(at[0], at[1]);
   if (LineStep(Step())) {
+    SelectBoundarySphere(nullptr);
     m_selectedSphere = nullptr;
-    m_selectedLine = -1;
+    EnableCameraRotate(true);
     return true;
   }
   m_selectedSphere = nullptr;
@@ -485,12 +504,13 @@ void SplitTeethFB::OnPickSeedPoint(bool forward) {
   ArchObject* jaw = Jaw(m_arch);
   if (!jaw) return;
   jaw->GetArchActor()->VisibilityOn();
-  // Hiding the other jaw's teeth and going back belong to the segmentation
-  // run; going back shows the jaw with its seeds and the relabelling.
   if (forward) {
     StartSplit();
     return;
   }
+  // Back from the cutting lines: the jaw with its seeds and the relabelling.
+  SetCuttingLineVisible(false, false, false);
+  SetTeethActorVisible(m_arch, false);
   SetSeedActorsVisible(m_arch, true);
   if (m_functionBlockManager) m_functionBlockManager->OpenFunctionBlcok(FB_SET_TEETH_ID_AND_TYPE);
   Render();

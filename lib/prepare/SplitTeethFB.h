@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <vtkActor.h>
+#include <vtkCellLocator.h>
 #include <vtkCellPicker.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
@@ -16,6 +19,7 @@
 #include "prepare/CuttingLineInfo.h"
 #include "prepare/ProgressInfo.h"
 
+class CSegmentArchPolyData;
 class SeedObject;
 class ArchObject;
 struct SeedFileLine;
@@ -98,6 +102,34 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   void RecordCuttingline();
   bool LoadCuttingLineFromFile(ArchType arch);
 
+  // The wizard's steps into a phase of the block's jaw (cutting lines 5 / 11,
+  // result 6 / 12). Forward answers false when the phase cannot be entered.
+  bool OnGoForward();
+  bool OnGoBack();
+  // One segmentation run; false when a seed was refused or teeth failed.
+  bool SplitTeeth1();
+  void CreateToothCoordinate();
+  void UpdateTeethType();
+  void RemoveAllTooth();
+  void SetTeethActorVisible(ArchType arch, bool visible);
+  void CreateTeethCuttingLine();
+  // One local patch per seed, cut on one thread each (on the calling thread
+  // when a thread cannot start).
+  void ClipTeethPd();
+  static void ClipSingleToothPd(vtkSmartPointer<vtkPolyData> jaw, vtkSmartPointer<vtkCellLocator> locator,
+                                CVector3d seed, vtkSmartPointer<vtkPolyData> patch);
+  // Null deselects.
+  void SelectBoundarySphere(vtkSmartPointer<vtkActor> sphere);
+  void UpdataBoundarySpherePos(CVector3d picked);
+  void GetSphereIndex(vtkSmartPointer<vtkActor> sphere, int& line, int& index);
+  int GetSelectedLine() const { return m_selectedLine; }
+  // Segmenter debug and training dumps go into the case folder, which data
+  // sync uploads; off unless a developer turns them on.
+  void SetSegmenterDebugOutput(bool on) { m_segmenterDebugOutput = on; }
+  // Where the runs get their segmenter; null restores the real one.
+  using SegmenterFactory = std::function<std::unique_ptr<CSegmentArchPolyData>()>;
+  void SetSegmenterFactory(SegmenterFactory factory) { m_segmenterFactory = std::move(factory); }
+
   std::vector<CuttingLineInfo>& GetCuttingLines(ArchType arch) { return m_cuttingLines[arch == kLowerArch ? 1 : 0]; }
   bool GetLinesReady(ArchType arch) const { return IsJaw(arch) && m_linesReady[arch]; }
   bool GetInsertMode() const { return m_insertMode; }
@@ -135,6 +167,8 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   bool m_insertMode = false;
   ProgressInfo m_lastProgress{"", 1};
   bool m_linesReady[2] = {false, false};
+  bool m_segmenterDebugOutput = false;
+  SegmenterFactory m_segmenterFactory;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(SplitTeethFB)

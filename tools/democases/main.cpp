@@ -14,9 +14,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "net/CaseFileType.h"
+#include "prepare/SeedObject.h"
+#include "prepare/SplitTeethFB.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
@@ -109,6 +112,27 @@ bool WriteDesigned(const std::string& folder) {
   options.jawTriangles = kJawTriangles;
   molvra::test::BuildSyntheticCase(data, folder, "2002", options);
   MouthObject* mouth = data.GetMouthObject();
+  // The seeds the case was segmented from, one on each crown's top, kept
+  // with the segmentation block's own writer.
+  FunctionBlockManager manager;
+  auto* split = new SplitTeethFB;
+  manager.RegisterGenerator(split);
+  manager.SetMolvraData(&data);
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    const molvra::test::SyntheticJaw jaw = molvra::test::MakeSyntheticJaw(kJawTriangles, arch == kUpperArch ? 0 : 1);
+    SeedObject* seeds = data.GetSeedObject(arch);
+    for (ToothID id : options.teeth) {
+      const auto tooth = jaw.teeth.find(id);
+      if (tooth == jaw.teeth.end()) continue;
+      SeedInfo seed;
+      seed.toothId = id;
+      seed.toothType = 0;
+      seed.seedPoint = tooth->second.tip;
+      seeds->AddSeed(seed);
+    }
+    seeds->SetIdsProvisional(false);
+    split->RecordSeedAndCuttingline(arch);
+  }
   // The scans the case was designed from travel with it.
   return WriteScansOnly(folder) && mouth->SaveRtdFile() && mouth->SaveSrtdFile() && mouth->SaveTeethTypeData() &&
          mouth->SaveAngleCalBowData() && mouth->SaveCmvCreateTeethBase() && mouth->SaveEnvironmentStateBeforeClose();

@@ -1,0 +1,326 @@
+#include "korvel/CSegmentArchPolyData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <queue>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <vtkCellArray.h>
+#include <vtkCellLocator.h>
+#include <vtkGenericCell.h>
+#include <vtkPoints.h>
+#include <vtkPolyLine.h>
+
+#include "korvel/CMeshGraph.h"
+
+namespace {
+
+long long EdgeKey(int a, int b) { return (static_cast<long long>(std::min(a, b)) << 32) | std::max(a, b); }
+
+// Shortest edge path from a to b, searched only within a box round both ends.
+std::vector<int> ShortestPath(const CMeshGraph& g, int a, int b, double margin) {
+  if (a == b) return {a};
+  Eigen::Vector3d lo = g.Point(a).cwiseMin(g.Point(b)) - Eigen::Vector3d::Constant(margin);
+  Eigen::Vector3d hi = g.Point(a).cwiseMax(g.Point(b)) + Eigen::Vector3d::Constant(margin);
+  std::unordered_map<int, double> distance;
+  std::unordered_map<int, int> previous;
+  using Entry = std::pair<double, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+  distance[a] = 0;
+  queue.push({0, a});
+  while (!queue.empty()) {
+    const auto [d, v] = queue.top();
+    queue.pop();
+    if (v == b) break;
+    if (d > distance[v]) continue;
+    for (const int* j = g.NeighbourBegin(v); j != g.NeighbourEnd(v); ++j) {
+      const Eigen::Vector3d& p = g.Point(*j);
+      if ((p.array() < lo.array()).any() || (p.array() > hi.array()).any()) continue;
+      const double dw = d + (p - g.Point(v)).norm();
+      const auto it = distance.find(*j);
+      if (it != distance.end() && it->second <= dw) continue;
+      distance[*j] = dw;
+      previous[*j] = v;
+      queue.push({dw, *j});
+    }
+  }
+  if (!previous.count(b)) return {};
+  std::vector<int> path{b};
+  for (int v = b; v != a;) path.push_back(v = previous[v]);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+CSegmentArchPolyData::CSegmentArchPolyData() = default;
+CSegmentArchPolyData::~CSegmentArchPolyData() = default;
+
+void CSegmentArchPolyData::SetInputData(vtkSmartPointer<vtkPolyData> jaw) {
+  m_jaw = jaw;
+  m_graph.reset();
+}
+
+void CSegmentArchPolyData::AddCuttingLine(int i, const std::vector<CVector3d>& line, const CVector3d& seed) {
+  Line& l = m_lines[i];
+  l.points = line;
+  l.seed = seed;
+  l.path.clear();
+}
+
+void CSegmentArchPolyData::SetToothId(int i, int id) { m_lines[i].id = id; }
+
+void CSegmentArchPolyData::SetWorkPath(const std::string& work, const std::string& record) {
+  m_workPath = work;
+  m_recordPath = record;
+}
+
+bool CSegmentArchPolyData::DividedTwoParts() {
+  m_errorTeeth.clear();
+  m_errorKind = 0;
+  if (!m_jaw || m_jaw->GetNumberOfCells() == 0 || m_lines.empty()) return false;
+  if (!m_graph) m_graph = std::make_unique<CMeshGraph>(m_jaw);
+  const CMeshGraph& g = *m_graph;
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(m_jaw);
+  locator->BuildLocator();
+  auto cell = vtkSmartPointer<vtkGenericCell>::New();
+  auto nearest = [&](const CVector3d& p) {
+    double closest[3], d2 = 0;
+    vtkIdType c = -1;
+    int sub = 0;
+    locator->FindClosestPoint(const_cast<double*>(p.Data()), closest, cell, c, sub, d2);
+    if (c < 0 || c >= g.CellCount() || g.Cell(static_cast<int>(c))[0] < 0) return g.NearestPoint(p.AsEigen());
+    const Eigen::Vector3i& t = g.Cell(static_cast<int>(c));
+    int best = t[0];
+    for (int k = 1; k < 3; ++k)
+      if ((g.Point(t[k]) - p.AsEigen()).squaredNorm() < (g.Point(best) - p.AsEigen()).squaredNorm()) best = t[k];
+    return best;
+  };
+  bool ok = true;
+  for (auto& [index, line] : m_lines) {
+    line.path.clear();
+    std::vector<int> stops;
+    for (const CVector3d& p : line.points) {
+      const int v = nearest(p);
+      if (stops.empty() || stops.back() != v) stops.push_back(v);
+    }
+    while (stops.size() > 1 && stops.front() == stops.back()) stops.pop_back();
+    if (stops.size() < 3) {
+      ok = false;
+      continue;
+    }
+    for (std::size_t k = 0; k < stops.size(); ++k) {
+      const int a = stops[k], b = stops[(k + 1) % stops.size()];
+      const double gap = (g.Point(a) - g.Point(b)).norm();
+      std::vector<int> piece = ShortestPath(g, a, b, std::max(2.0, 2 * gap));
+      if (piece.empty()) {
+        ok = false;
+        line.path.clear();
+        break;
+      }
+      line.path.insert(line.path.end(), piece.begin(), piece.end() - 1);
+    }
+  }
+  return ok;
+}
+
+bool CSegmentArchPolyData::DividedTeethAndGingiva() {
+  if (!m_graph) return false;
+  const CMeshGraph& g = *m_graph;
+  const int cells = g.CellCount();
+  m_labels.assign(static_cast<std::size_t>(cells), 0);
+  std::vector<int> claims(static_cast<std::size_t>(cells), 0);
+  std::vector<std::vector<int>> regions;
+  std::vector<int> indices;
+  std::set<int> overlap, runaway;
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(m_jaw);
+  locator->BuildLocator();
+  auto generic = vtkSmartPointer<vtkGenericCell>::New();
+  for (auto& [index, line] : m_lines) {
+    indices.push_back(index);
+    regions.emplace_back();
+    std::vector<int>& region = regions.back();
+    if (line.path.size() < 3) {
+      runaway.insert(index);
+      continue;
+    }
+    std::unordered_set<long long> walls;
+    for (std::size_t k = 0; k < line.path.size(); ++k)
+      walls.insert(EdgeKey(line.path[k], line.path[(k + 1) % line.path.size()]));
+    double closest[3], d2 = 0;
+    vtkIdType start = -1;
+    int sub = 0;
+    locator->FindClosestPoint(const_cast<double*>(line.seed.Data()), closest, generic, start, sub, d2);
+    if (start < 0 || start >= cells || g.Cell(static_cast<int>(start))[0] < 0) {
+      runaway.insert(index);
+      continue;
+    }
+    std::vector<char> seen(static_cast<std::size_t>(cells), 0);
+    std::vector<int> stack{static_cast<int>(start)};
+    seen[start] = 1;
+    const std::size_t limit = static_cast<std::size_t>(cells) / 4;
+    while (!stack.empty() && region.size() <= limit) {
+      const int c = stack.back();
+      stack.pop_back();
+      region.push_back(c);
+      const Eigen::Vector3i& t = g.Cell(c);
+      for (int k = 0; k < 3; ++k) {
+        const int other = g.CellNeighbours(c)[k];
+        if (other < 0 || seen[other] || walls.count(EdgeKey(t[k], t[(k + 1) % 3]))) continue;
+        seen[other] = 1;
+        stack.push_back(other);
+      }
+    }
+    if (region.empty() || region.size() > limit) {
+      runaway.insert(index);
+      region.clear();
+      continue;
+    }
+    for (int c : region) ++claims[c];
+  }
+  // Neighbouring lines snapped to the mesh may cross a little where crowns
+  // touch; such a sliver goes to the nearer seed. Two crowns sharing more
+  // than a tenth of the smaller one claim the same tooth.
+  std::vector<double> nearest(static_cast<std::size_t>(cells), std::numeric_limits<double>::max());
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    std::size_t shared = 0;
+    const CVector3d& seed = m_lines[indices[r]].seed;
+    for (int c : regions[r]) {
+      if (claims[c] > 1) ++shared;
+      const Eigen::Vector3i& t = g.Cell(c);
+      const Eigen::Vector3d centre = (g.Point(t[0]) + g.Point(t[1]) + g.Point(t[2])) / 3;
+      const double d = (centre - seed.AsEigen()).squaredNorm();
+      if (d < nearest[c]) nearest[c] = d, m_labels[c] = indices[r] + 1;
+    }
+    if (shared == 0) continue;
+    // The smallest region it shares cells with.
+    std::size_t smallest = regions[r].size();
+    for (std::size_t q = 0; q < regions.size(); ++q) {
+      if (q == r || regions[q].empty()) continue;
+      for (int c : regions[q])
+        if (claims[c] > 1 && std::find(regions[r].begin(), regions[r].end(), c) != regions[r].end()) {
+          smallest = std::min(smallest, regions[q].size());
+          break;
+        }
+    }
+    if (shared * 10 > smallest) overlap.insert(indices[r]);
+  }
+  m_errorTeeth.clear();
+  if (!overlap.empty()) {
+    m_errorKind = kOverlap;
+    m_errorTeeth.assign(overlap.begin(), overlap.end());
+  } else if (!runaway.empty()) {
+    m_errorKind = kRunaway;
+    m_errorTeeth.assign(runaway.begin(), runaway.end());
+  }
+  for (int t : overlap) runaway.erase(t);
+  // Both kinds: the teeth of the second are listed too, under the first kind.
+  m_errorTeeth.insert(m_errorTeeth.end(), runaway.begin(), runaway.end());
+  std::sort(m_errorTeeth.begin(), m_errorTeeth.end());
+  m_errorTeeth.erase(std::unique(m_errorTeeth.begin(), m_errorTeeth.end()), m_errorTeeth.end());
+  return m_errorTeeth.empty();
+}
+
+vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label) const {
+  const CMeshGraph& g = *m_graph;
+  std::unordered_map<int, vtkIdType> map;
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (int c = 0; c < g.CellCount(); ++c) {
+    if (m_labels[static_cast<std::size_t>(c)] != label || g.Cell(c)[0] < 0) continue;
+    vtkIdType ids[3];
+    for (int k = 0; k < 3; ++k) {
+      const int v = g.Cell(c)[k];
+      auto it = map.find(v);
+      if (it == map.end()) {
+        it = map.emplace(v, points->InsertNextPoint(g.Point(v).data())).first;
+      }
+      ids[k] = it->second;
+    }
+    polys->InsertNextCell(3, ids);
+  }
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->SetPoints(points);
+  out->SetPolys(polys);
+  return out;
+}
+
+bool CSegmentArchPolyData::FillAdjacencyHole() {
+  if (!m_graph || m_labels.empty()) return false;
+  m_gingiva = Extract(0);
+  return m_gingiva->GetNumberOfCells() > 0;
+}
+
+bool CSegmentArchPolyData::SmoothTeehtBoundary() {
+  if (!m_graph || m_labels.empty()) return false;
+  const CMeshGraph& g = *m_graph;
+  m_crowns.clear();
+  m_borders.clear();
+  for (const auto& [index, line] : m_lines) {
+    const int label = index + 1;
+    // Ordered border of the crown's cells.
+    std::unordered_map<int, int> next;
+    for (int c = 0; c < g.CellCount(); ++c) {
+      if (m_labels[static_cast<std::size_t>(c)] != label) continue;
+      const Eigen::Vector3i& t = g.Cell(c);
+      for (int k = 0; k < 3; ++k) {
+        const int other = g.CellNeighbours(c)[k];
+        if (other < 0 || m_labels[static_cast<std::size_t>(other)] != label) next[t[k]] = t[(k + 1) % 3];
+      }
+    }
+    std::vector<int> best;
+    std::unordered_set<int> used;
+    for (const auto& entry : next) {
+      if (used.count(entry.first)) continue;
+      std::vector<int> chain;
+      int at = entry.first;
+      while (!used.count(at) && next.count(at)) {
+        used.insert(at);
+        chain.push_back(at);
+        at = next[at];
+      }
+      if (at == entry.first && chain.size() > best.size()) best = chain;
+    }
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    for (int v : best) points->InsertNextPoint(g.Point(v).data());
+    auto border = vtkSmartPointer<vtkPolyData>::New();
+    border->SetPoints(points);
+    auto lines = vtkSmartPointer<vtkCellArray>::New();
+    if (!best.empty()) {
+      lines->InsertNextCell(static_cast<vtkIdType>(best.size() + 1));
+      for (std::size_t k = 0; k <= best.size(); ++k) lines->InsertCellPoint(static_cast<vtkIdType>(k % best.size()));
+    }
+    border->SetLines(lines);
+    m_borders.push_back(border);
+    m_crowns.push_back(Extract(label));
+  }
+  return true;
+}
+
+void CSegmentArchPolyData::GetErrorTeeth(std::vector<int>& teeth, int& kind) const {
+  teeth = m_errorTeeth;
+  kind = m_errorTeeth.empty() ? 0 : m_errorKind;
+}
+
+vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::GetToothCrown(int i) const {
+  int k = 0;
+  for (const auto& entry : m_lines) {
+    if (entry.first == i) return k < static_cast<int>(m_crowns.size()) ? m_crowns[k] : nullptr;
+    ++k;
+  }
+  return nullptr;
+}
+
+vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::GetCuttingLine(int i) const {
+  int k = 0;
+  for (const auto& entry : m_lines) {
+    if (entry.first == i) return k < static_cast<int>(m_borders.size()) ? m_borders[k] : nullptr;
+    ++k;
+  }
+  return nullptr;
+}

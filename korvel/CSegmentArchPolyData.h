@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include "korvel/CVector3d.h"
+#include "korvel/KorvelExport.h"
+
+class CMeshGraph;
+
+// Cuts a jaw scan into crowns and gingiva along one closed cutting line per
+// seed. Each line is snapped to a path of mesh edges (shortest paths between
+// its points); a crown is the cells reached from the seed's cell without
+// crossing its own path; the gingiva is everything no crown took. The stages
+// run in order, each only after the one before succeeded.
+//
+// Failed teeth (by seed index) and one kind: 1 when two crowns claim the same
+// cells, 2 when a crown is empty or larger than a quarter of the jaw. Nothing
+// is written anywhere unless debug output is switched on.
+class KORVEL_API CSegmentArchPolyData {
+ public:
+  static constexpr int kOverlap = 1;
+  static constexpr int kRunaway = 2;
+
+  CSegmentArchPolyData();
+  virtual ~CSegmentArchPolyData();
+  CSegmentArchPolyData(const CSegmentArchPolyData&) = delete;
+  CSegmentArchPolyData& operator=(const CSegmentArchPolyData&) = delete;
+
+  void SetInputData(vtkSmartPointer<vtkPolyData> jaw);
+  void AddCuttingLine(int i, const std::vector<CVector3d>& line, const CVector3d& seed);
+  void SetToothId(int i, int id);
+  void SetWorkPath(const std::string& work, const std::string& record);
+  void SetOutputAITrainingData(bool on) { m_trainingOutput = on; }
+  void SetOutputDebugData(bool on) { m_debugOutput = on; }
+  bool GetOutputDebugData() const { return m_debugOutput; }
+
+  // Snaps every line to the mesh edges.
+  virtual bool DividedTwoParts();
+  // Grows the crowns and checks them.
+  virtual bool DividedTeethAndGingiva();
+  // Builds the gingiva from the cells no crown took.
+  virtual bool FillAdjacencyHole();
+  // The crown meshes and their ordered border chains. The borders stay on
+  // mesh edges, so crowns and gingiva keep sharing them exactly.
+  virtual bool SmoothTeehtBoundary();
+
+  virtual void GetErrorTeeth(std::vector<int>& teeth, int& kind) const;
+  virtual vtkSmartPointer<vtkPolyData> GetGingiva() const { return m_gingiva; }
+  // In the jaw's coordinates; null for an index out of range.
+  virtual vtkSmartPointer<vtkPolyData> GetToothCrown(int i) const;
+  // The crown's border, a closed polyline whose points are in loop order.
+  virtual vtkSmartPointer<vtkPolyData> GetCuttingLine(int i) const;
+  // Cell labels of the last run: seed index + 1 per jaw cell, 0 for gingiva.
+  const std::vector<int>& GetCellLabels() const { return m_labels; }
+
+ private:
+  struct Line {
+    std::vector<CVector3d> points;
+    CVector3d seed;
+    int id = 0;
+    std::vector<int> path;  // closed vertex path
+  };
+  vtkSmartPointer<vtkPolyData> Extract(int label) const;
+
+  vtkSmartPointer<vtkPolyData> m_jaw;
+  std::unique_ptr<CMeshGraph> m_graph;
+  std::map<int, Line> m_lines;
+  std::vector<int> m_labels;
+  std::vector<int> m_errorTeeth;
+  int m_errorKind = 0;
+  std::string m_workPath, m_recordPath;
+  bool m_trainingOutput = false, m_debugOutput = false;
+  vtkSmartPointer<vtkPolyData> m_gingiva;
+  std::vector<vtkSmartPointer<vtkPolyData>> m_crowns, m_borders;
+};

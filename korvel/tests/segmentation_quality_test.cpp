@@ -1,0 +1,137 @@
+// End to end on generated jaws with known answers: seeds -> crown boundary
+// lines -> cuts into crowns and gingiva.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include <vtkMath.h>
+
+#include "korvel/CCrownBoundaryLine.h"
+#include "korvel/CSegmentArchPolyData.h"
+#include "tests/support/FusedJaw.h"
+
+namespace {
+
+using molvra::test::FusedJaw;
+using molvra::test::FusedJawOptions;
+
+// Whether p lies inside the loop seen along y (the occlusal view).
+bool Encloses(vtkPoints* loop, const CVector3d& p) {
+  bool inside = false;
+  const vtkIdType n = loop->GetNumberOfPoints();
+  for (vtkIdType i = 0, j = n - 1; i < n; j = i++) {
+    double a[3], b[3];
+    loop->GetPoint(i, a);
+    loop->GetPoint(j, b);
+    if ((a[2] > p[2]) != (b[2] > p[2]) && p[0] < (b[0] - a[0]) * (p[2] - a[2]) / (b[2] - a[2]) + a[0]) inside = !inside;
+  }
+  return inside;
+}
+
+struct Variant {
+  const char* name;
+  FusedJawOptions options;
+};
+
+FusedJawOptions Options(int arch, bool tight, int missing, int tilted, double jitter) {
+  FusedJawOptions o;
+  o.arch = arch;
+  o.tightContacts = tight;
+  o.missingTooth = missing;
+  o.tiltedTooth = tilted;
+  o.jitter = jitter;
+  return o;
+}
+
+class SegmentationQuality : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
+  const FusedJaw jaw = molvra::test::MakeFusedJaw(GetParam().options);
+  std::vector<CVector3d> seeds;
+  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+
+  CCrownBoundaryLine boundary;
+  boundary.SetArchPolyData(jaw.mesh);
+  boundary.SetSeedPoints(seeds, jaw.references);
+  ASSERT_TRUE(boundary.Update());
+
+  CSegmentArchPolyData segmenter;
+  segmenter.SetInputData(jaw.mesh);
+  for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
+    vtkPoints* line = boundary.GetToothBoundaryPoints(static_cast<int>(i));
+    ASSERT_GT(line->GetNumberOfPoints(), 30) << "tooth " << jaw.teeth[i].id;
+    double worst = 0, sum = 0;
+    int near = 0;
+    for (vtkIdType k = 0; k < line->GetNumberOfPoints(); ++k) {
+      const double d = molvra::test::DistanceToLoop(CVector3d(line->GetPoint(k)), jaw.teeth[i].border);
+      worst = std::max(worst, d);
+      sum += d;
+      near += d <= 0.3;
+    }
+    // What the crest flood reaches on these jaws; the aim is every point
+    // within 0.3 and 0.15 on average. The outliers sit where crowns touch.
+    EXPECT_GE(static_cast<double>(near) / line->GetNumberOfPoints(), 0.8) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LE(worst, 1.5) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LE(sum / line->GetNumberOfPoints(), 0.17) << "tooth " << jaw.teeth[i].id;
+    for (std::size_t j = 0; j < jaw.teeth.size(); ++j)
+      EXPECT_EQ(Encloses(line, jaw.teeth[j].seed), i == j) << "line " << jaw.teeth[i].id << " seed " << jaw.teeth[j].id;
+    // Thirty control points along the line, as the cutting lines carry them.
+    std::vector<CVector3d> controls;
+    const vtkIdType n = line->GetNumberOfPoints();
+    for (int k = 0; k < 30; ++k) controls.emplace_back(line->GetPoint(k * n / 30));
+    segmenter.AddCuttingLine(static_cast<int>(i), controls, jaw.teeth[i].seed);
+    segmenter.SetToothId(static_cast<int>(i), jaw.teeth[i].id);
+  }
+  ASSERT_TRUE(segmenter.DividedTwoParts());
+  ASSERT_TRUE(segmenter.DividedTeethAndGingiva());
+  ASSERT_TRUE(segmenter.FillAdjacencyHole());
+  ASSERT_TRUE(segmenter.SmoothTeehtBoundary());
+  std::vector<int> failed;
+  int kind = -1;
+  segmenter.GetErrorTeeth(failed, kind);
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(kind, 0);
+
+  const std::vector<int>& labels = segmenter.GetCellLabels();
+  ASSERT_EQ(labels.size(), jaw.cellLabels.size());
+  std::size_t agree = 0;
+  for (std::size_t c = 0; c < labels.size(); ++c) {
+    const int id = labels[c] ? jaw.teeth[static_cast<std::size_t>(labels[c] - 1)].id : 0;
+    agree += id == jaw.cellLabels[c];
+  }
+  EXPECT_GE(static_cast<double>(agree) / labels.size(), 0.98);
+  // Crowns and gingiva split the jaw's cells between them, each crown holds
+  // its seed's cell and its border is one closed chain.
+  vtkIdType total = segmenter.GetGingiva()->GetNumberOfCells();
+  for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
+    auto crown = segmenter.GetToothCrown(static_cast<int>(i));
+    ASSERT_TRUE(crown);
+    total += crown->GetNumberOfCells();
+    auto border = segmenter.GetCuttingLine(static_cast<int>(i));
+    ASSERT_EQ(border->GetNumberOfLines(), 1);
+    const vtkIdType m = border->GetNumberOfPoints();
+    for (vtkIdType k = 0; k < m; ++k) {
+      double a[3], b[3];
+      border->GetPoint(k, a);
+      border->GetPoint((k + 1) % m, b);
+      EXPECT_LT(std::sqrt(vtkMath::Distance2BetweenPoints(a, b)), 1.0);
+    }
+  }
+  EXPECT_EQ(total, jaw.mesh->GetNumberOfCells());
+}
+
+INSTANTIATE_TEST_SUITE_P(FusedJaws, SegmentationQuality,
+                         ::testing::Values(Variant{"LowerPlain", Options(1, false, 0, 0, 0)},
+                                           Variant{"UpperPlain", Options(0, false, 0, 0, 0)},
+                                           Variant{"LowerTight", Options(1, true, 0, 0, 0)},
+                                           Variant{"UpperTight", Options(0, true, 0, 0, 0)},
+                                           Variant{"LowerMissing", Options(1, false, 29, 0, 0)},
+                                           Variant{"UpperMissing", Options(0, false, 12, 0, 0)},
+                                           Variant{"LowerTilted", Options(1, false, 0, 21, 0)},
+                                           Variant{"UpperTilted", Options(0, false, 0, 6, 0)},
+                                           Variant{"LowerJitter", Options(1, false, 0, 0, 0.02)},
+                                           Variant{"UpperJitter", Options(0, false, 0, 0, 0.02)}),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+
+}  // namespace

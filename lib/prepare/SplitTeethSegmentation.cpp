@@ -1,0 +1,588 @@
+// The segmentation half of SplitTeethFB: the cutting lines round the seeds,
+// their local patches and drags, and the run that cuts the jaw into crowns.
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include <vtkDijkstraGraphGeodesicPath.h>
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
+#include <vtkKochanekSpline.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+#include <vtkTubeFilter.h>
+
+#include "core/ArchObject.h"
+#include "core/ConsoleLog.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CCommonMethod.h"
+#include "korvel/CCrownBoundaryLine.h"
+#include "korvel/CSegmentArchPolyData.h"
+#include "prepare/SeedObject.h"
+#include "prepare/SplitTeethFB.h"
+
+namespace {
+
+constexpr double kControlSphereRadius = 0.3;
+constexpr int kSpheresPerLine = 30;
+constexpr int kDragWindow = 8;  // spheres on each side that a drag re-places
+
+bool LineStep(OperateStep step) { return step == 5 || step == 11; }
+bool ResultStep(OperateStep step) { return step == 6 || step == 12; }
+bool PickStep(OperateStep step) { return step == 3 || step == 9; }
+long long Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+int Mod(int i, int n) { return ((i % n) + n) % n; }
+
+vtkSmartPointer<vtkPolyData> Tube(vtkPoints* through, int count) {
+  vtkSmartPointer<vtkPolyData> spline = CCommonMethod::CreateSpline(through, count, true);
+  vtkNew<vtkTubeFilter> tube;
+  tube->SetInputData(spline);
+  tube->SetNumberOfSides(10);
+  tube->SetRadius(0.1);
+  tube->Update();
+  return tube->GetOutput();
+}
+
+}  // namespace
+
+// Phases.
+
+bool SplitTeethFB::OnGoForward() {
+  SeedObject* seeds = Seeds(m_arch);
+  ArchObject* jaw = Jaw(m_arch);
+  if (!seeds || !jaw || !m_functionBlockManager) return true;
+  const OperateStep step = Step();
+  if (LineStep(step)) {
+    SortSeedsAndLines(m_arch);
+    if (step >= m_functionBlockManager->GetUpdatedOperateStep(m_arch)) {
+      if (!seeds->GetPickFinished()) return false;
+      if (seeds->GetLinesOutdated() || !m_linesReady[m_arch]) CreateTeethCuttingLine();
+      ClipTeethPd();
+      m_functionBlockManager->SetUpdatedOperateStep(m_arch, step);
+    }
+    SetSeedActorsVisible(m_arch, false);
+    SetCuttingLineVisible(true, true, false);
+    m_spherePicker->PickFromListOff();
+    jaw->GetArchActor()->VisibilityOn();
+    Render();
+    return true;
+  }
+  if (!ResultStep(step)) return true;
+  ProgressInfo info{"", 1};
+  auto notify = [this, &info](int percent) {
+    info.percent = percent;
+    NotifyObserver(SC_PROGRESS, &info);
+  };
+  notify(1);
+  if (m_functionBlockManager->GetUpdatedOperateStep(m_arch) < step) {
+    RecordSeedAndCuttingline(m_arch);
+    notify(5);
+    // The old teeth stay until a run succeeds; a failed run leaves the
+    // updated step behind so that the next forward runs again.
+    if (!SplitTeeth1()) {
+      notify(100);
+      return false;
+    }
+    notify(90);
+    CreateToothCoordinate();
+    m_functionBlockManager->SetUpdatedOperateStep(m_arch, step);
+  } else {
+    UpdateTeethType();
+  }
+  SetCuttingLineVisible(false, false, true);
+  SetTeethActorVisible(m_arch, true);
+  jaw->GetArchActor()->VisibilityOff();
+  notify(100);
+  Render();
+  return true;
+}
+
+bool SplitTeethFB::OnGoBack() {
+  ArchObject* jaw = Jaw(m_arch);
+  if (!jaw) return true;
+  const OperateStep step = Step();
+  if (ResultStep(step)) {
+    SetCuttingLineVisible(false, false, true);
+    SetTeethActorVisible(m_arch, true);
+    jaw->GetArchActor()->VisibilityOff();
+  } else if (LineStep(step)) {
+    jaw->GetArchActor()->VisibilityOn();
+    SetCuttingLineVisible(true, true, false);
+    SetTeethActorVisible(m_arch, false);
+    m_spherePicker->PickFromListOff();
+  } else if (PickStep(step)) {
+    RecordSeedAndCuttingline(m_arch);
+    jaw->GetArchActor()->VisibilityOn();
+    SetCuttingLineVisible(false, false, false);
+    SetTeethActorVisible(m_arch, false);
+    SetSeedActorsVisible(m_arch, true);
+  }
+  Render();
+  return true;
+}
+
+void SplitTeethFB::SetTeethActorVisible(ArchType arch, bool visible) {
+  if (!IsJaw(arch)) return;
+  for (CuttingLineInfo& record : m_cuttingLines[arch])
+    if (record.toothActor) record.toothActor->SetVisibility(visible);
+}
+
+// The run.
+
+bool SplitTeethFB::SplitTeeth1() {
+  SeedObject* seeds = Seeds(m_arch);
+  ArchObject* jaw = Jaw(m_arch);
+  if (!seeds || !jaw || !jaw->GetArchPolyData()) return false;
+  const int n = seeds->GetSeedCount();
+  std::vector<CuttingLineInfo>& lines = m_cuttingLines[m_arch];
+  if (n == 0 || static_cast<int>(lines.size()) < n) {
+    LOG_WARNING("no cutting lines to cut along");
+    return false;
+  }
+  // Ids outside the jaw or given twice would make no tooth, or one tooth of two crowns.
+  std::set<int> ids;
+  for (int i = 0; i < n; ++i) {
+    const int id = seeds->GetSeed(i).toothId;
+    if (id < 16 * m_arch + 1 || id > 16 * m_arch + 16 || !ids.insert(id).second) {
+      LOG_WARNING("refused: seed ", i, " has tooth id ", id, ", outside the jaw or given twice");
+      return false;
+    }
+  }
+  std::unique_ptr<CSegmentArchPolyData> made =
+      m_segmenterFactory ? m_segmenterFactory() : std::make_unique<CSegmentArchPolyData>();
+  if (!made) return false;
+  CSegmentArchPolyData& segmenter = *made;
+  segmenter.SetInputData(jaw->GetArchPolyData());
+  for (int i = 0; i < n; ++i) {
+    std::vector<CVector3d> positions;
+    for (const auto& sphere : lines[static_cast<std::size_t>(i)].controlSpheres)
+      positions.emplace_back(sphere->GetPosition());
+    segmenter.AddCuttingLine(i, positions, seeds->GetSeed(i).seedPoint);
+    segmenter.SetToothId(i, seeds->GetSeed(i).toothId);
+  }
+  const std::string work = m_molvraData->GetWorkPath(false);
+  segmenter.SetWorkPath(work, work + "record");
+  segmenter.SetOutputAITrainingData(false);
+  segmenter.SetOutputDebugData(m_segmenterDebugOutput);
+  ProgressInfo info{"", 0};
+  auto notify = [this, &info](int percent) {
+    info.percent = percent;
+    NotifyObserver(SC_PROGRESS, &info);
+  };
+  bool stagesDone = false;
+  if (segmenter.DividedTwoParts()) {
+    notify(30);
+    if (segmenter.DividedTeethAndGingiva()) {
+      notify(70);
+      if (segmenter.FillAdjacencyHole()) {
+        notify(90);
+        stagesDone = segmenter.SmoothTeehtBoundary();
+      }
+    }
+  }
+  std::vector<int> failed;
+  int kind = 0;
+  segmenter.GetErrorTeeth(failed, kind);
+  // A stage that stopped without naming a tooth leaves no crowns to take.
+  if (failed.empty() && !stagesDone) {
+    LOG_WARNING("segmentation stopped before the crowns were made");
+    return false;
+  }
+  if (!failed.empty()) {
+    for (int p : failed) {
+      if (p < 0 || p >= n || (kind != 1 && kind != 2)) continue;
+      for (auto& sphere : lines[static_cast<std::size_t>(p)].controlSpheres)
+        kind == 1 ? sphere->GetProperty()->SetColor(1, 0, 1) : sphere->GetProperty()->SetColor(1, 0.8, 1);
+    }
+    LOG_WARNING("segmentation failed for ", failed.size(), " teeth, kind ", kind);
+    return false;
+  }
+  // Every crown is there: now the old teeth go.
+  RemoveAllTooth();
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  seeds->SetGingivaPolyData(segmenter.GetGingiva());
+  for (int i = 0; i < n; ++i) {
+    SeedInfo& seed = seeds->GetSeed(i);
+    vtkSmartPointer<vtkPolyData> crown = segmenter.GetToothCrown(i);
+    vtkSmartPointer<vtkPolyData> border = segmenter.GetCuttingLine(i);
+    seeds->SetCrownPolyData(i, crown);
+    seeds->SetBoundaryPoints(i, border ? border->GetPoints() : nullptr);
+    ToothObject* tooth = mouth->GetToothObject(seed.toothId);
+    if (!tooth) {
+      tooth = mouth->CreateToothObject(seed.toothId);
+      if (!tooth) continue;
+      if (MainRenderer()) MainRenderer()->AddActor(tooth->GetToothActor());
+    }
+    tooth->SetCrownPolyData(crown);
+    tooth->SetToothType(seed.toothType);
+    tooth->SetToothPolyData(crown);
+    tooth->SetBoundaryLine(border);
+    CuttingLineInfo& record = lines[static_cast<std::size_t>(i)];
+    record.toothActor = tooth->GetToothActor();
+    record.toothActor->VisibilityOn();
+    record.boundaryActor = tooth->GetBoundaryLineActor();
+    if (MainRenderer() && record.boundaryActor) MainRenderer()->AddActor(record.boundaryActor);
+  }
+  return true;
+}
+
+void SplitTeethFB::CreateToothCoordinate() {
+  SeedObject* seeds = Seeds(m_arch);
+  if (!seeds) return;
+  const int n = seeds->GetSeedCount();
+  auto centre = [seeds](int k) {
+    double c[3] = {0, 0, 0};
+    seeds->GetSeed(k).crown->GetCenter(c);
+    return CVector3d(c);
+  };
+  const CVector3d z = m_arch == kLowerArch ? CVector3d(0, 1, 0) : CVector3d(0, -1, 0);
+  for (int i = 0; i < n; ++i) {
+    if (!seeds->GetSeed(i).crown) break;
+    CVector3d x(1, 0, 0);
+    if (i + 1 < n && seeds->GetSeed(i + 1).crown)
+      x = centre(i + 1) - centre(i);
+    else if (i > 0)
+      x = centre(i) - centre(i - 1);
+    // A lone seed has no neighbour: the jaw's side axis.
+    x = x - z * x.Dot(z);
+    if (x.Length() < 1e-12) x = CVector3d(1, 0, 0) - z * z[0];
+    x = x.UnitVector();
+    const CVector3d y = z.CrossVector(x).UnitVector();
+    x = y.CrossVector(z).UnitVector();
+    seeds->SetToothCoordinate(i, x, y, z);
+    if (ToothObject* tooth = m_molvraData->GetMouthObject()->GetToothObject(seeds->GetSeed(i).toothId))
+      tooth->GetCoordinateSystem()->SetFrame(centre(i), x, y, z);
+  }
+}
+
+void SplitTeethFB::UpdateTeethType() {
+  SeedObject* seeds = Seeds(m_arch);
+  if (!seeds) return;
+  for (int i = 0; i < seeds->GetSeedCount(); ++i)
+    if (ToothObject* tooth = m_molvraData->GetMouthObject()->GetToothObject(seeds->GetSeed(i).toothId))
+      tooth->SetToothType(seeds->GetSeed(i).toothType);
+}
+
+void SplitTeethFB::RemoveAllTooth() {
+  ArchObject* jaw = Jaw(m_arch);
+  if (!jaw) return;
+  for (ToothID id : GetToothIDsOfArch(m_arch)) {
+    ToothObject* tooth = jaw->GetToothObject(id);
+    if (!tooth) continue;
+    if (MainRenderer()) {
+      MainRenderer()->RemoveActor(tooth->GetToothActor());
+      if (tooth->GetBoundaryLineActor()) MainRenderer()->RemoveActor(tooth->GetBoundaryLineActor());
+    }
+  }
+  for (CuttingLineInfo& record : m_cuttingLines[m_arch]) {
+    record.toothActor = nullptr;
+    record.boundaryActor = nullptr;
+  }
+  jaw->RemoveAllTooth();
+}
+
+// Cutting lines.
+
+void SplitTeethFB::CreateTeethCuttingLine() {
+  const long long start = Now();
+  LOG_NOTICE("SplitTeethFB::CreateTeethCuttingLine", " start");
+  SeedObject* seeds = Seeds(m_arch);
+  ArchObject* jaw = Jaw(m_arch);
+  if (!seeds || !jaw || !jaw->GetArchPolyData()) return;
+  const int n = seeds->GetSeedCount();
+  std::vector<CVector3d> points, references;
+  for (int i = 0; i < n; ++i) points.push_back(seeds->GetSeed(i).seedPoint);
+  for (int i = 0; i < seeds->GetReferencePointCount(); ++i) references.push_back(seeds->GetReferencePoint(i).seedPoint);
+  CCrownBoundaryLine boundary;
+  boundary.SetArchPolyData(jaw->GetArchPolyData());
+  boundary.SetSeedPoints(points, references);
+  boundary.Update();
+  // The spheres sit on the scan itself.
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(jaw->GetArchPolyData());
+  locator->BuildLocator();
+  std::vector<CuttingLineInfo>& lines = m_cuttingLines[m_arch];
+  lines.resize(static_cast<std::size_t>(n));
+  for (int g = 0; g < n; ++g) {
+    auto copy = vtkSmartPointer<vtkPoints>::New();
+    copy->DeepCopy(boundary.GetToothBoundaryPoints(g));
+    seeds->SetBoundaryPoints(g, copy);
+    CuttingLineInfo& record = lines[static_cast<std::size_t>(g)];
+    ReleaseCuttingLine(record);
+    std::vector<CVector3d> controls;
+    if (copy->GetNumberOfPoints() >= 3) {
+      vtkSmartPointer<vtkPolyData> spline = CCommonMethod::CreateSpline(copy, 4 * kSpheresPerLine, true);
+      for (int k = 0; k < kSpheresPerLine && 4 * k < spline->GetNumberOfPoints(); ++k) {
+        double p[3], closest[3], d2 = 0;
+        spline->GetPoint(4 * k, p);
+        vtkIdType cell = -1;
+        int sub = 0;
+        locator->FindClosestPoint(p, closest, cell, sub, d2);
+        controls.emplace_back(closest);
+      }
+    }
+    if (controls.size() >= 3) BuildCuttingLine(m_arch, g, controls);
+  }
+  seeds->SetLinesOutdated(false);
+  m_linesReady[m_arch] = true;
+  m_spherePicker->PickFromListOff();
+  Render();
+  LOG_NOTICE("SplitTeethFB::CreateTeethCuttingLine", " end! time:", Now() - start);
+}
+
+namespace {
+
+// The cells of a mesh with a corner inside the box, with their own points.
+// Reads the mesh only through the forms that fill the caller's buffers, so
+// threads may share it.
+vtkSmartPointer<vtkPolyData> CellsInBox(vtkPolyData* mesh, const double box[6]) {
+  auto ids = vtkSmartPointer<vtkIdList>::New();
+  auto corners = vtkSmartPointer<vtkIdList>::New();
+  double q[3];
+  for (vtkIdType cell = 0; cell < mesh->GetNumberOfCells(); ++cell) {
+    mesh->GetCellPoints(cell, corners);
+    for (vtkIdType k = 0; k < corners->GetNumberOfIds(); ++k) {
+      mesh->GetPoint(corners->GetId(k), q);
+      if (q[0] >= box[0] && q[0] <= box[1] && q[1] >= box[2] && q[1] <= box[3] && q[2] >= box[4] && q[2] <= box[5]) {
+        ids->InsertNextId(cell);
+        break;
+      }
+    }
+  }
+  std::vector<vtkIdType> map(static_cast<std::size_t>(mesh->GetNumberOfPoints()), -1);
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k) {
+    mesh->GetCellPoints(ids->GetId(k), corners);
+    polys->InsertNextCell(corners->GetNumberOfIds());
+    for (vtkIdType c = 0; c < corners->GetNumberOfIds(); ++c) {
+      vtkIdType& to = map[static_cast<std::size_t>(corners->GetId(c))];
+      if (to < 0) {
+        mesh->GetPoint(corners->GetId(c), q);
+        to = points->InsertNextPoint(q);
+      }
+      polys->InsertCellPoint(to);
+    }
+  }
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->SetPoints(points);
+  out->SetPolys(polys);
+  return out;
+}
+
+}  // namespace
+
+void SplitTeethFB::ClipSingleToothPd(vtkSmartPointer<vtkPolyData> jaw, vtkSmartPointer<vtkCellLocator> locator,
+                                     CVector3d c, vtkSmartPointer<vtkPolyData> patch) {
+  // One pass over the cells: the cell locator's box query hands back whole
+  // buckets (more cells than the box holds) and takes about half a second
+  // per seed on a whole jaw.
+  (void)locator;
+  const double box[6] = {c[0] - 10, c[0] + 10, c[1] - 15, c[1] + 15, c[2] - 10, c[2] + 10};
+  patch->ShallowCopy(CellsInBox(jaw, box));
+}
+
+void SplitTeethFB::ClipTeethPd() {
+  const long long start = Now();
+  SeedObject* seeds = Seeds(m_arch);
+  ArchObject* jaw = Jaw(m_arch);
+  if (!seeds || !jaw || !jaw->GetArchPolyData()) return;
+  std::vector<CuttingLineInfo>& lines = m_cuttingLines[m_arch];
+  const int n = seeds->GetSeedCount();
+  if (static_cast<int>(lines.size()) < n) return;
+  vtkSmartPointer<vtkPolyData> mesh = jaw->GetArchPolyData();
+  // The threads only read the mesh and the locator.
+  mesh->BuildCells();
+  mesh->BuildLinks();
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(mesh);
+  locator->BuildLocator();
+  for (int i = 0; i < n; ++i) {
+    lines[static_cast<std::size_t>(i)].localPatch = vtkSmartPointer<vtkPolyData>::New();
+    lines[static_cast<std::size_t>(i)].patchLocator = vtkSmartPointer<vtkPointLocator>::New();
+  }
+  std::vector<std::thread> threads;
+  int started = 0;
+  try {
+    for (; started < n; ++started)
+      threads.emplace_back(ClipSingleToothPd, mesh, locator, seeds->GetSeed(started).seedPoint,
+                           lines[static_cast<std::size_t>(started)].localPatch);
+  } catch (const std::system_error& e) {
+    LOG_WARNING("patch threads: ", e.what(), "; the rest is cut here");
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = started; i < n; ++i)
+    ClipSingleToothPd(mesh, locator, seeds->GetSeed(i).seedPoint, lines[static_cast<std::size_t>(i)].localPatch);
+  for (int i = 0; i < n; ++i) {
+    CuttingLineInfo& record = lines[static_cast<std::size_t>(i)];
+    record.patchLocator->SetDataSet(record.localPatch);
+    if (record.localPatch->GetNumberOfPoints() > 0) record.patchLocator->BuildLocator();
+  }
+  LOG_NOTICE("SplitTeethFB::ClipTeethPd", " end! time:", Now() - start);
+}
+
+// Selection and drag.
+
+void SplitTeethFB::GetSphereIndex(vtkSmartPointer<vtkActor> sphere, int& line, int& index) {
+  if (!IsJaw(m_arch) || !sphere) return;
+  const std::vector<CuttingLineInfo>& lines = m_cuttingLines[m_arch];
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t j = 0; j < lines[i].controlSpheres.size(); ++j)
+      if (lines[i].controlSpheres[j] == sphere) {
+        line = static_cast<int>(i);
+        index = static_cast<int>(j);
+        return;
+      }
+}
+
+void SplitTeethFB::SelectBoundarySphere(vtkSmartPointer<vtkActor> sphere) {
+  if (!IsJaw(m_arch)) return;
+  std::vector<CuttingLineInfo>& lines = m_cuttingLines[m_arch];
+  auto restore = [&lines](int c) {
+    if (c < 0 || c >= static_cast<int>(lines.size())) return;
+    double colour[3];
+    CuttingLineColour(c, colour);
+    for (auto& s : lines[static_cast<std::size_t>(c)].controlSpheres) s->GetProperty()->SetColor(colour);
+  };
+  if (!sphere) {
+    restore(m_selectedLine);
+    m_selectedLine = -1;
+    return;
+  }
+  int line = -1, index = -1;
+  GetSphereIndex(sphere, line, index);
+  if (line < 0) return;
+  if (m_selectedLine >= 0 && m_selectedLine != line) restore(m_selectedLine);
+  m_selectedLine = line;
+  m_selectedSphere = sphere;
+}
+
+void SplitTeethFB::UpdataBoundarySpherePos(CVector3d picked) {
+  if (!IsJaw(m_arch) || m_selectedLine < 0 || !m_selectedSphere) return;
+  int M = -1, L = -1;
+  GetSphereIndex(m_selectedSphere, M, L);
+  if (M < 0) return;
+  CuttingLineInfo& record = m_cuttingLines[m_arch][static_cast<std::size_t>(M)];
+  std::vector<vtkSmartPointer<vtkActor>>& spheres = record.controlSpheres;
+  const int n = static_cast<int>(spheres.size());
+  const int R = std::clamp(m_dragRange, 0, 2);
+  auto position = [&spheres, n](int i) {
+    return CVector3d(spheres[static_cast<std::size_t>(Mod(i, n))]->GetPosition());
+  };
+  vtkPolyData* patch = record.localPatch;
+  vtkPointLocator* locator = record.patchLocator;
+  const bool patchReady = patch && locator && patch->GetNumberOfPoints() > 0;
+  // Too short a line for the window: only the dragged sphere follows.
+  if (n >= 2 * kDragWindow + 1 && patchReady) {
+    const vtkIdType b0 = locator->FindClosestPoint(position(L - R - 1).Data());
+    const vtkIdType p0 = locator->FindClosestPoint(picked.Data());
+    const vtkIdType a0 = locator->FindClosestPoint(position(L + R + 1).Data());
+    std::vector<CVector3d> path;
+    // The paths search the part of the patch round the three points only.
+    double around[6];
+    {
+      const CVector3d q[3] = {CVector3d(patch->GetPoint(b0)), CVector3d(patch->GetPoint(p0)),
+                              CVector3d(patch->GetPoint(a0))};
+      for (int a = 0; a < 3; ++a) {
+        around[2 * a] = std::min({q[0][a], q[1][a], q[2][a]}) - 2;
+        around[2 * a + 1] = std::max({q[0][a], q[1][a], q[2][a]}) + 2;
+      }
+    }
+    vtkSmartPointer<vtkPolyData> near = CellsInBox(patch, around);
+    vtkNew<vtkPointLocator> nearLocator;
+    nearLocator->SetDataSet(near);
+    nearLocator->BuildLocator();
+    auto local = [&](vtkIdType id) { return nearLocator->FindClosestPoint(patch->GetPoint(id)); };
+    auto walk = [&](vtkIdType from, vtkIdType to, bool skipFirst) {
+      from = local(from);
+      to = local(to);
+      vtkNew<vtkDijkstraGraphGeodesicPath> dijkstra;
+      dijkstra->SetInputData(near);
+      // The filter lists the path from the end vertex back to the start.
+      dijkstra->SetStartVertex(to);
+      dijkstra->SetEndVertex(from);
+      dijkstra->Update();
+      vtkIdList* ids = dijkstra->GetIdList();
+      for (vtkIdType k = skipFirst ? 1 : 0; k < ids->GetNumberOfIds(); ++k)
+        path.emplace_back(near->GetPoint(ids->GetId(k)));
+    };
+    walk(b0, p0, false);
+    walk(p0, a0, true);
+    const int m = static_cast<int>(path.size());
+    if (m > 3)
+      for (int pass = 0; pass < 2; ++pass)
+        for (int k = 2; k <= m - 2; ++k) path[k] = (path[k - 1] + path[k] * 2 + path[k + 1]) / 4;
+    if (m >= 2) {
+      vtkNew<vtkPoints> through;
+      for (const CVector3d& p : path) through->InsertNextPoint(p.Data());
+      vtkSmartPointer<vtkPolyData> spline = CCommonMethod::CreateSpline(through, 200, false);
+      vtkNew<vtkPointLocator> splineLocator;
+      splineLocator->SetDataSet(spline);
+      splineLocator->BuildLocator();
+      const vtkIdType b1 = splineLocator->FindClosestPoint(position(L - R - 1).Data());
+      const vtkIdType p1 = splineLocator->FindClosestPoint(picked.Data());
+      const vtkIdType a1 = splineLocator->FindClosestPoint(position(L + R + 1).Data());
+      const CVector3d m1(spline->GetPoint(b1 + (p1 - b1) / 2));
+      const CVector3d m2(spline->GetPoint(p1 + (a1 - p1) / 2));
+      std::vector<CVector3d> keys;
+      for (int k = -kDragWindow; k <= kDragWindow; ++k) {
+        if (R == 2 && (k == -2 || k == 2)) continue;
+        if (R >= 1 && k == -1)
+          keys.push_back(m1);
+        else if (R >= 1 && k == 1)
+          keys.push_back(m2);
+        else
+          keys.push_back(position(L + k));
+      }
+      std::vector<float> t(keys.size(), 0.0f);
+      float total = 0;
+      for (std::size_t k = 1; k < keys.size(); ++k)
+        t[k] = total += static_cast<float>((keys[k] - keys[k - 1]).Length());
+      if (total > 0)
+        for (float& v : t) v /= total;
+      vtkNew<vtkKochanekSpline> sx, sy, sz;
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        sx->AddPoint(t[k], keys[k][0]);
+        sy->AddPoint(t[k], keys[k][1]);
+        sz->AddPoint(t[k], keys[k][2]);
+      }
+      std::vector<double> at;
+      if (R == 2) {
+        const double T = t[7];  // the eighth key point: the dragged sphere
+        for (int k = 0; k < 8; ++k) at.push_back(k * T / 8);
+        at.push_back(T);
+        for (int k = 1; k <= 8; ++k) at.push_back(T + (1 - T) * k / 8);
+      } else {
+        at.assign(t.begin(), t.end());
+      }
+      for (int k = 0; k < 2 * kDragWindow + 1 && k < static_cast<int>(at.size()); ++k) {
+        double p[3] = {sx->Evaluate(at[k]), sy->Evaluate(at[k]), sz->Evaluate(at[k])};
+        const vtkIdType snapped = locator->FindClosestPoint(p);
+        if (snapped >= 0) patch->GetPoint(snapped, p);
+        spheres[static_cast<std::size_t>(Mod(L - kDragWindow + k, n))]->SetPosition(p);
+      }
+    }
+  }
+  m_selectedSphere->SetPosition(picked.Data());
+  if (record.lineActor) {
+    vtkNew<vtkPoints> through;
+    for (auto& s : spheres) through->InsertNextPoint(s->GetPosition());
+    vtkSmartPointer<vtkPolyData> tube = Tube(through, 3 * n);
+    if (auto* mapper = vtkPolyDataMapper::SafeDownCast(record.lineActor->GetMapper())) {
+      auto copy = vtkSmartPointer<vtkPolyData>::New();
+      copy->DeepCopy(tube);
+      mapper->SetInputData(copy);
+    }
+  }
+  Render();
+  if (m_functionBlockManager) m_functionBlockManager->SetUpdatedOperateStep(m_arch, Step());
+}

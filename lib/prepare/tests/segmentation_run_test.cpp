@@ -1,0 +1,422 @@
+// The segmentation block on fused jaws with known crowns: cutting lines,
+// patches, drags, the run into crowns and its failures.
+#include <set>
+
+#include <algorithm>
+
+#include <vtkBox.h>
+#include <vtkCamera.h>
+#include <vtkExtractPolyDataGeometry.h>
+#include <vtkCellLocator.h>
+#include <vtkImageData.h>
+#include <vtkExtractCells.h>
+#include <vtkIdList.h>
+#include <vtkProperty.h>
+#include <vtkWindowToImageFilter.h>
+#include <vtkPNGWriter.h>
+
+#include "korvel/CSegmentArchPolyData.h"
+#include "seedtest_fixture.h"
+#include "tests/support/FusedJaw.h"
+
+namespace {
+
+using namespace seedtest;
+
+const molvra::test::FusedJaw& Fused(ArchType arch) {
+  static const molvra::test::FusedJaw upper = [] {
+    molvra::test::FusedJawOptions o;
+    o.arch = 0;
+    o.triangles = 40000;
+    return molvra::test::MakeFusedJaw(o);
+  }();
+  static const molvra::test::FusedJaw lower = [] {
+    molvra::test::FusedJawOptions o;
+    o.arch = 1;
+    o.triangles = 40000;
+    return molvra::test::MakeFusedJaw(o);
+  }();
+  return arch == kUpperArch ? upper : lower;
+}
+
+struct Percents : Observer {
+  std::vector<int> values;
+  void Update(const SubjectContent& content, void* payload) override {
+    if (content == SC_PROGRESS) values.push_back(static_cast<ProgressInfo*>(payload)->percent);
+  }
+};
+
+class SegmentationRunTest : public SeedBlockTest {
+ protected:
+  void SetUp() override {
+    SeedBlockTest::SetUp();
+    for (ArchType arch : {kUpperArch, kLowerArch}) {
+      auto mesh = vtkSmartPointer<vtkPolyData>::New();
+      mesh->DeepCopy(Fused(arch).mesh);
+      Jaw(arch)->SetArchPolyData(mesh);
+    }
+    block->AddObserver(&percents);
+  }
+  void TearDown() override {
+    block->RemoveObserver(&percents);
+    SeedBlockTest::TearDown();
+  }
+
+  // Seeds on every crown, picking finished, and the step into the cutting lines.
+  void IntoCuttingLines(ArchType arch) {
+    OpenPicking(arch);
+    for (const auto& tooth : Fused(arch).teeth)
+      ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
+    block->OnFinishPickSeedPoint(arch);
+    ASSERT_TRUE(Seeds(arch)->GetPickFinished());
+    manager.SetOperateStep(arch == kUpperArch ? 5 : 11);
+    ASSERT_TRUE(block->OnGoForward());
+  }
+  bool IntoResult(ArchType arch) {
+    manager.SetOperateStep(arch == kUpperArch ? 6 : 12);
+    percents.values.clear();
+    return block->OnGoForward();
+  }
+  std::vector<CuttingLineInfo>& Lines(ArchType arch) { return block->GetCuttingLines(arch); }
+  // The generated tooth of seed i (the seeds go in tooth-id order).
+  const molvra::test::FusedJawTooth& TruthOf(ArchType arch, int i) {
+    for (const auto& t : Fused(arch).teeth)
+      if (t.id == Seeds(arch)->GetSeed(i).toothId) return t;
+    return Fused(arch).teeth.front();
+  }
+  // Renders the jaw from its crowns' side, writes the picture and counts
+  // the pixels that pass `wanted`.
+  int Screenshot(ArchType arch, const std::string& name, bool (*wanted)(const unsigned char*)) {
+    vtkCamera* camera = Renderer()->GetActiveCamera();
+    camera->SetFocalPoint(0, 0, 15);
+    camera->SetPosition(0, arch == kUpperArch ? -100 : 100, 15);
+    camera->SetViewUp(0, 0, 1);
+    Renderer()->ResetCamera();
+    window->Render();
+    vtkNew<vtkWindowToImageFilter> image;
+    image->SetInput(window);
+    image->Update();
+    vtkNew<vtkPNGWriter> png;
+    png->SetFileName((molvra::test::OutputDir() + "/" + name).c_str());
+    png->SetInputConnection(image->GetOutputPort());
+    png->Write();
+    vtkImageData* pixels = image->GetOutput();
+    const int components = pixels->GetNumberOfScalarComponents();
+    const auto* p = static_cast<const unsigned char*>(pixels->GetScalarPointer());
+    int count = 0;
+    for (vtkIdType k = 0; k < pixels->GetNumberOfPoints(); ++k) count += wanted(p + k * components);
+    return count;
+  }
+  static bool Coloured(const unsigned char* p) {
+    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 80;
+  }
+  static bool Magenta(const unsigned char* p) { return p[0] > 150 && p[2] > 150 && p[1] < 90; }
+
+  Percents percents;
+};
+
+TEST_F(SegmentationRunTest, CuttingLinesAndTheRunMakeOneToothPerSeedOnBothJaws) {
+  for (ArchType arch : {kLowerArch, kUpperArch}) {
+    SCOPED_TRACE(arch == kUpperArch ? "upper" : "lower");
+    IntoCuttingLines(arch);
+    const auto& fused = Fused(arch);
+    const int n = static_cast<int>(fused.teeth.size());
+    ASSERT_EQ(static_cast<int>(Lines(arch).size()), n);
+    vtkNew<vtkCellLocator> onJaw;
+    onJaw->SetDataSet(Jaw(arch)->GetArchPolyData());
+    onJaw->BuildLocator();
+    for (int i = 0; i < n; ++i) {
+      const CuttingLineInfo& line = Lines(arch)[static_cast<std::size_t>(i)];
+      ASSERT_EQ(line.controlSpheres.size(), 30u) << "line " << i;
+      double want[3];
+      CuttingLineColour(i % 3, want);
+      for (const auto& sphere : line.controlSpheres) {
+        double closest[3], d2 = 1;
+        vtkIdType cell = -1;
+        int sub = 0;
+        onJaw->FindClosestPoint(sphere->GetPosition(), closest, cell, sub, d2);
+        EXPECT_LT(std::sqrt(d2), 1e-6);
+        EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(want));
+        // Every sphere lies near its own crown's true border.
+        EXPECT_LT(molvra::test::DistanceToLoop(CVector3d(sphere->GetPosition()), TruthOf(arch, i).border), 1.5);
+      }
+      // The patch holds the same cells as a serial box extraction.
+      const CVector3d c = Seeds(arch)->GetSeed(i).seedPoint;
+      double box[6] = {c[0] - 10, c[0] + 10, c[1] - 15, c[1] + 15, c[2] - 10, c[2] + 10};
+      vtkNew<vtkBox> region;
+      region->SetBounds(box);
+      vtkNew<vtkExtractPolyDataGeometry> serial;
+      serial->SetInputData(Jaw(arch)->GetArchPolyData());
+      serial->SetImplicitFunction(region);
+      serial->ExtractInsideOn();
+      serial->ExtractBoundaryCellsOn();
+      serial->Update();
+      EXPECT_EQ(line.localPatch->GetNumberOfCells(), serial->GetOutput()->GetNumberOfCells());
+      EXPECT_EQ(line.localPatch->GetNumberOfPoints(), serial->GetOutput()->GetNumberOfPoints());
+      EXPECT_GT(serial->GetOutput()->GetNumberOfCells(), 0);
+    }
+    if (arch == kLowerArch) {
+      // The coloured spheres and lines on the grey jaw.
+      EXPECT_GT(Screenshot(arch, "segmentation_cutting_lines.png", Coloured), 2000);
+    }
+
+    ASSERT_TRUE(IntoResult(arch));
+    EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+    const CVector3d z = arch == kUpperArch ? CVector3d(0, -1, 0) : CVector3d(0, 1, 0);
+    for (int i = 0; i < n; ++i) {
+      ToothObject* tooth = data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(i).toothId);
+      ASSERT_NE(tooth, nullptr) << Seeds(arch)->GetSeed(i).toothId;
+      CVector3d x, y, zz;
+      Seeds(arch)->GetToothCoordinate(i, x, y, zz);
+      EXPECT_LT((zz - z).Length(), 1e-9);
+      EXPECT_TRUE(Seeds(arch)->GetSeed(i).crown->GetNumberOfCells() > 0);
+    }
+    // The last seed looks from the previous crown centre to its own.
+    double a[3], b[3];
+    Seeds(arch)->GetSeed(n - 2).crown->GetCenter(a);
+    Seeds(arch)->GetSeed(n - 1).crown->GetCenter(b);
+    CVector3d want = CVector3d(b) - CVector3d(a);
+    want = (want - z * want.Dot(z)).UnitVector();
+    CVector3d x, y, zz;
+    Seeds(arch)->GetToothCoordinate(n - 1, x, y, zz);
+    EXPECT_LT((x - want).Length(), 1e-9);
+    EXPECT_FALSE(Jaw(arch)->GetArchActor()->GetVisibility());
+    if (arch == kLowerArch) {
+      // Crowns with their boundary lines; no magenta of failed teeth.
+      EXPECT_GT(Screenshot(arch, "segmentation_result.png", Coloured), 500);
+      EXPECT_EQ(Screenshot(arch, "segmentation_result.png", Magenta), 0);
+    }
+
+    // Nothing changed: the types are copied, no run and no new crowns.
+    ToothObject* first = data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(0).toothId);
+    ASSERT_TRUE(IntoResult(arch));
+    EXPECT_EQ(percents.values, (std::vector<int>{1, 100}));
+    EXPECT_EQ(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(0).toothId), first);
+    data.SetVisbleArch(kBothArch);
+  }
+}
+
+TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  ASSERT_TRUE(IntoResult(arch));
+  const int before = static_cast<int>(Jaw(arch)->GetToothObjects().size());
+  ASSERT_EQ(before, static_cast<int>(Fused(arch).teeth.size()));
+  manager.SetOperateStep(11);
+  ASSERT_TRUE(block->OnGoBack());
+
+  // Seed 1 and its line put over crown 0: two crowns claim the same cells.
+  auto& lines = Lines(arch);
+  const CVector3d seed1 = Seeds(arch)->GetSeed(1).seedPoint;
+  std::vector<CVector3d> line1;
+  for (const auto& sphere : lines[1].controlSpheres) line1.emplace_back(sphere->GetPosition());
+  Seeds(arch)->GetSeed(1).seedPoint = Seeds(arch)->GetSeed(0).seedPoint;
+  for (std::size_t k = 0; k < 30; ++k)
+    lines[1].controlSpheres[k]->SetPosition(lines[0].controlSpheres[k]->GetPosition());
+  manager.SetUpdatedOperateStep(arch, 11);
+  EXPECT_FALSE(IntoResult(arch));
+  EXPECT_EQ(percents.values.back(), 100);
+  for (int line : {0, 1})
+    for (const auto& sphere : lines[static_cast<std::size_t>(line)].controlSpheres)
+      EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(1, 0, 1));
+  EXPECT_EQ(static_cast<int>(Jaw(arch)->GetToothObjects().size()), before);
+  EXPECT_GT(Screenshot(arch, "segmentation_failed.png", Magenta), 100);
+
+  // Seed 1 back, its line round the whole jaw: a run-away crown. The failed
+  // run above left the jaw to be run again.
+  Seeds(arch)->GetSeed(1).seedPoint = seed1;
+  manager.SetOperateStep(11);
+  block->SelectBoundarySphere(lines[0].controlSpheres[0]);
+  block->SelectBoundarySphere(nullptr);
+  double bounds[6];
+  Jaw(arch)->GetArchPolyData()->GetBounds(bounds);
+  for (std::size_t k = 0; k < 30; ++k) {
+    const double angle = 2 * 3.14159265358979 * static_cast<double>(k) / 30;
+    lines[1].controlSpheres[k]->SetPosition(0.5 * (bounds[0] + bounds[1]) + 80 * std::cos(angle), bounds[2],
+                                            0.5 * (bounds[4] + bounds[5]) + 80 * std::sin(angle));
+  }
+  EXPECT_FALSE(IntoResult(arch));
+  EXPECT_EQ(percents.values.front(), 1);
+  EXPECT_EQ(percents.values[1], 5);
+  EXPECT_EQ(percents.values.back(), 100);
+  for (const auto& sphere : lines[1].controlSpheres)
+    EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(1, 0.8, 1));
+  EXPECT_EQ(static_cast<int>(Jaw(arch)->GetToothObjects().size()), before);
+
+  // Line 1 mended: the next forward runs and succeeds.
+  for (std::size_t k = 0; k < 30; ++k) lines[1].controlSpheres[k]->SetPosition(line1[k].Data());
+  EXPECT_TRUE(IntoResult(arch));
+  EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+}
+
+// A segmenter that names one tooth with a kind the block has no colour for.
+class UnknownKindSegmenter : public CSegmentArchPolyData {
+ public:
+  void GetErrorTeeth(std::vector<int>& teeth, int& kind) const override {
+    teeth = {2};
+    kind = 3;
+  }
+};
+
+TEST_F(SegmentationRunTest, AnotherFailureKindLeavesTheSpheresAsTheyAre) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  block->SetSegmenterFactory([] { return std::make_unique<UnknownKindSegmenter>(); });
+  double want[3];
+  CuttingLineColour(2, want);
+  EXPECT_FALSE(IntoResult(arch));
+  EXPECT_EQ(percents.values.back(), 100);
+  for (const auto& sphere : Lines(arch)[2].controlSpheres)
+    EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(want));
+  EXPECT_TRUE(Jaw(arch)->GetToothObjects().empty());
+  block->SetSegmenterFactory(nullptr);
+}
+
+TEST_F(SegmentationRunTest, SeedsWithIdsOutsideTheJawOrTwiceAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {{"twice", {5, 5}}, {"lower id on the upper jaw", {4, 17}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ArchType arch = kUpperArch;
+    IntoCuttingLines(arch);
+    const int n = Seeds(arch)->GetSeedCount();
+    for (std::size_t k = 0; k < c.ids.size(); ++k) Seeds(arch)->GetSeed(n - 1 - static_cast<int>(k)).toothId = c.ids[k];
+    manager.SetUpdatedOperateStep(arch, 5);
+    EXPECT_FALSE(IntoResult(arch));
+    EXPECT_EQ(percents.values.back(), 100);
+    EXPECT_TRUE(Jaw(arch)->GetToothObjects().empty());
+    block->ClearAllSeeds(arch);
+  }
+}
+
+std::vector<CVector3d> Positions(const CuttingLineInfo& line) {
+  std::vector<CVector3d> out;
+  for (const auto& sphere : line.controlSpheres) out.emplace_back(sphere->GetPosition());
+  return out;
+}
+
+TEST_F(SegmentationRunTest, DraggingASphereRefitsItsNeighboursWithinTheRange) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  vtkPolyData* jaw = Jaw(arch)->GetArchPolyData();
+  struct Case {
+    const char* name;
+    int range, line, sphere, spheres;  // spheres: the line cut down to this many first
+  };
+  const Case cases[] = {
+      {"range 0", 0, 3, 10, 30}, {"range 2", 2, 4, 10, 30}, {"wraps round", 2, 5, 0, 30}, {"short line", 2, 6, 3, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CuttingLineInfo& line = Lines(arch)[static_cast<std::size_t>(c.line)];
+    line.controlSpheres.resize(static_cast<std::size_t>(c.spheres));
+    const int n = c.spheres;
+    const std::vector<CVector3d> before = Positions(line);
+    // A jaw point about 0.6 outside the sphere, away from the seed.
+    const CVector3d from = before[static_cast<std::size_t>(c.sphere)];
+    const CVector3d seed = Seeds(arch)->GetSeed(c.line).seedPoint;
+    CVector3d out = from - seed;
+    out[1] = 0;
+    const CVector3d target = from + out.UnitVector() * 0.6;
+    const CVector3d picked(jaw->GetPoint(jaw->FindPoint(target[0], target[1], target[2])));
+    manager.SetUpdatedOperateStep(arch, 0);
+    block->SetDragInfectRange(c.range);
+    block->SelectBoundarySphere(line.controlSpheres[static_cast<std::size_t>(c.sphere)]);
+    block->UpdataBoundarySpherePos(picked);
+    block->SelectBoundarySphere(nullptr);
+    const std::vector<CVector3d> after = Positions(line);
+    EXPECT_EQ(after[static_cast<std::size_t>(c.sphere)], picked);
+    EXPECT_EQ(manager.GetUpdatedOperateStep(arch), 11);
+    int moved = 0;
+    for (int k = 0; k < n; ++k) {
+      const int offset = std::min((k - c.sphere + n) % n, (c.sphere - k + n) % n);
+      const double shift = (after[static_cast<std::size_t>(k)] - before[static_cast<std::size_t>(k)]).Length();
+      if (k == c.sphere) continue;
+      if (n < 17 || offset > 8) {
+        EXPECT_EQ(shift, 0.0) << "sphere " << k;
+      } else if (c.range == 0) {
+        EXPECT_LT(shift, 0.4) << "sphere " << k;  // only put on the nearest patch point
+      } else {
+        moved += shift > 0;
+      }
+    }
+    if (c.range == 2 && n >= 17) EXPECT_GE(moved, 8);
+    if (std::string(c.name) == "wraps round") {
+      EXPECT_GT((after[28] - before[28]).Length() + (after[29] - before[29]).Length(), 0.0);
+    }
+  }
+}
+
+TEST_F(SegmentationRunTest, PressMoveAndReleaseSelectDragAndDeselect) {
+  const ArchType arch = kLowerArch;
+  IntoCuttingLines(arch);
+  CuttingLineInfo& line1 = Lines(arch)[1];
+  CuttingLineInfo& line2 = Lines(arch)[2];
+  const CVector3d at(line2.controlSpheres[5]->GetPosition());
+  vtkCamera* camera = Renderer()->GetActiveCamera();
+  camera->SetFocalPoint(at.Data());
+  camera->SetPosition(at[0], at[1] + 40, at[2]);
+  camera->SetViewUp(0, 0, 1);
+  Renderer()->ResetCameraClippingRange();
+  window->Render();
+
+  // Line 1 selected and coloured as after a failed run, then line 2 pressed.
+  for (auto& s : line1.controlSpheres) s->GetProperty()->SetColor(1, 0, 1);
+  block->SelectBoundarySphere(line1.controlSpheres[0]);
+  int x = 0, y = 0;
+  ASSERT_TRUE(Display(at, x, y));
+  interactor->SetEventPosition(x, y);
+  manager.MousePress(MOUSE_LEFT);
+  EXPECT_EQ(block->GetSelectedLine(), 2);
+  double want[3];
+  CuttingLineColour(1, want);
+  for (auto& s : line1.controlSpheres) EXPECT_EQ(CVector3d(s->GetProperty()->GetColor()), CVector3d(want));
+
+  manager.SetUpdatedOperateStep(arch, 0);
+  const std::vector<CVector3d> before = Positions(line2);
+  for (int dx = 4; dx <= 20; dx += 4) {
+    interactor->SetEventPosition(x + dx, y);
+    manager.MousePressMove(MOUSE_LEFT);
+  }
+  EXPECT_NE(Positions(line2)[5], before[5]);
+  EXPECT_EQ(manager.GetUpdatedOperateStep(arch), 11);
+  manager.MouseRelease(MOUSE_LEFT);
+  EXPECT_EQ(block->GetSelectedLine(), -1);
+
+  // After the release a drag moves nothing.
+  const std::vector<CVector3d> released = Positions(line2);
+  interactor->SetEventPosition(x - 20, y);
+  manager.MousePressMove(MOUSE_LEFT);
+  EXPECT_EQ(Positions(line2), released);
+
+  // The drag made the next forward run the segmentation again.
+  ASSERT_TRUE(IntoResult(arch));
+  EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+}
+
+TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
+  const ArchType arch = kUpperArch;
+  OpenPicking(arch);
+  const auto& tooth = Fused(arch).teeth[3];
+  ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
+  block->OnFinishPickSeedPoint(arch);
+  // One seed gives no reference points; the lines are built all the same.
+  Seeds(arch)->SetPickFinished(true);
+  manager.SetOperateStep(5);
+  ASSERT_TRUE(block->OnGoForward());
+  ASSERT_TRUE(IntoResult(arch));
+  CVector3d x, y, z;
+  Seeds(arch)->GetToothCoordinate(0, x, y, z);
+  EXPECT_LT((x - CVector3d(1, 0, 0)).Length(), 1e-9);
+  EXPECT_LT((z - CVector3d(0, -1, 0)).Length(), 1e-9);
+}
+
+TEST_F(SegmentationRunTest, UpdateProgressOfHundredNotifiesHundredAndKeepsOne) {
+  block->UpdateProgress(100);
+  EXPECT_EQ(percents.values, (std::vector<int>{100}));
+  EXPECT_EQ(block->GetProgressValue(), 1.0);
+}
+
+}  // namespace
