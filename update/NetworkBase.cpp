@@ -21,7 +21,7 @@ std::atomic<int> g_timeoutMs{NetworkBase::kDefaultTimeoutMs};
 
 NetworkBase::NetworkBase(QObject* parent) : QObject(parent) {
   m_timer.setSingleShot(true);
-  m_request.setAttribute(QNetworkRequest::FollowRedirectsAttribute, false);
+  m_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 }
 
 void NetworkBase::SetTimeoutForTesting(int milliseconds) {
