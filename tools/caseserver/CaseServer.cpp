@@ -457,7 +457,7 @@ void CaseServer::HandleDemo(Call& call) {
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (HandleAccount(call) || HandleCases(call)) return;
+  if (HandleUpdates(call) || HandleAccount(call) || HandleCases(call)) return;
   call.res.status = 404;
   call.res.set_content(Envelope(101, "resource not found"), "application/json");
 }

@@ -1,0 +1,115 @@
+// The updater's side of the server: the changed files of a version and the
+// installer, each record with the SHA-256 and size of the stored bytes and a
+// signed download URL.
+//
+// Store layout: updates/<version>/<folders>/<file> are the files that differ
+// in <version> (server.json "softVersion"); installer/ holds one installer.
+// server.json "updateDigests" {"<relative path>": "<hex>"} replaces a digest,
+// so tests can offer a file whose bytes do not match.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+#include "CaseServer.h"
+#include "JsonUtil.h"
+#include "Routing.h"
+
+namespace caseserver {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadAll(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  bytes = out.str();
+  return true;
+}
+
+std::string IsoTime(const fs::path& path) {
+  std::error_code error;
+  const auto written = fs::last_write_time(path, error);
+  if (error) return std::string();
+  const auto system = std::chrono::time_point_cast<std::chrono::seconds>(written - fs::file_time_type::clock::now() +
+                                                                         std::chrono::system_clock::now());
+  const std::time_t t = std::chrono::system_clock::to_time_t(system);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  std::ostringstream out;
+  out << std::put_time(&utc, "%Y-%m-%dT%H:%M:%SZ");
+  return out.str();
+}
+
+}  // namespace
+
+Json::Value CaseServer::UpdateRecord(const std::string& key, const std::string& folder, const std::string& name,
+                                     const std::string& bytes, const std::string& time, const std::string& relative) {
+  Json::Value record(Json::objectValue);
+  record["fileName"] = name;
+  record["filePath"] = folder;
+  record["fileUrl"] = key;
+  record["fileUrlQiNiu"] = ObjectUrl(key);
+  record["updateTime"] = time;
+  record["fileKeyId"] = 0;
+  record["fileSize"] = static_cast<Json::UInt64>(bytes.size());
+  const Json::Value& overrides = store_.Server()["updateDigests"];
+  record["sha256"] =
+      overrides.isObject() && overrides[relative].isString() ? overrides[relative].asString() : PasswordHash("", bytes);
+  store_.PutObject(key, bytes);
+  return record;
+}
+
+bool CaseServer::HandleUpdates(Call& call) {
+  std::vector<std::string> args;
+  const bool files = call.method == "GET" && MatchPath(call.segments, "resource/softInfo/getUpdateFiles", 1, &args);
+  const bool installer =
+      !files && call.method == "GET" && MatchPath(call.segments, "resource/softInfo/getPcSoft", 1, &args);
+  if (!files && !installer) return false;
+  const std::string version = Text(store_.Server(), "softVersion");
+  const fs::path root = fs::path(options_.storeDir);
+  if (files) {
+    Json::Value list(Json::arrayValue);
+    const fs::path folder = root / "updates" / version;
+    std::error_code error;
+    if (!version.empty() && version != args[0] && fs::is_directory(folder, error)) {
+      std::vector<fs::path> paths;
+      for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+        if (entry.is_regular_file()) paths.push_back(entry.path());
+      }
+      std::sort(paths.begin(), paths.end());
+      for (const fs::path& path : paths) {
+        std::string bytes;
+        if (!ReadAll(path, bytes)) continue;
+        const std::string relative = fs::relative(path, folder).generic_string();
+        const std::string parent = fs::path(relative).parent_path().generic_string();
+        list.append(UpdateRecord("updates/" + version + "/" + relative, parent.empty() ? "" : parent + "/",
+                                 path.filename().string(), bytes, IsoTime(path), relative));
+      }
+    }
+    Reply(call, 0, "success", list);
+    return true;
+  }
+  const fs::path folder = root / "installer";
+  std::error_code error;
+  if (fs::is_directory(folder, error)) {
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      if (!entry.is_regular_file()) continue;
+      std::string bytes;
+      if (!ReadAll(entry.path(), bytes)) continue;
+      const std::string name = entry.path().filename().string();
+      Json::Value record = UpdateRecord("installer/" + name, "", name, bytes, IsoTime(entry.path()), name);
+      record.removeMember("filePath");
+      Reply(call, 0, "success", record);
+      return true;
+    }
+  }
+  Reply(call, 101, "resource not found");
+  return true;
+}
+
+}  // namespace caseserver
