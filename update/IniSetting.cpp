@@ -1,5 +1,7 @@
 #include "IniSetting.h"
 
+#include "UpdaterSeams.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -28,7 +30,7 @@ QString IniSetting::GetConfigFilePath() {
   folder.replace(QRegularExpression("[/\\\\]MolvraUpdate$"), "/Molvra AI");
   const QString path = folder + kConfigFileName;
   if (QFileInfo::exists(path)) return path;
-  const QString source = QCoreApplication::applicationDirPath() + kConfigFileName;
+  const QString source = InstallFolder() + kConfigFileName;
   if (QFileInfo::exists(source)) {
     QDir().mkpath(folder);
     if (QFile::copy(source, path)) qDebug() << "Copied config to user directory:" << path;

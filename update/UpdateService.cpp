@@ -49,8 +49,7 @@ void UpdateService::BuildForm() {
   m_progressBar->setValue(0);
   layout->addWidget(m_progressBar);
   setCentralWidget(central);
-  m_installFolder = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath());
-  if (m_installFolder.endsWith('/') && m_installFolder.size() > 1) m_installFolder.chop(1);
+  m_installFolder = InstallFolder();
   m_downloadFolder = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 

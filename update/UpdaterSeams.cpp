@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 
 #include "platform/ProcessLauncher.h"
 
@@ -12,6 +13,7 @@ namespace {
 molvra::platform::ProcessLauncher* g_launcher = nullptr;
 FolderOpener g_opener;
 ExitHandler g_exit;
+QString g_installFolder;
 
 }  // namespace
 
@@ -35,11 +37,20 @@ void EndWithStatus(int status) {
   }
 }
 
+QString InstallFolder() {
+  QString folder =
+      QDir::fromNativeSeparators(g_installFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_installFolder);
+  if (folder.endsWith('/') && folder.size() > 1) folder.chop(1);
+  return folder;
+}
+
+void SetInstallFolder(const QString& folder) { g_installFolder = folder; }
+
 QString MainProgramPath() {
 #ifdef _WIN32
-  return QCoreApplication::applicationDirPath() + "/Molvra AI.exe";
+  return InstallFolder() + "/Molvra AI.exe";
 #else
-  return QCoreApplication::applicationDirPath() + "/Molvra AI";
+  return InstallFolder() + "/Molvra AI";
 #endif
 }
 

@@ -25,6 +25,11 @@ using ExitHandler = std::function<void(int status)>;
 void SetExitHandler(ExitHandler handler);  // empty: QCoreApplication::exit
 void EndWithStatus(int status);
 
+// The installation folder: the updater's own folder (forward slashes, no
+// trailing slash); tests point it at a temporary folder.
+QString InstallFolder();
+void SetInstallFolder(const QString& folder);  // empty: the updater's folder
+
 // The installed main program: "Molvra AI" beside the updater (".exe" on Windows).
 QString MainProgramPath();
 // Starts it detached without arguments; logs the path.
