@@ -7,10 +7,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "DownloadThread.h"
-#include "FilePlacement.h"
-#include "NetworkBase.h"
-#include "UpdaterStartup.h"
+#include "update/DownloadThread.h"
+#include "update/FilePlacement.h"
+#include "update/NetworkBase.h"
+#include "update/UpdaterStartup.h"
 #include "UpdaterTestUtil.h"
 #include "net/tests/CaseServerFixture.h"
 

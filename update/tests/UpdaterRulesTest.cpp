@@ -5,11 +5,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "FilePlacement.h"
-#include "GenerateJson.h"
-#include "NetworkBase.h"
-#include "NetworkRequestFrame.h"
-#include "UpdatePaths.h"
+#include "update/FilePlacement.h"
+#include "update/GenerateJson.h"
+#include "update/NetworkBase.h"
+#include "update/NetworkRequestFrame.h"
+#include "update/UpdatePaths.h"
 #include "UpdaterTestUtil.h"
 
 namespace update {
@@ -18,6 +18,12 @@ namespace {
 using test::ReadBytes;
 using test::WriteBytes;
 using test::WriteSettings;
+
+QList<FileStat> Records(int count) {
+  QList<FileStat> records;
+  for (int i = 0; i < count; ++i) records.append(FileStat());
+  return records;
+}
 
 TEST(UpdaterPaths, TargetsStayInsideTheInstallFolder) {
   const QString root = "/opt/install";
@@ -42,7 +48,7 @@ TEST(UpdaterPaths, TargetsStayInsideTheInstallFolder) {
       {"", "a\nb.dll", nullptr},
   };
   for (const Row& row : rows) {
-    QList<FileStat> records(1);
+    QList<FileStat> records = Records(1);
     records[0].filePath = row.folder;
     records[0].webName = row.name;
     QString error;
@@ -60,7 +66,7 @@ TEST(UpdaterPaths, TargetsStayInsideTheInstallFolder) {
 }
 
 TEST(UpdaterPaths, OneTargetNamedTwiceIsRefused) {
-  QList<FileStat> records(2);
+  QList<FileStat> records = Records(2);
   records[0].filePath = "bin/";
   records[0].webName = "a.dll";
   records[1].filePath = "/bin";
@@ -217,7 +223,7 @@ TEST(UpdaterPlacement, FailedReplacementRestoresEverything) {
   const QString root = install.path();
   ASSERT_TRUE(WriteBytes(root + "/a.dll", "old a"));
   ASSERT_TRUE(WriteBytes(root + "/c.dll/inside.txt", "keeps c a folder"));
-  QList<FileStat> records(3);
+  QList<FileStat> records = Records(3);
   const char* names[] = {"a.dll", "b.dat", "c.dll"};
   for (int i = 0; i < 3; ++i) {
     records[i].filePath = root + "/" + names[i];
@@ -234,7 +240,7 @@ TEST(UpdaterPlacement, AllReplacedOrNone) {
   QTemporaryDir install;
   const QString root = install.path();
   ASSERT_TRUE(WriteBytes(root + "/a.dll", "old a"));
-  QList<FileStat> records(2);
+  QList<FileStat> records = Records(2);
   records[0].filePath = root + "/a.dll";
   records[1].filePath = root + "/bin/b.dat";
   ASSERT_TRUE(WriteBytes(FilePlacement::TempPath(records[0].filePath), "new a"));

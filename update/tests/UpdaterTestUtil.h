@@ -13,8 +13,8 @@
 #include <QUrl>
 #include <functional>
 
-#include "IniSetting.h"
-#include "UpdaterSeams.h"
+#include "update/IniSetting.h"
+#include "update/UpdaterSeams.h"
 #include "platform/ProcessLauncher.h"
 #include "widgets/MessageBoxFramelessWidget.h"
 
