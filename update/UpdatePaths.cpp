@@ -32,6 +32,8 @@ bool IsSafeFolder(const QString& folder) {
 
 bool IsInside(const QString& root, const QString& path) {
   const QString base = QDir::cleanPath(root);
+  // Without a folder to stay inside, nothing is inside.
+  if (root.isEmpty() || base == "/" || !QDir::isAbsolutePath(base)) return false;
   const QString cleaned = QDir::cleanPath(path);
   return cleaned.startsWith(base + "/") && cleaned.size() > base.size() + 1;
 }

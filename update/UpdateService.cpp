@@ -49,7 +49,7 @@ void UpdateService::BuildForm() {
   m_progressBar->setValue(0);
   layout->addWidget(m_progressBar);
   setCentralWidget(central);
-  m_installFolder = InstallFolder();
+  m_installFolder = update::InstallFolder();
   m_downloadFolder = QDir::fromNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 

@@ -3,7 +3,8 @@
 // signed download URL.
 //
 // Store layout: updates/<version>/<folders>/<file> are the files that differ
-// in <version> (server.json "softVersion"); installer/ holds one installer.
+// in <version>, which the updater asks for by the version the version check
+// gave it (server.json "softVersion"); installer/ holds one installer.
 // server.json "updateDigests" {"<relative path>": "<hex>"} replaces a digest,
 // so tests can offer a file whose bytes do not match.
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "CaseServer.h"
 #include "JsonUtil.h"
@@ -32,17 +35,19 @@ bool ReadAll(const fs::path& path, std::string& bytes) {
 }
 
 std::string IsoTime(const fs::path& path) {
-  std::error_code error;
-  const auto written = fs::last_write_time(path, error);
-  if (error) return std::string();
-  const auto system = std::chrono::time_point_cast<std::chrono::seconds>(written - fs::file_time_type::clock::now() +
-                                                                         std::chrono::system_clock::now());
-  const std::time_t t = std::chrono::system_clock::to_time_t(system);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::string();
+  const std::time_t t = info.st_mtime;
   std::tm utc{};
   gmtime_r(&t, &utc);
   std::ostringstream out;
   out << std::put_time(&utc, "%Y-%m-%dT%H:%M:%SZ");
   return out.str();
+}
+
+// One plain folder name: the version comes from the request.
+bool IsSafeSegment(const std::string& text) {
+  return !text.empty() && text != "." && text != ".." && text.find_first_of("/\\:") == std::string::npos;
 }
 
 }  // namespace
@@ -70,13 +75,13 @@ bool CaseServer::HandleUpdates(Call& call) {
   const bool installer =
       !files && call.method == "GET" && MatchPath(call.segments, "resource/softInfo/getPcSoft", 1, &args);
   if (!files && !installer) return false;
-  const std::string version = Text(store_.Server(), "softVersion");
+  const std::string& version = args[0];
   const fs::path root = fs::path(options_.storeDir);
   if (files) {
     Json::Value list(Json::arrayValue);
     const fs::path folder = root / "updates" / version;
     std::error_code error;
-    if (!version.empty() && version != args[0] && fs::is_directory(folder, error)) {
+    if (IsSafeSegment(version) && fs::is_directory(folder, error)) {
       std::vector<fs::path> paths;
       for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
         if (entry.is_regular_file()) paths.push_back(entry.path());

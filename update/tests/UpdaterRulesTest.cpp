@@ -65,6 +65,14 @@ TEST(UpdaterPaths, TargetsStayInsideTheInstallFolder) {
   }
 }
 
+TEST(UpdaterPaths, NoFolderToStayInsideRefusesEveryTarget) {
+  for (const char* root : {"", "/", "relative/install"}) {
+    QList<FileStat> records = Records(1);
+    records[0].webName = "a.dll";
+    EXPECT_FALSE(BuildTargets(records, root, nullptr)) << root;
+  }
+}
+
 TEST(UpdaterPaths, OneTargetNamedTwiceIsRefused) {
   QList<FileStat> records = Records(2);
   records[0].filePath = "bin/";
