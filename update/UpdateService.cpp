@@ -21,6 +21,8 @@
 namespace update {
 
 UpdateService::UpdateService(QWidget* parent) : QMainWindow(parent) {
+  // Embedded in the update window, not a window of its own.
+  setWindowFlags(Qt::Widget);
   BuildForm();
   ConnectWorker();
   m_thread.start();

@@ -7,7 +7,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QProgressBar>
+
 #include "update/DownloadThread.h"
+#include "update/LocalStorage.h"
+#include "update/UpdateFramelessWidget.h"
+#include "update/UpdateService.h"
 #include "update/FilePlacement.h"
 #include "update/NetworkBase.h"
 #include "update/UpdaterStartup.h"
@@ -69,10 +74,11 @@ class UpdaterRoads : public ::testing::Test {
     test::WriteSettings(
         {{"Setting/serverAddr", "127.0.0.1"}, {"Setting/port", port}, {"Setting/currentVersion", version}});
   }
-  int Run(bool confirm, const QStringList& arguments = {"MolvraUpdate"}) {
-    test::BoxAnswerer answerer(confirm);
+  int Run(bool confirm, const QStringList& arguments = {"MolvraUpdate"}, const QString& screenshot = QString()) {
+    test::BoxAnswerer answerer(confirm, screenshot);
     const int status = RunUpdater(arguments);
     m_boxes = answerer.texts;
+    m_shot = answerer.shot;
     return status;
   }
   int CountRequests(const QString& pathPart) const {
@@ -89,7 +95,50 @@ class UpdaterRoads : public ::testing::Test {
   std::unique_ptr<CaseServerProcess> m_serverProcess = std::make_unique<CaseServerProcess>();
   std::unique_ptr<test::SeamScope> m_seams;
   QStringList m_boxes;
+  QImage m_shot;
 };
+
+// Pixels of `image` that are not its corner's colour: text or an icon drawn there.
+int InkPixels(const QImage& image, const QRect& area) {
+  const QRgb background = image.pixel(area.center().x(), area.bottom());
+  int ink = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) ink += image.pixel(x, y) != background;
+  }
+  return ink;
+}
+
+// The strip at 40 % and both boxes, each in both languages at once.
+TEST_F(UpdaterRoads, ScreenshotsOfTheStripAndTheBoxes) {
+  const QString out = QString(MOLVRA_TEST_OUTPUT_DIR);
+  QDir().mkpath(out);
+  LocalStorage::GetInstance().SetUpdateFlag(0);
+  {
+    UpdateFramelessWidget window;
+    window.Service()->InitProgress(100);
+    window.Service()->ProgressBar()->setValue(40);
+    window.show();
+    QCoreApplication::processEvents();
+    const QImage strip = window.grab().toImage();
+    strip.save(out + "/updater_strip_40.png");
+    EXPECT_EQ(strip.size(), QSize(900, 100));
+    EXPECT_GT(InkPixels(strip, QRect(0, 0, 450, 48)), 50) << "the title is drawn at the top";
+    EXPECT_GT(InkPixels(strip, QRect(16, 52, 340, 44)), 2000) << "the bar is drawn under the title, 40 % filled";
+    EXPECT_TRUE(window.Service()->isVisible()) << "the service is inside the window";
+    EXPECT_EQ(window.Service()->ProgressBar()->text(), "40%");
+  }
+  Start();
+  EXPECT_EQ(Run(false, {"MolvraUpdate"}, out + "/updater_success_box.png"), kExitUpdated);
+  ASSERT_FALSE(m_shot.isNull());
+  EXPECT_EQ(m_shot.size(), QSize(480, 240));
+  EXPECT_GT(InkPixels(m_shot, QRect(20, 60, 440, 100)), 200) << "the message is drawn";
+
+  WriteServerJson(QJsonObject{{"updateDigests", QJsonObject{{"new.dat", QString(64, 'a')}}}});
+  Start();
+  EXPECT_EQ(Run(false, {"MolvraUpdate"}, out + "/updater_failure_box.png"), kExitFailed);
+  ASSERT_FALSE(m_shot.isNull());
+  EXPECT_GT(InkPixels(m_shot, QRect(20, 60, 440, 100)), 200) << "the message is drawn";
+}
 
 TEST_F(UpdaterRoads, IncrementalUpdateReplacesCheckedFilesAndRestarts) {
   Start();

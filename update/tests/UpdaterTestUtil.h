@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QSettings>
 #include <QStringList>
@@ -36,12 +37,15 @@ class RecordingLauncher : public molvra::platform::ProcessLauncher {
 // the texts it showed.
 class BoxAnswerer {
  public:
-  explicit BoxAnswerer(bool confirm) : m_confirm(confirm) {
+  // `screenshot`: where the first box is saved before it is answered.
+  explicit BoxAnswerer(bool confirm, QString screenshot = QString())
+      : m_confirm(confirm), m_screenshot(std::move(screenshot)) {
     m_timer.setInterval(20);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
     m_timer.start();
   }
   QStringList texts;  // every label text of every box, in order
+  QImage shot;        // the first box, when asked for
 
  private:
   void Answer() {
@@ -50,6 +54,10 @@ class BoxAnswerer {
     QString shown;
     for (const QLabel* label : box->findChildren<QLabel*>()) shown += label->text() + "\n";
     texts.append(shown);
+    if (!m_screenshot.isEmpty() && texts.size() == 1) {
+      shot = box->grab().toImage();
+      shot.save(m_screenshot);
+    }
     if (m_confirm) {
       box->slot_ok_clicked();
     } else {
@@ -57,6 +65,7 @@ class BoxAnswerer {
     }
   }
   bool m_confirm;
+  QString m_screenshot;
   QTimer m_timer;
 };
 
