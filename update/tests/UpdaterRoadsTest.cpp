@@ -9,7 +9,12 @@
 
 #include <QProgressBar>
 
+#include <atomic>
+
 #include "update/DownloadThread.h"
+#include "update/GenerateJson.h"
+#include "update/NetworkRequestFrame.h"
+#include "update/UpdatePaths.h"
 #include "update/LocalStorage.h"
 #include "update/UpdateFramelessWidget.h"
 #include "update/UpdateService.h"
@@ -279,6 +284,42 @@ TEST_F(UpdaterRoads, PoolKeepsAtMostTenDownloadsInFlight) {
   EXPECT_EQ(downloads, 28);
   EXPECT_LE(peak, DownloadThread::kMaxParallel);
   EXPECT_GT(peak, 1);
+}
+
+// Every file reports its end once and the run reports once, whatever the order.
+TEST_F(UpdaterRoads, WorkersReportEveryFileAndFinishOnce) {
+  for (int i = 0; i < 25; ++i) AddUpdate(QString("many/f%1.bin").arg(i), QByteArray(500 + i, char('a' + i)));
+  Start(R"({"rules":[{"method":"GET","path":"/objects/updates/2.0.0/many/f3.bin","status":404,"bodyText":"gone"}]})");
+  NetworkRequestFrame& frame = NetworkRequestFrame::GetInstance();
+  ASSERT_TRUE(frame.Request("resource/softInfo/getUpdateFiles/2.0.0", 0, QByteArray(), false));
+  QList<FileStat> records = GenerateJson::ParseUpdateFileList(frame.GetReplyData());
+  ASSERT_TRUE(BuildTargets(records, m_install.path(), nullptr));
+  ASSERT_EQ(records.size(), 28);
+  DownloadThread worker;
+  std::atomic<int> steps{0};
+  std::atomic<int> finals{0};
+  QList<FileStat> failed;
+  QObject::connect(&worker, &DownloadThread::triggerOnRefreshProgressBar, [&] { ++steps; });
+  QObject::connect(&worker, &DownloadThread::tirggerOnFinishDownload, [&](const QList<FileStat>& list) {
+    ++finals;
+    failed = list;
+  });
+  worker.onDownloadStart(records);
+  EXPECT_EQ(steps, 28);
+  EXPECT_EQ(finals, 1);
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed[0].fileName, "f3.bin");
+  FilePlacement::DiscardTemporaries(records);
+}
+
+TEST_F(UpdaterRoads, SlowReplyTimesOut) {
+  NetworkBase::SetTimeoutForTesting(300);
+  Start(R"({"rules":[{"method":"GET","path":"/resource/softInfo/getSoftVersion/1.0.0","delayMs":1500,
+                      "body":{"code":0,"data":{"softVersion":"2.0.0","updateFlag":1}}}]})");
+  NetworkRequestFrame& frame = NetworkRequestFrame::GetInstance();
+  EXPECT_FALSE(frame.Request("resource/softInfo/getSoftVersion/1.0.0", 0, QByteArray(), false));
+  EXPECT_EQ(frame.GetResultFlag(), NetworkRequestFrame::kEmptyReply);
+  EXPECT_EQ(frame.GetErrorMessage().count("Time out"), 1);
 }
 
 // A connection dropped after the headers gives an empty body, never a partial one.
