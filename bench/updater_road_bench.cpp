@@ -67,7 +67,7 @@ struct UpdateStore {
   }
   QList<update::FileStat> List() {
     update::NetworkRequestFrame& frame = update::NetworkRequestFrame::GetInstance();
-    if (!frame.Request("resource/softInfo/getUpdateFiles/1.0.0", 0, QByteArray(), false)) return {};
+    if (!frame.Request("resource/softInfo/getUpdateFiles/2.0.0", 0, QByteArray(), false)) return {};
     QList<update::FileStat> records = update::GenerateJson::ParseUpdateFileList(frame.GetReplyData());
     if (!update::BuildTargets(records, install.path(), nullptr)) return {};
     return records;
