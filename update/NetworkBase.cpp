@@ -161,7 +161,10 @@ void NetworkBase::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal) {
     return;
   }
   if (m_timer.isActive()) m_timer.start();
-  if (bytesTotal > 0) emit triggerOnDownloadProgress(bytesReceived * 100 / bytesTotal);
+  // Qt reports a total when a body without a length has ended; only a length
+  // the server sent makes a percent.
+  const bool sentLength = m_reply && m_reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+  if (bytesTotal > 0 && sentLength) emit triggerOnDownloadProgress(bytesReceived * 100 / bytesTotal);
 }
 
 void NetworkBase::ReadReply() {

@@ -385,6 +385,7 @@ bool CaseServer::HandleScripted(Call& call) {
   else if (rule.isMember("body"))
     body = WriteJson(rule["body"]);
   if (rule["body"].isObject()) call.code = Number(rule["body"], "code", 0);
+  if (StreamScriptedBody(rule, body, type, call.res)) return true;
   call.res.set_content(body, type);
   return true;
 }

@@ -16,6 +16,10 @@
 
 #include <sys/stat.h>
 
+#include <httplib.h>
+
+#include <thread>
+
 #include "CaseServer.h"
 #include "JsonUtil.h"
 #include "Routing.h"
@@ -51,6 +55,38 @@ bool IsSafeSegment(const std::string& text) {
 }
 
 }  // namespace
+
+bool CaseServer::StreamScriptedBody(const Json::Value& rule, const std::string& body, const std::string& type,
+                                    httplib::Response& res) {
+  const bool chunked = rule["chunked"].asBool();
+  const int trickleMs = Number(rule, "trickleMs", 0);
+  const int stallAfter = Number(rule, "stallAfterBytes", -1);
+  const int stallMs = Number(rule, "stallMs", 0);
+  if (!chunked && trickleMs <= 0 && stallAfter < 0) return false;
+  auto send = [body, trickleMs, stallAfter, stallMs](size_t offset, httplib::DataSink& sink) {
+    if (stallAfter >= 0 && offset >= static_cast<size_t>(stallAfter)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+      return false;  // the rest never comes
+    }
+    if (offset >= body.size()) {
+      sink.done();
+      return true;
+    }
+    size_t piece = body.size() - offset;
+    if (trickleMs > 0) piece = 1;
+    if (stallAfter >= 0) piece = std::min(piece, static_cast<size_t>(stallAfter) - offset);
+    if (trickleMs > 0 && offset > 0) std::this_thread::sleep_for(std::chrono::milliseconds(trickleMs));
+    return sink.write(body.data() + offset, piece);
+  };
+  if (chunked) {
+    res.set_chunked_content_provider(type,
+                                     [send](size_t offset, httplib::DataSink& sink) { return send(offset, sink); });
+  } else {
+    res.set_content_provider(body.size(), type,
+                             [send](size_t offset, size_t, httplib::DataSink& sink) { return send(offset, sink); });
+  }
+  return true;
+}
 
 Json::Value CaseServer::UpdateRecord(const std::string& key, const std::string& folder, const std::string& name,
                                      const std::string& bytes, const std::string& time, const std::string& relative) {

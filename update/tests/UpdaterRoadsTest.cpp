@@ -322,14 +322,40 @@ TEST_F(UpdaterRoads, SlowReplyTimesOut) {
   EXPECT_EQ(frame.GetErrorMessage().count("Time out"), 1);
 }
 
-// A connection dropped after the headers gives an empty body, never a partial one.
-TEST_F(UpdaterRoads, DroppedDownloadGivesNothing) {
+// The download limit counts inactivity: a body that stalls or drops fails
+// whole, one that trickles on past three limits completes, and a body without
+// a length arrives whole without any percent.
+TEST_F(UpdaterRoads, DownloadLimitCountsInactivity) {
   NetworkBase::SetTimeoutForTesting(300);
-  Start(R"({"rules":[{"method":"GET","path":"/objects/dropped","drop":true}]})");
-  NetworkBase dropped;
-  dropped.SetRequestUrl(QString("http://127.0.0.1:%1/objects/dropped").arg(Server().Port()), false, false);
-  dropped.Download(100);
-  EXPECT_TRUE(dropped.GetReplyData().isEmpty());
+  Start(R"({"rules":[
+      {"method":"GET","path":"/objects/stall","bodyText":"0123456789","stallAfterBytes":4,"stallMs":1500},
+      {"method":"GET","path":"/objects/dropped","drop":true},
+      {"method":"GET","path":"/objects/trickle","bodyText":"0123456789","trickleMs":110},
+      {"method":"GET","path":"/objects/chunked","bodyText":"0123456789","chunked":true}]})");
+  struct Row {
+    const char* path;
+    const char* body;
+    bool percents;
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"stall", "", true, "timeout"},
+      {"dropped", "", false, nullptr},
+      {"trickle", "0123456789", true, nullptr},
+      {"chunked", "0123456789", false, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    LogCapture log;
+    NetworkBase base;
+    int percents = 0;
+    QObject::connect(&base, &NetworkBase::triggerOnDownloadProgress, [&](qint64) { ++percents; });
+    base.SetRequestUrl(QString("http://127.0.0.1:%1/objects/%2").arg(Server().Port()).arg(row.path), false, false);
+    base.Download(100);
+    EXPECT_EQ(base.GetReplyData(), QByteArray(row.body));
+    if (!row.percents) EXPECT_EQ(percents, 0);
+    if (row.logged) EXPECT_TRUE(log.Contains(row.logged)) << log.Text().toStdString();
+  }
 }
 
 TEST(UpdaterProgram, StartsIdleWithAnUnknownFlagAndLinksNoLibraryOfTheProgram) {
