@@ -77,6 +77,15 @@ bool BuildTargets(QList<FileStat>& records, const QString& root, QString* error)
     targets.insert(target.toLower());
     record.filePath = target;
   }
+  // A target may not be another's temporary or kept-old file, or a checked
+  // body could be overwritten before it is put in place.
+  for (const FileStat& record : built) {
+    const QString key = record.filePath.toLower();
+    if (targets.contains(key + "temp") || targets.contains(key + "old")) {
+      if (error) *error = QString("target clashes with a temporary name: %1").arg(record.filePath);
+      return false;
+    }
+  }
   records = built;
   return true;
 }

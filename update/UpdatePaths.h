@@ -25,8 +25,8 @@ bool IsValidVersion(const QString& version);
 QString VersionPath(const QString& endpoint, const QString& version);
 
 // Every record checked and given its absolute target inside `root`; false
-// (and `records` unchanged) when any record is refused or one target is named
-// twice, with the reason in `error`.
+// (and `records` unchanged) when any record is refused, one target is named
+// twice or is another's "Temp" or "Old" file, with the reason in `error`.
 bool BuildTargets(QList<FileStat>& records, const QString& root, QString* error);
 
 }  // namespace update

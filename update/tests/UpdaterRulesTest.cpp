@@ -80,6 +80,11 @@ TEST(UpdaterPaths, OneTargetNamedTwiceIsRefused) {
   records[1].filePath = "/bin";
   records[1].webName = "a.dll";
   EXPECT_FALSE(BuildTargets(records, "/opt/install", nullptr));
+  for (const char* clash : {"a.dllTemp", "a.dllOld"}) {
+    records[1].filePath = "bin/";
+    records[1].webName = clash;
+    EXPECT_FALSE(BuildTargets(records, "/opt/install", nullptr)) << clash << " would overwrite a.dll's files";
+  }
 }
 
 TEST(UpdaterPaths, VersionTextsAreCheckedAndEncoded) {
