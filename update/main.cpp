@@ -1,10 +1,13 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
+#include <QStringList>
 
-// The updater's version check and download come with its own work; until then
-// it only states what it would be started with and ends.
+#include "UpdaterStartup.h"
+
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
-  QTextStream(stderr) << "MolvraUpdate: no update source configured; nothing to do.\n";
-  return 0;
+  QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+  QApplication app(argc, argv);
+  QStringList arguments;
+  // The command line is in the local 8-bit code page.
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return update::RunUpdater(arguments);
 }

@@ -385,6 +385,7 @@ bool CaseServer::HandleScripted(Call& call) {
   else if (rule.isMember("body"))
     body = WriteJson(rule["body"]);
   if (rule["body"].isObject()) call.code = Number(rule["body"], "code", 0);
+  if (StreamScriptedBody(rule, body, type, call.res)) return true;
   call.res.set_content(body, type);
   return true;
 }
@@ -457,7 +458,7 @@ void CaseServer::HandleDemo(Call& call) {
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (HandleAccount(call) || HandleCases(call)) return;
+  if (HandleUpdates(call) || HandleAccount(call) || HandleCases(call)) return;
   call.res.status = 404;
   call.res.set_content(Envelope(101, "resource not found"), "application/json");
 }

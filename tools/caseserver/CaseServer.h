@@ -117,6 +117,15 @@ class CaseServer {
   bool HandleCases(Call& call);
   bool HandleSchemes(Call& call);
   bool HandleFiles(Call& call);
+  // A scripted body sent in pieces (UpdateFiles.cpp): "chunked" (no
+  // Content-Length), "trickleMs" between bytes, or "stallAfterBytes" with
+  // "stallMs" and then a closed connection. False for a plain rule.
+  static bool StreamScriptedBody(const Json::Value& rule, const std::string& body, const std::string& type,
+                                 httplib::Response& res);
+  // The updater's file list and installer (UpdateFiles.cpp).
+  bool HandleUpdates(Call& call);
+  Json::Value UpdateRecord(const std::string& key, const std::string& folder, const std::string& name,
+                           const std::string& bytes, const std::string& time, const std::string& relative);
   void HandlePage(const httplib::Request& req, httplib::Response& res);
   bool HandleCreateCase(const httplib::Request& req, httplib::Response& res, const std::string& caseId);
   int TokenUser(const Call& call) const;

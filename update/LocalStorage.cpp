@@ -1,0 +1,10 @@
+#include "LocalStorage.h"
+
+namespace update {
+
+LocalStorage& LocalStorage::GetInstance() {
+  static LocalStorage storage;
+  return storage;
+}
+
+}  // namespace update
