@@ -21,6 +21,8 @@
 #include "DeadlineServer.h"
 #include "JsonUtil.h"
 #include "Routing.h"
+#include "RequestParts.h"
+#include "ToothDetectService.h"
 
 namespace caseserver {
 
@@ -280,6 +282,7 @@ void CaseServer::LogRequest(const Call& call) {
         form[field.first] = part.content;
     }
     entry["form"] = form;
+    entry["parts"] = MultipartParts(call.req, options_.savePartsDir);
   }
   if (call.inFlight > 0) entry["inFlight"] = call.inFlight;
   requestLog_ << WriteJson(entry) << "\n";
@@ -432,6 +435,7 @@ void CaseServer::HandleObjects(Call& call) {
 }
 
 void CaseServer::HandleDemo(Call& call) {
+  if (HandleToothDetect(call.req, call.res)) return;
   if (!call.segments.empty() && call.segments[0] == "objects") {
     HandleObjects(call);
     return;

@@ -28,8 +28,9 @@ struct Options {
   std::string scriptFile;  // scripted mode: the script (JSON)
   std::string certFile;    // HTTPS when both are given (PEM)
   std::string keyFile;
-  std::string requestLog;  // JSON lines, one per request, secrets left out
-  std::string smsOutbox;   // where check codes are "sent"
+  std::string requestLog;    // JSON lines, one per request, secrets left out
+  std::string smsOutbox;     // where check codes are "sent"
+  std::string savePartsDir;  // multipart part bytes go here when set
 
   // Limits. JSON calls carry small bodies; uploads up to one object.
   size_t maxJsonBytes = 8u * 1024u * 1024u;

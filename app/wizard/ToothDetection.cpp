@@ -1,0 +1,408 @@
+#include "wizard/ToothDetection.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkCellPicker.h>
+#include <vtkIdList.h>
+#include <vtkImageData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkWindowToImageFilter.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <stdexcept>
+
+#include "IniSetting.h"
+#include "net/NetworkSettings.h"
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 30000;
+
+QVariant MainSetting(const char* key) {
+  QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+  settings.setIniCodec("UTF-8");
+  return settings.value(QLatin1String(key));
+}
+
+// The case server client's rule: HTTPS, or plain HTTP to loopback or where
+// Setting/allowPlainHttp allows it; never credentials in the URL.
+void CheckTransport(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() ||
+      (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    throw std::runtime_error("the tooth-detection address is not a valid http(s) URL");
+  if (scheme == QLatin1String("http") && !NetworkSettings::IsLoopbackHost(url.host()) &&
+      !NetworkSettings::AllowPlainHttp())
+    throw std::runtime_error("plain HTTP to a tooth-detection service off this machine is not allowed");
+}
+
+QNetworkRequest MakeRequest(const QUrl& url) {
+  QNetworkRequest request(url);
+  // A redirect could carry the jaw image to another host.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  if (url.scheme().toLower() == QLatin1String("https")) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(config);
+  }
+  return request;
+}
+
+// Waits in a local event loop for the reply, at most timeoutMs (steady
+// clock) and at most kMaxReplyBytes of body; the reply is aborted past
+// either. Throws the reply's error text on any failure.
+QByteArray FinishReply(QNetworkReply* reply, int timeoutMs) {
+  bool timedOut = false, tooLarge = false;
+  const auto start = std::chrono::steady_clock::now();
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+    if (received > static_cast<qint64>(kMaxReplyBytes)) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs)) {
+      timedOut = true;
+      reply->abort();
+      loop.quit();
+    }
+  });
+  tick.start();
+  if (!reply->isFinished()) loop.exec();
+  tick.stop();
+  if (timedOut) throw std::runtime_error("the tooth-detection service did not answer in time");
+  if (tooLarge) throw std::runtime_error("the tooth-detection reply is larger than 16 MB");
+  if (reply->error() != QNetworkReply::NoError) throw std::runtime_error(reply->errorString().toStdString());
+  return reply->read(static_cast<qint64>(kMaxReplyBytes) + 1);
+}
+
+// Runs of a compressed COCO string: 5-bit groups, c - 48, low group first.
+bool ReadRun(const std::vector<std::uint8_t>& text, std::size_t& p, long long& value) {
+  unsigned long long x = 0;
+  int k = 0;
+  bool more = true;
+  while (more) {
+    if (p >= text.size() || text[p] == 0 || k >= 12) return false;
+    const long long c = static_cast<long long>(text[p]) - 48;
+    x |= static_cast<unsigned long long>(c & 0x1f) << (5 * k);
+    more = (c & 0x20) != 0;
+    ++p;
+    ++k;
+    if (!more && (c & 0x10)) x |= ~0ULL << (5 * k);
+  }
+  value = static_cast<long long>(x);
+  return true;
+}
+
+}  // namespace
+
+CVector3d DetectionViewDirection(ArchType arch) {
+  return arch == kLowerArch ? CVector3d(0, -1, 0) : CVector3d(0, 1, 0);
+}
+
+std::string DetectionLabelName(ArchType arch, int label) {
+  if (label == 0) return "N";
+  if (label < 1 || label > 16) return std::string();
+  const int quadrant = (arch == kLowerArch ? 3 : 1) + (label > 8 ? 1 : 0);
+  return std::to_string(quadrant) + std::to_string(label > 8 ? label - 8 : label);
+}
+
+QUrl ToothDetectServiceUrl() {
+  const QString configured = MainSetting("Setting/toothDetectUrl").toString().trimmed();
+  if (!configured.isEmpty()) return QUrl(configured, QUrl::StrictMode);
+  const QString host = NetworkSettings::ServerAddr().trimmed();
+  QUrl url;
+  url.setScheme(NetworkSettings::IsLoopbackHost(host) || NetworkSettings::AllowPlainHttp() ? "http" : "https");
+  url.setHost(host);
+  const int port = NetworkSettings::Port();
+  if (port > 0) url.setPort(port);
+  return url;
+}
+
+int ToothDetectTimeoutMs() {
+  bool ok = false;
+  const int ms = MainSetting("Setting/toothDetectTimeoutMs").toInt(&ok);
+  return ok && ms > 0 ? ms : kDefaultTimeoutMs;
+}
+
+QString BuildToothDetectUrl(const std::string& host, int port) {
+  const QString name = QString::fromStdString(host);
+  QUrl url;
+  url.setScheme(NetworkSettings::IsLoopbackHost(name) || NetworkSettings::AllowPlainHttp() ? "http" : "https");
+  url.setHost(name);
+  url.setPort(port);
+  return BuildToothDetectUrl(url, ToothDetectTimeoutMs());
+}
+
+QString BuildToothDetectUrl(const QUrl& service, int timeoutMs) {
+  CheckTransport(service);
+  QUrl check = service;
+  QString path = service.path();
+  while (path.endsWith('/')) path.chop(1);
+  check.setPath(path + "/toothdetect");
+  check.setQuery(QString());
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = manager.get(MakeRequest(check));
+  const QByteArray body = FinishReply(reply, timeoutMs);
+  qDebug().noquote() << "tooth detection service:" << QString::fromUtf8(body.left(200));
+  reply->deleteLater();
+  QUrl detect = check;
+  detect.setPath(check.path() + "/detect");
+  return detect.toString();
+}
+
+void RenderArchImage(vtkSmartPointer<vtkPolyData> mesh, const double direction[3],
+                     vtkSmartPointer<vtkRenderer>& renderer, vtkSmartPointer<vtkRenderWindow>& window, double size) {
+  renderer = vtkSmartPointer<vtkRenderer>::New();
+  renderer->SetBackground(0, 0, 0);
+  window = vtkSmartPointer<vtkRenderWindow>::New();
+  window->SetOffScreenRendering(1);
+  window->AddRenderer(renderer);
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->SetInputData(mesh);
+  auto actor = vtkSmartPointer<vtkActor>::New();
+  actor->SetMapper(mapper);
+  renderer->AddActor(actor);
+
+  double b[6];
+  mesh->GetBounds(b);
+  const double c[3] = {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2};
+  const double r =
+      0.5 * std::sqrt((b[1] - b[0]) * (b[1] - b[0]) + (b[3] - b[2]) * (b[3] - b[2]) + (b[5] - b[4]) * (b[5] - b[4]));
+  vtkCamera* camera = renderer->GetActiveCamera();
+  camera->SetViewUp(0, 0, 1);
+  camera->SetFocalPoint(c);
+  camera->SetPosition(c[0] - r * direction[0], c[1] - r * direction[1], c[2] - r * direction[2]);
+  camera->ParallelProjectionOn();
+  camera->SetParallelScale(0.8 * r);
+  renderer->ResetCameraClippingRange();
+  const int pixels = static_cast<int>(size);
+  window->SetSize(pixels, pixels);
+  window->Render();
+}
+
+cv::Mat RenderWindowToMat(vtkSmartPointer<vtkRenderWindow> window) {
+  auto capture = vtkSmartPointer<vtkWindowToImageFilter>::New();
+  capture->SetInput(window);
+  capture->SetScale(2);
+  capture->SetInputBufferTypeToRGB();
+  capture->ReadFrontBufferOff();
+  capture->Update();
+  vtkImageData* image = capture->GetOutput();
+  int dims[3];
+  image->GetDimensions(dims);
+  int channels = image->GetNumberOfScalarComponents();
+  if (channels != 1 && channels != 3 && channels != 4) {
+    std::cerr << "Check number of vtk image channels!" << std::endl;
+    channels = 1;
+  }
+  const int type = channels == 1 ? CV_8UC1 : channels == 3 ? CV_8UC3 : CV_8UC4;
+  // The capture's rows in their stored order: bottom row first.
+  const cv::Mat view(dims[1], dims[0], type, image->GetScalarPointer());
+  return view.clone();
+}
+
+QByteArray EncodeDetectionImage(const cv::Mat& capture) {
+  cv::Mat scaled;
+  cv::resize(capture, scaled, cv::Size(kDetectionImageSize, kDetectionImageSize), 0, 0, cv::INTER_LINEAR);
+  std::vector<uchar> jpeg;
+  if (!cv::imencode(".jpg", scaled, jpeg)) return QByteArray();
+  return QByteArray(reinterpret_cast<const char*>(jpeg.data()), static_cast<int>(jpeg.size()));
+}
+
+DetectionReply PostDetectionImage(const QString& detectUrl, const QByteArray& jpeg, ArchType arch, int timeoutMs) {
+  const QUrl url(detectUrl, QUrl::StrictMode);
+  CheckTransport(url);
+  QNetworkAccessManager manager;
+  auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader, QVariant("form-data; name=\"image\"; filename=\"image\""));
+  part.setBody(jpeg);
+  multi->append(part);
+  QNetworkReply* reply = manager.post(MakeRequest(url), multi);
+  multi->setParent(reply);
+  const QByteArray body = FinishReply(reply, timeoutMs);
+  reply->deleteLater();
+  return ParseDetectionReply(body, arch);
+}
+
+DetectionReply ParseDetectionReply(const QByteArray& body, ArchType arch) {
+  DetectionReply result;
+  if (body.size() > static_cast<int>(kMaxReplyBytes)) {
+    qDebug() << "tooth detection: reply too large," << body.size() << "bytes";
+    return result;
+  }
+  const QJsonObject top = QJsonDocument::fromJson(body).object();
+  const QJsonValue success = top.value("success");
+  if (!success.isBool() || !success.toBool()) {
+    qDebug() << "tooth detection: the reply reports no success";
+    return result;
+  }
+  result.success = true;
+  const QJsonObject predictions = top.value("predictions").toObject();
+  const QJsonArray labels = predictions.value("labels").toArray();
+  const QJsonArray masks = predictions.value("mask").toArray();
+  int count = labels.size();
+  if (count > kMaxDetections) {
+    qWarning() << "tooth detection:" << count - kMaxDetections << "detections past" << kMaxDetections << "ignored";
+    count = kMaxDetections;
+  }
+  for (int i = 0; i < count; ++i) {
+    const QJsonValue value = labels.at(i);
+    int label = 0;
+    if (value.isDouble()) {
+      const double number = value.toDouble();
+      if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e6)
+        label = static_cast<int>(number);
+    }
+    DetectedMask detection;
+    detection.name = DetectionLabelName(arch, label);
+    if (i < masks.size()) detection.mask = DecodeDetectionMask(masks.at(i).toObject());
+    result.detections.push_back(std::move(detection));
+  }
+  return result;
+}
+
+void PickDetections(const DetectionReply& reply, vtkRenderer* renderer, vtkPolyData* mesh,
+                    std::vector<ToothDetection>& detections) {
+  for (const DetectedMask& detection : reply.detections) {
+    double display[2];
+    if (!MaskCentroid(detection.mask, kDetectionImageSize, kDetectionImageSize, display[0], display[1])) continue;
+    const vtkIdType cell = PickDisplayPoint(renderer, display);
+    if (cell < 0 || cell >= mesh->GetNumberOfCells()) continue;
+    auto points = vtkSmartPointer<vtkIdList>::New();
+    mesh->GetCellPoints(cell, points);
+    if (points->GetNumberOfIds() == 0) continue;
+    CVector3d sum(0, 0, 0);
+    for (vtkIdType i = 0; i < points->GetNumberOfIds(); ++i) {
+      const double* p = mesh->GetPoint(points->GetId(i));
+      sum = sum + CVector3d(p[0], p[1], p[2]);
+    }
+    detections.push_back({detection.name, sum * (1.0 / points->GetNumberOfIds())});
+  }
+}
+
+bool RequestToothDetection(const QString& detectUrl, vtkSmartPointer<vtkPolyData> mesh,
+                           std::vector<ToothDetection>& detections, const double direction[3], ArchType arch) {
+  vtkSmartPointer<vtkRenderer> renderer;
+  vtkSmartPointer<vtkRenderWindow> window;
+  RenderArchImage(mesh, direction, renderer, window, kDetectionImageSize);
+  const QByteArray jpeg = EncodeDetectionImage(RenderWindowToMat(window));
+  const DetectionReply reply = PostDetectionImage(detectUrl, jpeg, arch, ToothDetectTimeoutMs());
+  if (!reply.success) return false;
+  PickDetections(reply, renderer, mesh, detections);
+  return true;
+}
+
+std::vector<std::uint8_t> Base64Decode(const std::string& text) {
+  const auto sextet = [](unsigned char c) -> unsigned {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+' || c == '-' || c == '.') return 62;
+    if (c == '/' || c == '_' || c == ',') return 63;
+    return 0;
+  };
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const std::size_t left = std::min<std::size_t>(4, text.size() - i);
+    std::size_t used = left;
+    while (used > 0 && text[i + used - 1] == '=') --used;  // padding ends the last group
+    unsigned v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = (v << 6) | (k < used ? sextet(text[i + k]) : 0);
+    const std::size_t bytes = used >= 4 ? 3 : used == 3 ? 2 : used == 2 ? 1 : 0;
+    for (std::size_t k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(v >> (16 - 8 * k)));
+    if (used < 4) break;
+  }
+  return out;
+}
+
+std::vector<long long> RleFromString(const std::vector<std::uint8_t>& text, int h, int w) {
+  std::vector<long long> runs;
+  if (h <= 0 || w <= 0) return runs;
+  const long long cells = static_cast<long long>(h) * w;
+  std::size_t p = 0;
+  long long value = 0;
+  // More runs than cells cannot describe the mask.
+  while (static_cast<long long>(runs.size()) <= cells && ReadRun(text, p, value)) {
+    if (runs.size() > 2 && __builtin_add_overflow(value, runs[runs.size() - 2], &value)) break;
+    runs.push_back(value);
+  }
+  return runs;
+}
+
+std::vector<std::uint8_t> RleDecode(const std::vector<long long>& runs, int h, int w) {
+  if (h <= 0 || w <= 0) return {};
+  const std::size_t cells = static_cast<std::size_t>(h) * static_cast<std::size_t>(w);
+  std::vector<std::uint8_t> mask(cells, 0);
+  std::size_t pos = 0;
+  std::uint8_t value = 0;
+  for (long long run : runs) {
+    if (run < 0) break;
+    const std::size_t length = static_cast<std::size_t>(run);
+    const std::size_t room = cells - pos;
+    std::fill_n(mask.begin() + static_cast<std::ptrdiff_t>(pos), std::min(length, room), value);
+    if (length > room) break;
+    pos += length;
+    value = value ? 0 : 1;
+  }
+  return mask;
+}
+
+std::vector<std::uint8_t> DecodeDetectionMask(const QJsonObject& mask) {
+  const QJsonArray size = mask.value("size").toArray();
+  if (size.size() != 2 || size.at(0).toDouble() != kDetectionImageSize || size.at(1).toDouble() != kDetectionImageSize)
+    return {};
+  const QJsonValue counts = mask.value("counts");
+  if (!counts.isString()) return {};
+  std::string text = counts.toString().toStdString();
+  if (text.size() > kMaxCountsBytes) return {};
+  text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+  return RleDecode(RleFromString(Base64Decode(text), kDetectionImageSize, kDetectionImageSize), kDetectionImageSize,
+                   kDetectionImageSize);
+}
+
+bool MaskCentroid(const std::vector<std::uint8_t>& mask, int width, int height, double& x, double& y) {
+  if (width <= 0 || height <= 0 || mask.size() < static_cast<std::size_t>(width) * height) return false;
+  double sumX = 0, sumY = 0, count = 0;
+  for (int column = 0; column < width; ++column)
+    for (int row = 0; row < height; ++row)
+      if (mask[static_cast<std::size_t>(column) * height + row] == 1) {
+        sumX += column;
+        sumY += row;
+        count += 1;
+      }
+  if (count == 0) return false;
+  x = sumX / count;
+  y = sumY / count;
+  return true;
+}
+
+vtkIdType PickDisplayPoint(vtkRenderer* renderer, const double display[2]) {
+  auto picker = vtkSmartPointer<vtkCellPicker>::New();
+  picker->SetTolerance(0.05);
+  if (!picker->Pick(display[0], display[1], 0, renderer)) return -1;
+  return picker->GetCellId();
+}
