@@ -16,6 +16,7 @@
 
 #include "core/ToothID.h"
 #include "korvel/CVector3d.h"
+#include "wizard/DetectionReply.h"
 
 // The client of the tooth-detection service: one occlusal image of a jaw is
 // posted, one mask per tooth comes back, and each mask's centroid is picked
@@ -28,36 +29,9 @@
 // sent. Each wait ends after Setting/toothDetectTimeoutMs (30000), which is
 // then handled as a network error.
 
-struct ToothDetection {
-  std::string name;  // FDI name ("11" .. "48"), "N" for label 0, empty outside 0-16
-  CVector3d point;   // seed point on the jaw mesh
-};
-
-// One decoded detection of a reply.
-struct DetectedMask {
-  std::string name;
-  std::vector<std::uint8_t> mask;  // 512 x 512, column-major; empty when unusable
-};
-
-// A parsed reply: `success` only for "success": true; at most
-// kMaxDetections detections (the rest ignored and logged).
-struct DetectionReply {
-  bool success = false;
-  std::vector<DetectedMask> detections;
-};
-
-constexpr int kDetectionImageSize = 512;
-constexpr int kMaxDetections = 64;
-constexpr std::size_t kMaxReplyBytes = 16u * 1024u * 1024u;
-constexpr std::size_t kMaxCountsBytes = 1024u * 1024u;
-
 // Viewing direction of a jaw's detection image: the upper jaw from below
 // (0, +1, 0), the lower from above (0, -1, 0).
 CVector3d DetectionViewDirection(ArchType arch);
-// The jaw's label table: upper 1-8 "11".."18", 9-16 "21".."28"; lower
-// "31".."38", "41".."48"; 0 "N"; anything else "".
-std::string DetectionLabelName(ArchType arch, int label);
-
 // The service base from the settings, and the time limit of each wait.
 QUrl ToothDetectServiceUrl();
 int ToothDetectTimeoutMs();
@@ -83,9 +57,6 @@ QByteArray EncodeDetectionImage(const cv::Mat& capture);
 // Posts one JPEG as the multipart part "image" and parses the reply. Throws
 // std::runtime_error with the network error text.
 DetectionReply PostDetectionImage(const QString& detectUrl, const QByteArray& jpeg, ArchType arch, int timeoutMs);
-// The reply body to detections; never throws, bounded by the limits above.
-DetectionReply ParseDetectionReply(const QByteArray& body, ArchType arch);
-
 // Renders, posts, parses and picks on the calling thread; appends one
 // detection per usable mask (a mask without a set byte, of another size, or
 // whose pick hits no cell is dropped). True when the reply reported success.
@@ -95,19 +66,5 @@ bool RequestToothDetection(const QString& detectUrl, vtkSmartPointer<vtkPolyData
 void PickDetections(const DetectionReply& reply, vtkRenderer* renderer, vtkPolyData* mesh,
                     std::vector<ToothDetection>& detections);
 
-// COCO-RLE masks: Base64 with '-' '.' as 62, '_' ',' as 63 and other bytes as
-// 0; the compressed run string up to its first zero byte; runs written in
-// column-major order, 0 first. Decoding never writes past h * w: a negative
-// or overflowing run ends it, and runs short of h * w leave zeros.
-std::vector<std::uint8_t> Base64Decode(const std::string& text);
-std::vector<long long> RleFromString(const std::vector<std::uint8_t>& text, int h, int w);
-std::vector<std::uint8_t> RleDecode(const std::vector<long long>& runs, int h, int w);
-// One reply mask; empty unless "size" is [512, 512] and "counts" is at most
-// kMaxCountsBytes.
-std::vector<std::uint8_t> DecodeDetectionMask(const QJsonObject& mask);
-
-// Mean column and row of the set bytes of a column-major width x height mask;
-// false (x, y untouched) when none is set or the mask is smaller.
-bool MaskCentroid(const std::vector<std::uint8_t>& mask, int width, int height, double& x, double& y);
 // The cell under a display point of the renderer, -1 when none.
 vtkIdType PickDisplayPoint(vtkRenderer* renderer, const double display[2]);
