@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCellLocator.h>
 #include <vtkCellPicker.h>
 #include <vtkIdList.h>
 #include <vtkImageData.h>
@@ -224,10 +225,16 @@ DetectionReply PostDetectionImage(const QString& detectUrl, const QByteArray& jp
 
 void PickDetections(const DetectionReply& reply, vtkRenderer* renderer, vtkPolyData* mesh,
                     std::vector<ToothDetection>& detections) {
+  vtkSmartPointer<vtkCellLocator> locator;
   for (const DetectedMask& detection : reply.detections) {
     double display[2];
     if (!MaskCentroid(detection.mask, kDetectionImageSize, kDetectionImageSize, display[0], display[1])) continue;
-    const vtkIdType cell = PickDisplayPoint(renderer, display);
+    if (!locator) {
+      locator = vtkSmartPointer<vtkCellLocator>::New();
+      locator->SetDataSet(mesh);
+      locator->BuildLocator();
+    }
+    const vtkIdType cell = PickDisplayPoint(renderer, display, locator);
     if (cell < 0 || cell >= mesh->GetNumberOfCells()) continue;
     auto points = vtkSmartPointer<vtkIdList>::New();
     mesh->GetCellPoints(cell, points);
@@ -253,9 +260,10 @@ bool RequestToothDetection(const QString& detectUrl, vtkSmartPointer<vtkPolyData
   return true;
 }
 
-vtkIdType PickDisplayPoint(vtkRenderer* renderer, const double display[2]) {
+vtkIdType PickDisplayPoint(vtkRenderer* renderer, const double display[2], vtkAbstractCellLocator* locator) {
   auto picker = vtkSmartPointer<vtkCellPicker>::New();
   picker->SetTolerance(0.05);
+  if (locator) picker->AddLocator(locator);
   if (!picker->Pick(display[0], display[1], 0, renderer)) return -1;
   return picker->GetCellId();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <opencv2/core.hpp>
+#include <vtkAbstractCellLocator.h>
 #include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
@@ -66,5 +67,6 @@ bool RequestToothDetection(const QString& detectUrl, vtkSmartPointer<vtkPolyData
 void PickDetections(const DetectionReply& reply, vtkRenderer* renderer, vtkPolyData* mesh,
                     std::vector<ToothDetection>& detections);
 
-// The cell under a display point of the renderer, -1 when none.
-vtkIdType PickDisplayPoint(vtkRenderer* renderer, const double display[2]);
+// The cell under a display point of the renderer, -1 when none. A cell
+// locator on the rendered mesh makes each pick a tree search.
+vtkIdType PickDisplayPoint(vtkRenderer* renderer, const double display[2], vtkAbstractCellLocator* locator = nullptr);
