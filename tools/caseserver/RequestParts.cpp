@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "JsonUtil.h"
 #include "core/SafeFileWriter.h"
 
 namespace caseserver {
@@ -35,7 +36,8 @@ Json::Value MultipartParts(const httplib::Request& req, const std::string& saveD
     record["hasContentType"] = !part.content_type.empty();
     record["size"] = static_cast<Json::UInt64>(part.content.size());
     ++index;
-    if (!saveDir.empty()) {
+    // A secret field (an upload token) is never written out.
+    if (!saveDir.empty() && !IsSecretName(part.name)) {
       const std::string file = std::to_string(request) + "-" + std::to_string(index) + "-" + SafeName(part.name);
       SafeFileWriter writer(saveDir + "/" + file);
       if (writer.IsOpen()) {

@@ -14,7 +14,8 @@ namespace caseserver {
 // order sent, {"name", "filename", "hasContentType", "size"}. With a folder,
 // each part's bytes are also saved there as "<request>-<part>-<name>"
 // (request numbered from 1 per server run; the name reduced to letters,
-// digits, '-' and '_'), and the object gets "saved" with that file name.
+// digits, '-' and '_'), and the object gets "saved" with that file name;
+// parts with a secret name (IsSecretName) are never saved.
 Json::Value MultipartParts(const httplib::Request& req, const std::string& saveDir);
 
 }  // namespace caseserver

@@ -145,6 +145,19 @@ TEST_F(ToothDetectionServerTest, OneCheckThenOnePostWithOneImagePartAndNoCredent
   EXPECT_EQ(image.cols, 512);
   EXPECT_EQ(image.rows, 512);
   EXPECT_EQ(image.channels(), 3);
+
+  // A secret form field is listed but never saved.
+  UploadObject(Server().BaseUrl(), "upload-token-value", "k/1.txt", "file bytes");
+  const QJsonArray upload = Server().RequestLog().back()["parts"].toArray();
+  ASSERT_EQ(upload.size(), 3);
+  for (const QJsonValue& field : upload)
+    EXPECT_EQ(field.toObject().contains("saved"), field.toObject()["name"].toString() != "token")
+        << field.toObject()["name"].toString().toStdString();
+  for (const QFileInfo& file : QDir(parts).entryInfoList(QDir::Files)) {
+    QFile f(file.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("upload-token-value")) << file.fileName().toStdString();
+  }
   QDir(parts).removeRecursively();
 }
 
