@@ -258,7 +258,7 @@ double Degrees(const CVector3d& a, const CVector3d& b) {
 TEST(LandoraHeuristic, EveryCrownOfBothJawsInTheOrientationFrame) {
   const molvra::test::OrientedJaws jaws = molvra::test::MakeOrientedJaws(20000);
   Landora predictor(Landora::kHeuristic);
-  std::vector<double> angles;
+  std::vector<double> angles, faDistances;
   for (int arch = 0; arch < 2; ++arch)
     for (const auto& [id, tooth] : jaws.jaw[arch].teeth) {
       SCOPED_TRACE(id);
@@ -279,11 +279,15 @@ TEST(LandoraHeuristic, EveryCrownOfBothJawsInTheOrientationFrame) {
       const CVector3d facial = jaws.Direction(arch, tooth.axis2);
       const CVector3d offset(point[0] - origin[0], point[1] - origin[1], point[2] - origin[2]);
       EXPECT_GT(offset[0] * facial[0] + offset[1] * facial[1] + offset[2] * facial[2], 0.0) << "lingual half";
+      const CVector3d fa = jaws.Point(arch, tooth.faPoint);
+      faDistances.push_back(CVector3d(point[0] - fa[0], point[1] - fa[1], point[2] - fa[2]).Length());
     }
   std::sort(angles.begin(), angles.end());
   ASSERT_FALSE(angles.empty());
+  std::sort(faDistances.begin(), faDistances.end());
   std::cout << "long axis error over " << angles.size() << " crowns: median " << angles[angles.size() / 2]
-            << " deg, worst " << angles.back() << " deg" << std::endl;
+            << " deg, worst " << angles.back() << " deg; FA point from the generator's: median "
+            << faDistances[faDistances.size() / 2] << " mm, worst " << faDistances.back() << " mm" << std::endl;
 }
 
 }  // namespace
