@@ -21,6 +21,8 @@
 #include "DeadlineServer.h"
 #include "JsonUtil.h"
 #include "Routing.h"
+#include "RequestParts.h"
+#include "ToothDetectService.h"
 
 namespace caseserver {
 
@@ -295,6 +297,7 @@ void CaseServer::LogRequest(const Call& call) {
       files[field.first]["contentType"] = field.second.content_type;
     }
     if (!files.empty()) entry["files"] = files;
+    entry["parts"] = MultipartParts(call.req, options_.savePartsDir);
   }
   if (call.inFlight > 0) entry["inFlight"] = call.inFlight;
   if (call.page) entry["listener"] = "pages";
@@ -453,6 +456,7 @@ void CaseServer::HandleDemo(Call& call) {
     call.code = align_.Handle(call.method, call.segments, call.req, call.res);
     return;
   }
+  if (HandleToothDetect(call.req, call.res)) return;
   if (!call.segments.empty() && call.segments[0] == "objects") {
     HandleObjects(call);
     return;

@@ -30,10 +30,11 @@ struct Options {
   std::string scriptFile;  // scripted mode: the script (JSON)
   std::string certFile;    // HTTPS when both are given (PEM)
   std::string keyFile;
-  std::string requestLog;   // JSON lines, one per request, secrets left out
-  std::string smsOutbox;    // where check codes are "sent"
-  int pagesPort = -1;       // the web pages' listener: -1 none, 0 any free port
-  std::string pagesScript;  // qwebchannel.js, served to the pages
+  std::string requestLog;    // JSON lines, one per request, secrets left out
+  std::string smsOutbox;     // where check codes are "sent"
+  int pagesPort = -1;        // the web pages' listener: -1 none, 0 any free port
+  std::string pagesScript;   // qwebchannel.js, served to the pages
+  std::string savePartsDir;  // multipart part bytes go here when set
 
   // Limits. JSON calls carry small bodies; uploads up to one object.
   size_t maxJsonBytes = 8u * 1024u * 1024u;

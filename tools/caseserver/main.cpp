@@ -18,7 +18,7 @@ caseserver::CaseServer* g_server = nullptr;
 
 void Usage() {
   std::cerr << "usage: molvra-caseserver --port N (--demo | --store DIR | --script FILE)\n"
-               "         [--cert PEM --key PEM] [--request-log FILE] [--sms-outbox FILE]\n"
+               "         [--cert PEM --key PEM] [--request-log FILE] [--sms-outbox FILE] [--save-parts DIR]\n"
                "         [--max-object-bytes N] [--read-timeout-ms N] [--header-timeout-ms N]\n"
                "         [--url-ttl S] [--pages-port N] [--pages-script FILE]"
                " [--upload-token-ttl S] [--check-code-ttl S]\n"
@@ -98,6 +98,7 @@ int main(int argc, char* argv[]) {
     } else if (arg == "--key" && value(options.keyFile)) {
     } else if (arg == "--request-log" && value(options.requestLog)) {
     } else if (arg == "--sms-outbox" && value(options.smsOutbox)) {
+    } else if (arg == "--save-parts" && value(options.savePartsDir)) {
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;

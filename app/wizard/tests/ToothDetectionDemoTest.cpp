@@ -1,0 +1,79 @@
+// The demo tooth-detection service through the real client, on the demo
+// store's scans-only case placed as the orientation step leaves it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <vtkCellLocator.h>
+#include <vtkSTLReader.h>
+
+#include <iostream>
+
+#include "net/tests/CaseServerFixture.h"
+#include "tests/support/OrientedJaws.h"
+#include "wizard/ToothDetection.h"
+
+namespace {
+
+vtkSmartPointer<vtkPolyData> ReadScan(const QString& prefix) {
+  const QDir folder(QStringLiteral(MOLVRA_DEMO_STORE) + "/objects/2001");
+  const QStringList names = folder.entryList({prefix + "*"}, QDir::Files);
+  if (names.size() != 1) return nullptr;
+  auto reader = vtkSmartPointer<vtkSTLReader>::New();
+  reader->SetFileName(folder.filePath(names[0]).toLocal8Bit().constData());
+  reader->Update();
+  return reader->GetOutput();
+}
+
+double Distance(vtkPolyData* mesh, const CVector3d& p) {
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(mesh);
+  locator->BuildLocator();
+  double closest[3], d2 = 0;
+  vtkIdType cell = 0;
+  int sub = 0;
+  locator->FindClosestPoint(p.Data(), closest, cell, sub, d2);
+  return std::sqrt(d2);
+}
+
+TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
+  vtkSmartPointer<vtkPolyData> scans[2] = {ReadScan("s0.stl"), ReadScan("x0.stl")};
+  ASSERT_TRUE(scans[0] && scans[1]) << "the demo store's case 2001";
+  vtkSmartPointer<vtkTransform> placements[2];
+  molvra::test::OrientationPlacements(scans[0], scans[1], placements);
+  molvra::test::OrientedJaws truth;  // the generator's teeth of the same scans
+  for (int arch = 0; arch < 2; ++arch) {
+    truth.jaw[arch] = molvra::test::MakeSyntheticJaw(200000, arch);
+    truth.placement[arch] = placements[arch];
+  }
+
+  CaseServerProcess server;
+  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
+  server.PointSettingsAtServer();
+  const QString url = BuildToothDetectUrl(ToothDetectServiceUrl(), ToothDetectTimeoutMs());
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    SCOPED_TRACE(arch);
+    vtkSmartPointer<vtkPolyData> mesh = truth.Placed(arch, scans[arch]);
+    std::vector<ToothDetection> detections;
+    const CVector3d direction = DetectionViewDirection(arch);
+    ASSERT_TRUE(RequestToothDetection(url, mesh, detections, direction.Data(), arch));
+    EXPECT_EQ(detections.size(), 14u);
+    // The generator's jaws are mirror images of real ones: its quadrants 1
+    // and 4 lie at +x of the orientation frame, on the patient's left. The
+    // service names teeth by the real side, so the crown a name gives is, in
+    // the generator's numbering, the mirror of that name.
+    int onNamed = 0;
+    for (const ToothDetection& detection : detections) {
+      const ToothID named = GetMirrorToothID(FDIToToothID(std::atoi(detection.name.c_str())));
+      const auto tooth = truth.jaw[arch].teeth.find(named);
+      const bool onIt = tooth != truth.jaw[arch].teeth.end() &&
+                        Distance(truth.Placed(arch, tooth->second.crown), detection.point) < 0.01;
+      onNamed += onIt;
+      if (!onIt) std::cout << detection.name << " is not on its crown\n";
+    }
+    std::cout << "jaw " << arch << ": " << onNamed << " of " << detections.size()
+              << " seeds on the crown their name gives" << std::endl;
+    EXPECT_GE(onNamed, 12);
+  }
+}
+
+}  // namespace

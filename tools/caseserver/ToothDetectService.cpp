@@ -1,0 +1,230 @@
+#include "ToothDetectService.h"
+
+#include <httplib.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "JsonUtil.h"
+
+namespace caseserver {
+
+namespace {
+
+constexpr int kSize = 512;
+constexpr double kPi = 3.14159265358979323846;
+// Mean crown widths (mm) from the central incisor to the second molar, both
+// jaws together; only their ratios matter, the image has no scale.
+const std::array<double, 7> kCrownWidths = {7.0, 6.2, 7.2, 7.0, 6.9, 10.6, 9.9};
+
+// Width and height from the frame header of a JPEG, without decoding it.
+bool JpegSize(const std::string& bytes, int& width, int& height) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+  std::size_t i = 2;
+  while (i + 4 <= n) {
+    if (b[i] != 0xFF) return false;
+    const unsigned char marker = b[i + 1];
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = (static_cast<std::size_t>(b[i + 2]) << 8) | b[i + 3];
+    if (length < 2 || i + 2 + length > n) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7) return false;
+      height = (b[i + 5] << 8) | b[i + 6];
+      width = (b[i + 7] << 8) | b[i + 8];
+      return true;
+    }
+    i += 2 + length;
+  }
+  return false;
+}
+
+struct Tooth {
+  int label;
+  double x, y, radius;
+};
+
+// Arch-curve points from the midline outward on one side, as (x, y) pixels;
+// empty when the silhouette has nothing there.
+std::vector<cv::Point2d> HalfCurve(const cv::Mat& mask, const cv::Point2d& centre, bool left) {
+  std::vector<cv::Point2d> points;
+  const double reach = kSize * 1.5;
+  for (int step = 0; step <= 180; ++step) {
+    const double angle = kPi / 2 + (left ? 1 : -1) * (kPi / 2) * step / 180.0;
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    double sum = 0;
+    int count = 0;
+    for (double r = 0; r < reach; r += 0.5) {
+      const int x = static_cast<int>(std::lround(centre.x + r * dx));
+      const int y = static_cast<int>(std::lround(centre.y + r * dy));
+      if (x < 0 || y < 0 || x >= kSize || y >= kSize) break;
+      if (mask.at<unsigned char>(y, x)) {
+        sum += r;
+        ++count;
+      }
+    }
+    if (count > 0) points.emplace_back(centre.x + sum / count * dx, centre.y + sum / count * dy);
+  }
+  return points;
+}
+
+std::vector<Tooth> FindTeeth(const cv::Mat& grey) {
+  cv::Mat mask = grey > 12;
+  std::vector<cv::Point> on;
+  cv::findNonZero(mask, on);
+  std::vector<Tooth> teeth;
+  if (on.size() < 100) return teeth;
+  const cv::Rect box = cv::boundingRect(on);
+  // Rows are the window's rows, bottom first, and the incisors are at the
+  // top of the window: the back edge is the lowest row index.
+  const cv::Point2d centre(box.x + box.width / 2.0, box.y);
+  for (bool left : {true, false}) {
+    const std::vector<cv::Point2d> curve = HalfCurve(mask, centre, left);
+    if (curve.size() < 2) continue;
+    std::vector<double> arc(1, 0.0);
+    for (std::size_t i = 1; i < curve.size(); ++i) arc.push_back(arc.back() + cv::norm(curve[i] - curve[i - 1]));
+    double total = 0;
+    for (double w : kCrownWidths) total += w;
+    double start = 0;
+    for (std::size_t k = 0; k < kCrownWidths.size(); ++k) {
+      const double width = arc.back() * kCrownWidths[k] / total;
+      const double middle = start + width / 2;
+      start += width;
+      const auto it = std::lower_bound(arc.begin(), arc.end(), middle);
+      const std::size_t i = std::min<std::size_t>(it - arc.begin(), curve.size() - 1);
+      const int label = static_cast<int>(k) + (left ? 1 : 9);
+      teeth.push_back({label, curve[i].x, curve[i].y, std::max(2.0, width * 0.3)});
+    }
+  }
+  return teeth;
+}
+
+// Runs of a disk mask in column-major order (index x * h + y).
+std::vector<unsigned> DiskRuns(const Tooth& tooth) {
+  std::vector<unsigned> runs;
+  unsigned run = 0;
+  unsigned char value = 0;
+  for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kSize; ++y) {
+      const double dx = x - tooth.x, dy = y - tooth.y;
+      const unsigned char inside = dx * dx + dy * dy <= tooth.radius * tooth.radius ? 1 : 0;
+      if (inside != value) {
+        runs.push_back(run);
+        run = 0;
+        value = inside;
+      }
+      ++run;
+    }
+  runs.push_back(run);
+  return runs;
+}
+
+}  // namespace
+
+std::string RleToString(const std::vector<unsigned>& runs) {
+  std::string out;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    long long x = runs[i];
+    if (i > 2) x -= runs[i - 2];
+    bool more = true;
+    while (more) {
+      long long c = x & 0x1f;
+      x >>= 5;
+      more = (c & 0x10) ? x != -1 : x != 0;
+      if (more) c |= 0x20;
+      out.push_back(static_cast<char>(c + 48));
+    }
+  }
+  return out;
+}
+
+std::string Base64Encode(const std::string& bytes) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out.push_back(kAlphabet[(v >> s) & 63]);
+  }
+  if (i + 1 == bytes.size()) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], '=', '='};
+  } else if (i + 2 == bytes.size()) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    out += {kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63], '='};
+  }
+  return out;
+}
+
+bool ToothDetectReply(const std::string& jpeg, std::string& body, std::string& error) {
+  int width = 0, height = 0;
+  if (!JpegSize(jpeg, width, height) || width != kSize || height != kSize) {
+    error = "the image must be a 512 x 512 JPEG";
+    return false;
+  }
+  const cv::Mat image = cv::imdecode(cv::Mat(1, static_cast<int>(jpeg.size()), CV_8U, const_cast<char*>(jpeg.data())),
+                                     cv::IMREAD_GRAYSCALE);
+  if (image.empty() || image.cols != kSize || image.rows != kSize) {
+    error = "the image does not decode";
+    return false;
+  }
+  Json::Value bbox(Json::arrayValue), labels(Json::arrayValue), masks(Json::arrayValue);
+  for (const Tooth& tooth : FindTeeth(image)) {
+    Json::Value rect(Json::arrayValue);
+    rect.append(tooth.x - tooth.radius);
+    rect.append(tooth.y - tooth.radius);
+    rect.append(tooth.x + tooth.radius);
+    rect.append(tooth.y + tooth.radius);
+    bbox.append(rect);
+    labels.append(tooth.label);
+    Json::Value mask(Json::objectValue);
+    mask["size"].append(kSize);
+    mask["size"].append(kSize);
+    mask["counts"] = Base64Encode(RleToString(DiskRuns(tooth)));
+    masks.append(mask);
+  }
+  Json::Value reply(Json::objectValue);
+  reply["success"] = true;
+  reply["predictions"]["bbox"] = bbox;
+  reply["predictions"]["labels"] = labels;
+  reply["predictions"]["mask"] = masks;
+  body = WriteJson(reply);
+  return true;
+}
+
+bool HandleToothDetect(const httplib::Request& req, httplib::Response& res) {
+  const std::string path = req.path;
+  if (req.method == "GET" && path == "/toothdetect") {
+    res.status = 200;
+    res.set_content("{\"service\":\"toothdetect\",\"status\":\"ready\"}", "application/json");
+    return true;
+  }
+  if (req.method != "POST" || path != "/toothdetect/detect") return false;
+  std::string body, error;
+  if (!req.has_file("image") || !ToothDetectReply(req.get_file_value("image").content, body, error)) {
+    if (error.empty()) error = "one part \"image\" is needed";
+    res.status = 400;
+    Json::Value reply(Json::objectValue);
+    reply["success"] = false;
+    reply["error"] = error;
+    res.set_content(WriteJson(reply), "application/json");
+    return true;
+  }
+  res.status = 200;
+  res.set_content(body, "application/json");
+  return true;
+}
+
+}  // namespace caseserver
