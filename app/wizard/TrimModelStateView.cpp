@@ -1,15 +1,17 @@
 #include "wizard/TrimModelStateView.h"
 
+#include "BlockCall.h"
 #include "core/ArchObject.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "prepare/SplitTeethFB.h"
 #include "wizard/SeedProposal.h"
 
 void TrimModelStateView::PredictionSeedPoint() {
-  // The segmentation block's progress and seed operations come with its own
-  // work; until then the proposal runs per jaw only.
-  qCInfo(lcPlaceholder, "TrimModelStateView::PredictionSeedPoint waits for the segmentation block's seed operations");
+  WithBlock<SplitTeethFB>(m_blocks, FB_SPLIT_TEETH, [](SplitTeethFB& block) {
+    ProposeSeedsForBothJaws(block, ToothDetectServiceUrl(), ToothDetectTimeoutMs());
+  });
 }
 
 void TrimModelStateView::AbstractPredictionSeedPoint(ArchType arch, std::map<std::string, CVector3d>& seeds,

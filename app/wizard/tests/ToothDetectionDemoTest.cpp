@@ -8,7 +8,22 @@
 
 #include <iostream>
 
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+
+#include "core/ArchObject.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
 #include "net/tests/CaseServerFixture.h"
+#include "core/Subject.h"
+#include "prepare/ProgressInfo.h"
+#include "prepare/SeedObject.h"
+#include "prepare/SplitTeethFB.h"
+#include "tests/support/TestOutput.h"
+#include "wizard/TrimModelStateView.h"
 #include "tests/support/OrientedJaws.h"
 #include "wizard/ToothDetection.h"
 
@@ -73,6 +88,63 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
     std::cout << "jaw " << arch << ": " << onNamed << " of " << detections.size()
               << " seeds on the crown their name gives" << std::endl;
     EXPECT_GE(onNamed, 12);
+  }
+}
+
+// Leaving the trim step forward: both jaws of the segmentation block get
+// their proposed seeds, the picking is finished and the seed files written.
+TEST(ToothDetectionDemo, LeavingTheTrimStepSeedsBothJawsOfTheSegmentationBlock) {
+  vtkSmartPointer<vtkPolyData> scans[2] = {ReadScan("s0.stl"), ReadScan("x0.stl")};
+  ASSERT_TRUE(scans[0] && scans[1]) << "the demo store's case 2001";
+  vtkSmartPointer<vtkTransform> placements[2];
+  molvra::test::OrientationPlacements(scans[0], scans[1], placements);
+  molvra::test::OrientedJaws placed;
+  for (int arch = 0; arch < 2; ++arch) placed.placement[arch] = placements[arch];
+
+  const std::string folder = molvra::test::MakeTempDir("seed-flow") + "/";
+  MolvraData data;
+  data.SetWorkPath(folder);
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    ArchObject* jaw = data.GetMouthObject()->GetArchObject(arch);
+    jaw->SetArchPolyData(placed.Placed(arch, scans[arch]));
+    jaw->SetArchExist(true);
+  }
+  vtkNew<vtkRenderWindow> window;
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  window->SetSize(320, 240);
+  interactor->SetRenderWindow(window);
+  RenderWindowManager view;
+  view.Init(window);
+  FunctionBlockManager blocks;
+  auto* split = new SplitTeethFB;
+  blocks.RegisterGenerator(split);
+  split->SetRenderWindowManager(&view);
+  split->SetFunctionBlockManager(&blocks);
+  split->SetMolvraData(&data);
+  blocks.SetRenderWindowManager(&view);
+  blocks.SetMolvraData(&data);
+
+  CaseServerProcess server;
+  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
+  server.PointSettingsAtServer();
+  struct Progress : Observer {
+    void Update(const SubjectContent& content, void* payload) override {
+      if (content == SC_PROGRESS && payload) percents.push_back(static_cast<ProgressInfo*>(payload)->percent);
+    }
+    std::vector<int> percents;
+  } progress;
+  split->AddObserver(&progress);
+  TrimModelStateView trim(&blocks);
+  trim.PredictionSeedPoint();
+  split->RemoveObserver(&progress);
+  // 1 and 5, +30 for each jaw that was asked, then 100 (kept as 1).
+  EXPECT_EQ(progress.percents, (std::vector<int>{1, 5, 35, 65, 100}));
+  EXPECT_EQ(split->GetProgressValue(), 1);
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    SCOPED_TRACE(arch);
+    SeedObject* seeds = data.GetSeedObject(arch);
+    EXPECT_GE(seeds->GetSeedCount(), 12);
+    EXPECT_TRUE(seeds->GetPickFinished());
   }
 }
 
