@@ -8,7 +8,7 @@
 
 #include "ActionManager.h"
 #include "CurrentCaseStore.h"
-#include "FolderOpener.h"
+#include "platform/FolderOpener.h"
 #include "IniSetting.h"
 #include "LangaugeManager.h"
 #include "BlockCall.h"

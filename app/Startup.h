@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ScaleFactor.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -38,15 +40,6 @@ class LogFile {
 
 // The object-storage layer's process-wide set-up; it needs none yet.
 void InitObjectStorage();
-
-// Display scale rule: 1 up to 1920 pixels wide, otherwise the smaller of the
-// two pixel-to-unit ratios, snapped to 1.5 or 2 from 3840 pixels up.
-double ScaleFactorFor(int width, int height, int pixelWidth, int pixelHeight);
-// Two decimals, as written to QT_SCALE_FACTOR.
-QString ScaleFactorText(double factor);
-// Reads the primary display and writes QT_SCALE_FACTOR (1.00 when the display
-// cannot be read).
-void SetScaleFactorFromScreen();
 
 // Sets the version to the installed one, asks the case server and, on
 // success, replaces it with the server's when they differ. Returns the

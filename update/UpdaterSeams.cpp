@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 
+#include "platform/FolderOpener.h"
 #include "platform/ProcessLauncher.h"
 
 namespace update {
@@ -25,7 +25,7 @@ void SetLauncher(molvra::platform::ProcessLauncher* launcher) { g_launcher = lau
 
 void SetFolderOpener(FolderOpener opener) { g_opener = std::move(opener); }
 
-bool OpenFolder(const QUrl& url) { return g_opener ? g_opener(url) : QDesktopServices::openUrl(url); }
+bool OpenFolder(const QUrl& url) { return g_opener ? g_opener(url) : ::OpenFolderUrl(url); }
 
 void SetExitHandler(ExitHandler handler) { g_exit = std::move(handler); }
 

@@ -18,7 +18,7 @@ molvra::platform::ProcessLauncher& Launcher();
 void SetLauncher(molvra::platform::ProcessLauncher* launcher);  // nullptr: the system's
 
 using FolderOpener = std::function<bool(const QUrl& url)>;
-void SetFolderOpener(FolderOpener opener);  // empty: QDesktopServices
+void SetFolderOpener(FolderOpener opener);  // empty: the shared folder opener
 bool OpenFolder(const QUrl& url);
 
 using ExitHandler = std::function<void(int status)>;

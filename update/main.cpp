@@ -2,8 +2,11 @@
 #include <QStringList>
 
 #include "UpdaterStartup.h"
+#include "widgets/ScaleFactor.h"
 
 int main(int argc, char* argv[]) {
+  // The main program's display scale rule, before the application exists.
+  SetScaleFactorFromScreen();
   QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
   QApplication app(argc, argv);
   QStringList arguments;

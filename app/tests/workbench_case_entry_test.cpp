@@ -16,7 +16,7 @@
 
 #include "ActionManager.h"
 #include "CurrentCaseStore.h"
-#include "FolderOpener.h"
+#include "platform/FolderOpener.h"
 #include "IniSetting.h"
 #include "anatomy/CMToLocalXFM.h"
 #include "core/ArchObject.h"

@@ -1,4 +1,4 @@
-#include "FolderOpener.h"
+#include "platform/FolderOpener.h"
 
 #include <QDesktopServices>
 
