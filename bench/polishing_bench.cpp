@@ -12,11 +12,17 @@
 #include <vtkPointLocator.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
 #include <vtkSmoothPolyDataFilter.h>
 
 #include "PolishingMeshFixture.h"
 #include "korvel/CDeformMesh.h"
 #include "korvel/CKNeighbour.h"
+#include "core/ArchObject.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "prepare/RepairModelFB.h"
 #include "prepare/PolishingSettings.h"
 #include "tests/support/SyntheticScans.h"
 
@@ -71,6 +77,35 @@ void BM_BrushStepRise(benchmark::State& state) {
   state.counters["region_cells"] = static_cast<double>(regionCells);
 }
 BENCHMARK(BM_BrushStepRise)->Unit(benchmark::kMillisecond);
+
+// The same rise step through the repair block, as a drag runs it: the
+// nearest point, the mesh model's links rebuilt, both walks, the deformation
+// and a render of an off-screen window. Needs a display (xvfb-run).
+void BM_BlockBrushStepRise(benchmark::State& state) {
+  auto original = Jaw(kJawTriangles);
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetSize(320, 240);
+  RenderWindowManager renderWindowManager;
+  renderWindowManager.Init(window);
+  MolvraData data;
+  ArchObject* arch = data.GetMouthObject()->GetArchObject(kLowerArch);
+  arch->SetArchPolyData(original);
+  RepairModelFB block;
+  block.SetRenderWindowManager(&renderWindowManager);
+  block.SetMolvraData(&data);
+  block.SetPolishingType(PolishingRise);
+  block.SetPolishingSize(100);
+  const CVector3d p(arch->GetArchPolyData()->GetPoint(BrushPoint(arch->GetArchPolyData())));
+  for (auto _ : state) {
+    block.PolishingNew(p, kLowerArch);
+    state.PauseTiming();
+    arch->GetArchPolyData()->GetPoints()->DeepCopy(original->GetPoints());
+    state.ResumeTiming();
+  }
+  state.counters["triangles"] = static_cast<double>(arch->GetArchPolyData()->GetNumberOfPolys());
+}
+BENCHMARK(BM_BlockBrushStepRise)->Unit(benchmark::kMillisecond);
 
 // One step of the older procedure at the largest brush, subdivision to 0.03
 // included, on the fine jaw (triangles smaller than the threshold) and on a

@@ -1,7 +1,7 @@
 // The trimming step: state, opening and closing, tool switch, input
 // dispatch, jaw visibility, the buttons and the scan writer. The tools live
-// in RepairGumLine.cpp, RepairHoleFill.cpp and RepairRegionRemoval.cpp, the
-// history in RepairHistory.cpp.
+// in RepairGumLine.cpp, RepairPolishing.cpp, RepairHoleFill.cpp and
+// RepairRegionRemoval.cpp, the history in RepairHistory.cpp.
 #include "prepare/RepairModelFB.h"
 
 #include <algorithm>
@@ -351,7 +351,7 @@ void RepairModelFB::SetOperateType(RepairModelOperType type) {
     for (auto& overlay : m_holeEdgeActor) overlay->VisibilityOff();
     if (type == 1) {
       m_brushActor->VisibilityOn();
-      LOG_INFO("the grinding brush is shown; its strokes come with the grinding work");
+      InitMesh();
     } else {
       m_brushActor->VisibilityOff();
       if ((type == 3 || type == 4) && m_cursorIcon) m_cursorIcon->VisibilityOn();
@@ -378,12 +378,6 @@ void RepairModelFB::SetOperateType(RepairModelOperType type) {
   Render();
 }
 
-void RepairModelFB::SetPolishingSize(double size) { LOG_INFO("does nothing yet: ", size); }
-
-void RepairModelFB::SetPolishingStrength(double strength) { LOG_INFO("does nothing yet: ", strength); }
-
-void RepairModelFB::SetPolishingType(PolishingType type) { LOG_INFO("does nothing yet: ", static_cast<int>(type)); }
-
 // Neither has an automatic procedure; both are empty by design.
 void RepairModelFB::AutoCalCuttingLine() {}
 
@@ -402,6 +396,7 @@ void RepairModelFB::OnArchVisible(const ArchType& arch) {
     SetControlPointsVisible(kUpperArch, arch != kLowerArch);
     SetControlPointsVisible(kLowerArch, arch != kUpperArch);
   }
+  if (m_meshModel) m_deformMesh.SetPolyData(m_meshModel);
   Render();
 }
 
@@ -422,13 +417,8 @@ void RepairModelFB::HideButtons() {
 
 bool RepairModelFB::MouseMove() {
   switch (m_operateType) {
-    case 1: {
-      // The brush follows the surface; its strokes come with the grinding work.
-      CVector3d p;
-      if (IsValidJaw(PickJaw(&p))) m_brushActor->SetPosition(p.Data());
-      Render();
-      return true;
-    }
+    case 1:
+      return PolishingMove();
     case 2:
       return HoleMove();
     case 3:
@@ -443,6 +433,8 @@ bool RepairModelFB::MousePress(MouseEvent button) {
   switch (m_operateType) {
     case 0:
       return GumLinePress();
+    case 1:
+      return PolishingPress(button);
     case 2:
       return HolePress(button);
     default:
@@ -455,6 +447,8 @@ bool RepairModelFB::MousePressMove(MouseEvent button) {
   switch (m_operateType) {
     case 0:
       return GumLinePressMove();
+    case 1:
+      return PolishingPressMove(button);
     case 3:
     case 4:
       return RemovalPressMove(button);
@@ -467,6 +461,8 @@ bool RepairModelFB::MouseRelease(MouseEvent button) {
   switch (m_operateType) {
     case 0:
       return GumLineRelease(button);
+    case 1:
+      return PolishingRelease(button);
     case 3:
     case 4:
       return RemovalRelease(button);

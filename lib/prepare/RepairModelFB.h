@@ -13,6 +13,7 @@
 #include <vtkActorCollection.h>
 #include <vtkCellPicker.h>
 #include <vtkIdList.h>
+#include <vtkMergePoints.h>
 #include <vtkPointLocator.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -20,6 +21,7 @@
 
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
+#include "korvel/CDeformMesh.h"
 #include "korvel/CVector3d.h"
 #include "prepare/GumCuttingLinePoint.h"
 #include "prepare/PolishingType.h"
@@ -38,8 +40,8 @@ using RepairModelOperType = std::int32_t;
 // edit is one entry of the block's own undo history of whole-jaw snapshots;
 // on "Next" the repaired jaws are written as "s0.stl" / "x0.stl".
 //
-// The grinding brush (tool 1) is only shown; its strokes and the three
-// polishing setters come with the grinding work and only log for now.
+// The grinding brush (tool 1) raises, presses or smooths the jaw under the
+// right button; a finished stroke is one history entry.
 // AutoCalCuttingLine and AutoFillHole stay empty for good. The operations
 // the panels call are virtual so that a test can see the window's calls.
 class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
@@ -116,6 +118,25 @@ class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
   void OnCancelButtonDown();
   void HideButtons();
 
+  // ---- grinding brush (tool 1) ----
+  // One brush step at the surface point p of the jaw: the walker gives the
+  // region and its normal, the deformer moves the handle points.
+  void PolishingNew(const CVector3d& p, int jaw);
+  // One step of the older kernel chain: traversal, subdivision, projection
+  // onto a dome, local smoothing, clean.
+  void PolishingOld(const CVector3d& p, int jaw);
+  // The mesh the brush changes in place (the jaw mesh itself); the deformer gets it.
+  void SetMeshModel(vtkSmartPointer<vtkPolyData> mesh);
+  // Point mergers and area caches of both jaws, as the subdivision needs them.
+  void InitMesh();
+  // Adds every point of every cell around a (a included), count rings deep, without repeats.
+  void GetPtNeibourIds(vtkIdType a, vtkPolyData* mesh, int count, vtkIdList* ids);
+  PolishingType GetPolishingType() const { return m_polishingType; }
+  double GetPolishingRadius() const { return m_polishingRadius; }
+  double GetPolishingStrength() const { return m_polishingStrength; }
+  vtkPolyData* GetMeshModel() const { return m_meshModel; }
+  vtkMergePoints* GetPointMerger(int jaw) const { return m_pointMergers[Jaw(jaw)]; }
+
   // ---- history ----
   void PushModelInfoToStack();
   void PopModelInfoFromUndoStack();
@@ -181,6 +202,10 @@ class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
   bool RemovalMove();
   bool RemovalPressMove(MouseEvent button);
   bool RemovalRelease(MouseEvent button);
+  bool PolishingMove();
+  bool PolishingPress(MouseEvent button);
+  bool PolishingPressMove(MouseEvent button);
+  bool PolishingRelease(MouseEvent button);
 
   bool IsCuttable(int jaw) const;
   vtkSmartPointer<vtkActor> MakeControlSphere(const GumCuttingLinePoint& point);
@@ -202,6 +227,11 @@ class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
   double m_polishingStrength = 0.5;
   vtkSmartPointer<vtkActor> m_brushActor;
   bool m_strokeChanged = false;
+  // Jaws changed by the current stroke; their locators are rebuilt at its end.
+  bool m_strokeJaws[2] = {false, false};
+  vtkSmartPointer<vtkPolyData> m_meshModel;
+  vtkSmartPointer<vtkMergePoints> m_pointMergers[2];
+  CDeformMesh m_deformMesh;
 
   // Holes.
   vtkSmartPointer<vtkActor> m_holeEdgeActor[2];

@@ -63,6 +63,29 @@ TEST_F(WizardPanelHostTest, TrimmingToolsShowOnePanelAndSelectTheRepairOperation
   for (QWidget* panel : panels) EXPECT_FALSE(panel->isVisible());
 }
 
+TEST_F(WizardPanelHostTest, GrindingSlidersSetTheRepairBlocksBrush) {
+  auto* block = dynamic_cast<RepairModelFB*>(blocks_.GetFunctionBlock(FB_REPAIR_MODEL));
+  ASSERT_NE(block, nullptr);
+  struct Row {
+    int size, strength;
+    PolishingType type;
+    double radius, power;
+  };
+  for (const Row& row : {Row{0, 0, PolishingRise, 0.2, 1.0 / 15.0}, Row{50, 65, PolishingDrop, 1.2, 0.5},
+                         Row{100, 100, PolishingSmooth, 2.2, 11.0 / 15.0}}) {
+    SCOPED_TRACE(row.size);
+    operations_.clear();
+    host_.onGrindSizeChange(row.size);
+    host_.onGrindPowerChange(row.strength);
+    host_.onSmoothnessControlChange(row.type);
+    EXPECT_NEAR(block->GetPolishingRadius(), row.radius, 1e-15);
+    EXPECT_NEAR(block->GetPolishingStrength(), row.power, 1e-15);
+    EXPECT_EQ(block->GetPolishingType(), row.type);
+    // Each slider chooses the brush first.
+    EXPECT_EQ(operations_, (std::vector<int>{1, 1, 1}));
+  }
+}
+
 TEST_F(WizardPanelHostTest, NavigationPanelsSitAtTheBottomCentre) {
   NavigateWidget* navigate = host_.Navigate();
   navigate->resize(300, 40);
