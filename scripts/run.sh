@@ -62,6 +62,9 @@ echo "Case server answers on 127.0.0.1:$listening"
 if [ -z "${DISPLAY:-}" ]; then
   molvra_start_virtual_display "$BUILD_DIR/xvfb-run.log"
   echo "No display: the program runs on the virtual display $DISPLAY (log $BUILD_DIR/xvfb-run.log)"
+  # The virtual display draws with a software renderer, on which the web
+  # pages' GPU compositing leaves their content blank on screen.
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --disable-gpu-compositing}"
 fi
 
 # In the background, so that a signal reaches the traps at once.
