@@ -1,0 +1,233 @@
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vtkActor.h>
+#include <vtkCellPicker.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyData.h>
+
+#include "anatomy/ArchSproutHatObject.h"
+#include "anatomy/SproutHatObject.h"
+#include "core/ArchObject.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CBinaryStream.h"
+#include "korvel/CCommonMethod.h"
+#include "korvel/CPolydataMethods.h"
+#include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
+
+namespace fs = std::filesystem;
+using namespace molvra::test;
+
+namespace {
+
+class SproutHatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = MakeTempDir("sprout-hat");
+    SyntheticCaseOptions options;
+    options.teeth = {3, 4, 6, 7, 8, 10, 11, 19, 20, 21};
+    BuildSyntheticCase(m_data, m_dir, "case1", options);
+    m_caps = m_data.GetSproutHatObject();
+    ASSERT_NE(m_caps, nullptr);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  // A cap as the block builds one: the position's crown at the covered
+  // tooth's frame origin, with its root.
+  ToothObject* AddCap(ToothID key, const std::vector<ToothID>& covered, double lift = 0.0) {
+    ArchSproutHatObject* jaw = m_caps->GetArchSproutHatObject(GetArchTypeOfTooth(key));
+    const ToothID toothId = covered.size() == 1 ? key : (covered[0] + covered[1]) / 2;
+    auto cap = std::make_unique<ToothObject>(
+        toothId, m_data.GetMouthObject()->GetArchObject(GetArchTypeOfTooth(key))->GetArchTransform());
+    cap->SetToothType(6);
+    cap->SetCrownPolyData(MakeSyntheticTooth(CrownShapeOfTooth(key), 4).crown);
+    cap->GetCoordinateSystem()->SetFrame(CVector3d(0, 0, lift), CVector3d(1, 0, 0), CVector3d(0, 1, 0),
+                                         CVector3d(0, 0, 1));
+    ToothObject* raw = cap.get();
+    jaw->SetSproutHat(key, std::move(cap), m_caps->GetPicker());
+    jaw->SetCoveredTeeth(key, covered);
+    EXPECT_TRUE(jaw->BuildSproutHatRoot(key)) << key;
+    m_caps->GetPicker()->AddPickList(raw->GetToothActor());
+    return raw;
+  }
+
+  std::string Block(ArchType arch) {
+    std::ostringstream out(std::ios::binary);
+    m_caps->SaveSproutHat(arch, out);
+    return out.str();
+  }
+
+  std::string m_dir;
+  MolvraData m_data;
+  SproutHatObject* m_caps = nullptr;
+};
+
+TEST_F(SproutHatTest, LookupsFindCapsByCoveredToothAndByBaseTooth) {
+  ToothObject* pair = AddCap(7, {6, 8});
+  ToothObject* single = AddCap(5, {7});
+  AddCap(9, {6, 9});
+  EXPECT_EQ(m_caps->FindSproutHat(7), 5);  // the smaller key of the two over 7
+  EXPECT_EQ(m_caps->GetSproutHatTooth(5), single);
+  EXPECT_EQ(m_caps->GetSproutHatTooth(7), pair);
+  EXPECT_EQ(m_caps->GetSproutHatBaseTooth(9), 7);
+  EXPECT_EQ(single->GetToothID(), 5);  // a one-tooth cap carries its key
+  EXPECT_EQ(m_caps->FindSproutHatByActor(single->GetToothActor()), 5);
+  EXPECT_EQ(m_caps->FindSproutHatByActor(m_data.GetMouthObject()->GetToothObject(7)->GetToothActor()), -1);
+  EXPECT_EQ(m_caps->FindSproutHatByActor(nullptr), -1);
+  EXPECT_EQ(m_caps->FindSproutHat(20), -1);
+  EXPECT_EQ(m_caps->GetSproutHatCount(kUpperArch), 3);
+
+  m_caps->DeleteSproutHat(5);
+  EXPECT_EQ(m_caps->FindSproutHat(7), 7);
+  const std::size_t features = m_caps->GetArchSproutHatObject(kUpperArch)->GetStandardFeatures().size();
+  m_caps->Clear();
+  EXPECT_EQ(m_caps->GetSproutHatCount(kUpperArch), 0);
+  EXPECT_EQ(m_caps->GetArchSproutHatObject(kUpperArch)->GetStandardFeatures().size(), features);
+}
+
+TEST_F(SproutHatTest, OneToothCapsFollowTheirToothAndHidingTouchesOnlyCaps) {
+  ToothObject* single = AddCap(7, {7});
+  ToothObject* pair = AddCap(9, {8, 10});
+  ToothObject* tooth = m_data.GetMouthObject()->GetToothObject(7);
+  tooth->GetCoordinateSystem()->Translate(1.0, 0.0, 0.0);
+  m_caps->OnTeethMove({7, 8});
+  EXPECT_TRUE(CCommonMethod::isMatrixEqual(single->GetCoordinateSystem()->GetMatrix(),
+                                           tooth->GetCoordinateSystem()->GetMatrix()));
+  EXPECT_DOUBLE_EQ(pair->GetCoordinateSystem()->GetMatrix()->GetElement(0, 3), 0.0);
+
+  const int toothVisible = tooth->GetToothActor()->GetVisibility();
+  m_caps->SetSproutHatVisible(kUpperArch, false);
+  EXPECT_EQ(single->GetToothActor()->GetVisibility(), 0);
+  EXPECT_EQ(pair->GetToothActor()->GetVisibility(), 0);
+  EXPECT_EQ(tooth->GetToothActor()->GetVisibility(), toothVisible);
+  m_caps->SetSproutHatVisible(kBothArch, true);
+  EXPECT_EQ(single->GetToothActor()->GetVisibility(), 1);
+  EXPECT_EQ(m_caps->GetSproutHatCount(kUpperArch), 2);
+}
+
+TEST_F(SproutHatTest, BlockRoundTripKeepsKeysTeethCrownsAndTransforms) {
+  AddCap(7, {7});
+  ToothObject* gap = AddCap(9, {8, 10}, 0.5);
+  gap->GetCoordinateSystem()->Translate(0.0, 2.0, 0.0);
+  double before[6];
+  gap->GetToothActor()->GetBounds(before);
+  const std::string upper = Block(kUpperArch);
+  double after[6];
+  gap->GetToothActor()->GetBounds(after);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(before[k], after[k], 1e-6) << "the bake moved the cap on screen";
+  // Over the gap there is no base tooth: the placement went into the meshes.
+  vtkMatrix4x4* written = gap->GetCoordinateSystem()->GetMatrix();
+  for (int k = 0; k < 16; ++k) EXPECT_DOUBLE_EQ(written->GetElement(k / 4, k % 4), k % 5 == 0 ? 1.0 : 0.0);
+  EXPECT_EQ(Block(kLowerArch), std::string(4, '\0'));
+
+  SproutHatObject copy(&m_data);
+  std::istringstream in(upper, std::ios::binary);
+  ASSERT_TRUE(copy.LoadSproutHat(kUpperArch, in));
+  EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(upper.size()));
+  ASSERT_EQ(copy.GetSproutHatCount(kUpperArch), 2);
+  for (ToothID key : {7, 9}) {
+    ToothObject* original = m_caps->GetSproutHatTooth(key);
+    ToothObject* loaded = copy.GetSproutHatTooth(key);
+    ASSERT_NE(loaded, nullptr) << key;
+    EXPECT_EQ(loaded->GetToothID(), original->GetToothID());
+    EXPECT_EQ(loaded->GetToothType(), 6);
+    EXPECT_EQ(loaded->GetCrownPolyData()->GetNumberOfPoints(), original->GetCrownPolyData()->GetNumberOfPoints());
+    EXPECT_GT(loaded->GetToothPolyData()->GetNumberOfPoints(), loaded->GetCrownPolyData()->GetNumberOfPoints());
+    std::vector<ToothID> a, b;
+    copy.GetArchSproutHatObject(kUpperArch)->GetCoveredTeeth(key, a);
+    m_caps->GetArchSproutHatObject(kUpperArch)->GetCoveredTeeth(key, b);
+    EXPECT_EQ(a, b);
+    for (int k = 0; k < 16; ++k)
+      EXPECT_DOUBLE_EQ(loaded->GetCoordinateSystem()->GetMatrix()->GetElement(k / 4, k % 4),
+                       original->GetCoordinateSystem()->GetMatrix()->GetElement(k / 4, k % 4));
+  }
+  // Writing what was read gives the same bytes.
+  std::ostringstream again(std::ios::binary);
+  copy.SaveSproutHat(kUpperArch, again);
+  EXPECT_EQ(again.str(), upper);
+}
+
+TEST_F(SproutHatTest, TwoCapsOverOneBaseToothAreBothWrittenAndCounted) {
+  AddCap(7, {7});
+  AddCap(8, {7});
+  const std::string upper = Block(kUpperArch);
+  std::istringstream in(upper, std::ios::binary);
+  std::int32_t count = 0;
+  ASSERT_TRUE(CBinaryStream::ReadInt32(in, count));
+  EXPECT_EQ(count, 2);
+  std::int32_t firstKey = 0;
+  ASSERT_TRUE(CBinaryStream::ReadInt32(in, firstKey));
+  EXPECT_EQ(firstKey, 7);
+  in.seekg(0);
+  EXPECT_TRUE(SproutHatObject::SkipSproutHat(in, kUpperArch));
+  EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(upper.size()));
+}
+
+TEST_F(SproutHatTest, AnUntouchedOneToothCapIsWrittenUnchanged) {
+  ToothObject* single = AddCap(7, {7});
+  m_caps->AddAllActorsToRenderer();  // onto its tooth
+  const vtkIdType points = single->GetCrownPolyData()->GetNumberOfPoints();
+  double p0[3];
+  single->GetCrownPolyData()->GetPoint(0, p0);
+  vtkPolyData* crown = single->GetCrownPolyData();
+  Block(kUpperArch);
+  EXPECT_EQ(single->GetCrownPolyData().Get(), crown) << "baked although it sat exactly on its tooth";
+  EXPECT_EQ(single->GetCrownPolyData()->GetNumberOfPoints(), points);
+}
+
+// Bytes of a block with one cap, then damaged in each way listed.
+TEST_F(SproutHatTest, DamagedBlocksAreRefusedAndTheCapsStayAsTheyWere) {
+  AddCap(7, {7});
+  const std::string good = Block(kUpperArch);
+  const std::size_t meshEnd = good.size() - 4 * 2 - [&] {
+    std::ostringstream frame(std::ios::binary);
+    m_caps->GetSproutHatTooth(7)->GetCoordinateSystem()->WriteToFile(frame);
+    return frame.str().size();
+  }();
+  auto withInt = [&](std::size_t at, std::int32_t value) {
+    std::string bytes = good;
+    std::memcpy(&bytes[at], &value, 4);
+    return bytes;
+  };
+  std::string noise(good.size(), '\0');
+  for (std::size_t k = 0; k < noise.size(); ++k) noise[k] = static_cast<char>((k * 2654435761u) >> 13);
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  const Damage damages[] = {
+      {"cut inside the count", good.substr(0, 2)},
+      {"cut after the key", good.substr(0, 8)},
+      {"cut inside the mesh", good.substr(0, 40)},
+      {"cut inside the frame", good.substr(0, good.size() - 3)},
+      {"count 33", withInt(0, 33)},
+      {"count 2 with one record", withInt(0, 2)},
+      {"key of the other jaw", withInt(4, 20)},
+      {"key 0", withInt(4, 0)},
+      {"tooth id of the other jaw", withInt(8, 25)},
+      {"three covered teeth", withInt(meshEnd, 3)},
+      {"no covered teeth", withInt(meshEnd, 0)},
+      {"covered tooth of the other jaw", withInt(meshEnd + 4, 30)},
+      {"random bytes", noise},
+  };
+  ToothObject* kept = AddCap(9, {8, 10});
+  for (const Damage& d : damages) {
+    std::istringstream in(d.bytes, std::ios::binary);
+    EXPECT_FALSE(m_caps->LoadSproutHat(kUpperArch, in)) << d.what;
+    EXPECT_EQ(m_caps->GetSproutHatCount(kUpperArch), 2) << d.what;
+    EXPECT_EQ(m_caps->GetSproutHatTooth(9), kept) << d.what;
+    std::istringstream skip(d.bytes, std::ios::binary);
+    EXPECT_FALSE(SproutHatObject::SkipSproutHat(skip, kUpperArch)) << d.what;
+  }
+}
+
+}  // namespace
