@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+
 #include "core/MolvraLibExport.h"
 #include "core/StandardTeethFeatures.h"
 #include "core/ToothID.h"
@@ -12,7 +15,6 @@ class MolvraData;
 class ToothObject;
 class vtkCellPicker;
 class vtkProp;
-class vtkRenderer;
 
 // The eruption caps of one jaw, by cap key (the ToothID of the cap's
 // position). Owned by SproutHatObject, which picks the jaw.
@@ -55,7 +57,7 @@ class MOLVRALIB_API ArchSproutHatObject {
 
   MolvraData* m_data;
   ArchType m_arch;
-  vtkRenderer* m_renderer = nullptr;
+  vtkSmartPointer<vtkRenderer> m_renderer;
   std::map<ToothID, std::unique_ptr<ToothObject>> m_sproutHats;
   std::map<ToothID, std::vector<ToothID>> m_coveredTeeth;
   StandardTeethFeatures m_standardFeatures;

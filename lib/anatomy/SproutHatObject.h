@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 
 #include "core/MolvraLibExport.h"
@@ -14,7 +15,6 @@ class MolvraData;
 class ToothObject;
 class vtkCellPicker;
 class vtkProp;
-class vtkRenderer;
 
 // The eruption caps of both jaws: lookups for the rest of the system and the
 // per-jaw stream block that closes the position file.
@@ -66,6 +66,6 @@ class MOLVRALIB_API SproutHatObject {
 
   MolvraData* m_data;
   vtkSmartPointer<vtkCellPicker> m_picker;
-  vtkRenderer* m_renderer = nullptr;
+  vtkSmartPointer<vtkRenderer> m_renderer;
   std::unique_ptr<ArchSproutHatObject> m_arches[2];
 };

@@ -9,13 +9,18 @@
 #include <vtkCellPicker.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
 
+#include "anatomy/AddSproutHatFB.h"
 #include "anatomy/ArchSproutHatObject.h"
 #include "anatomy/SproutHatObject.h"
 #include "core/ArchObject.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "korvel/CBinaryStream.h"
 #include "korvel/CCommonMethod.h"
@@ -228,6 +233,54 @@ TEST_F(SproutHatTest, DamagedBlocksAreRefusedAndTheCapsStayAsTheyWere) {
     std::istringstream skip(d.bytes, std::ios::binary);
     EXPECT_FALSE(SproutHatObject::SkipSproutHat(skip, kUpperArch)) << d.what;
   }
+}
+
+// The caps saved with the case come back from the position file and the
+// block shows them on opening without being opened itself.
+TEST_F(SproutHatTest, StoredCapsAreShownWhenTheCaseIsOpened) {
+  ToothObject* tooth = m_data.GetMouthObject()->GetToothObject(7);
+  tooth->GetCoordinateSystem()->Translate(0.5, 0.0, 0.0);
+  AddCap(7, {7});
+  AddCap(9, {8, 10}, 0.5);
+  AddCap(FDIToToothID(36), {FDIToToothID(36) - 1, FDIToToothID(36) + 1});
+  ASSERT_TRUE(m_data.GetMouthObject()->SaveEnvironmentStateBeforeClose());
+  m_caps->Clear();
+  tooth->GetCoordinateSystem()->Translate(0.5, 0.0, 0.0);  // moved again after the save
+
+  bool upper = false, lower = false;
+  ASSERT_TRUE(m_data.GetMouthObject()->LoadEnvironmentStateBeforeClose(upper, lower));
+  ASSERT_EQ(m_caps->GetSproutHatCount(kUpperArch), 2);
+  ASSERT_EQ(m_caps->GetSproutHatCount(kLowerArch), 1);
+
+  vtkNew<vtkRenderWindow> window;
+  vtkNew<vtkRenderWindowInteractor> interactor;
+  window->SetSize(320, 240);
+  interactor->SetRenderWindow(window);
+  RenderWindowManager views;
+  views.Init(window);
+  AddSproutHatFB block;
+  block.SetRenderWindowManager(&views);
+  block.SetMolvraData(&m_data);
+  block.ShowSproutWhenLoadData();
+  EXPECT_FALSE(block.GetIsFBOpened());
+  for (ToothID key : {7, 9, FDIToToothID(36)}) {
+    ToothObject* cap = m_caps->GetSproutHatTooth(key);
+    ASSERT_NE(cap, nullptr) << key;
+    EXPECT_TRUE(views.GetRenderer()->HasViewProp(cap->GetToothActor())) << key;
+    EXPECT_EQ(cap->GetToothActor()->GetVisibility(), 1) << key;
+  }
+  // The one-tooth cap stands on its tooth as it is now.
+  EXPECT_TRUE(CCommonMethod::isMatrixEqual(m_caps->GetSproutHatTooth(7)->GetCoordinateSystem()->GetMatrix(),
+                                           tooth->GetCoordinateSystem()->GetMatrix()));
+
+  std::vector<int> fdis;
+  block.GetSproutHatVector(fdis);
+  EXPECT_EQ(fdis, (std::vector<int>{ToothIDToFDI(7), ToothIDToFDI(9), 36}));
+  block.DeleteSproutHat(36);
+  block.DeleteSproutHat(11);  // an empty position
+  fdis.clear();
+  block.GetSproutHatVector(fdis);
+  EXPECT_EQ(fdis, (std::vector<int>{ToothIDToFDI(7), ToothIDToFDI(9)}));
 }
 
 }  // namespace
