@@ -1,6 +1,9 @@
 #include "anatomy/ArchSproutHatObject.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include <vtkActor.h>
 #include <vtkCellArray.h>
@@ -10,16 +13,23 @@
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
+#include <vtkSTLReader.h>
+#include <vtkTransform.h>
+#include <vtkTransformFilter.h>
 
 #include "core/ConsoleLog.h"
+#include "core/ArchObject.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CCommonMethod.h"
+#include "korvel/CTransformAssistant.h"
 #include "korvel/CVirtualRoot.h"
 
 namespace {
+
+constexpr int kSproutHatToothType = 6;
 
 // The crown's border as one chain running the same way as the crown's
 // triangle edges along it; null when the crown has no border.
@@ -61,6 +71,22 @@ vtkSmartPointer<vtkPolyData> BorderChain(vtkPolyData* crown) {
   return chain;
 }
 
+CVector3d BoxCentre(vtkPolyData* mesh) {
+  double box[6];
+  mesh->GetBounds(box);
+  return CVector3d((box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2);
+}
+
+vtkSmartPointer<vtkPolyData> Posed(vtkPolyData* mesh, vtkTransform* pose) {
+  auto filter = vtkSmartPointer<vtkTransformFilter>::New();
+  filter->SetInputData(mesh);
+  filter->SetTransform(pose);
+  filter->Update();
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->DeepCopy(filter->GetOutput());
+  return out;
+}
+
 }  // namespace
 
 ArchSproutHatObject::ArchSproutHatObject(MolvraData* data, ArchType arch) : m_data(data), m_arch(arch) {}
@@ -69,6 +95,112 @@ ArchSproutHatObject::~ArchSproutHatObject() { ClearSproutHats(); }
 
 void ArchSproutHatObject::LoadStandardTeethFeatures() {
   m_standardFeatures = ReadStandardTeethFeatures(StandardTeethFeaturesPath(), m_arch);
+}
+
+bool ArchSproutHatObject::AddSproutHat(ToothID key, const std::vector<ToothID>& covered, vtkCellPicker* picker) {
+  const auto ofJaw = [this](ToothID id) { return id >= 16 * m_arch + 1 && id <= 16 * m_arch + 16; };
+  if (!ofJaw(key) || covered.empty() || covered.size() > 2 || !std::all_of(covered.begin(), covered.end(), ofJaw)) {
+    LOG_WARNING("eruption cap ", key, " refused: its teeth are not of its jaw");
+    return false;
+  }
+  const auto existing = m_sproutHats.find(key);
+  if (existing == m_sproutHats.end()) {
+    const auto features = m_standardFeatures.find(key);
+    const bool pointsKnown = features != m_standardFeatures.end() && features->second.count("Mesial") &&
+                             features->second.count("Distal") && features->second.count("Root");
+    const std::string file = MouthObject::GetExePath(true) + "StandardTooth/" + std::to_string(key) + ".stl";
+    vtkSmartPointer<vtkPolyData> crown;
+    std::error_code ec;
+    if (pointsKnown && std::filesystem::is_regular_file(std::filesystem::u8path(file), ec)) {
+      auto reader = vtkSmartPointer<vtkSTLReader>::New();
+      reader->SetFileName(file.c_str());
+      reader->Update();
+      if (reader->GetOutput()->GetNumberOfCells() > 0) {
+        crown = vtkSmartPointer<vtkPolyData>::New();
+        crown->DeepCopy(reader->GetOutput());
+      }
+    }
+    if (!crown) {
+      LOG_WARNING("eruption cap ", key, " refused: no standard crown or points for it");
+      return false;
+    }
+    const CVector3d mesial = features->second.at("Mesial"), distal = features->second.at("Distal");
+    const int quadrant = ToothIDToFDI(key) / 10;
+    const CVector3d x = (quadrant % 2 == 1 ? mesial - distal : distal - mesial).UnitVector();
+    const CVector3d centre = (mesial + distal) * 0.5;
+    CVector3d z = (centre - features->second.at("Root")).UnitVector();
+    const CVector3d y = z.CrossVector(x);
+    z = x.CrossVector(y);
+
+    MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
+    ArchObject* jaw = mouth ? mouth->GetArchObject(m_arch) : nullptr;
+    const ToothID toothId = covered.size() == 2 ? (covered[0] + covered[1]) / 2 : key;
+    auto cap = std::make_unique<ToothObject>(toothId, jaw ? jaw->GetArchTransform() : nullptr);
+    cap->SetToothType(kSproutHatToothType);
+    cap->SetCrownPolyData(crown);
+    cap->GetCoordinateSystem()->SetFrame(BoxCentre(crown), x, y, z);
+    if (m_renderer) m_renderer->AddActor(cap->GetToothActor());
+    cap->GetToothActor()->GetProperty()->SetOpacity(0.5);
+    if (picker) picker->AddPickList(cap->GetToothActor());
+    m_sproutHats[key] = std::move(cap);
+    std::vector<ToothID>& teeth = m_coveredTeeth[key];
+    teeth.insert(teeth.end(), covered.begin(), covered.end());
+  }
+  ToothObject* cap = m_sproutHats[key].get();
+  const ArchType visible = m_data ? m_data->GetVisibleArch() : kBothArch;
+  cap->GetToothActor()->SetVisibility(visible == kBothArch || visible == m_arch ? 1 : 0);
+  cap->SetHasSproutHat(true);
+  return true;
+}
+
+bool ArchSproutHatObject::PlaceSproutHat(ToothID key, vtkTransform* pose) {
+  const auto found = m_sproutHats.find(key);
+  const auto covered = m_coveredTeeth.find(key);
+  if (found == m_sproutHats.end() || !found->second || covered == m_coveredTeeth.end()) return false;
+  MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
+  if (!mouth) return false;
+  ToothObject* cap = found->second.get();
+  CoordinateSystem* frame = cap->GetCoordinateSystem();
+  const CVector3d from = frame->GetPoint(ROTATE_CENTER_ORIGIN), fromX = frame->GetAxis1(), fromY = frame->GetAxis2();
+  vtkSmartPointer<vtkTransform> p;
+  CVector3d x, y, z;
+  ToothObject* base = nullptr;
+  if (covered->second.size() == 1) {
+    base = mouth->GetToothObject(covered->second[0]);
+    if (!base || !base->GetCrownPolyData()) return false;
+    CoordinateSystem* teeth = base->GetCoordinateSystem();
+    x = teeth->GetAxis1();
+    y = teeth->GetAxis2();
+    z = teeth->GetAxis3();
+    p = CTransformAssistant::CreatePoseTransfrom(from, fromX, fromY, BoxCentre(base->GetCrownPolyData()), x, y);
+  } else if (covered->second.size() == 2) {
+    ToothObject* a = mouth->GetToothObject(covered->second[0]);
+    ToothObject* b = mouth->GetToothObject(covered->second[1]);
+    if (!a || !b) return false;
+    CoordinateSystem* fa = a->GetCoordinateSystem();
+    CoordinateSystem* fb = b->GetCoordinateSystem();
+    const CVector3d middle = (fa->GetWorldPoint(ROTATE_CENTER_ORIGIN) + fb->GetWorldPoint(ROTATE_CENTER_ORIGIN)) * 0.5;
+    x = (fa->GetWorldAxis1() + fb->GetWorldAxis1()).UnitVector();
+    y = (fa->GetWorldAxis2() + fb->GetWorldAxis2()).UnitVector();
+    z = x.CrossVector(y);
+    y = z.CrossVector(x).UnitVector();
+    p = CTransformAssistant::CreatePoseTransfrom(from, fromX, fromY, middle, x, y);
+  } else {
+    return false;
+  }
+  if (pose) {
+    pose->Identity();
+    pose->PostMultiply();
+    pose->Concatenate(p);
+  }
+  cap->SetCrownPolyData(Posed(cap->GetCrownPolyData(), p));
+  frame->SetFrame(BoxCentre(cap->GetCrownPolyData()), x, y, z);
+  if (base)
+    frame->SetMatrix(base->GetCoordinateSystem()->GetMatrix());
+  else
+    frame->ResetTransform();
+  BuildSproutHatRoot(key);
+  return true;
 }
 
 void ArchSproutHatObject::SetSproutHat(ToothID key, std::unique_ptr<ToothObject> cap, vtkCellPicker* picker) {

@@ -15,6 +15,7 @@ class MolvraData;
 class ToothObject;
 class vtkCellPicker;
 class vtkProp;
+class vtkTransform;
 
 // The eruption caps of one jaw, by cap key (the ToothID of the cap's
 // position). Owned by SproutHatObject, which picks the jaw.
@@ -29,6 +30,15 @@ class MOLVRALIB_API ArchSproutHatObject {
   const StandardTeethFeatures& GetStandardFeatures() const { return m_standardFeatures; }
   void SetRenderer(vtkRenderer* renderer) { m_renderer = renderer; }
 
+  // Builds the cap at position `key` from its standard crown over the
+  // covered teeth (one, or two of this jaw); an existing cap under the key is
+  // kept as it is. False, with nothing changed, when the crown, its
+  // "Mesial", "Distal" or "Root" point is missing or a tooth is of the other
+  // jaw.
+  bool AddSproutHat(ToothID key, const std::vector<ToothID>& covered, vtkCellPicker* picker);
+  // Fits the cap onto its covered teeth; `pose` receives the pose applied.
+  // False when the cap or its teeth are missing.
+  bool PlaceSproutHat(ToothID key, vtkTransform* pose);
   // Stores `cap` under `key`, destroying a cap already stored there.
   void SetSproutHat(ToothID key, std::unique_ptr<ToothObject> cap, vtkCellPicker* picker);
   void SetCoveredTeeth(ToothID key, const std::vector<ToothID>& teeth);

@@ -126,6 +126,16 @@ void SproutHatObject::SetRenderer(vtkRenderer* renderer) {
   for (auto& arch : m_arches) arch->SetRenderer(renderer);
 }
 
+bool SproutHatObject::AddSproutHat(ToothID key, const std::vector<ToothID>& covered) {
+  if (key < 1 || key > 32) return false;
+  return ArchOfKey(key)->AddSproutHat(key, covered, m_picker);
+}
+
+bool SproutHatObject::PlaceSproutHat(ToothID key, vtkTransform* pose) {
+  if (key < 1 || key > 32) return false;
+  return ArchOfKey(key)->PlaceSproutHat(key, pose);
+}
+
 void SproutHatObject::Clear() {
   m_picker->InitializePickList();
   for (auto& arch : m_arches) arch->ClearSproutHats();

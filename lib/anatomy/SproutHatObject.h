@@ -15,6 +15,7 @@ class MolvraData;
 class ToothObject;
 class vtkCellPicker;
 class vtkProp;
+class vtkTransform;
 
 // The eruption caps of both jaws: lookups for the rest of the system and the
 // per-jaw stream block that closes the position file.
@@ -29,6 +30,10 @@ class MOLVRALIB_API SproutHatObject {
   vtkSmartPointer<vtkCellPicker> GetPicker() const { return m_picker; }
   ArchSproutHatObject* GetArchSproutHatObject(ArchType arch) const;
 
+  // Creates the cap at `key` over the covered teeth, then fits it; see
+  // ArchSproutHatObject. False, with nothing changed, when refused.
+  bool AddSproutHat(ToothID key, const std::vector<ToothID>& covered);
+  bool PlaceSproutHat(ToothID key, vtkTransform* pose);
   void Clear();
   void ClearArchSproutHat(ArchType arch);
   void DeleteSproutHat(ToothID key);

@@ -12,6 +12,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkTransform.h>
 
 #include "anatomy/AddSproutHatFB.h"
 #include "anatomy/ArchSproutHatObject.h"
@@ -281,6 +282,84 @@ TEST_F(SproutHatTest, StoredCapsAreShownWhenTheCaseIsOpened) {
   fdis.clear();
   block.GetSproutHatVector(fdis);
   EXPECT_EQ(fdis, (std::vector<int>{ToothIDToFDI(7), ToothIDToFDI(9)}));
+}
+
+TEST_F(SproutHatTest, CapsAreBuiltFromTheStandardCrownAndFittedOverTheirTeeth) {
+  ToothObject* tooth = m_data.GetMouthObject()->GetToothObject(7);
+  tooth->GetCoordinateSystem()->Translate(0.0, 0.7, 0.0);
+  ASSERT_TRUE(m_caps->AddSproutHat(7, {7}));
+  ASSERT_TRUE(m_caps->AddSproutHat(9, {8, 10}));
+  auto pose = vtkSmartPointer<vtkTransform>::New();
+  ASSERT_TRUE(m_caps->PlaceSproutHat(7, pose));
+  ASSERT_TRUE(m_caps->PlaceSproutHat(9, pose));
+
+  ToothObject* single = m_caps->GetSproutHatTooth(7);
+  ToothObject* pair = m_caps->GetSproutHatTooth(9);
+  ASSERT_NE(single, nullptr);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(single->GetToothType(), 6);
+  EXPECT_EQ(pair->GetToothID(), 9);
+  EXPECT_LT((single->GetCoordinateSystem()->GetAxis1() - tooth->GetCoordinateSystem()->GetAxis1()).Length(), 1e-9);
+  EXPECT_LT((single->GetCoordinateSystem()->GetAxis3() - tooth->GetCoordinateSystem()->GetAxis3()).Length(), 1e-9);
+  EXPECT_TRUE(CCommonMethod::isMatrixEqual(single->GetCoordinateSystem()->GetMatrix(),
+                                           tooth->GetCoordinateSystem()->GetMatrix()));
+  // The crown sits where the tooth's crown is, in the tooth's own terms (the
+  // box centres agree up to how the turn changes the cap's box).
+  double capBox[6], toothBox[6];
+  single->GetCrownPolyData()->GetBounds(capBox);
+  tooth->GetCrownPolyData()->GetBounds(toothBox);
+  for (int axis = 0; axis < 3; ++axis)
+    EXPECT_NEAR(capBox[2 * axis] + capBox[2 * axis + 1], toothBox[2 * axis] + toothBox[2 * axis + 1], 1.0);
+  // Over the gap: midway between the two teeth, no transform of its own.
+  CoordinateSystem* a = m_data.GetMouthObject()->GetToothObject(8)->GetCoordinateSystem();
+  CoordinateSystem* b = m_data.GetMouthObject()->GetToothObject(10)->GetCoordinateSystem();
+  const CVector3d middle = (a->GetWorldPoint(ROTATE_CENTER_ORIGIN) + b->GetWorldPoint(ROTATE_CENTER_ORIGIN)) * 0.5;
+  double pairBox[6];
+  pair->GetCrownPolyData()->GetBounds(pairBox);
+  const CVector3d pairCentre((pairBox[0] + pairBox[1]) / 2, (pairBox[2] + pairBox[3]) / 2,
+                             (pairBox[4] + pairBox[5]) / 2);
+  EXPECT_LT((pairCentre - middle).Length(), 3.0);
+  EXPECT_EQ(pair->GetCoordinateSystem()->GetMatrix()->GetElement(1, 3), 0.0);
+  for (ToothObject* cap : {single, pair}) {
+    EXPECT_GT(cap->GetToothPolyData()->GetNumberOfCells(), cap->GetCrownPolyData()->GetNumberOfCells());
+    EXPECT_GT(cap->GetBoundaryLinePolyData()->GetNumberOfPoints(), 8);
+  }
+
+  // One-tooth caps follow; the two-tooth one stays.
+  m_data.GetMouthObject()->GetToothObject(8)->GetCoordinateSystem()->Translate(1.0, 0.0, 0.0);
+  tooth->GetCoordinateSystem()->Translate(1.0, 0.0, 0.0);
+  m_caps->OnTeethMove({7, 8});
+  EXPECT_TRUE(CCommonMethod::isMatrixEqual(single->GetCoordinateSystem()->GetMatrix(),
+                                           tooth->GetCoordinateSystem()->GetMatrix()));
+  EXPECT_EQ(pair->GetCoordinateSystem()->GetMatrix()->GetElement(0, 3), 0.0);
+}
+
+TEST_F(SproutHatTest, RefusedCapsChangeNothing) {
+  ASSERT_TRUE(m_caps->AddSproutHat(7, {7}));
+  ToothObject* cap = m_caps->GetSproutHatTooth(7);
+  struct Refusal {
+    const char* what;
+    ToothID key;
+    std::vector<ToothID> covered;
+    bool taken;
+  };
+  const Refusal refusals[] = {
+      {"a covered tooth of the other jaw", 6, {6, 20}, false},
+      {"a key of the other jaw", 20, {6}, false},
+      {"no covered teeth", 5, {}, false},
+      {"three covered teeth", 5, {4, 5, 6}, false},
+      {"a key out of range", 40, {7}, false},
+      {"a taken key keeps its cap", 7, {8, 10}, true},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(m_caps->AddSproutHat(r.key, r.covered), r.taken) << r.what;
+    EXPECT_EQ(m_caps->GetSproutHatCount(kUpperArch), 1) << r.what;
+    EXPECT_EQ(m_caps->GetSproutHatCount(kLowerArch), 0) << r.what;
+    EXPECT_EQ(m_caps->GetSproutHatTooth(7), cap) << r.what;
+    std::vector<ToothID> covered;
+    m_caps->GetArchSproutHatObject(kUpperArch)->GetCoveredTeeth(7, covered);
+    EXPECT_EQ(covered, std::vector<ToothID>{7}) << r.what;
+  }
 }
 
 }  // namespace
