@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include <json/json.h>
@@ -38,7 +39,13 @@ StandardTeethFeatures ParseStandardTeethFeatures(const std::string& text, ArchTy
   builder["stackLimit"] = 64;
   std::string errors;
   std::istringstream stream(text);
-  if (!Json::parseFromStream(builder, stream, &root, &errors) || !root.isObject()) return features;
+  // The parser throws past its nesting limit rather than failing.
+  try {
+    if (!Json::parseFromStream(builder, stream, &root, &errors) || !root.isObject()) return features;
+  } catch (const std::exception& e) {
+    LOG_WARNING("standard tooth features cannot be read: ", e.what());
+    return features;
+  }
   for (ToothID id = 16 * arch + 1; id <= 16 * arch + 16; ++id) {
     const std::string name = std::to_string(id);
     const Json::Value* entries = root.find(name.data(), name.data() + name.size());

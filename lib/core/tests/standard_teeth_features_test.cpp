@@ -68,6 +68,15 @@ TEST(StandardTeethFeaturesTest, AnArrayMemberWithoutNamesStillGetsAnEmptyEntry) 
   EXPECT_TRUE(features.at(3).empty());
 }
 
+// Nesting deeper than the parser takes made it throw out of the reader.
+TEST(StandardTeethFeaturesTest, DeepNestingGivesNoEntries) {
+  for (int depth : {80, 5000}) {
+    const std::string json = "{\"1\": [{\"FA\": " + std::string(depth, '[') + "\"1,2,3\"" + std::string(depth, ']') +
+                             "}], \"2\": [{\"FA\": \"1,2,3\"}]}";
+    EXPECT_TRUE(ParseStandardTeethFeatures(json, kUpperArch).empty()) << depth;
+  }
+}
+
 TEST(StandardTeethFeaturesTest, AMissingFileGivesNoEntries) {
   const std::string dir = molvra::test::MakeTempDir("standard-features");
   EXPECT_TRUE(ReadStandardTeethFeatures(dir + "/none.json", kUpperArch).empty());
