@@ -1,10 +1,12 @@
 #include "anatomy/SproutHatObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <istream>
 #include <ostream>
 
 #include <vtkActor.h>
+#include <vtkCellArray.h>
 #include <vtkCellPicker.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
@@ -49,6 +51,28 @@ vtkSmartPointer<vtkTransform> JawTransform(MolvraData* data, ArchType arch) {
   return jaw ? jaw->GetArchTransform() : nullptr;
 }
 
+// A cap crown is a triangle mesh: the tooth meshes built from it are
+// decimated in the background, and the decimation does not survive cells of
+// other kinds or triangles that repeat a point.
+bool IsTriangleMesh(vtkPolyData* mesh) {
+  if (!mesh || mesh->GetNumberOfCells() == 0 || mesh->GetNumberOfCells() != mesh->GetNumberOfPolys()) return false;
+  const vtkIdType points = mesh->GetNumberOfPoints();
+  for (vtkIdType i = 0; i < points; ++i) {
+    const double* p = mesh->GetPoint(i);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
+  }
+  vtkCellArray* polys = mesh->GetPolys();
+  vtkIdType n = 0;
+  const vtkIdType* ids = nullptr;
+  for (polys->InitTraversal(); polys->GetNextCell(n, ids);) {
+    if (n != 3) return false;
+    for (int k = 0; k < 3; ++k)
+      if (ids[k] < 0 || ids[k] >= points) return false;
+    if (ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2]) return false;
+  }
+  return true;
+}
+
 // One cap record as read, before anything reaches the jaw.
 struct CapRecord {
   std::int32_t key = -1;
@@ -64,7 +88,7 @@ bool ReadRecord(std::istream& in, ArchType& arch, vtkSmartPointer<vtkTransform> 
   if (arch < 0 && record.key >= 1 && record.key <= 32) arch = GetArchTypeOfTooth(record.key);
   if (!IsToothOfArch(record.key, arch) || !IsToothOfArch(toothId, arch)) return false;
   vtkSmartPointer<vtkPolyData> crown = CPolydataMethods::ReadpdFromFile(in, 0);
-  if (!crown) return false;
+  if (!crown || !IsTriangleMesh(crown)) return false;
   if (!CBinaryStream::ReadInt32(in, n) || n < 1 || n > 2) return false;
   for (std::int32_t k = 0; k < n; ++k) {
     std::int32_t id = -1;

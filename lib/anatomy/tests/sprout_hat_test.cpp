@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -6,7 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCellArray.h>
 #include <vtkCellPicker.h>
+#include <vtkPoints.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
@@ -134,6 +138,10 @@ TEST_F(SproutHatTest, BlockRoundTripKeepsKeysTeethCrownsAndTransforms) {
   vtkMatrix4x4* written = gap->GetCoordinateSystem()->GetMatrix();
   for (int k = 0; k < 16; ++k) EXPECT_DOUBLE_EQ(written->GetElement(k / 4, k % 4), k % 5 == 0 ? 1.0 : 0.0);
   EXPECT_EQ(Block(kLowerArch), std::string(4, '\0'));
+  // MOLVRA_FUZZ_SEED_DIR: leave the block there for the cap-block fuzz target
+  // (its first byte picks the jaw).
+  if (const char* seeds = std::getenv("MOLVRA_FUZZ_SEED_DIR"))
+    std::ofstream(std::string(seeds) + "/caps.bin", std::ios::binary) << '\0' << upper;
 
   SproutHatObject copy(&m_data);
   std::istringstream in(upper, std::ios::binary);
@@ -225,8 +233,49 @@ TEST_F(SproutHatTest, DamagedBlocksAreRefusedAndTheCapsStayAsTheyWere) {
       {"covered tooth of the other jaw", withInt(meshEnd + 4, 30)},
       {"random bytes", noise},
   };
+  // A record around a crown of our choosing.
+  auto withCrown = [&](vtkPolyData* crown) {
+    std::ostringstream out(std::ios::binary);
+    CBinaryStream::WriteInt32(out, 1);
+    CBinaryStream::WriteInt32(out, 7);
+    CBinaryStream::WriteInt32(out, 7);
+    CPolydataMethods::WritepdInToFile(out, crown, 0);
+    CBinaryStream::WriteInt32(out, 1);
+    CBinaryStream::WriteInt32(out, 7);
+    m_caps->GetSproutHatTooth(7)->GetCoordinateSystem()->WriteToFile(out);
+    return out.str();
+  };
+  auto mesh = [](std::vector<std::vector<vtkIdType>> cells, bool lines) {
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    for (int k = 0; k < 4; ++k) points->InsertNextPoint(k, k * k, 1.0);
+    auto array = vtkSmartPointer<vtkCellArray>::New();
+    for (const auto& cell : cells) array->InsertNextCell(static_cast<vtkIdType>(cell.size()), cell.data());
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->SetPoints(points);
+    if (lines)
+      out->SetLines(array);
+    else
+      out->SetPolys(array);
+    return out;
+  };
+  const Damage crowns[] = {
+      {"a triangle that repeats a point", withCrown(mesh({{0, 1, 2}, {1, 1, 3}}, false))},
+      {"a quad", withCrown(mesh({{0, 1, 2, 3}}, false))},
+      {"a crown of lines", withCrown(mesh({{0, 1}, {1, 2}}, true))},
+      {"an empty crown", withCrown(mesh({}, false))},
+  };
+  {
+    // The same record with a sound crown is taken.
+    SproutHatObject other(&m_data);
+    std::istringstream in(withCrown(mesh({{0, 1, 2}, {1, 3, 2}}, false)), std::ios::binary);
+    EXPECT_TRUE(other.LoadSproutHat(kUpperArch, in));
+  }
   ToothObject* kept = AddCap(9, {8, 10});
-  for (const Damage& d : damages) {
+  std::vector<const Damage*> all;
+  for (const Damage& d : damages) all.push_back(&d);
+  for (const Damage& d : crowns) all.push_back(&d);
+  for (const Damage* damage : all) {
+    const Damage& d = *damage;
     std::istringstream in(d.bytes, std::ios::binary);
     EXPECT_FALSE(m_caps->LoadSproutHat(kUpperArch, in)) << d.what;
     EXPECT_EQ(m_caps->GetSproutHatCount(kUpperArch), 2) << d.what;
