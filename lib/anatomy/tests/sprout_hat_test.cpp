@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 #include <vtkActor.h>
 #include <vtkCellArray.h>
+#include <vtkCamera.h>
 #include <vtkCellPicker.h>
+#include <vtkImageData.h>
+#include <vtkPNGWriter.h>
+#include <vtkWindowToImageFilter.h>
+#include <vtkProperty.h>
 #include <vtkPoints.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
@@ -409,6 +414,62 @@ TEST_F(SproutHatTest, RefusedCapsChangeNothing) {
     m_caps->GetArchSproutHatObject(kUpperArch)->GetCoveredTeeth(7, covered);
     EXPECT_EQ(covered, std::vector<ToothID>{7}) << r.what;
   }
+}
+
+// A cap in the gap between 8 and 10, seen along the crowns: it fills the gap
+// where the picture without it shows the background.
+TEST_F(SproutHatTest, ScreenshotOfACapOverAGap) {
+  vtkNew<vtkRenderWindow> window;
+  window->SetSize(480, 360);
+  window->SetOffScreenRendering(1);
+  vtkNew<vtkRenderer> renderer;
+  renderer->SetBackground(0.1, 0.1, 0.2);
+  window->AddRenderer(renderer);
+  for (ToothID id : {6, 7, 8, 10, 11}) {
+    vtkActor* actor = m_data.GetMouthObject()->GetToothObject(id)->GetToothActor();
+    actor->VisibilityOn();
+    renderer->AddActor(actor);
+  }
+  renderer->GetActiveCamera()->SetViewUp(0, 0, -1);
+  renderer->ResetCamera();
+  auto grab = [&] {
+    window->Render();
+    vtkNew<vtkWindowToImageFilter> filter;
+    filter->SetInput(window);
+    filter->ReadFrontBufferOff();
+    filter->Update();
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->DeepCopy(filter->GetOutput());
+    return image;
+  };
+  vtkSmartPointer<vtkImageData> without = grab();
+  m_caps->SetRenderer(renderer);
+  ASSERT_TRUE(m_caps->AddSproutHat(9, {8, 10}));
+  ASSERT_TRUE(m_caps->PlaceSproutHat(9, nullptr));
+  ToothObject* cap = m_caps->GetSproutHatTooth(9);
+  cap->GetToothActor()->GetProperty()->SetColor(1.0, 0.6, 0.1);
+  vtkSmartPointer<vtkImageData> with = grab();
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputData(with);
+  writer->SetFileName((OutputDir() + "/sprout_hat_over_gap.png").c_str());
+  writer->Write();
+
+  double box[6];
+  cap->GetToothActor()->GetBounds(box);
+  renderer->SetWorldPoint((box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2, 1.0);
+  renderer->WorldToDisplay();
+  const double* centre = renderer->GetDisplayPoint();
+  int changed = 0, orange = 0;
+  for (int dy = -6; dy <= 6; ++dy)
+    for (int dx = -6; dx <= 6; ++dx) {
+      const int x = static_cast<int>(centre[0]) + dx, y = static_cast<int>(centre[1]) + dy;
+      const auto* a = static_cast<unsigned char*>(without->GetScalarPointer(x, y, 0));
+      const auto* b = static_cast<unsigned char*>(with->GetScalarPointer(x, y, 0));
+      if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) ++changed;
+      if (b[0] > b[2] + 40) ++orange;
+    }
+  EXPECT_GT(changed, 100) << "the cap does not show in the gap";
+  EXPECT_GT(orange, 100) << "the gap does not show the cap's colour";
 }
 
 }  // namespace
