@@ -148,7 +148,7 @@ bool MouthObject::LoadEnvironmentStateBeforeClose(bool& upperRestored, bool& low
 
   // The two cap blocks close the file; check them before anything is applied.
   const std::streampos caps = in.tellg();
-  if (!SproutHatObject::SkipSproutHat(in) || !SproutHatObject::SkipSproutHat(in)) {
+  if (!SproutHatObject::SkipSproutHat(in, kUpperArch) || !SproutHatObject::SkipSproutHat(in, kLowerArch)) {
     LOG_ERR("position file damaged in its eruption caps; positions not restored");
     return false;
   }

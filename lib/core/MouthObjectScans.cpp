@@ -37,6 +37,7 @@
 #include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
 #include "core/ScanImport.h"
+#include "core/StandardTeethFeatures.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
@@ -583,54 +584,21 @@ void MouthObject::LoadStandardTeeth() {
   LoadStandardTeethFeatures();
 }
 
-namespace {
-
-// "x,y,z" into the point; anything else leaves it alone. Each part is read
-// for its leading number (0 when there is none).
-void ReadTriple(const Json::Value& value, CVector3d& point) {
-  if (!value.isString()) return;
-  const std::vector<std::string> parts = SplitString(value.asString(), ',');
-  if (parts.size() != 3) return;
-  point = CVector3d(std::atof(parts[0].c_str()), std::atof(parts[1].c_str()), std::atof(parts[2].c_str()));
-}
-
-}  // namespace
-
 void MouthObject::LoadStandardTeethFeatures() {
-  const std::string path = GetExePath(false) + "StandardTooth/features.json";
-  std::ifstream in(fs::u8path(AnsiToUtf8(path)));
-  if (!in.is_open()) {
-    LOG_WARNING("no standard tooth features at ", path);
-    return;
-  }
-  std::string text;
-  for (std::string line; std::getline(in, line);) text += line + "\n";
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::istringstream stream(text);
-  if (!Json::parseFromStream(builder, stream, &root, &errors) || !root.isObject()) {
-    LOG_WARNING("standard tooth features at ", path, " cannot be read: ", errors);
-    return;
-  }
-  const Json::Value& members = root;
-  for (ToothID id = 1; id <= 32; ++id) {
-    const Json::Value& entries = members[std::to_string(id)];
-    if (!entries.isArray()) continue;
-    CVector3d fa(0, 0, 0), faUp(0, 0, 0), rootPoint(0, 0, 0);
-    for (const Json::Value& entry : entries) {
-      if (!entry.isObject()) continue;
-      // A malformed value is not used, so the last well-formed one wins.
-      if (entry.isMember("FA")) ReadTriple(entry["FA"], fa);
-      if (entry.isMember("FAUp")) ReadTriple(entry["FAUp"], faUp);
-      if (entry.isMember("Root")) ReadTriple(entry["Root"], rootPoint);
+  const std::string path = StandardTeethFeaturesPath();
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    for (const auto& [id, points] : ReadStandardTeethFeatures(path, arch)) {
+      ToothObject* tooth = GetToothObject(id);
+      if (!tooth) continue;
+      auto point = [&points = points](const char* name) {
+        const auto found = points.find(name);
+        return found == points.end() ? CVector3d() : found->second;
+      };
+      ToothFeatureObject* features = tooth->GetToothFeatureObject();
+      features->SetReferencePoint(point("FA"));
+      features->SetStandardFAUpPoint(point("FAUp"));
+      features->SetStandardRootPoint(point("Root"));
+      tooth->FitStandardTooth();
     }
-    ToothObject* tooth = GetToothObject(id);
-    if (!tooth) continue;
-    ToothFeatureObject* features = tooth->GetToothFeatureObject();
-    features->SetReferencePoint(fa);
-    features->SetStandardFAUpPoint(faUp);
-    features->SetStandardRootPoint(rootPoint);
-    tooth->FitStandardTooth();
   }
 }

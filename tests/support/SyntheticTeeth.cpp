@@ -272,7 +272,14 @@ void WriteStandardTeeth(const std::string& folder, const StandardTeethOptions& o
     else
       json << "\"FA\": \"" << Triple(tooth.faPoint) << "\"";
     if (id == options.duplicateFaTooth) json << ", \"FA\": \"" << Triple(tooth.faPoint + CVector3d(0, 0, 1)) << "\"";
-    json << ", \"FAUp\": \"" << Triple(tooth.faUpPoint) << "\", \"Root\": \"" << Triple(tooth.rootApex) << "\"}]"
+    // The contact points sit on the crown's outline along axis 1, a quarter
+    // of the crown height above the gum line; mesial is +axis 1.
+    const double height = CrownShapeOfTooth(id).height;
+    const double reach = 0.5 * tooth.width * std::sqrt(1.0 - 0.0625);
+    const CVector3d mesial = tooth.origin + tooth.axis1 * reach + tooth.axis3 * (0.25 * height);
+    const CVector3d distal = tooth.origin - tooth.axis1 * reach + tooth.axis3 * (0.25 * height);
+    json << ", \"FAUp\": \"" << Triple(tooth.faUpPoint) << "\", \"Root\": \"" << Triple(tooth.rootApex) << "\""
+         << ", \"Mesial\": \"" << Triple(mesial) << "\", \"Distal\": \"" << Triple(distal) << "\"}]"
          << (id < 32 ? ",\n" : "\n");
   }
   json << "}\n";

@@ -66,7 +66,7 @@ SyntheticJaw MakeSyntheticJaw(int targetTriangles, int arch /* 0 upper, 1 lower 
 
 // Writes folder/StandardTooth/1.stl .. 32.stl (small crowns, a few hundred
 // triangles, in their own frame) and folder/StandardTooth/features.json with
-// "FA", "FAUp", "Root" as "x,y,z" texts per tooth. Options add faults.
+// "FA", "FAUp", "Root", "Mesial", "Distal" as "x,y,z" texts per tooth. Options add faults.
 struct StandardTeethOptions {
   int duplicateFaTooth = 0;  // this tooth's object carries "FA" twice (second wins in most readers)
   int malformedTooth = 0;    // this tooth's "FA" is "1,2"

@@ -8,6 +8,7 @@
 
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/StandardTeethFeatures.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "tests/support/StandardToothFolder.h"
@@ -61,4 +62,22 @@ TEST(ShippedStandardTeethTest, ANewCaseFitsTheShippedTeethOntoItsTeeth) {
     EXPECT_GT(feature->GetStandardRootPoint().Length(), 0.0) << id;
   }
   fs::remove_all(dir);
+}
+
+// Every shipped position carries the five named points, and the contact
+// points lie across the crown along its mesio-distal axis.
+TEST(ShippedStandardTeethTest, EveryPositionHasItsFiveNamedPoints) {
+  StandardToothFolder folder(StandardToothFolder::Use::kShipped);
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    const StandardTeethFeatures features = ReadStandardTeethFeatures(folder.Folder() + "/features.json", arch);
+    ASSERT_EQ(features.size(), 16u) << arch;
+    for (const auto& [id, points] : features) {
+      for (const char* name : {"FA", "FAUp", "Root", "Mesial", "Distal"})
+        EXPECT_EQ(points.count(name), 1u) << id << name;
+      const double width = CrownShapeOfTooth(id).halfWidth * 2.0;
+      const double span = (points.at("Mesial") - points.at("Distal")).Length();
+      EXPECT_GT(span, 0.8 * width) << id;
+      EXPECT_LE(span, width + 1e-6) << id;
+    }
+  }
 }
