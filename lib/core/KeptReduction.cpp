@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -14,6 +15,8 @@
 #endif
 
 #include <vtkCallbackCommand.h>
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
 #include <vtkCommand.h>
 #include <vtkNew.h>
 #include <vtkQuadricDecimation.h>
@@ -28,7 +31,36 @@ void StopWhenCancelled(vtkObject* caller, unsigned long, void* clientData, void*
     static_cast<vtkQuadricDecimation*>(caller)->SetTargetReduction(0.0);
 }
 
+// The decimation takes triangles only and crashes on other cells, triangles
+// that repeat a point or non-finite points: such a mesh is kept as it is.
+bool IsCleanTriangleMesh(vtkPolyData* mesh) {
+  if (!mesh || mesh->GetNumberOfVerts() || mesh->GetNumberOfLines() || mesh->GetNumberOfStrips()) return false;
+  vtkPoints* points = mesh->GetPoints();
+  if (!points) return mesh->GetNumberOfPolys() == 0;
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+    double p[3];
+    points->GetPoint(i, p);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
+  }
+  vtkCellArray* polys = mesh->GetPolys();
+  auto it = vtk::TakeSmartPointer(polys->NewIterator());
+  for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+    vtkIdType n = 0;
+    const vtkIdType* ids = nullptr;
+    it->GetCurrentCell(n, ids);
+    if (n != 3 || ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2]) return false;
+    for (int k = 0; k < 3; ++k)
+      if (ids[k] < 0 || ids[k] >= points->GetNumberOfPoints()) return false;
+  }
+  return true;
+}
+
 vtkSmartPointer<vtkPolyData> Decimated(vtkPolyData* mesh, double reduction, const std::atomic<bool>* cancel) {
+  if (!IsCleanTriangleMesh(mesh)) {
+    auto kept = vtkSmartPointer<vtkPolyData>::New();
+    if (mesh) kept->DeepCopy(mesh);
+    return kept;
+  }
   vtkNew<vtkQuadricDecimation> decimation;
   decimation->SetInputData(mesh);
   decimation->SetTargetReduction(reduction);

@@ -3,6 +3,7 @@
 // meshes as they are at the save, on the spot, gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,12 +11,14 @@
 #include <sstream>
 #include <vector>
 
+#include <vtkCellArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkQuadricDecimation.h>
 
 #include "core/ArchObject.h"
+#include "core/KeptReduction.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
@@ -216,3 +219,58 @@ INSTANTIATE_TEST_SUITE_P(Changes, CaseFileReductionTest, ::testing::ValuesIn(kCh
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A small clean triangle fan, then one kind of damage per row.
+vtkSmartPointer<vtkPolyData> DamagedFan(int kind) {
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  points->InsertNextPoint(0, 0, 0);
+  for (int i = 0; i < 12; ++i) points->InsertNextPoint(std::cos(i * 0.5), std::sin(i * 0.5), 0.1 * (i % 2));
+  vtkNew<vtkCellArray> polys;
+  for (vtkIdType i = 1; i < 12; ++i) {
+    const vtkIdType tri[3] = {0, i, i + 1};
+    polys->InsertNextCell(3, tri);
+  }
+  vtkNew<vtkCellArray> lines;
+  if (kind == 1) {
+    const vtkIdType line[2] = {1, 2};
+    lines->InsertNextCell(2, line);
+  }
+  if (kind == 2) {
+    const vtkIdType repeated[3] = {3, 3, 4};
+    polys->InsertNextCell(3, repeated);
+  }
+  if (kind == 3) {
+    const vtkIdType quad[4] = {1, 2, 3, 4};
+    polys->InsertNextCell(4, quad);
+  }
+  if (kind == 4) points->SetPoint(5, std::nan(""), 0, 0);
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  if (kind == 1) mesh->SetLines(lines);
+  return mesh;
+}
+
+}  // namespace
+
+// The decimation crashes on anything but a clean triangle mesh (a crown read
+// from a damaged file can be one): such a mesh is kept unreduced.
+TEST(KeptReductionTest, AMeshThatIsNotCleanTrianglesIsKeptAsItIs) {
+  for (int kind : {1, 2, 3, 4}) {
+    SCOPED_TRACE(kind);
+    vtkSmartPointer<vtkPolyData> mesh = DamagedFan(kind);
+    KeptReduction reduction(&KeptReduction::ReducedCopyRule);
+    reduction.Start(mesh);
+    vtkSmartPointer<vtkPolyData> kept = reduction.Get(mesh);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetNumberOfPoints(), mesh->GetNumberOfPoints());
+    EXPECT_EQ(kept->GetNumberOfCells(), mesh->GetNumberOfCells());
+  }
+  // A clean one is still reduced.
+  vtkSmartPointer<vtkPolyData> clean = DamagedFan(0);
+  KeptReduction reduction(&KeptReduction::ReducedCopyRule);
+  reduction.Start(clean);
+  EXPECT_LT(reduction.Get(clean)->GetNumberOfPolys(), clean->GetNumberOfPolys());
+}
