@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 #include "IniSetting.h"
@@ -30,6 +31,20 @@ const char kFormStyle[] =
     "QPushButton#btnSave{background-color:#4186AA;border:none;border-radius:8px;color:#FFFFFF;font-size:16px;}"
     "QPushButton#btnSave:hover{background-color:#366F8D;}"
     "QPushButton#btnSave:pressed{background-color:#2F627C;}";
+
+QLabel* NamedLabel(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+
+QPushButton* FlatButton(const char* name, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
 
 void CentreOnScreen(QWidget* window) {
   const QRect screen = QApplication::primaryScreen()->geometry();

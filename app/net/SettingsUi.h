@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // Small pieces the settings dialog and its pages and dialogs share.
@@ -15,6 +16,10 @@ QString ByLanguage(const char* english, const char* chinese);
 bool IsEnglishStrict();
 // The look of the account dialogs' fields and save buttons.
 extern const char kFormStyle[];
+// A label or a flat, pointing-hand push button with an object name for the
+// pages' style sheets.
+QLabel* NamedLabel(const char* name, QWidget* parent);
+QPushButton* FlatButton(const char* name, QWidget* parent);
 // Moves a parentless dialog to the middle of the primary screen.
 void CentreOnScreen(QWidget* window);
 // The 420 x 220 box with a bold title, the text and only the confirm button;

@@ -38,22 +38,10 @@ bool HasChineseCharacter(const QString& text) {
   return false;
 }
 
-QLabel* NamedLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  return label;
-}
-
-QPushButton* FlatButton(const char* name, QWidget* parent) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(name);
-  button->setFlat(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setMaximumWidth(60);
-  return button;
-}
-
 }  // namespace
+
+using settings_ui::FlatButton;
+using settings_ui::NamedLabel;
 
 SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("SoftwareSettingWidgetClass");
@@ -81,6 +69,7 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   m_labLanguageIntro = NamedLabel("labLanguageIntro", right);
   m_labLanguage = NamedLabel("labLanguage", right);
   m_btnModifyLanguage = FlatButton("btnModifyLanguage", right);
+  m_btnModifyLanguage->setMaximumWidth(60);
   // "language" does not fit in 60 px at 15 px.
   m_btnModifyLanguage->setMaximumWidth(80);
   auto* line = new QFrame(right);
@@ -92,6 +81,7 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   m_labWorkDir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   m_labWorkDir->setWordWrap(true);
   m_btnModifyWorkDir = FlatButton("btnModifyWorkDir", right);
+  m_btnModifyWorkDir->setMaximumWidth(60);
   rightColumn->addWidget(m_labLanguageTitle);
   rightColumn->addWidget(m_labLanguageIntro);
   auto* languageRow = new QHBoxLayout();

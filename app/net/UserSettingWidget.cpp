@@ -25,21 +25,10 @@ const char kPageStyle[] =
     "QPushButton#btnLogout{border:none;background:transparent;font-size:15px;color:#D32029;text-align:left;}"
     "QFrame#lineRow{background-color:#DFDFDF;border:none;}";
 
-QPushButton* FlatButton(const char* name, QWidget* parent) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(name);
-  button->setFlat(true);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
-}
-
-QLabel* NamedLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  return label;
-}
-
 }  // namespace
+
+using settings_ui::FlatButton;
+using settings_ui::NamedLabel;
 
 UserSettingWidget::UserSettingWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("UserSettingWidgetClass");
