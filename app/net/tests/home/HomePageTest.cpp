@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -95,17 +94,13 @@ TEST_F(HomePageTest, WithoutTheNewCasePermissionOnlyTheListCanOpenTheCreationPag
 TEST_F(HomePageTest, TheCaseListButtonIsLockedForTwoSeconds) {
   MainPageDialog home;
   QSignalSpy hidden(&home, &MainPageDialog::closeParent);
-  QElapsedTimer sinceClick;
-  sinceClick.start();
   QTest::mouseClick(Button(home, "btnPatientList"), Qt::LeftButton);
   QPointer<PatientListFramelessWindow> first = home.GetPatientListWindow();
   ASSERT_FALSE(first.isNull());
-  // The list's first load may wait on the network; on a loaded machine that
-  // can outlast the lock, and then a second click is a new click.
-  const bool stillLocked = sinceClick.elapsed() < 1900;
+  // The lock starts once the list has opened, so a click right after it is ignored.
   QTest::mouseClick(Button(home, "btnPatientList"), Qt::LeftButton);
-  if (stillLocked) EXPECT_EQ(home.GetPatientListWindow(), first.data());
-  ASSERT_EQ(hidden.count(), stillLocked ? 1 : 2);
+  EXPECT_EQ(home.GetPatientListWindow(), first.data());
+  ASSERT_EQ(hidden.count(), 1);
   EXPECT_EQ(hidden[0][0].toBool(), false);
   // The lock runs for 2000 ms from the end of the list's opening.
   ASSERT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnPatientList")->isEnabled(); }, 5000));
