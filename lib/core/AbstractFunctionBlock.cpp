@@ -59,4 +59,7 @@ bool AbstractFunctionBlock::GetArchExist(ArchType arch) const {
   return exist == kBothArch || (arch != kNoArch && exist == arch);
 }
 
-void AbstractFunctionBlock::Render() { m_renderWindowManager->Render(); }
+// A block driven without a window (tools, headless runs) has nothing to draw.
+void AbstractFunctionBlock::Render() {
+  if (m_renderWindowManager) m_renderWindowManager->Render();
+}

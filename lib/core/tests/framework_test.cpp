@@ -75,6 +75,17 @@ TEST(FunctionBlock, BaseHandlersConsumeNothing) {
   EXPECT_FALSE(block.MouseWheelRolling(true));
 }
 
+// Blocks are built and driven without a window in the library's own tools and
+// tests; a render request then has nothing to draw.
+TEST(FunctionBlock, RenderWithoutAWindowDoesNothing) {
+  struct Plain : AbstractFunctionBlock {
+    void OnFBOpen() override {}
+    void OnFBClose() override {}
+  } block;
+  block.Render();  // crashed on the missing window before
+  EXPECT_FALSE(block.GetIsFBOpened());
+}
+
 TEST(FunctionBlock, ArchExistFollowsCase) {
   struct Case {
     bool upper, lower;
