@@ -77,6 +77,11 @@ bool CaseServerProcess::StartStore(const QString& storeDir, const QByteArray& sc
 
 bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
   Stop();
+  // A restart must read the new server's port, not the old one's line.
+  output_.clear();
+  error_.clear();
+  port_ = -1;
+  pagesPort_ = -1;
   QFile::remove(dir_.filePath("requests.jsonl"));
   arguments << "--port"
             << "0"

@@ -261,6 +261,15 @@ TEST_F(DemoServerTest, ObjectsDownloadOnlyThroughTheSignedUrlsOfTheFileList) {
   return ::testing::AssertionSuccess();
 }
 
+TEST(CaseServerRestart, ASecondStartAnswersOnTheNewServersPort) {
+  CaseServerProcess server;
+  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
+  server.Stop();
+  ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
+  // The old server is gone: only the new port answers.
+  EXPECT_NE(HttpExchange("GET", QUrl(server.BaseUrl() + "/")).status, 0);
+}
+
 TEST(CaseServerUrls, SignedUrlsExpire) {
   CaseServerProcess server;
   ASSERT_TRUE(StartDemoWithAndLogIn(server, "--url-ttl", "1"));
