@@ -71,6 +71,13 @@ TEST_F(PlanTest, TheJawMoveStepIsTheLastStageOnlyWhenThePlanMovesTheJaw) {
   upper->SetArchTransform(jaw);
   upper->GetArchMoveStep(step);
   EXPECT_EQ(step, upper->GetStepNum());
+  jaw->Translate(5, 0, 0);  // the plan keeps its own copy
+  EXPECT_NE(Elements(upper->GetArchTransform()->GetMatrix()), Elements(jaw->GetMatrix()));
+
+  upper->RestoreArchTransform();
+  vtkTransform* jawTransform = mouth->GetArchObject(kUpperArch)->GetArchTransform();
+  jawTransform->Update();
+  EXPECT_EQ(Elements(jawTransform->GetMatrix()), Elements(upper->GetArchTransform()->GetMatrix()));
 }
 
 TEST_F(PlanTest, AStagePastTheEndShowsTheLastStageOnce) {

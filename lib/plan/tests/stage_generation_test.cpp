@@ -10,6 +10,8 @@ namespace {
 constexpr ToothID kTooth = 6;
 constexpr ToothID kOtherTooth = 11;
 
+ToothMotion Shift(double x) { return {0, {0, 0, 1}, {x, 0, 0}}; }
+
 struct CountRow {
   const char* name;
   ToothMotion motion;
@@ -140,6 +142,22 @@ TEST_F(PlanTest, ANonLocalPlanKeepsItsNodeStepsAndOnlyNodeZeroGoesToStageZero) {
   ASSERT_TRUE(upper->GenerateStages());
   EXPECT_EQ(upper->GetNodeStep(1), 5);
   EXPECT_EQ(upper->GetNodeStep(2), 7);
+}
+
+TEST_F(PlanTest, StageRangesAreSetOnceAndResetToTheWholePlan) {
+  Move(kTooth, Shift(1.0));
+  upper->AddNode();
+  Tooth(kOtherTooth)->SetIsPullOut(true);
+  Move(kTooth, Shift(0.5));
+  upper->AddNode();
+  ASSERT_TRUE(upper->GenerateStages());
+  const ToothStageInfo& info = upper->GetToothStageInfos().at(kTooth);
+  EXPECT_EQ(info.stageRangeBegin, 0);
+  EXPECT_EQ(info.stageRangeEnd, 4);  // the stage count when the range was first set
+  upper->ResetSingleToothState(kTooth);
+  EXPECT_EQ(info.stageRangeEnd, 6);
+  upper->ResetSingleToothState(kOtherTooth);  // pulled out by the end: kept
+  EXPECT_EQ(upper->GetToothStageInfos().at(kOtherTooth).stageRangeEnd, 4);
 }
 
 TEST_F(PlanTest, GenerateStagesRefusesANodeOtherThanTheLastThatLacksATooth) {
