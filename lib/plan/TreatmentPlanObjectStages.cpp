@@ -13,13 +13,9 @@ namespace {
 constexpr double kEqualElement = 0.001;  // matrix elements closer than this are equal
 constexpr double kAnyMotion = 1e-6;      // mm or degrees: any motion above this needs a stage
 constexpr double kSkipStep = 1e-5;       // per-stage turn or shift at or below this is left out
-// A quotient within this of a whole number is that number, so that a motion
-// of exactly k paces (0.75 mm at 0.25) is not pushed to k + 1 by the rounding
-// of the placements' products.
-constexpr double kWholeStage = 1e-9;
 
 int StagesFor(double amount, double pace) {
-  int n = static_cast<int>(std::ceil(amount / pace - kWholeStage));
+  int n = static_cast<int>(std::ceil(amount / pace));
   if (amount > kAnyMotion && n <= 0) n = 1;
   return std::max(n, 0);
 }

@@ -33,9 +33,9 @@ bool MovingIn(const TeethMoveInfo& table, ToothID id, int stage) {
 }
 
 TEST_F(PlanTest, AToothIsFlaggedAtTheStageBeforeItMovesAndAtTheLastStageItMovedInto) {
-  // kOtherTooth moves only between stages 3 and 4.
+  // kOtherTooth moves only between stages 3 and 4, turning a little.
   const std::vector<std::map<ToothID, ToothMotion>> nodes = {
-      {}, {{kTooth, Shift(0.75)}}, {{kOtherTooth, Shift(0.25)}}, {{kTooth, Shift(0.5)}}};
+      {}, {{kTooth, Shift(0.75)}}, {{kOtherTooth, {2.5, {0.2, 0.5, 1}, {0.2, 0.1, 0}}}}, {{kTooth, Shift(0.5)}}};
   for (bool fourIsLast : {false, true}) {
     SCOPED_TRACE(fourIsLast ? "4 is the last stage" : "the plan goes on to stage 6");
     upper->ResetPlan();
