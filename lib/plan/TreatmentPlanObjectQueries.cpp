@@ -215,6 +215,8 @@ void TreatmentPlanObject::GetAttachmentInfo(int stage, std::vector<AttachmentInf
     vtkNew<vtkTransformPolyDataFilter> filter;
     filter->SetInputData(mesh);
     filter->SetTransform(t);
+    // Placed in double precision, so that the stage adds no rounding of its own.
+    filter->SetOutputPointsPrecision(vtkAlgorithm::DOUBLE_PRECISION);
     filter->Update();
     AttachmentInfoForPrint info;
     info.toothId = live && live->GetToothObject() ? live->GetToothObject()->GetToothID() : record->toothId;
