@@ -180,6 +180,9 @@ TEST_F(PlanTest, ShowingAStageSkipsTeethWithoutAPlacementThere) {
   upper->SetData(&data, mouth);
   ASSERT_GT(upper->GetStepNum(), 0);
   ASSERT_TRUE(upper->GetToothStepTransforms(UpperTeeth().back()).empty());
+  // The teeth before the failure keep their stages.
+  EXPECT_EQ(upper->GetToothStepTransforms(UpperTeeth().front()).size(),
+            static_cast<std::size_t>(upper->GetStepNum() + 1));
 
   const std::array<double, 16> before = Elements(FrameMatrix(UpperTeeth().back()));
   std::vector<ToothID> shown;

@@ -27,6 +27,7 @@ TEST_F(PlanTest, StagesOneToothNeedsFollowThePacesAndTheShorterTurn) {
       {"350 degrees", {350, {0.3, 0.2, 1}, {}}, false, 4},
       {"0.3 mm with 10 degrees", {10, {1, 0, 0}, {0.3, 0, 0}}, false, 4},
       {"every element within 0.001", {0, {0, 0, 1}, {0.001, -0.001, 0.0005}}, false, 0},
+      {"one element 0.0011 off", {0, {0, 0, 1}, {0.0011, 0, 0}}, false, 1},
       {"pulled out in the later node", {0, {0, 0, 1}, {2.0, 0, 0}}, true, 0},
   };
   for (const CountRow& row : rows) {
@@ -41,6 +42,39 @@ TEST_F(PlanTest, StagesOneToothNeedsFollowThePacesAndTheShorterTurn) {
     if (!row.pulledOutLater)
       EXPECT_EQ(upper->GetTwoTransStepNum(a.teeth[kTooth].transform, b.teeth[kTooth].transform, 3.0, 0.25, kTooth),
                 row.stages);
+  }
+}
+
+// A per-stage turn or shift of 1e-5 or less is left out of the stages between
+// the nodes; the node itself is still reached.
+TEST_F(PlanTest, TinyStepsOfATurnOrAShiftAreLeftOutBetweenTheNodes) {
+  struct Row {
+    const char* name;
+    ToothMotion motion;
+    bool turnLeftOut;
+  };
+  const Row rows[] = {
+      {"a turn of 3e-5 degrees over 4 stages", {3e-5, {0, 0, 1}, {0.5, 0, 0}}, true},
+      {"a shift of 2e-5 mm over 4 stages", {2.0, {0, 0, 1}, {2e-5, 0, 0}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    upper->ResetPlan();
+    for (ToothID id : UpperTeeth()) Frame(id)->SetMatrix(nullptr);
+    const CVector3d p = Placed(FrameMatrix(kOtherTooth), Centre(kOtherTooth));
+    BuildPlan(*upper, {{}, {{kTooth, Shift(1.0)}, {kOtherTooth, row.motion}}});
+    ASSERT_EQ(upper->GetStepNum(), 4);
+    vtkMatrix4x4* start = upper->GetToothStageMatrix(kOtherTooth, 0);
+    for (int stage = 1; stage < 4; ++stage) {
+      vtkMatrix4x4* m = upper->GetToothStageMatrix(kOtherTooth, stage);
+      if (row.turnLeftOut) {
+        EXPECT_EQ(TurnBetween(start, m), 0.0) << stage;
+      } else {
+        EXPECT_NEAR((Placed(m, Centre(kOtherTooth)) - p).Length(), 0.0, 1e-12) << stage;
+        EXPECT_NEAR(TurnBetween(start, m), 0.5 * stage, 1e-9) << stage;
+      }
+    }
+    EXPECT_EQ(Elements(upper->GetToothStageMatrix(kOtherTooth, 4)), Elements(FrameMatrix(kOtherTooth)));
   }
 }
 
