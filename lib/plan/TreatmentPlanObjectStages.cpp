@@ -73,6 +73,13 @@ int TreatmentPlanObject::GetTwoTransStepNum(vtkTransform* start, vtkTransform* e
     LOG_WARNING("no tooth object for ", tooth, "; counted as not moving");
     return 0;
   }
+  // A pace of 0 or below gives no count (the quotient is not a number of
+  // stages); such a tooth is counted at the default pace.
+  if (!(posPace > 0.0) || !(degreePace > 0.0)) {
+    LOG_WARNING("tooth ", tooth, " has the paces ", posPace, " and ", degreePace, "; counted at the default paces");
+    if (!(posPace > 0.0)) posPace = kDefaultPosPace;
+    if (!(degreePace > 0.0)) degreePace = kDefaultDegreePace;
+  }
   double p[3], q[3];
   start->TransformPoint(c, p);
   end->TransformPoint(c, q);

@@ -39,9 +39,12 @@ TEST_F(PlanTest, StagesOneToothNeedsFollowThePacesAndTheShorterTurn) {
     b.teeth[kTooth].transform = Moved(kTooth, row.motion);
     b.teeth[kTooth].isPullOut = row.pulledOutLater ? 1 : 0;
     EXPECT_EQ(upper->GetToothTwoNodesStepNum(a, b, kTooth), row.stages);
-    if (!row.pulledOutLater)
-      EXPECT_EQ(upper->GetTwoTransStepNum(a.teeth[kTooth].transform, b.teeth[kTooth].transform, 3.0, 0.25, kTooth),
-                row.stages);
+    if (row.pulledOutLater) continue;
+    EXPECT_EQ(upper->GetTwoTransStepNum(a.teeth[kTooth].transform, b.teeth[kTooth].transform, 3.0, 0.25, kTooth),
+              row.stages);
+    // Paces of 0 or below have no count of their own: the default ones stand in.
+    EXPECT_EQ(upper->GetTwoTransStepNum(a.teeth[kTooth].transform, b.teeth[kTooth].transform, 0.0, -1.0, kTooth),
+              row.stages);
   }
 }
 
