@@ -44,7 +44,8 @@ class TreatmentPlanObject {
   // Per-stage pace by default: 0.25 mm and 3 degrees.
   static constexpr double kDefaultPosPace = 0.25;
   static constexpr double kDefaultDegreePace = 3.0;
-  // Neighbours closer than this (a negative distance is an overlap) collide.
+  // Neighbours whose signed distance is below this (an overlap deeper than
+  // 0.15 mm) collide.
   static constexpr double kCollisionDistance = -0.15;
 
   explicit TreatmentPlanObject(ArchType arch);
