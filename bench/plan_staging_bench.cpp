@@ -30,8 +30,7 @@
 
 namespace {
 
-constexpr int kIntervals = 5;           // 6 nodes
-constexpr int kStagesPerInterval = 12;  // the slowest tooth moves 3 mm at 0.25
+constexpr int kIntervals = 5;  // 6 nodes
 
 void Place(ToothObject* tooth, vtkTransform* t) { tooth->GetCoordinateSystem()->SetMatrix(t->GetMatrix()); }
 
@@ -72,8 +71,8 @@ struct StagingCase {
         for (ToothID id : plan.GetTeeth()) {
           const Eigen::Vector3d dir = Eigen::Vector3d(unit(random), unit(random), unit(random)).normalized();
           const Eigen::Vector3d axis = Eigen::Vector3d(unit(random), unit(random), unit(random)).normalized();
-          // One tooth per interval sets its 12 stages; the others need fewer.
-          const double length = first ? 3.0 : 0.5 + 2.0 * std::abs(unit(random));
+          // One tooth per interval sets its 12 stages (2.9 mm at 0.25); the others need fewer.
+          const double length = first ? 2.9 : 0.5 + 2.0 * std::abs(unit(random));
           const double degrees = first ? 10.0 : 30.0 * std::abs(unit(random));
           MoveTooth(mouth->GetToothObject(id), degrees, axis, dir * length);
           first = false;
