@@ -1,0 +1,3 @@
+#include "plan/ToothPaceInfo.h"
+
+ToothPaceInfo::ToothPaceInfo() : transform(vtkSmartPointer<vtkTransform>::New()) { transform->PostMultiply(); }
