@@ -40,7 +40,9 @@ void vtkRANSACPlane::SetStopFraction(double fraction) {
 }
 
 int vtkRANSACPlane::FillInputPortInformation(int port, vtkInformation* info) {
-  if (!vtkAlgorithm::FillInputPortInformation(port, info) || port != 0) return 0;
+  // vtkAlgorithm's own answer is an error and 0 for every port; the one input
+  // port takes any point set.
+  if (port != 0) return 0;
   info->Set(vtkAlgorithm::INPUT_REQUIRED_DATA_TYPE(), "vtkPointSet");
   return 1;
 }

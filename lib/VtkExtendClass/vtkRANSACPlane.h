@@ -13,7 +13,7 @@
 // sample, and counts the points strictly closer than InlierDistance; the
 // first trial with the most inliers wins. The output is a vtkPlaneSource
 // square in that plane with the field arrays "BestFitPlaneNormal" and
-// "BestFitPlaneOrigin" (3 doubles each). Without any inlier the plane is a
+// "BestFitPlaneOrigin" (3 doubles each). Port 0 takes any vtkPointSet. Without any inlier the plane is a
 // new vtkPlane's: normal (0, 0, 1) through the origin.
 class MOLVRALIB_API vtkRANSACPlane : public vtkPolyDataAlgorithm {
  public:
