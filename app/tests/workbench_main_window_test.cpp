@@ -290,6 +290,9 @@ class AttachmentWorkbenchTest : public WorkbenchFixture {
     facePoint_ = view->rect().center();
   }
   void TearDown() override {
+    // Closing the block opens the tooth movement block again; the reset then
+    // closes that one too.
+    if (block_) block_->CloseFunctionBlock();
     WorkbenchFixture::TearDown();
     qunsetenv("XDG_CACHE_HOME");
     std::error_code ec;

@@ -52,7 +52,7 @@ TEST(DeformPointFile, ReadsThreeFieldsAndSkipsShortLines) {
 
 // An "f1" on tooth 8 placed half a millimetre off the surface at the FA
 // point, with deform points that are vertices of its shape.
-class DeformTest : public AttachmentTest {
+class AttachmentDeformTest : public AttachmentTest {
  protected:
   static constexpr ToothID kTooth = 8;
 
@@ -131,7 +131,7 @@ class DeformTest : public AttachmentTest {
   vtkSmartPointer<vtkTransform> placement;
 };
 
-TEST_F(DeformTest, FourPointsChangeNothing) {
+TEST_F(AttachmentDeformTest, FourPointsChangeNothing) {
   WriteDeformFile(Landmarks(4));
   a.LoadDeformPoints(folder);
   ASSERT_EQ(a.GetDeformPoints().size(), 4u);
@@ -139,7 +139,7 @@ TEST_F(DeformTest, FourPointsChangeNothing) {
   for (vtkIdType j = 0; j < shape->GetNumberOfPoints(); ++j) EXPECT_EQ(ShapePoint(j), PristinePoint(j)) << j;
 }
 
-TEST_F(DeformTest, FivePointsPullTheUndersideOntoThePrintModelAndSinkTheShape) {
+TEST_F(AttachmentDeformTest, FivePointsPullTheUndersideOntoThePrintModelAndSinkTheShape) {
   const std::vector<vtkIdType> ids = Landmarks(5);
   WriteDeformFile(ids, "1,2\n");  // a short line first: skipped
   a.LoadDeformPoints(folder);
@@ -181,7 +181,7 @@ TEST_F(DeformTest, FivePointsPullTheUndersideOntoThePrintModelAndSinkTheShape) {
   EXPECT_FALSE(molvra::test::HasSelfIntersections(a.GetPolyData()));
 }
 
-TEST_F(DeformTest, ShippedPointsGiveASoundSurface) {
+TEST_F(AttachmentDeformTest, ShippedPointsGiveASoundSurface) {
   a.LoadDeformPoints(MouthObject::GetExePath(true) + "attachments/");
   ASSERT_EQ(a.GetDeformPoints().size(), 8u);
   a.DeformToTooth(nullptr);
@@ -190,7 +190,7 @@ TEST_F(DeformTest, ShippedPointsGiveASoundSurface) {
   EXPECT_FALSE(molvra::test::HasSelfIntersections(a.GetPolyData()));
 }
 
-TEST_F(DeformTest, AFitThatWouldCrossItselfLeavesTheShapeSunk) {
+TEST_F(AttachmentDeformTest, AFitThatWouldCrossItselfLeavesTheShapeSunk) {
   // Both underside points are pulled onto one far vertex: the surface folds.
   vtkPolyData* print = Tooth(kTooth)->GetPrintModelPolyData();
   vtkNew<vtkPoints> one;
@@ -206,7 +206,7 @@ TEST_F(DeformTest, AFitThatWouldCrossItselfLeavesTheShapeSunk) {
     EXPECT_LT((ShapePoint(j) + CVector3d(0, 0, 0.2) - PristinePoint(j)).Length(), 1e-12) << j;
 }
 
-TEST_F(DeformTest, MissingFileLeavesNoPoints) {
+TEST_F(AttachmentDeformTest, MissingFileLeavesNoPoints) {
   a.LoadDeformPoints(folder + "nothing/");
   EXPECT_TRUE(a.GetDeformPoints().empty());
   AttachmentObject rigid;

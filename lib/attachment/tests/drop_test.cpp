@@ -14,7 +14,7 @@ using attachment_test::AttachmentTest;
 
 namespace {
 
-class DropTest : public AttachmentTest {
+class AttachmentDropTest : public AttachmentTest {
  protected:
   // The picked surface point under (x, y) in the tooth's frame, by a picker
   // of the test's own.
@@ -39,7 +39,7 @@ class DropTest : public AttachmentTest {
   }
 };
 
-TEST_F(DropTest, BuccalDropGoesToTheFAPointTurnedAlongFACCAndTheNormal) {
+TEST_F(AttachmentDropTest, BuccalDropGoesToTheFAPointTurnedAlongFACCAndTheNormal) {
   const ToothID tooth = 8;
   LookAtTooth(tooth, FAPoint(tooth), false);
   // Off the FA point on the facial surface: the FA point is taken instead.
@@ -80,7 +80,7 @@ TEST_F(DropTest, BuccalDropGoesToTheFAPointTurnedAlongFACCAndTheNormal) {
   EXPECT_EQ(calls[2].call, PlanCall::SaveTreatmentFile);
 }
 
-TEST_F(DropTest, LingualDropKeepsThePickedPoint) {
+TEST_F(AttachmentDropTest, LingualDropKeepsThePickedPoint) {
   const ToothID tooth = 8;
   const CVector3d lingual = LingualVertex(tooth);
   ShowOnly(tooth);
@@ -93,7 +93,7 @@ TEST_F(DropTest, LingualDropKeepsThePickedPoint) {
   EXPECT_LT((Last(tooth)->GetAdherePoint() - picked).Length(), 1e-6);
 }
 
-TEST_F(DropTest, DropsThatFindNothingAddNothing) {
+TEST_F(AttachmentDropTest, DropsThatFindNothingAddNothing) {
   ShowOnly(8);
   LookAtTooth(8, FAPoint(8), false);
   molvra::test::MoveMouse(scene.interactor, 2, 2);  // a corner of the view: no tooth
@@ -107,7 +107,20 @@ TEST_F(DropTest, DropsThatFindNothingAddNothing) {
   EXPECT_TRUE(plan->GetRecordedCalls().empty());
 }
 
-TEST_F(DropTest, RotationRuleThreeTurnsTheRightQuadrantsOnly) {
+TEST_F(AttachmentDropTest, FACCAlongTheNormalTakesTheFirstAxisSquareToIt) {
+  const ToothID tooth = 8;
+  const CVector3d n = VertexNormal(tooth, FAPoint(tooth)).UnitVector();
+  Tooth(tooth)->GetToothFeatureObject()->SetToothFACCDirection(n * 2.0);
+  ASSERT_GE(AddAt("a2", tooth, FAPoint(tooth)), 0);
+  CVector3d first;
+  Tooth(tooth)->GetFirstAxis(first);
+  const CVector3d x = (first - n * first.DotVector(n)).UnitVector();
+  vtkTransform* placement = Last(tooth)->GetPlacementTransform();
+  EXPECT_LT((Direction(placement, 1, 0, 0).UnitVector() - x).Length(), 1e-6);
+  EXPECT_LT((Direction(placement, 0, 0, 1).UnitVector() - n).Length(), 1e-6);
+}
+
+TEST_F(AttachmentDropTest, RotationRuleThreeTurnsTheRightQuadrantsOnly) {
   const std::pair<ToothID, bool> cases[] = {{5, false},  {8, false},  {9, true},  {12, true},
                                             {20, false}, {24, false}, {25, true}, {28, true}};
   for (const auto& c : cases) {
@@ -127,7 +140,7 @@ TEST_F(DropTest, RotationRuleThreeTurnsTheRightQuadrantsOnly) {
   }
 }
 
-TEST_F(DropTest, LingualOnlyFrontKindFollowsItsToothRanges) {
+TEST_F(AttachmentDropTest, LingualOnlyFrontKindFollowsItsToothRanges) {
   // "f3": lingual side, front teeth; the automatic rules allow fewer teeth.
   ShowOnly(6);
   LookAtTooth(6, LingualVertex(6), true);
@@ -149,7 +162,7 @@ TEST_F(DropTest, LingualOnlyFrontKindFollowsItsToothRanges) {
   EXPECT_TRUE(block->GetAttachmentListWithGivenToothID(11).empty());
 }
 
-TEST_F(DropTest, RestorePathSelectsNothingAndLogsThePlacement) {
+TEST_F(AttachmentDropTest, RestorePathSelectsNothingAndLogsThePlacement) {
   const ToothID tooth = 9;
   ASSERT_GE(AddAt("a2", tooth, FAPoint(tooth)), 0);
   AttachmentObject* selected = block->Getm_SelectedAttachmentModel();
@@ -194,7 +207,7 @@ TEST_F(DropTest, RestorePathSelectsNothingAndLogsThePlacement) {
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(logged[k], matrix[k], 1e-5 * std::max(1.0, std::fabs(matrix[k]))) << k;
 }
 
-TEST_F(DropTest, OutOfRangeAddIsRefusedAndReported) {
+TEST_F(AttachmentDropTest, OutOfRangeAddIsRefusedAndReported) {
   struct Case {
     LanguageType language;
     std::string text;
@@ -230,7 +243,7 @@ TEST_F(DropTest, OutOfRangeAddIsRefusedAndReported) {
   EXPECT_TRUE(plan->GetRecordedCalls().empty());
 }
 
-TEST_F(DropTest, AddsWithoutAShapeToothOrNameChangeNothing) {
+TEST_F(AttachmentDropTest, AddsWithoutAShapeToothOrNameChangeNothing) {
   CVector3d point = FAPoint(8), normal(0, 0, 1);
   const std::pair<std::string, ToothID> cases[] = {{"", 8}, {"a2", 1}, {"a2", 40}, {"x9", 8}};
   for (const auto& c : cases) {

@@ -15,7 +15,7 @@ using attachment_test::AttachmentTest;
 
 namespace {
 
-class PlacementTest : public AttachmentTest {
+class AttachmentPlacementTest : public AttachmentTest {
  protected:
   static constexpr ToothID kTooth = 8;
 
@@ -51,7 +51,7 @@ class PlacementTest : public AttachmentTest {
   }
 };
 
-TEST_F(PlacementTest, PositionTypesGiveMeshVertices) {
+TEST_F(AttachmentPlacementTest, PositionTypesGiveMeshVertices) {
   for (int type : {-1, 0, 1, 2, 3, 4, 5, 6, 9}) EXPECT_TRUE(IsVertex(Point("a1", type))) << type;
   EXPECT_EQ(Point("a1", 1), Point("a1", 2));
   EXPECT_EQ(Point("a1", 0), Point("a1", 4));
@@ -68,7 +68,7 @@ TEST_F(PlacementTest, PositionTypesGiveMeshVertices) {
   EXPECT_EQ(Point("a1", -1), nearest);
 }
 
-TEST_F(PlacementTest, TheDeformableKindsShiftShowsOnlyWhereTheFAPointIsTheBase) {
+TEST_F(AttachmentPlacementTest, TheDeformableKindsShiftShowsOnlyWhereTheFAPointIsTheBase) {
   // "f1" starts half its height lower along the FACC direction; the types
   // that replace the point do not see it. The two kinds share their widths
   // along the first axis closely enough for the same snapped vertex.
@@ -77,14 +77,14 @@ TEST_F(PlacementTest, TheDeformableKindsShiftShowsOnlyWhereTheFAPointIsTheBase) 
   for (const auto& c : cases) EXPECT_EQ(Point("f1", c.first) != Point("e1", c.first), c.second) << c.first;
 }
 
-TEST_F(PlacementTest, LingualSideTestsTheAngleToTheInwardAxis) {
+TEST_F(AttachmentPlacementTest, LingualSideTestsTheAngleToTheInwardAxis) {
   EXPECT_TRUE(block->IsLingualSide(LingualVertex(kTooth), Tooth(kTooth)));
   EXPECT_FALSE(block->IsLingualSide(FAPoint(kTooth), Tooth(kTooth)));
   EXPECT_FALSE(block->IsLingualSide(CrownBoxCentre(), Tooth(kTooth)));  // no direction at all
   EXPECT_FALSE(block->IsLingualSide(LingualVertex(kTooth), nullptr));
 }
 
-TEST_F(PlacementTest, OneHundredAndTenDegreesFromTheInwardAxisIsTheLimit) {
+TEST_F(AttachmentPlacementTest, OneHundredAndTenDegreesFromTheInwardAxisIsTheLimit) {
   // The single-precision angle over 3.14159 never lands on 110 itself; the
   // side is taken strictly below it.
   const CVector3d inward = (-Axis2(kTooth)).UnitVector();
@@ -98,7 +98,7 @@ TEST_F(PlacementTest, OneHundredAndTenDegreesFromTheInwardAxisIsTheLimit) {
   for (const auto& c : cases) EXPECT_EQ(block->IsLingualSide(at(c.first), Tooth(kTooth)), c.second) << c.first;
 }
 
-TEST_F(PlacementTest, SideTestTakesTheCutCentreOrTheBoxCentre) {
+TEST_F(AttachmentPlacementTest, SideTestTakesTheCutCentreOrTheBoxCentre) {
   const CVector3d facc = Tooth(kTooth)->GetToothFeatureObject()->GetToothFACCDirection().UnitVector();
   const CVector3d inward = (-Axis2(kTooth)).UnitVector();
   // Far beyond the crown along FACC the cut is empty: the box centre is the
@@ -118,7 +118,7 @@ TEST_F(PlacementTest, SideTestTakesTheCutCentreOrTheBoxCentre) {
   EXPECT_FALSE(block->JudgeWhetherTheAdherePointOnRightSide(1, facial, nullptr));
 }
 
-TEST_F(PlacementTest, FittedNormalFacesTheReference) {
+TEST_F(AttachmentPlacementTest, FittedNormalFacesTheReference) {
   double points[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}};
   vtkMath::RandomSeed(7);
   vtkNew<vtkPolyData> set;

@@ -42,7 +42,7 @@ std::vector<double> Translation(double x, double y, double z) {
 }
 const std::vector<double> kIdentity = Translation(0, 0, 0);
 
-class RecordsTest : public AttachmentTest {
+class AttachmentRecordsTest : public AttachmentTest {
  protected:
   std::string Path() const { return scene.folder + "records.bin"; }
 
@@ -85,7 +85,7 @@ class RecordsTest : public AttachmentTest {
   }
 };
 
-TEST_F(RecordsTest, RoundTripGivesTheSameTeethNamesMatricesAndOrder) {
+TEST_F(AttachmentRecordsTest, RoundTripGivesTheSameTeethNamesMatricesAndOrder) {
   ASSERT_GE(AddAt("a2", 8, FAPoint(8)), 0);
   ASSERT_GE(AddAt("c1", 8, FAPoint(8)), 0);
   ASSERT_GE(AddAt("h1", 27, FAPoint(27)), 0);
@@ -103,13 +103,13 @@ TEST_F(RecordsTest, RoundTripGivesTheSameTeethNamesMatricesAndOrder) {
   EXPECT_FALSE(Last(27)->IsSelected());
 }
 
-TEST_F(RecordsTest, EmptyRegistryWritesNothingAndACountOfZeroAddsNothing) {
+TEST_F(AttachmentRecordsTest, EmptyRegistryWritesNothingAndACountOfZeroAddsNothing) {
   EXPECT_TRUE(Written().empty());
   Read(Bytes().Int(0).data);
   EXPECT_EQ(Count(), 0);
 }
 
-TEST_F(RecordsTest, OlderLayoutReads) {
+TEST_F(AttachmentRecordsTest, OlderLayoutReads) {
   Bytes older;
   older.Int(2);
   older.Int(8).Text("a2");
@@ -124,7 +124,7 @@ TEST_F(RecordsTest, OlderLayoutReads) {
   EXPECT_EQ(Rows(), expected);
 }
 
-TEST_F(RecordsTest, DamageStopsTheReadAndKeepsWhatCameBefore) {
+TEST_F(AttachmentRecordsTest, DamageStopsTheReadAndKeepsWhatCameBefore) {
   const std::string good = Bytes().Text("a2").Matrix(Translation(1, 0, 0)).Matrix(kIdentity).data;
   // Room for the counts, so that the damage itself stops the read.
   const std::string pad(600, '\0');
@@ -157,7 +157,7 @@ TEST_F(RecordsTest, DamageStopsTheReadAndKeepsWhatCameBefore) {
   }
 }
 
-TEST_F(RecordsTest, EveryTruncationAddsCompleteRecordsOnly) {
+TEST_F(AttachmentRecordsTest, EveryTruncationAddsCompleteRecordsOnly) {
   ASSERT_GE(AddAt("a2", 8, FAPoint(8)), 0);
   ASSERT_GE(AddAt("b2", 8, FAPoint(8)), 0);
   ASSERT_GE(AddAt("c3", 21, FAPoint(21)), 0);
@@ -172,7 +172,7 @@ TEST_F(RecordsTest, EveryTruncationAddsCompleteRecordsOnly) {
   }
 }
 
-TEST_F(RecordsTest, AToothNamedInTheStreamLosesItsAttachmentsThroughThePlan) {
+TEST_F(AttachmentRecordsTest, AToothNamedInTheStreamLosesItsAttachmentsThroughThePlan) {
   ASSERT_GE(AddAt("a2", 8, FAPoint(8)), 0);
   ASSERT_GE(AddAt("a2", 9, FAPoint(9)), 0);
   AttachmentObject* old = Last(8);

@@ -5,7 +5,7 @@ using attachment_test::AttachmentTest;
 
 namespace {
 
-class RemovalTest : public AttachmentTest {
+class AttachmentRemovalTest : public AttachmentTest {
  protected:
   AttachmentObject* Add(const std::string& kind, ToothID id) {
     EXPECT_GE(AddAt(kind, id, FAPoint(id)), 0) << kind << " " << id;
@@ -18,7 +18,7 @@ class RemovalTest : public AttachmentTest {
   }
 };
 
-TEST_F(RemovalTest, DeletingTheOnlyAttachmentOfAToothRemovesItsEntry) {
+TEST_F(AttachmentRemovalTest, DeletingTheOnlyAttachmentOfAToothRemovesItsEntry) {
   AttachmentObject* a = Add("a2", 8);
   Add("b1", 20);
   vtkSmartPointer<vtkActor> actor = a->GetActor();
@@ -31,7 +31,7 @@ TEST_F(RemovalTest, DeletingTheOnlyAttachmentOfAToothRemovesItsEntry) {
   EXPECT_TRUE(plan->GetRecordedCalls().empty());  // the caller tells the plan
 }
 
-TEST_F(RemovalTest, DeletingAnotherAttachmentClearsTheSelection) {
+TEST_F(AttachmentRemovalTest, DeletingAnotherAttachmentClearsTheSelection) {
   AttachmentObject* first = Add("a2", 8);
   AttachmentObject* second = Add("a3", 9);
   ASSERT_EQ(block->Getm_SelectedAttachmentModel(), second);
@@ -42,7 +42,7 @@ TEST_F(RemovalTest, DeletingAnotherAttachmentClearsTheSelection) {
   EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(RemovalTest, JawDeletionTakesOnlyThatJaw) {
+TEST_F(AttachmentRemovalTest, JawDeletionTakesOnlyThatJaw) {
   Add("a2", 8);
   Add("a2", 9);
   Add("a2", 24);
@@ -55,7 +55,7 @@ TEST_F(RemovalTest, JawDeletionTakesOnlyThatJaw) {
   EXPECT_EQ(Count(), 0);
 }
 
-TEST_F(RemovalTest, SelectedDeletionTellsThePlanFirst) {
+TEST_F(AttachmentRemovalTest, SelectedDeletionTellsThePlanFirst) {
   Add("a2", 8);
   AttachmentObject* selected = Add("a2", 24);
   plan->ClearRecordedCalls();
@@ -71,7 +71,7 @@ TEST_F(RemovalTest, SelectedDeletionTellsThePlanFirst) {
   EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(RemovalTest, DeleteAllTellsThePlanOncePerAttachmentAndFlagsBothJaws) {
+TEST_F(AttachmentRemovalTest, DeleteAllTellsThePlanOncePerAttachmentAndFlagsBothJaws) {
   Add("a2", 8);
   Add("b2", 8);
   Add("a2", 25);
@@ -84,7 +84,7 @@ TEST_F(RemovalTest, DeleteAllTellsThePlanOncePerAttachmentAndFlagsBothJaws) {
   EXPECT_EQ(block->Getm_SelectedAttachmentModel(), nullptr);
 }
 
-TEST_F(RemovalTest, CopyKeepsTheSelectionsRecordAndAnEmptySelectionKeepsTheCopy) {
+TEST_F(AttachmentRemovalTest, CopyKeepsTheSelectionsRecordAndAnEmptySelectionKeepsTheCopy) {
   AttachmentObject* a = Add("c2", 8);
   block->CopyNewAttachment();
   std::shared_ptr<AttachmentObject> copy = block->GetCopiedAttachment();
@@ -106,7 +106,7 @@ TEST_F(RemovalTest, CopyKeepsTheSelectionsRecordAndAnEmptySelectionKeepsTheCopy)
   EXPECT_TRUE(block->GetAddByNameFlag());
 }
 
-TEST_F(RemovalTest, PastedCopyKeepsItsTurnMovedToTheNewPoint) {
+TEST_F(AttachmentRemovalTest, PastedCopyKeepsItsTurnMovedToTheNewPoint) {
   AttachmentObject* a = Add("c2", 8);
   block->CopyNewAttachment();
   const CVector3d p = FAPoint(8) + Tooth(8)->GetCoordinateSystem()->GetAxis1() * 0.5;
@@ -123,7 +123,7 @@ TEST_F(RemovalTest, PastedCopyKeepsItsTurnMovedToTheNewPoint) {
     EXPECT_NEAR(after[k], before[k] + (k % 4 == 3 && k < 12 ? shift[k / 4] : 0.0), 1e-9) << k;
 }
 
-TEST_F(RemovalTest, PullingOutAToothTellsThePlanAndDeletesItsAttachments) {
+TEST_F(AttachmentRemovalTest, PullingOutAToothTellsThePlanAndDeletesItsAttachments) {
   Add("a2", 8);
   Add("b2", 8);
   plan->ClearRecordedCalls();

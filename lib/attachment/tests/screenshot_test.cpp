@@ -16,7 +16,7 @@ namespace {
 
 using Pixel = std::array<int, 3>;
 
-class ScreenshotTest : public AttachmentTest {
+class AttachmentScreenshotTest : public AttachmentTest {
  protected:
   vtkSmartPointer<vtkImageData> Grab() {
     scene.window->Render();
@@ -43,7 +43,7 @@ class ScreenshotTest : public AttachmentTest {
   }
 };
 
-TEST_F(ScreenshotTest, ThreeKindsOnTheFrontTeethShowInTheirClassColours) {
+TEST_F(AttachmentScreenshotTest, ThreeKindsOnTheFrontTeethShowInTheirClassColours) {
   // The upper jaw alone, as the user works on it.
   for (ToothID id = 17; id <= 32; ++id)
     if (ToothObject* tooth = Tooth(id)) tooth->GetToothActor()->VisibilityOff();

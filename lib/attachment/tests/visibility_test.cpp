@@ -8,7 +8,7 @@ using attachment_test::AttachmentTest;
 
 namespace {
 
-class VisibilityTest : public AttachmentTest {
+class AttachmentVisibilityTest : public AttachmentTest {
  protected:
   void SetUp() override {
     AttachmentTest::SetUp();
@@ -24,7 +24,7 @@ class VisibilityTest : public AttachmentTest {
   std::map<ToothID, AttachmentObject*> attachments;
 };
 
-TEST_F(VisibilityTest, HiddenAttachmentsStayHiddenWhenTheJawChanges) {
+TEST_F(AttachmentVisibilityTest, HiddenAttachmentsStayHiddenWhenTheJawChanges) {
   ShowJaw(kUpperArch);
   block->SetAttachmentVisible(false);
   EXPECT_EQ(ShownAll(), (std::vector<bool>{false, false, false, false}));
@@ -34,7 +34,7 @@ TEST_F(VisibilityTest, HiddenAttachmentsStayHiddenWhenTheJawChanges) {
   EXPECT_EQ(ShownAll(), (std::vector<bool>{false, false, true, true}));
 }
 
-TEST_F(VisibilityTest, BothJawsFollowTheJawStates) {
+TEST_F(AttachmentVisibilityTest, BothJawsFollowTheJawStates) {
   ShowJaw(kUpperArch);
   EXPECT_EQ(ShownAll(), (std::vector<bool>{true, true, false, false}));
   attachments[24]->SetVisibleFlag(false);
@@ -47,7 +47,7 @@ TEST_F(VisibilityTest, BothJawsFollowTheJawStates) {
   EXPECT_EQ(ShownAll(), (std::vector<bool>{true, true, false, true}));
 }
 
-TEST_F(VisibilityTest, ASelectionOnTheHiddenJawIsDropped) {
+TEST_F(AttachmentVisibilityTest, ASelectionOnTheHiddenJawIsDropped) {
   block->Setm_SelectedAttachmentModel(attachments[24]);
   ShowJaw(kUpperArch);
   EXPECT_EQ(block->Getm_SelectedAttachmentModel(), nullptr);
@@ -58,7 +58,7 @@ TEST_F(VisibilityTest, ASelectionOnTheHiddenJawIsDropped) {
   EXPECT_TRUE(block->GetAttachmentAxisObject()->IsShown());
 }
 
-TEST_F(VisibilityTest, SingleToothViewFollowsTheToothActors) {
+TEST_F(AttachmentVisibilityTest, SingleToothViewFollowsTheToothActors) {
   Tooth(9)->GetToothActor()->VisibilityOff();
   scene.manager.OnSetSingleToothVisible(true);
   EXPECT_EQ(ShownAll(), (std::vector<bool>{true, false, true, true}));
@@ -76,7 +76,7 @@ TEST_F(VisibilityTest, SingleToothViewFollowsTheToothActors) {
   EXPECT_EQ(ShownAll(), (std::vector<bool>{false, false, false, true}));
 }
 
-TEST_F(VisibilityTest, PalettesByColourClass) {
+TEST_F(AttachmentVisibilityTest, PalettesByColourClass) {
   struct Case {
     int color;
     int normal[3];
