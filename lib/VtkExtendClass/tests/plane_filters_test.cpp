@@ -6,6 +6,7 @@
 #include <vtkCellArray.h>
 #include <vtkDoubleArray.h>
 #include <vtkFieldData.h>
+#include <vtkInformation.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
@@ -80,6 +81,14 @@ TEST(RANSACPlane, SettersKeepTheirValues) {
   EXPECT_EQ(filter->GetMTime(), stamp);
   filter->SetTrialCount(-3);
   EXPECT_EQ(filter->GetTrialCount(), 0.0);
+}
+
+TEST(RANSACPlane, TheInputPortTakesAnyPointSet) {
+  vtkNew<vtkRANSACPlane> filter;
+  vtkInformation* info = filter->GetInputPortInformation(0);
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->Has(vtkAlgorithm::INPUT_REQUIRED_DATA_TYPE()));
+  EXPECT_STREQ(info->Get(vtkAlgorithm::INPUT_REQUIRED_DATA_TYPE()), "vtkPointSet");
 }
 
 TEST(RANSACPlane, CoplanarPointsGiveTheirPlane) {
