@@ -8,6 +8,9 @@
 #include <QMimeData>
 #include <QWidgetAction>
 
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+
 #include "FileConstants.h"
 #include "attachment/AttachmentFB.h"
 #include "core/FunctionBlockManager.h"
@@ -30,8 +33,8 @@ VTKOpenGLWidget::~VTKOpenGLWidget() {
 }
 
 QByteArray VTKOpenGLWidget::AcceptedAttachmentName(const QMimeData* data, const QObject* source) {
-  // The bytes become a file-name part inside the attachment block, so only
-  // this process's own drags and only the known kind names get through.
+  // Only this process's own drags and only the known kind names get
+  // through; the block takes the name as a key of its shape library.
   if (!source || !data || !data->hasFormat(kAttachmentMimeFormat)) return QByteArray();
   const QByteArray name = data->data(kAttachmentMimeFormat);
   return AttachmentFB::FromString(name.toStdString()) >= 0 ? name : QByteArray();
@@ -52,6 +55,15 @@ void VTKOpenGLWidget::dropEvent(QDropEvent* event) {
     return;
   }
   if (AttachmentFB* block = AttachmentBlock(mFunctionBlockManager)) {
+    // The block picks the tooth at the interactor's event position, which a
+    // drop does not move: it is put under the drop point (VTK counts pixels
+    // from the bottom).
+    if (vtkRenderWindowInteractor* interactor = renderWindow() ? renderWindow()->GetInteractor() : nullptr) {
+      const double scale = devicePixelRatioF();
+      const int x = static_cast<int>(event->pos().x() * scale);
+      const int y = static_cast<int>((height() - event->pos().y() - 1) * scale);
+      interactor->SetEventPosition(x, y);
+    }
     block->Setm_CurSelectAttachmentName(name.toStdString());
     block->PasteAttachment();
   }

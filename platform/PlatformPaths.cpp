@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -66,6 +67,12 @@ QString DataFolderRoot() {
   }
   while (root.size() > 1 && root.endsWith('/')) root.chop(1);
   return root;
+}
+
+std::string CacheFolder() {
+  QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (root.isEmpty()) root = QDir::tempPath();
+  return (QDir::fromNativeSeparators(root) + QStringLiteral("/Molvra AI/")).toStdString();
 }
 
 QString ExecutableSuffix() {

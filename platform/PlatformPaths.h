@@ -23,6 +23,11 @@ bool CreateFolders(const std::string& folder);
 // the file system is not writable for ordinary users there).
 QString DataFolderRoot();
 
+// The per-user cache folder of the program ("Molvra AI" under the system's
+// cache location, which XDG_CACHE_HOME moves elsewhere), UTF-8 with a
+// trailing separator; it is not created here.
+std::string CacheFolder();
+
 // Suffix of executable files: ".exe" on Windows, empty elsewhere.
 QString ExecutableSuffix();
 

@@ -31,6 +31,20 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
 #include "tests/support/TestOutput.h"
+#include "tests/support/SyntheticCase.h"
+#include "attachment/AttachmentFB.h"
+#include "attachment/AttachmentObject.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ToothObject.h"
+#include <filesystem>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkRenderer.h>
+#include <vtkTransform.h>
 #include "workbench_fixture.h"
 #include "cases/CasesPanelHost.h"
 #include "cases/SubmitSchemeFramelessWidget.h"
@@ -217,80 +231,150 @@ void RunInsideDrag(QWidget* source, QMimeData* data, const std::function<void()>
   drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }
 
-bool SendDrop(QWidget* view, const QByteArray& format, const QByteArray& bytes, bool* enterAccepted = nullptr) {
+bool SendDrop(QWidget* view, const QByteArray& format, const QByteArray& bytes, bool* enterAccepted = nullptr,
+              QPoint at = QPoint(-1, -1)) {
   QMimeData data;
   data.setData(format, bytes);
-  const QPoint centre = view->rect().center();
-  QDragEnterEvent enter(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  const QPoint point = at.x() < 0 ? view->rect().center() : at;
+  QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &enter);
   if (enterAccepted) *enterAccepted = enter.isAccepted();
-  QDropEvent drop(centre, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDropEvent drop(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &drop);
   return drop.isAccepted();
 }
 
-TEST_F(WorkbenchTest, OwnAttachmentDragIsPastedWithExactlyItsName) {
-  window_->resize(800, 600);
-  window_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+// The workbench on a synthetic case in the design stage with the attachment
+// block open, the upper teeth drawn and the view on tooth 8's facial side.
+class AttachmentWorkbenchTest : public WorkbenchFixture {
+ protected:
+  void SetUp() override {
+    WorkbenchFixture::SetUp();
+    root_ = molvra::test::MakeTempDir("workbench-attach");
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(root_ + "/cache"));
+    window_->resize(800, 600);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
+    manager->SetOperateStep(16);
+    molvra::test::BuildSyntheticCase(*manager->GetMolvraData(), root_ + "/case_drop", "case_drop");
+    MouthObject* mouth = manager->GetMolvraData()->GetMouthObject();
+    vtkRenderer* renderer = manager->GetRenderWindowManager()->GetRenderer();
+    for (ToothID id = 1; id <= 16; ++id)
+      if (ToothObject* tooth = mouth->GetToothObject(id)) {
+        renderer->AddActor(tooth->GetToothActor());
+        tooth->GetToothActor()->VisibilityOn();
+      }
+    tooth_ = mouth->GetToothObject(8);
+    block_ = dynamic_cast<AttachmentFB*>(manager->GetFunctionBlock(FB_ATTACHMENT));
+    ASSERT_NE(block_, nullptr);
+    block_->OpenFunctionBlock();
+
+    auto* t = tooth_->GetToothActor()->GetUserTransform();
+    double fa[3], facial[3], up[3];
+    const CVector3d p = tooth_->GetToothFeatureObject()->GetFAPoint();
+    const CVector3d a2 = tooth_->GetCoordinateSystem()->GetAxis2(), a3 = tooth_->GetCoordinateSystem()->GetAxis3();
+    t->TransformPoint(p.Data(), fa);
+    t->TransformVector(a2.Data(), facial);
+    t->TransformVector(a3.Data(), up);
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->ParallelProjectionOn();
+    camera->SetFocalPoint(fa);
+    camera->SetPosition(fa[0] + 200 * facial[0], fa[1] + 200 * facial[1], fa[2] + 200 * facial[2]);
+    camera->SetViewUp(up);
+    camera->SetParallelScale(10);
+    renderer->ResetCameraClippingRange();
+    manager->GetRenderWindowManager()->Render();
+    // The FA point is in the middle of the view; Qt counts rows from the top.
+    QWidget* view = window_->View();
+    facePoint_ = view->rect().center();
+  }
+  void TearDown() override {
+    // Closing the block opens the tooth movement block again; the reset then
+    // closes that one too.
+    if (block_) block_->CloseFunctionBlock();
+    WorkbenchFixture::TearDown();
+    qunsetenv("XDG_CACHE_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  int Count() const {
+    int n = 0;
+    for (const auto& entry : block_->GetWholeAttachmentsOnToothInfoMap()) n += static_cast<int>(entry.second.size());
+    return n;
+  }
+
+  std::string root_;
+  ToothObject* tooth_ = nullptr;
+  AttachmentFB* block_ = nullptr;
+  QPoint facePoint_;
+};
+
+TEST_F(AttachmentWorkbenchTest, OwnAttachmentDragOverAToothAddsOneAttachmentWithExactlyItsName) {
   QWidget* view = window_->View();
   QWidget button;
   bool enterAccepted = false, dropAccepted = false;
   auto* dragData = new QMimeData;
-  dragData->setData("text/Attachment", "c2");
-  {
-    LogCapture blockLog;  // the attachment block logs the operations it ran
-    RunInsideDrag(&button, dragData, [&] { dropAccepted = SendDrop(view, "text/Attachment", "c2", &enterAccepted); });
-    EXPECT_TRUE(enterAccepted);
-    EXPECT_TRUE(dropAccepted);
-    const QString text = blockLog.Text();
-    const int named = text.indexOf("AttachmentFB::Setm_CurSelectAttachmentName");
-    ASSERT_GE(named, 0) << text.toStdString();
-    EXPECT_TRUE(text.mid(named).section('\n', 0, 0).endsWith(": c2")) << text.toStdString();
-    EXPECT_GT(text.indexOf("AttachmentFB::PasteAttachment"), named) << text.toStdString();
-  }
+  dragData->setData("text/Attachment", "a2");
+  RunInsideDrag(&button, dragData,
+                [&] { dropAccepted = SendDrop(view, "text/Attachment", "a2", &enterAccepted, facePoint_); });
+  EXPECT_TRUE(enterAccepted);
+  EXPECT_TRUE(dropAccepted);
+  ASSERT_EQ(Count(), 1);
+  const auto list = block_->GetAttachmentListWithGivenToothID(8);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.front()->GetName(), "a2");
+  EXPECT_EQ(block_->Getm_CurSelectAttachmentName(), "a2");
 
-  LogCapture blockLog;
-  RunInsideDrag(&button, new QMimeData, [&] { dropAccepted = SendDrop(view, "text/plain", "c2", &enterAccepted); });
+  RunInsideDrag(&button, new QMimeData,
+                [&] { dropAccepted = SendDrop(view, "text/plain", "a2", &enterAccepted, facePoint_); });
   EXPECT_FALSE(enterAccepted);
   EXPECT_FALSE(dropAccepted);
   // No drag of this program in progress: the drop comes from outside.
-  EXPECT_FALSE(SendDrop(view, "text/Attachment", "c2", &enterAccepted));
+  EXPECT_FALSE(SendDrop(view, "text/Attachment", "a2", &enterAccepted, facePoint_));
   EXPECT_FALSE(enterAccepted);
-  EXPECT_FALSE(blockLog.Contains("AttachmentFB::")) << blockLog.Text().toStdString();
+  EXPECT_EQ(Count(), 1);
 }
 
 // Picks an attachment in the scene and lets `act` handle the popup.
-void PickAttachment(const std::function<void(QMenu*)>& act) {
+void PickAttachment(void* attachment, const std::function<void(QMenu*)>& act) {
   QTimer::singleShot(50, [act] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), "menu");
     act(menu);
   });
-  int attachment = 0;  // the payload is not read
   FunctionBlockManager::GetInstance()
       ->GetFunctionBlock(FB_ATTACHMENT)
-      ->NotifyObserver(SC_ATTACHMENT_PICKED, &attachment);
+      ->NotifyObserver(SC_ATTACHMENT_PICKED, attachment);
 }
 
-TEST_F(WorkbenchTest, PickedAttachmentPopupRemovesOnce) {
-  {
-    LogCapture blockLog;  // the attachment block logs the operations it ran
-    PickAttachment([](QMenu* menu) {
-      auto* body = menu->findChild<AttachmentMenu*>();
-      ASSERT_NE(body, nullptr);
-      body->RemoveButton()->click();
-    });
-    EXPECT_EQ(blockLog.Text().count("AttachmentFB::DeleteAttachment"), 1) << blockLog.Text().toStdString();
-  }
+TEST_F(AttachmentWorkbenchTest, PickedAttachmentPopupRemovesIt) {
+  QWidget* view = window_->View();
+  QWidget button;
+  auto drop = [&] {
+    auto* dragData = new QMimeData;
+    dragData->setData("text/Attachment", "a2");
+    RunInsideDrag(&button, dragData, [&] { SendDrop(view, "text/Attachment", "a2", nullptr, facePoint_); });
+  };
+  drop();
+  ASSERT_EQ(Count(), 1);
+  PickAttachment(block_->Getm_SelectedAttachmentModel(), [](QMenu* menu) {
+    auto* body = menu->findChild<AttachmentMenu*>();
+    ASSERT_NE(body, nullptr);
+    body->RemoveButton()->click();
+  });
+  EXPECT_EQ(Count(), 0);
 
-  LogCapture blockLog;
-  PickAttachment([](QMenu* menu) { menu->close(); });
-  EXPECT_FALSE(blockLog.Contains("AttachmentFB::")) << blockLog.Text().toStdString();
+  drop();
+  ASSERT_EQ(Count(), 1);
+  PickAttachment(block_->Getm_SelectedAttachmentModel(), [](QMenu* menu) { menu->close(); });
+  EXPECT_EQ(Count(), 1);
   // Without a payload nothing opens (no popup, so this returns at once).
   FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ATTACHMENT)->NotifyObserver(SC_ATTACHMENT_PICKED, nullptr);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(Count(), 1);
 }
 
 // ------------------------------------------------------------------ notifications

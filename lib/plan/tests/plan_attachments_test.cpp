@@ -52,9 +52,6 @@ vtkSmartPointer<vtkPolyData> Shape() {
 class PlanAttachmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef MOLVRA_ATTACHMENT_BLOCK_PENDING
-    GTEST_SKIP() << "the attachment block keeps no attachments on this branch yet";
-#endif
     molvra::test::MovementCaseOptions options;
     options.teeth = UpperTeeth();
     for (ToothID id : LowerTeeth()) options.teeth.push_back(id);
