@@ -1,0 +1,39 @@
+#include "design/ToothMoveFramelessWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+#include "ActionManager.h"
+#include "design/ToothMoveTitleBarWidget.h"
+#include "design/ToothMoveWindow.h"
+
+namespace {
+ToothMoveFramelessWindow* s_instance = nullptr;
+}  // namespace
+
+ToothMoveFramelessWindow* ToothMoveFramelessWindow::GetInstance() {
+  if (!s_instance) {
+    s_instance = new ToothMoveFramelessWindow;
+    // Post routines run first thing in the application's destructor, while
+    // widgets may still be deleted; a static would go after the application.
+    qAddPostRoutine(&ToothMoveFramelessWindow::DeleteInstance);
+  }
+  return s_instance;
+}
+
+void ToothMoveFramelessWindow::DeleteInstance() {
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+ToothMoveFramelessWindow::ToothMoveFramelessWindow() : FramelessWidget(nullptr) {
+  m_content = new ToothMoveWindow;
+  auto* titleBar = new ToothMoveTitleBarWidget(1, this);
+  SetTitleBar(titleBar);
+  SetContentWidget(m_content);
+  resize(160, 372);
+  SetRoundedMask(10);
+  connect(titleBar, &TitleBarWidget::ClickCloseButton, this, [] {
+    if (QAction* action = ActionManager::GetInstance()->GetAction(31)) action->setChecked(false);
+  });
+}
