@@ -35,7 +35,9 @@ void JawJumpWidget::BuildForm() {
   if (objectName().isEmpty()) setObjectName("JawJumpWidget");
   resize(94, 82);
   // By class, not by name: the main window renames the panel.
-  setStyleSheet("JawJumpWidget{background:#343F48; border-top-left-radius:10px; border-bottom-left-radius:10px;}");
+  setStyleSheet(
+      "JawJumpWidget{background:#343F48; border-top-left-radius:10px; border-bottom-left-radius:10px;}"
+      "QFrame#frame_3, QFrame#frame_2{border:none;}");
   m_mainLayout = new QVBoxLayout(this);
   m_mainLayout->setObjectName("mainLayout");
   m_mainLayout->setSpacing(0);
@@ -58,7 +60,8 @@ void JawJumpWidget::BuildForm() {
   m_line->setObjectName("line");
   m_line->setFrameShape(QFrame::HLine);
   m_line->setFrameShadow(QFrame::Sunken);
-  m_line->setStyleSheet("QFrame#line{background:rgba(0, 0, 0, 0.07);}");
+  m_line->setFixedHeight(1);
+  m_line->setStyleSheet("QFrame#line{border:none; background:rgba(0, 0, 0, 0.07);}");
 
   m_buttonFrame = new QFrame(this);
   m_buttonFrame->setObjectName("frame_2");

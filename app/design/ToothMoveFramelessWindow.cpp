@@ -1,6 +1,7 @@
 #include "design/ToothMoveFramelessWindow.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QCoreApplication>
 
 #include "ActionManager.h"
@@ -31,7 +32,10 @@ ToothMoveFramelessWindow::ToothMoveFramelessWindow() : FramelessWidget(nullptr) 
   auto* titleBar = new ToothMoveTitleBarWidget(1, this);
   SetTitleBar(titleBar);
   SetContentWidget(m_content);
-  resize(160, 372);
+  // Never smaller than the rows need with the fonts at hand; the mask
+  // follows the size the window gets.
+  layout()->activate();
+  resize(QSize(160, 372).expandedTo(minimumSizeHint()));
   SetRoundedMask(10);
   connect(titleBar, &TitleBarWidget::ClickCloseButton, this, [] {
     if (QAction* action = ActionManager::GetInstance()->GetAction(31)) action->setChecked(false);

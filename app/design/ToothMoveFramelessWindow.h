@@ -14,10 +14,12 @@ class ToothMoveFramelessWindow : public FramelessWidget {
  public:
   static ToothMoveFramelessWindow* GetInstance();
 
+  // Builds a window of its own; the program uses GetInstance.
+  ToothMoveFramelessWindow();
+
   ToothMoveWindow* Content() const { return m_content; }
 
  private:
-  ToothMoveFramelessWindow();
   static void DeleteInstance();
 
   ToothMoveWindow* m_content;

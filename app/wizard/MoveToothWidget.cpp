@@ -66,7 +66,9 @@ void MoveToothWidget::BuildForm() {
   setWindowTitle(tr("MoveToothWidget"));
   resize(106, 71);
   // By class, not by name: the main window renames the panel.
-  setStyleSheet("MoveToothWidget{background:#343F48; border-top-left-radius:10px; border-bottom-left-radius:10px;}");
+  setStyleSheet(
+      "MoveToothWidget{background:#343F48; border-top-left-radius:10px; border-bottom-left-radius:10px;}"
+      "QFrame#frame_2{border:none;}");
   m_mainLayout = new QVBoxLayout(this);
   m_mainLayout->setObjectName("mainLayout");
   m_mainLayout->setSpacing(0);
