@@ -150,6 +150,8 @@ TEST_F(StepRowsTest, ShowTheBlocksStepsAndStopAtTheirLowerBounds) {
   EXPECT_EQ(Step(1)->Text().toStdString(), translate);
   EXPECT_EQ(Step(2)->Text().toStdString(), transparency);
   EXPECT_TRUE(Step(2)->isHidden());
+  // The six decimals do not fit: the field shows them from the first digit.
+  EXPECT_EQ(Step(0)->findChild<QLineEdit*>("Input")->cursorPosition(), 0);
   Down(Step(0));
   Down(Step(1));
   EXPECT_EQ(Step(0)->Text(), "1.00");
