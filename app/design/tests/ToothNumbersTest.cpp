@@ -13,6 +13,24 @@
 namespace numbers_test {
 namespace {
 
+// The warning lines of the numeric panels written while it lives.
+class NumbersWarnings {
+ public:
+  NumbersWarnings() {
+    s_lines = &lines;
+    m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      if (type == QtWarningMsg && QString(context.category) == "molvra.design.numbers") *s_lines << text;
+    });
+  }
+  ~NumbersWarnings() { qInstallMessageHandler(m_previous); }
+  QStringList lines;
+
+ private:
+  static QStringList* s_lines;
+  QtMessageHandler m_previous;
+};
+QStringList* NumbersWarnings::s_lines = nullptr;
+
 class ToothRowsTest : public NumbersTest {
  protected:
   void SetUp() override {
@@ -91,8 +109,12 @@ TEST_F(ToothRowsTest, TextWithoutANumberMovesNothingAndStaysInTheField) {
   for (const char* typed : {"abc", "", "1e999"}) {
     SCOPED_TRACE(typed);
     for (int row = 0; row < 3; ++row) {
+      NumbersWarnings warnings;
       EXPECT_NO_THROW(Enter(Field(row), typed));
       EXPECT_EQ(Field(row)->text(), typed);
+      // The row's slot ran with the text, and the block refused it: one line, no box.
+      ASSERT_EQ(warnings.lines.size(), 1);
+      EXPECT_TRUE(warnings.lines[0].contains(QString("\"%1\"").arg(typed))) << warnings.lines[0].toStdString();
     }
   }
   EXPECT_EQ(Poses(), before);
