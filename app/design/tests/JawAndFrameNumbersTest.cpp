@@ -260,6 +260,20 @@ TEST_F(NumbersTest, PanelsThatAreGoneAreNotTold) {
   EXPECT_EQ(jaw->GetSelectedArch(), kLowerArch);
 }
 
+// The program's one floating window: built once, without a parent, hidden
+// until its action shows it, and following the tooth block from the start.
+TEST_F(NumbersTest, FloatingWindowIsOneForTheProcess) {
+  ToothMoveFramelessWindow* window = ToothMoveFramelessWindow::GetInstance();
+  EXPECT_EQ(ToothMoveFramelessWindow::GetInstance(), window);
+  EXPECT_EQ(window->parentWidget(), nullptr);
+  EXPECT_TRUE(window->isHidden());
+  Select(11);
+  EXPECT_EQ(window->Content()->CurrentTooth(), 11);
+  Action(31)->setChecked(true);
+  window->findChild<QPushButton*>("BtnClose")->click();
+  EXPECT_FALSE(Action(31)->isChecked());
+}
+
 // ---------------------------------------------------------------- screenshots
 
 class NumbersScreenshotTest : public NumbersTest, public ::testing::WithParamInterface<int> {
