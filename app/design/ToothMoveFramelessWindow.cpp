@@ -1,8 +1,8 @@
 #include "design/ToothMoveFramelessWindow.h"
 
 #include <QAction>
-#include <QLayout>
 #include <QCoreApplication>
+#include <QLayout>
 
 #include "ActionManager.h"
 #include "design/ToothMoveTitleBarWidget.h"
