@@ -16,6 +16,7 @@
 #include "design/tests/NumbersFixture.h"
 #include "tests/PanelHostTestContext.h"
 #include "widgets/tests/WidgetTestUtil.h"
+#include "wizard/MoveToothWidget.h"
 
 namespace numbers_test {
 namespace {
@@ -272,6 +273,33 @@ TEST_F(NumbersTest, FloatingWindowIsOneForTheProcess) {
   Action(31)->setChecked(true);
   window->findChild<QPushButton*>("BtnClose")->click();
   EXPECT_FALSE(Action(31)->isChecked());
+}
+
+// With AI align on, a selection opens the floating window through its action,
+// placed by the design host's handler, and a deselection closes it again.
+TEST_F(NumbersTest, ASelectionUnderAIAlignShowsTheFloatingWindowBesideThePanels) {
+  PanelHostTestContext test;
+  DesignPanelHost host(test.context);
+  host.CreateAxisPanels();
+  host.CreateBiteAndCapPanels();
+  host.CreateToolPanels();
+  host.CreateFloatingPanels();
+  DesignPanelHost::ActionHandlers handlers;
+  host.AddActionHandlers(handlers);
+  QObject::connect(ActionManager::GetInstance(), &ActionManager::ToggleAction, &host,
+                   [&handlers](QAction* action, bool checked) {
+                     if (action == Action(31)) handlers.at(31)(checked);
+                   });
+  MoveToothWidget panel;
+  Action(11)->setChecked(true);
+  Select(11);
+  ToothMoveFramelessWindow* window = ToothMoveFramelessWindow::GetInstance();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->pos(), QPoint(1000 - window->width() - 500, (700 - window->height()) / 2));
+  EXPECT_EQ(window->Content()->CurrentTooth(), 11);
+  Select(11);
+  EXPECT_FALSE(window->isVisible());
+  QObject::disconnect(ActionManager::GetInstance(), &ActionManager::ToggleAction, &host, nullptr);
 }
 
 // ---------------------------------------------------------------- screenshots
