@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
+#include "widgets/FramelessWidget.h"
 
-// Tooth-coordinate adjustment window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class AdjustCoordinateSystemFramelessWidget : public QWidget {
+class AdjustCoordinateSystemWidget;
+
+// The floating coordinate window (240 x 444) of the tooth-frame tool: its
+// title bar's close button switches the tool off.
+class AdjustCoordinateSystemFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit AdjustCoordinateSystemFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+  explicit AdjustCoordinateSystemFramelessWidget(QWidget* parent = nullptr);
+
+ private:
+  AdjustCoordinateSystemWidget* m_content;
 };

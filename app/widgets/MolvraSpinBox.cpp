@@ -46,7 +46,11 @@ MolvraSpinBox::MolvraSpinBox(QWidget* parent) : QWidget(parent) {
 
 void MolvraSpinBox::SetValue(int value) { input_->setText(QString::number(value, 'f', 2)); }
 void MolvraSpinBox::SetValue(double value) { input_->setText(QString::number(value, 'f', 2)); }
-void MolvraSpinBox::SetText(const std::string& text) { input_->setText(QString::fromStdString(text)); }
+// From its first digits: a long text (a block's six decimals) would show only its tail.
+void MolvraSpinBox::SetText(const std::string& text) {
+  input_->setText(QString::fromStdString(text));
+  input_->setCursorPosition(0);
+}
 void MolvraSpinBox::Clear() { input_->clear(); }
 QString MolvraSpinBox::Text() const { return input_->text(); }
 

@@ -1,0 +1,3 @@
+#include "design/TypedTextCall.h"
+
+Q_LOGGING_CATEGORY(lcNumericMove, "molvra.design.numbers")
