@@ -130,7 +130,7 @@ TEST(ToothDetectionDemo, LeavingTheTrimStepSeedsBothJawsOfTheSegmentationBlock) 
     std::vector<int> percents;
   } progress;
   split->AddObserver(&progress);
-  TrimModelStateView trim(&blocks);
+  TrimModelStateView trim(nullptr, &blocks);
   trim.PredictionSeedPoint();
   split->RemoveObserver(&progress);
   // 1 and 5, +30 for each jaw that was asked, then 100 (kept as 1).

@@ -1,0 +1,231 @@
+// The preparation wizard driven by the navigation bar's two buttons on the
+// workbench window with the real blocks: the demo store's scans-only case
+// from the orientation step to the design stage, the jaw skips, the refusals
+// and the separation right.
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QFileInfo>
+#include <vtkActor.h>
+#include <vtkTexture.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+#include <iostream>
+
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "core/ArchObject.h"
+#include "design/AdjustCoordinateAxisWidget.h"
+#include "prepare/OrientationFB.h"
+#include "prepare/SeedObject.h"
+#include "prepare/SplitTeethFB.h"
+#include "tests/support/FusedJaw.h"
+#include "wizard/NavigateWidget.h"
+#include "wizard/StateViewManager.h"
+#include "wizard/WizardPanelHost.h"
+#include "wizard/tests/WizardFixture.h"
+
+namespace {
+
+class WizardFlowTest : public WizardFixture {
+ protected:
+  MolvraData* Data() { return FunctionBlockManager::GetInstance()->GetMolvraData(); }
+  bool BarShown() { return !window_->Wizard()->Navigate()->isHidden(); }
+  bool AxisHintShown() {
+    auto* hint = window_->findChild<AdjustCoordinateAxisWidget*>();
+    return hint && !hint->isHidden();
+  }
+};
+
+// Each press of next, with its time.
+void WalkForward(const std::vector<int>& views, const std::function<int()>& view, const std::function<void()>& next) {
+  using Clock = std::chrono::steady_clock;
+  for (int to : views) {
+    const int from = view();
+    const auto start = Clock::now();
+    next();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::cout << "step " << from << " -> " << view() << ": " << ms << " ms" << std::endl;
+    ASSERT_EQ(view(), to) << "from view " << from;
+  }
+}
+
+// The manual re-marking of the numbering step: every seed of the jaw put on
+// its crown's middle (the proposal's distance to it is printed).
+void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth) {
+  auto* split = dynamic_cast<SplitTeethFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_SPLIT_TEETH));
+  ASSERT_NE(split, nullptr);
+  SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
+  // The case's frame is centred on the jaws: the scan sits shifted.
+  double a[6], b[6];
+  FunctionBlockManager::GetInstance()
+      ->GetMolvraData()
+      ->GetMouthObject()
+      ->GetArchObject(arch)
+      ->GetArchPolyData()
+      ->GetBounds(a);
+  truth.mesh->GetBounds(b);
+  const CVector3d shift(0.5 * (a[0] + a[1] - b[0] - b[1]), 0.5 * (a[2] + a[3] - b[2] - b[3]),
+                        0.5 * (a[4] + a[5] - b[4] - b[5]));
+  for (const molvra::test::FusedJawTooth& tooth : truth.teeth) {
+    double nearest = -1;
+    for (int i = 0; i < seeds->GetSeedCount(); ++i)
+      if (seeds->GetSeed(i).toothId == tooth.id) nearest = (seeds->GetSeed(i).seedPoint - tooth.seed - shift).Length();
+    std::cout << "proposed seed of " << ToothIDToFDI(tooth.id) << ": " << nearest << " mm from the crown's middle\n";
+  }
+  split->ClearAllSeeds(arch);
+  for (const molvra::test::FusedJawTooth& tooth : truth.teeth) {
+    const CVector3d p = tooth.seed + shift;
+    ASSERT_TRUE(split->AddToothSeedPoint(arch, tooth.id, p[0], p[1], p[2]));
+  }
+  split->OnFinishPickSeedPoint(arch);
+}
+
+TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
+  constexpr int kTriangles = 60000;
+  const std::string folder = FusedScansCase("F1", true, true, kTriangles);
+  molvra::test::FusedJaw truth[2];
+  for (int arch : {0, 1}) {
+    molvra::test::FusedJawOptions options;
+    options.arch = arch;
+    options.triangles = kTriangles;
+    truth[arch] = molvra::test::MakeFusedJaw(options);
+  }
+  BoxRecorder boxes;  // the demo server refuses the test's token when segmentation ends
+  Enter(folder);
+  ASSERT_EQ(View(), 1);
+  const auto next = [this] { Next(); };
+  WalkForward({2, 3}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  RemarkSeeds(kUpperArch, truth[0]);
+  WalkForward({4, 5, 6, 7, 8}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  RemarkSeeds(kLowerArch, truth[1]);
+  WalkForward({9, 10, 11, 12, 13, 14}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Step(), 16);
+  int teeth = 0, shaded = 0, framed = 0;
+  for (ToothID id = 1; id <= 32; ++id) {
+    ToothObject* tooth = Data()->GetMouthObject()->GetToothObject(id);
+    if (!tooth) continue;
+    ++teeth;
+    if (vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id)) shaded += actor->GetTexture() != nullptr;
+  }
+  std::cout << teeth << " teeth, " << shaded << " shaded" << std::endl;
+  // The gum simulation of these scans gives meshes too small to be kept, so
+  // whether the initial gum files exist is only reported here.
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
+    std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
+              << " written" << std::endl;
+  for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
+    EXPECT_TRUE(IsOpen(type)) << type;
+  EXPECT_FALSE(BarShown());
+
+  Next();
+  Prev();
+  EXPECT_EQ(View(), 14);
+
+  Enter(folder);
+  EXPECT_EQ(View(), 14);
+  EXPECT_EQ(Step(), 16);
+}
+
+int DetectionPosts(const CaseServerProcess& server) {
+  int posts = 0;
+  for (const QJsonObject& request : server.RequestLog())
+    posts += request.value("path").toString().endsWith("/toothdetect/detect");
+  return posts;
+}
+
+TEST_F(WizardFlowTest, LowerOnlyCaseSkipsTheUpperJawBothWays) {
+  BoxRecorder boxes;
+  Enter(SmallScansCase("L1", false, true));
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  Next();
+  ASSERT_EQ(View(), 2);
+  Next();
+  EXPECT_EQ(View(), 8);
+  // The view sets 9; the relabelling block that its panel opens sets 10.
+  EXPECT_EQ(Step(), 10);
+  EXPECT_TRUE(IsOpen(FB_SPLIT_TEETH));
+  EXPECT_TRUE(IsOpen(FB_SET_TEETH_ID_AND_TYPE));
+  EXPECT_FALSE(IsOpen(FB_REPAIR_MODEL));
+  Prev();
+  EXPECT_EQ(View(), 2);
+  EXPECT_EQ(Step(), 2);
+  EXPECT_TRUE(IsOpen(FB_REPAIR_MODEL));
+  EXPECT_EQ(texts.count(), 3);
+}
+
+// Back from the numbering step the trimming block's kept meshes come back and
+// no seeds are proposed; forward again proposes them.
+TEST_F(WizardFlowTest, BackToTrimmingProposesNothing) {
+  BoxRecorder boxes;
+  Enter(SmallScansCase("B1", true, true));
+  Next();
+  const int before = DetectionPosts(Server());
+  Next();
+  ASSERT_EQ(View(), 3);
+  EXPECT_EQ(DetectionPosts(Server()), before + 2);
+  Prev();
+  EXPECT_EQ(View(), 2);
+  EXPECT_EQ(Step(), 2);
+  EXPECT_EQ(DetectionPosts(Server()), before + 2);
+  Next();
+  EXPECT_EQ(View(), 3);
+}
+
+TEST_F(WizardFlowTest, PreviousOnTheOrientationStepOnlyArmsTheFitting) {
+  BoxRecorder boxes;
+  Enter(SmallScansCase("O1", true, true));
+  auto* orientation =
+      dynamic_cast<OrientationFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ORIENTATION));
+  ASSERT_NE(orientation, nullptr);
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  for (int press = 0; press < 2; ++press) {
+    Prev();
+    EXPECT_EQ(View(), 1);
+    EXPECT_TRUE(orientation->GetIsManualMode());
+  }
+  EXPECT_EQ(texts.count(), 0);
+  EXPECT_TRUE(IsOpen(FB_ORIENTATION));
+}
+
+// The separation right: (permission, designer is the user, status) -> whether
+// next leaves the orientation step.
+TEST_F(WizardFlowTest, SeparationRightDecidesForwardSwitches) {
+  struct Row {
+    const char* permission;
+    bool designer;
+    int status;
+    bool granted;
+  };
+  const Row rows[] = {{"separateTeethBtn", true, 14, false},
+                      {"separateTeethBtn", true, 15, true},
+                      {"manageSeparateTeethBtn", false, 14, true},
+                      {"separateTeethBtn", false, 15, false},
+                      {"", true, 15, false}};
+  BoxRecorder boxes;
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.permission << " " << row.designer << " " << row.status);
+    SetSession(QString(row.permission).isEmpty() ? QStringList() : QStringList{row.permission}, row.designer ? 7 : 8,
+               row.status);
+    Enter(SmallScansCase("R" + std::to_string(++n), true, true));
+    ASSERT_EQ(View(), 1);
+    EXPECT_EQ(BarShown(), row.granted);
+    EXPECT_EQ(AxisHintShown(), row.granted);
+    QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+    Next();
+    EXPECT_EQ(View(), row.granted ? 2 : 1);
+    EXPECT_EQ(IsOpen(FB_ORIENTATION), !row.granted);
+    EXPECT_EQ(texts.count(), row.granted ? 1 : 0);
+  }
+}
+
+}  // namespace
