@@ -10,6 +10,7 @@
 #include <vtkPolyDataNormals.h>
 #include <vtkProperty.h>
 #include <vtkShader.h>
+#include <vtkOpenGLShaderProperty.h>
 #include <vtkTexture.h>
 
 #include <filesystem>
@@ -75,7 +76,10 @@ vtkSmartPointer<vtkTexture> EnvironmentTexture(const std::string& path) {
 bool ShadeActor(vtkActor* actor, const std::string& texturePath, bool toothColour) {
   if (!actor) return false;
   auto* mapper = vtkOpenGLPolyDataMapper::SafeDownCast(actor->GetMapper());
-  if (!mapper) return false;
+  // The actor's shader property holds the mapper's replacements in VTK 9.1
+  // (the mapper's own call forwards there and is deprecated).
+  auto* shaders = vtkOpenGLShaderProperty::SafeDownCast(actor->GetShaderProperty());
+  if (!mapper || !shaders) return false;
   vtkProperty* property = actor->GetProperty();
   if (toothColour) property->SetColor(1.0, 0.99, 0.97);
   property->SetAmbient(0.3);
@@ -84,7 +88,7 @@ bool ShadeActor(vtkActor* actor, const std::string& texturePath, bool toothColou
   property->SetSpecularPower(16);
   actor->SetTexture(EnvironmentTexture(texturePath));
   EnsurePointNormals(mapper);
-  for (const Replacement& r : kReplacements) mapper->AddShaderReplacement(r.shader, r.tag, true, r.text, false);
+  for (const Replacement& r : kReplacements) shaders->AddShaderReplacement(r.shader, r.tag, true, r.text, false);
   return true;
 }
 
