@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <vtkActor.h>
@@ -15,6 +16,8 @@
 #include <vector>
 #include <iostream>
 
+#include "IniSetting.h"
+#include "anatomy/ToothFeaturesFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
@@ -84,6 +87,17 @@ void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth) {
     ASSERT_TRUE(split->AddToothSeedPoint(arch, tooth.id, p[0], p[1], p[2]));
   }
   split->OnFinishPickSeedPoint(arch);
+}
+
+molvra::test::FusedJaw FusedTruth(int arch, int triangles) {
+  molvra::test::FusedJawOptions options;
+  options.arch = arch;
+  options.triangles = triangles;
+  return molvra::test::MakeFusedJaw(options);
+}
+
+ToothFeaturesFB* Features() {
+  return dynamic_cast<ToothFeaturesFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_TOOTH_FEATURES));
 }
 
 TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
@@ -226,6 +240,92 @@ TEST_F(WizardFlowTest, SeparationRightDecidesForwardSwitches) {
     EXPECT_EQ(IsOpen(FB_ORIENTATION), !row.granted);
     EXPECT_EQ(texts.count(), row.granted ? 1 : 0);
   }
+}
+
+// Lower jaw only: an unfinished seed picking lets the numbering step go but
+// the segmentation step refuses, and the numbering step is entered again;
+// the end of segmentation writes only the lower gum and opens the design
+// blocks and the AI block.
+TEST_F(WizardFlowTest, LowerOnlyFusedCaseRefusesUnfinishedSeedsThenFinishes) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  const std::string folder = FusedScansCase("FL", false, true, kTriangles);
+  Enter(folder);
+  Next();
+  Next();
+  ASSERT_EQ(View(), 8);
+  RemarkSeeds(kLowerArch, FusedTruth(1, kTriangles));
+  window_->Wizard()->ShowManualMarkFDIWidget(true, false);  // seed editing again: unfinished
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  QSignalSpy shown(Views(), &StateViewManager::ShowAutoMarkFDIWidget);
+  Next();
+  EXPECT_EQ(View(), 8);
+  EXPECT_EQ(texts.count(), 0);
+  // Left (hidden), then entered and shown again.
+  ASSERT_GE(shown.count(), 2);
+  EXPECT_TRUE(shown.last().at(0).toBool());
+  EXPECT_EQ(Step(), 10);
+  RemarkSeeds(kLowerArch, FusedTruth(1, kTriangles));
+  WalkForward({9, 10, 11, 12, 13}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(IsOpen(FB_AI_PROCESS));  // leaving the lower root step opened it
+  const int statusRequests = [&] {
+    int n = 0;
+    for (const QJsonObject& request : Server().RequestLog())
+      n += request.value("path").toString().endsWith("getCaseStatus/FL");
+    return n;
+  }();
+  Next();
+  ASSERT_EQ(View(), 14);
+  EXPECT_EQ(Step(), 16);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/Initial_upper_gum.ctm")));
+  for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
+    EXPECT_TRUE(IsOpen(type)) << type;
+  EXPECT_FALSE(IsOpen(FB_VIRTUAL_ROOT));
+  // The end of segmentation reached the main window, which asks for the
+  // case's status.
+  int after = 0;
+  for (const QJsonObject& request : Server().RequestLog())
+    after += request.value("path").toString().endsWith("getCaseStatus/FL");
+  EXPECT_EQ(after, statusRequests + 1);
+}
+
+// Upper jaw only, with a model file that does not exist: every tooth's
+// prediction fails, the FA-point step cannot be left either way until every
+// tooth has its FACC; back from the root step no prediction runs; the root
+// step goes to the end of segmentation and back, which turns the camera to
+// the upper jaw; the end of segmentation opens the AI block itself.
+TEST_F(WizardFlowTest, UpperOnlyFusedCaseWithAMissingModel) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  const std::string folder = FusedScansCase("FU", true, false, kTriangles);
+  {
+    QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+    settings.setValue("Setting/faPointModel", "missing-model.pb");
+  }
+  Enter(folder);
+  Next();
+  Next();
+  ASSERT_EQ(View(), 3);
+  window_->Wizard()->ShowManualMarkFDIWidget(true, true);
+  Next();
+  EXPECT_EQ(View(), 3);  // the upper jaw's picking is unfinished
+  EXPECT_FALSE(IsOpen(FB_SET_TEETH_ID_AND_TYPE));
+  RemarkSeeds(kUpperArch, FusedTruth(0, kTriangles));
+  WalkForward({4, 5, 6}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+    settings.remove("Setting/faPointModel");
+  }
+  ASSERT_NE(Features(), nullptr);
+  EXPECT_FALSE(Features()->GetIsAiSuccess());
+  EXPECT_FALSE(Features()->IsCompleteUpperFACC());
+  Next();
+  EXPECT_EQ(View(), 6);
+  Prev();
+  EXPECT_EQ(View(), 6);
+  EXPECT_EQ(Step(), 7);
 }
 
 }  // namespace
