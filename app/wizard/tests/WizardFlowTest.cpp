@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkRenderer.h>
 #include <vtkTexture.h>
 
 #include <chrono>
@@ -21,6 +23,8 @@
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "core/ViewpointControlFB.h"
 #include "core/ToothObject.h"
 #include "core/ArchObject.h"
 #include "design/AdjustCoordinateAxisWidget.h"
@@ -326,6 +330,67 @@ TEST_F(WizardFlowTest, UpperOnlyFusedCaseWithAMissingModel) {
   Prev();
   EXPECT_EQ(View(), 6);
   EXPECT_EQ(Step(), 7);
+}
+
+// An oblique camera that no viewpoint of the program gives.
+void TurnCamera() {
+  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
+  camera->Azimuth(37);
+  camera->Elevation(23);
+  camera->OrthogonalizeViewUp();
+}
+
+CVector3d CameraDirection() {
+  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
+  return (CVector3d(camera->GetFocalPoint()) - CVector3d(camera->GetPosition())).UnitVector();
+}
+
+// Upper jaw only: the root step goes to the end of segmentation and back (the
+// camera turns to the upper jaw only on the way back); back from the root
+// step runs no prediction; the end of segmentation keeps step 9 and opens
+// the AI block itself.
+TEST_F(WizardFlowTest, UpperOnlyFusedCaseSkipsTheLowerJawBothWays) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  Enter(FusedScansCase("FV", true, false, kTriangles));
+  Next();
+  Next();
+  ASSERT_EQ(View(), 3);
+  RemarkSeeds(kUpperArch, FusedTruth(0, kTriangles));
+  WalkForward({4, 5, 6}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  TurnCamera();
+  const CVector3d turned = CameraDirection();
+  Next();
+  ASSERT_EQ(View(), 7);
+  EXPECT_LT((CameraDirection() - turned).Length(), 1e-9);  // forward: the camera stays
+  Next();
+  ASSERT_EQ(View(), 13);
+  EXPECT_EQ(Step(), 9);
+  TurnCamera();
+  Prev();
+  ASSERT_EQ(View(), 7);
+  const CVector3d back = CameraDirection();
+  auto* viewpoint =
+      dynamic_cast<ViewpointControlFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_VIEWPOINT_CONTROL));
+  ASSERT_NE(viewpoint, nullptr);
+  TurnCamera();
+  viewpoint->DisplayUpViewpoint();
+  EXPECT_LT((CameraDirection() - back).Length(), 1e-9);  // backward: the upper jaw from below
+  {
+    LogCapture log;
+    Prev();
+    EXPECT_EQ(View(), 6);
+    EXPECT_FALSE(log.Contains("PredictFACC"));
+  }
+  WalkForward({7, 13}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Step(), 9);
+  EXPECT_FALSE(IsOpen(FB_AI_PROCESS));
+  Next();
+  EXPECT_EQ(View(), 14);
+  EXPECT_EQ(Step(), 16);
+  EXPECT_TRUE(IsOpen(FB_AI_PROCESS));
 }
 
 }  // namespace
