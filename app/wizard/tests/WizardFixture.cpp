@@ -7,6 +7,8 @@
 #include <vtkInteractorObserver.h>
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -33,6 +35,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr double kUpperLift = 12.0;
 
 CVector3d Map(vtkActor* actor, const CVector3d& p, double w) {
   auto m = vtkSmartPointer<vtkMatrix4x4>::New();
@@ -108,7 +112,15 @@ std::string WizardFixture::FusedScansCase(const std::string& id, bool upper, boo
     molvra::test::FusedJawOptions options;
     options.arch = arch;
     options.triangles = triangles;
-    molvra::test::WriteStl(molvra::test::MakeFusedJaw(options).mesh, folder + (arch == 0 ? "/s0.stl" : "/x0.stl"));
+    vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeFusedJaw(options).mesh;
+    // The upper jaw above the lower one, as a bite is scanned.
+    if (arch == 0)
+      for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        mesh->GetPoints()->SetPoint(i, p[0], p[1] + kUpperLift, p[2]);
+      }
+    molvra::test::WriteStl(mesh, folder + (arch == 0 ? "/s0.stl" : "/x0.stl"));
   }
   return folder;
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <QImage>
 #include <QSettings>
+#include <QTest>
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <vtkActor.h>
@@ -20,7 +22,9 @@
 
 #include "IniSetting.h"
 #include "anatomy/ToothFeaturesFB.h"
+#include "MainWindow.h"
 #include "core/FunctionBlockManager.h"
+#include "tests/support/TestOutput.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
@@ -391,6 +395,68 @@ TEST_F(WizardFlowTest, UpperOnlyFusedCaseSkipsTheLowerJawBothWays) {
   EXPECT_EQ(View(), 14);
   EXPECT_EQ(Step(), 16);
   EXPECT_TRUE(IsOpen(FB_AI_PROCESS));
+}
+
+// The navigation bar at the steps of both jaws and at the design stage, in
+// English and in Chinese, as a user sees them; pictures in the test output.
+TEST_F(WizardFlowTest, NavigationBarAndDesignStageInBothLanguages) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  const molvra::test::FusedJaw truth[2] = {FusedTruth(0, kTriangles), FusedTruth(1, kTriangles)};
+  for (int language : {1, 0}) {
+    SCOPED_TRACE(language);
+    IniSetting::SetLanguage(language);
+    ShowWindow();
+    QSignalSpy cells(window_.get(), &MainWindow::SeTextRowAndColumn);
+    Enter(FusedScansCase(language ? "SE" : "SZ", true, true, kTriangles));
+    const auto shoot = [&](int view) {
+      QTest::qWait(50);
+      const QImage image = window_->grab().toImage();
+      const QString name = QString("wizard_view%1_%2.png").arg(view).arg(language ? "en" : "zh");
+      EXPECT_TRUE(image.save(QString::fromStdString(molvra::test::OutputDir()) + "/" + name));
+      NavigateWidget* bar = window_->Wizard()->Navigate();
+      AbstractStateView* current = Views()->GetCurrentStateView();
+      if (view == 14) {
+        EXPECT_TRUE(bar->isHidden());
+        // The shaded teeth fill the middle of the view.
+        const QColor background = image.pixelColor(5, image.height() - 5);
+        int drawn = 0;
+        for (int y = image.height() / 3; y < 2 * image.height() / 3; y += 8)
+          for (int x = image.width() / 4; x < 3 * image.width() / 4; x += 8)
+            drawn += image.pixelColor(x, y) != background;
+        EXPECT_GT(drawn, 500);
+        return;
+      }
+      EXPECT_FALSE(bar->isHidden()) << view;
+      ASSERT_FALSE(cells.isEmpty());
+      EXPECT_EQ(cells.last().at(0).toInt(), current->GetTitleRow());
+      EXPECT_EQ(cells.last().at(1).toInt(), current->GetTitleColumn());
+      // The bar is drawn: its middle row is not all the view's background.
+      const QRect at = bar->geometry();
+      const QColor background = image.pixelColor(5, 5);
+      int drawn = 0;
+      for (int x = at.left(); x < at.right(); x += 4) drawn += image.pixelColor(x, at.center().y()) != background;
+      EXPECT_GT(drawn, at.width() / 8) << view;
+    };
+    shoot(1);
+    Next();
+    shoot(2);
+    Next();
+    RemarkSeeds(kUpperArch, truth[0]);
+    WalkForward({4, 5, 6}, View, [this] { Next(); });
+    ASSERT_FALSE(HasFatalFailure());
+    shoot(6);
+    WalkForward({7, 8}, View, [this] { Next(); });
+    ASSERT_FALSE(HasFatalFailure());
+    RemarkSeeds(kLowerArch, truth[1]);
+    WalkForward({9, 10, 11, 12, 13}, View, [this] { Next(); });
+    ASSERT_FALSE(HasFatalFailure());
+    shoot(13);
+    Next();
+    ASSERT_EQ(View(), 14);
+    shoot(14);
+    FunctionBlockManager::GetInstance()->CloseCaseData();
+  }
 }
 
 }  // namespace
