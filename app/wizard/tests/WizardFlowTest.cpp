@@ -68,7 +68,7 @@ void WalkForward(const std::vector<int>& views, const std::function<int()>& view
 
 // The manual re-marking of the numbering step: every seed of the jaw put on
 // its crown's middle (the proposal's distance to it is printed).
-void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth) {
+void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth, int misplaced = -1) {
   auto* split = dynamic_cast<SplitTeethFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_SPLIT_TEETH));
   ASSERT_NE(split, nullptr);
   SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
@@ -90,8 +90,11 @@ void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth) {
     std::cout << "proposed seed of " << ToothIDToFDI(tooth.id) << ": " << nearest << " mm from the crown's middle\n";
   }
   split->ClearAllSeeds(arch);
-  for (const molvra::test::FusedJawTooth& tooth : truth.teeth) {
-    const CVector3d p = tooth.seed + shift;
+  for (std::size_t k = 0; k < truth.teeth.size(); ++k) {
+    const molvra::test::FusedJawTooth& tooth = truth.teeth[k];
+    // A misplaced seed lies on its neighbour's crown, beside that one's seed.
+    const CVector3d p =
+        (static_cast<int>(k) == misplaced ? truth.teeth[k + 1].seed + CVector3d(0.3, 0, 0.3) : tooth.seed) + shift;
     ASSERT_TRUE(split->AddToothSeedPoint(arch, tooth.id, p[0], p[1], p[2]));
   }
   split->OnFinishPickSeedPoint(arch);
@@ -457,6 +460,31 @@ TEST_F(WizardFlowTest, NavigationBarAndDesignStageInBothLanguages) {
     shoot(14);
     FunctionBlockManager::GetInstance()->CloseCaseData();
   }
+}
+
+// Two seeds on one crown: the cut into teeth fails when the confirmation step
+// is entered, which is refused; the cutting-line step is entered again with
+// its panel and the segmentation block.
+TEST_F(WizardFlowTest, FailedCutReentersTheCuttingLineStep) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  Enter(FusedScansCase("FC", true, true, kTriangles));
+  Next();
+  Next();
+  ASSERT_EQ(View(), 3);
+  RemarkSeeds(kUpperArch, FusedTruth(0, kTriangles), 5);
+  Next();
+  ASSERT_EQ(View(), 4);
+  QSignalSpy panel(Views(), &StateViewManager::ShowCutToothWidget);
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  Next();
+  EXPECT_EQ(View(), 4);
+  EXPECT_EQ(Step(), 5);
+  EXPECT_TRUE(IsOpen(FB_SPLIT_TEETH));
+  EXPECT_EQ(texts.count(), 0);
+  ASSERT_GE(panel.count(), 2);
+  EXPECT_TRUE(panel.last().at(0).toBool());
+  EXPECT_TRUE(panel.last().at(1).toBool());
 }
 
 }  // namespace
