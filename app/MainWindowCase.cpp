@@ -27,6 +27,7 @@
 #include "net/ServerApi.h"
 #include "wizard/PatientInfoWidget.h"
 #include "wizard/StateViewManager.h"
+#include "wizard/GingivaShader.h"
 #include "wizard/ToothShader.h"
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/WizardPanelHost.h"
@@ -105,10 +106,10 @@ void MainWindow::EnterDesignedCase() {
   mWizardHost->UndoRedo()->SetInitializeButtonVisible(true);
   StateViewManager::GetInstance()->SetCurrentStateView(14);
   {
-    ToothShader toothShader(mRenderWindowManager, mMolvraData);
+    ToothShader toothShader(mRenderWindowManager.get(), mMolvraData.get());
     toothShader.ApplyToMainWindow();
     toothShader.ApplyToSubWindow();
-    GingivaShader gingivaShader(mRenderWindowManager, mMolvraData);
+    GingivaShader gingivaShader(mRenderWindowManager.get(), mMolvraData.get());
     gingivaShader.ApplyTextureShader();
   }
   WithBlock<MoveToothFB>(mFunctionBlockManager, FB_MOVE_TOOTH, [](MoveToothFB& b) { b.SetImplantTeethColor(); });

@@ -134,10 +134,31 @@ TEST_F(ActionHandlerTest, SingleToothWithoutSelectionFallsBack) {
   EXPECT_TRUE(IsOpen(FB_GINGIVA));
 }
 
-// A view that counts the steps it is asked for.
-class CountingView : public AbstractStateView {
+// A view that does nothing of its own, for the two views below.
+class QuietView : public AbstractStateView {
  public:
-  explicit CountingView(int id) : AbstractStateView(id) {}
+  explicit QuietView(int id) : AbstractStateView(StateViewManager::GetInstance(), FunctionBlockManager::GetInstance()) {
+    m_id = id;
+  }
+  void OnNextStep() override {}
+  void OnPrevStep() override {}
+  QString GetTipText() override { return QString(); }
+  QString GetPrevStepText() override { return QString(); }
+  QString GetNextStepText() override { return QString(); }
+  bool OnEnter() override { return true; }
+  bool OnLeave() override { return true; }
+  void OnShow() override {}
+  void OnHide() override {}
+  int GetPrevButtonStyle() override { return 0; }
+  int GetNextButtonStyle() override { return 0; }
+  int GetTitleRow() override { return 0; }
+  int GetTitleColumn() override { return 0; }
+};
+
+// A view that counts the steps it is asked for.
+class CountingView : public QuietView {
+ public:
+  explicit CountingView(int id) : QuietView(id) {}
   void OnNextStep() override { ++steps; }
   int steps = 0;
 };
@@ -145,7 +166,7 @@ class CountingView : public AbstractStateView {
 TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsClosed) {
   auto view = std::make_unique<CountingView>(13);
   CountingView* finished = view.get();
-  StateViewManager::GetInstance()->SetStateView(13, std::move(view));
+  auto kept = StateViewManager::GetInstance()->SetStateView(13, std::move(view));
   StateViewManager::GetInstance()->SetCurrentStateView(13);
   {
     // Single-tooth display on, without running its handler.
@@ -162,14 +183,14 @@ TEST_F(ActionHandlerTest, NextOnFinishedSegmentationWithSingleToothKeepsTheGumsC
   }
   window_->Wizard()->NextStep();
   EXPECT_TRUE(IsOpen(FB_GINGIVA));
-  StateViewManager::GetInstance()->SetStateView(13, std::make_unique<AbstractStateView>(13));
+  StateViewManager::GetInstance()->SetStateView(13, std::move(kept));
 }
 
 // A view whose step asks for the next step again, as a double click does
 // while the first is still running.
-class ImpatientView : public AbstractStateView {
+class ImpatientView : public QuietView {
  public:
-  ImpatientView(MainWindow* window) : AbstractStateView(5), window_(window) {}
+  ImpatientView(MainWindow* window) : QuietView(5), window_(window) {}
   void OnNextStep() override {
     ++steps;
     window_->Wizard()->NextStep();
@@ -183,12 +204,12 @@ class ImpatientView : public AbstractStateView {
 TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
   auto view = std::make_unique<ImpatientView>(window_.get());
   ImpatientView* impatient = view.get();
-  StateViewManager::GetInstance()->SetStateView(5, std::move(view));
+  auto kept = StateViewManager::GetInstance()->SetStateView(5, std::move(view));
   StateViewManager::GetInstance()->SetCurrentStateView(5);
   window_->Wizard()->NextStep();
   EXPECT_EQ(impatient->steps, 1);
   EXPECT_FALSE(StateViewManager::GetInstance()->GetIsBusy());
-  StateViewManager::GetInstance()->SetStateView(5, std::make_unique<AbstractStateView>(5));
+  StateViewManager::GetInstance()->SetStateView(5, std::move(kept));
 }
 
 TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {

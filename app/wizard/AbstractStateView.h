@@ -1,28 +1,57 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-#include "WorkbenchLog.h"
+#include "core/FunctionBlockType.h"
+#include "core/ToothID.h"
 
-// One view of the preparation wizard (ids 1 to 14; 13 = segmentation
-// finished). Placeholder: only what the workbench window reads; the views'
-// texts, buttons and steps come with the wizard.
-class AbstractStateView {
+class FunctionBlockManager;
+class StateViewManager;
+
+// One step of the preparation wizard (ids 1 to 14). A view has no window: it
+// opens and closes its function blocks, sets the workflow step, asks for its
+// panel through its signals and names the step before and after it. Only
+// StateViewManager enters and leaves views.
+class AbstractStateView : public QObject {
+  Q_OBJECT
+
  public:
-  explicit AbstractStateView(int id) : id_(id) {}
-  virtual ~AbstractStateView() = default;
+  AbstractStateView(StateViewManager* views, FunctionBlockManager* manager);
 
-  int GetId() const { return id_; }
-  virtual int GetPrevButtonStyle() { return 0; }
-  virtual int GetNextButtonStyle() { return 0; }
-  virtual QString GetPrevStepText() { return QString(); }
-  virtual QString GetNextStepText() { return QString(); }
-  virtual QString GetTipText() { return QString(); }
-  virtual int GetTitleRow() { return 0; }
-  virtual int GetTitleColumn() { return 0; }
-  virtual void OnNextStep() { qCInfo(lcPlaceholder, "AbstractStateView::OnNextStep does nothing yet"); }
-  virtual void OnPrevStep() { qCInfo(lcPlaceholder, "AbstractStateView::OnPrevStep does nothing yet"); }
+  virtual void OnNextStep() = 0;
+  virtual void OnPrevStep() = 0;
+  virtual QString GetTipText() = 0;
+  virtual QString GetPrevStepText() = 0;
+  virtual QString GetNextStepText() = 0;
+  // False refuses the entry; the manager then enters the previous view again.
+  virtual bool OnEnter() = 0;
+  // False refuses to leave; the view stays current.
+  virtual bool OnLeave() = 0;
+  virtual void OnShow() = 0;
+  virtual void OnHide() = 0;
+  virtual int GetPrevButtonStyle() = 0;
+  virtual int GetNextButtonStyle() = 0;
+  virtual int GetTitleRow() = 0;
+  virtual int GetTitleColumn() = 0;
 
- private:
-  int id_;
+  // OnEnter, and OnShow when it succeeded.
+  bool Enter();
+  // OnLeave, and OnHide when it succeeded.
+  bool Leave();
+  int GetId() const { return m_id; }
+
+ protected:
+  bool IsForward() const;
+  void SwitchTo(int toId);
+  void SetStep(int step);
+  void Open(FunctionBlockType type);
+  void Close(FunctionBlockType type);
+  bool IsOpen(FunctionBlockType type) const;
+  // Whether the case has the jaw, as the block of the type sees it.
+  bool HasArch(FunctionBlockType type, ArchType arch) const;
+
+  int m_id = 0;
+  FunctionBlockManager* m_manager;
+  StateViewManager* m_views;
 };

@@ -1,30 +1,46 @@
 #pragma once
 
 #include <QObject>
+#include <QVector>
 
-#include <map>
 #include <memory>
 
 #include "wizard/AbstractStateView.h"
 
-// The preparation wizard: 14 state views, one current. Placeholder: the
-// signals the workbench window connects, the current view and the busy flag;
-// entering and leaving views comes with the wizard.
+class FunctionBlockManager;
+
+// The preparation wizard: owns the 14 state views (ids 1 to 14) and performs
+// every switch between two of them. The process uses GetInstance, over the
+// process's block manager; tests may build their own over theirs.
 class StateViewManager : public QObject {
   Q_OBJECT
 
  public:
   static StateViewManager* GetInstance();
 
-  // Makes the view with that id (1 to 14) current; other ids are ignored.
-  void SetCurrentStateView(int id);
-  // The current view, null before the first SetCurrentStateView.
-  AbstractStateView* GetCurrentStateView() { return current_; }
-  // Replaces a view (tests give views with their own texts).
-  void SetStateView(int id, std::unique_ptr<AbstractStateView> view);
+  explicit StateViewManager(FunctionBlockManager* blocks);
+  ~StateViewManager() override;
 
-  bool GetIsBusy() const { return busy_; }
-  void SetIsBusy(bool busy) { busy_ = busy; }
+  // Leaves fromId's view and enters toId's. A refused leave keeps the
+  // from-view; a refused entry enters the from-view again. Without the
+  // separation right a forward switch is refused before any work.
+  void SwitchStateView(int fromId, int toId);
+  // Enters the view without leaving the current one (a case being opened).
+  void SetCurrentStateView(int id);
+  AbstractStateView* GetCurrentStateView() { return m_currentView; }
+  AbstractStateView* GetStateView(int id) const;
+  bool IsForward() const { return m_isForward; }
+  // Replaces a view and hands the old one back (tests put in views that
+  // count or re-enter); the current view pointer follows.
+  std::unique_ptr<AbstractStateView> SetStateView(int id, std::unique_ptr<AbstractStateView> view);
+
+  // The separation right of the logged-in user on the open case: as its
+  // designer with "separateTeethBtn" from case status 15 on, otherwise with
+  // "manageSeparateTeethBtn".
+  static bool HasSeparationRight();
+
+  bool GetIsBusy() const { return m_isBusy; }
+  void SetIsBusy(bool busy) { m_isBusy = busy; }
 
  signals:
   void ShowCoordinateAjustWidget(bool show);
@@ -45,9 +61,12 @@ class StateViewManager : public QObject {
   void SetViewpointLowerButtonEnabel(bool enable);
 
  private:
-  StateViewManager();
+  void CreateViews(FunctionBlockManager* blocks);
+  void ConnectViews();
+  void AnnounceCurrentView();
 
-  std::map<int, std::unique_ptr<AbstractStateView>> views_;
-  AbstractStateView* current_ = nullptr;
-  bool busy_ = false;
+  QVector<AbstractStateView*> m_views;
+  AbstractStateView* m_currentView = nullptr;
+  bool m_isForward = false;
+  bool m_isBusy = false;
 };

@@ -7,15 +7,28 @@
 #include "korvel/CVector3d.h"
 #include "wizard/AbstractStateView.h"
 
-class FunctionBlockManager;
-
-// The trimming step of the wizard. Minimal until the wizard's views are
-// built: only the seed proposal that leaving the step forward runs.
+// Step 2: trimming and repair of the scans. Leaving it forward proposes seed
+// points for the jaws that have none saved.
 class TrimModelStateView : public AbstractStateView {
- public:
-  static constexpr int kId = 3;
+  Q_OBJECT
 
-  explicit TrimModelStateView(FunctionBlockManager* blocks) : AbstractStateView(kId), m_blocks(blocks) {}
+ public:
+  TrimModelStateView(StateViewManager* views, FunctionBlockManager* manager);
+
+  void OnNextStep() override;
+  void OnPrevStep() override;
+  QString GetTipText() override;
+  QString GetPrevStepText() override;
+  QString GetNextStepText() override;
+  // Backward, the jaws go back to the meshes the trimming block keeps.
+  bool OnEnter() override;
+  bool OnLeave() override;
+  void OnShow() override;
+  void OnHide() override;
+  int GetPrevButtonStyle() override { return 1; }
+  int GetNextButtonStyle() override { return 0; }
+  int GetTitleRow() override { return 0; }
+  int GetTitleColumn() override { return 1; }
 
   // Seeds for both jaws from the tooth-detection service, handed to the
   // segmentation block (see ProposeSeedsForBothJaws in SeedProposal.h).
@@ -23,6 +36,8 @@ class TrimModelStateView : public AbstractStateView {
   // One jaw on the calling thread: fills `seeds` and sets `flag`; never throws.
   void AbstractPredictionSeedPoint(ArchType arch, std::map<std::string, CVector3d>& seeds, bool& flag);
 
- private:
-  FunctionBlockManager* m_blocks;
+ signals:
+  void ShowTrimModelToolbarWidget(bool show);
+  void ShowTrimModelToolbarCurrentWidget(bool show);
+  void SetAllViewpointButtonEnabel(bool enable);
 };

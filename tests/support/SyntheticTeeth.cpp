@@ -196,8 +196,10 @@ SyntheticJaw MakeSyntheticJaw(int targetTriangles, int arch) {
   for (int side = -1; side <= 1; side += 2) {
     double s = mid;
     for (int k = 0; k < 7; ++k) {
-      // Upper: ids 8..2 to the -x side and 9..15 to +x; lower: 25..31 and 24..18.
-      const int id = upper ? (side < 0 ? 8 - k : 9 + k) : (side < 0 ? 25 + k : 24 - k);
+      // The patient faces +y with the upper jaw at +z, so +x is the patient's
+      // right: upper ids 8..2 (quadrant 1) and lower 25..31 (quadrant 4) go
+      // there, upper 9..15 and lower 24..18 to -x.
+      const int id = upper ? (side > 0 ? 8 - k : 9 + k) : (side > 0 ? 25 + k : 24 - k);
       const CrownShape shape = CrownShapeOfTooth(id);
       const double centre = s + side * shape.halfWidth * 1.02;
       s = centre + side * shape.halfWidth * 1.02;

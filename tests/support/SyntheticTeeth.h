@@ -54,7 +54,8 @@ SyntheticTooth MakeSyntheticTooth(const CrownShape& shape, int resolution, const
 CrownShape CrownShapeOfTooth(int toothId);
 
 // A U-shaped jaw of 14 teeth (no third molars) on a parabolic arch with a gum
-// band along it. Lower jaw crowns point to +z, upper to -z. The jaw mesh is
+// band along it, incisors toward +y. Lower jaw crowns point to +z, upper to -z;
+// the patient's right (quadrants 1 and 4) is at +x. The jaw mesh is
 // the crowns and the gum band; its size follows targetTriangles (from a few
 // thousand to several hundred thousand).
 struct SyntheticJaw {

@@ -72,13 +72,9 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
     const CVector3d direction = DetectionViewDirection(arch);
     ASSERT_TRUE(RequestToothDetection(url, mesh, detections, direction.Data(), arch));
     EXPECT_EQ(detections.size(), 14u);
-    // The generator's jaws are mirror images of real ones: its quadrants 1
-    // and 4 lie at +x of the orientation frame, on the patient's left. The
-    // service names teeth by the real side, so the crown a name gives is, in
-    // the generator's numbering, the mirror of that name.
     int onNamed = 0;
     for (const ToothDetection& detection : detections) {
-      const ToothID named = GetMirrorToothID(FDIToToothID(std::atoi(detection.name.c_str())));
+      const ToothID named = FDIToToothID(std::atoi(detection.name.c_str()));
       const auto tooth = truth.jaw[arch].teeth.find(named);
       const bool onIt = tooth != truth.jaw[arch].teeth.end() &&
                         Distance(truth.Placed(arch, tooth->second.crown), detection.point) < 0.01;
@@ -134,7 +130,7 @@ TEST(ToothDetectionDemo, LeavingTheTrimStepSeedsBothJawsOfTheSegmentationBlock) 
     std::vector<int> percents;
   } progress;
   split->AddObserver(&progress);
-  TrimModelStateView trim(&blocks);
+  TrimModelStateView trim(nullptr, &blocks);
   trim.PredictionSeedPoint();
   split->RemoveObserver(&progress);
   // 1 and 5, +30 for each jaw that was asked, then 100 (kept as 1).

@@ -107,7 +107,7 @@ class ToothDetectionServerTest : public ::testing::Test {
 
   MolvraData data;
   FunctionBlockManager blocks;
-  TrimModelStateView view{&blocks};
+  TrimModelStateView view{nullptr, &blocks};
   std::unique_ptr<CaseServerProcess> serverProcess;
 };
 

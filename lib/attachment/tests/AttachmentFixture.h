@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,13 +90,26 @@ class AttachmentTest : public ::testing::Test {
   CVector3d FAPoint(ToothID id) const { return Tooth(id)->GetToothFeatureObject()->GetFAPoint(); }
   CVector3d Axis2(ToothID id) const { return Tooth(id)->GetCoordinateSystem()->GetAxis2(); }
 
-  // The crown vertex furthest to the lingual side (against the second axis).
+  // The crown vertex furthest to the lingual side (against the second axis),
+  // taken from the middle of the crown's height: on the open rim a view ray
+  // grazes the edge and hits the facial wall from inside.
   CVector3d LingualVertex(ToothID id) const {
     vtkPolyData* crown = Tooth(id)->GetCrownPolyData();
+    const CVector3d a3 = Tooth(id)->GetCoordinateSystem()->GetAxis3();
+    double low = 1e300, high = -1e300;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+      const double h = CVector3d(crown->GetPoint(i)).DotVector(a3);
+      low = std::min(low, h);
+      high = std::max(high, h);
+    }
+    bool found = false;
     CVector3d best(crown->GetPoint(0));
     for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
       const CVector3d p(crown->GetPoint(i));
-      if (p.DotVector(Axis2(id)) < best.DotVector(Axis2(id))) best = p;
+      const double h = (p.DotVector(a3) - low) / std::max(high - low, 1e-9);
+      if (h < 0.3 || h > 0.7) continue;
+      if (!found || p.DotVector(Axis2(id)) < best.DotVector(Axis2(id))) best = p;
+      found = true;
     }
     return best;
   }

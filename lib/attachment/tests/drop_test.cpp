@@ -41,9 +41,14 @@ class AttachmentDropTest : public AttachmentTest {
 
 TEST_F(AttachmentDropTest, BuccalDropGoesToTheFAPointTurnedAlongFACCAndTheNormal) {
   const ToothID tooth = 8;
+  // The generated jaws overlap at the front: the lower incisors stand in front
+  // of the upper ones, so the upper jaw is worked on alone.
+  for (ToothID id = 17; id <= 32; ++id)
+    if (ToothObject* other = Tooth(id)) other->GetToothActor()->VisibilityOff();
   LookAtTooth(tooth, FAPoint(tooth), false);
-  // Off the FA point on the facial surface: the FA point is taken instead.
-  DropAt("a2", tooth, FAPoint(tooth) + Tooth(tooth)->GetCoordinateSystem()->GetAxis1() * 0.8);
+  // Off the FA point on the facial surface, toward the incisal edge (a point
+  // toward a neighbour may lie behind it): the FA point is taken instead.
+  DropAt("a2", tooth, FAPoint(tooth) + Tooth(tooth)->GetCoordinateSystem()->GetAxis3() * 0.8);
   ASSERT_EQ(Count(), 1);
   AttachmentObject* a = Last(tooth);
   ASSERT_NE(a, nullptr);

@@ -47,15 +47,16 @@ TEST_F(AttachmentScreenshotTest, ThreeKindsOnTheFrontTeethShowInTheirClassColour
   // The upper jaw alone, as the user works on it.
   for (ToothID id = 17; id <= 32; ++id)
     if (ToothObject* tooth = Tooth(id)) tooth->GetToothActor()->VisibilityOff();
-  // From in front of the upper incisors.
-  const CVector3d centre = (World(8, FAPoint(8)) + World(9, FAPoint(9))) * 0.5;
-  const CVector3d from = (WorldDirection(8, Axis2(8)) + WorldDirection(9, Axis2(9))) * 0.5;
+  // From in front of the three teeth that get an attachment.
+  const CVector3d centre = (World(8, FAPoint(8)) + World(9, FAPoint(9)) + World(10, FAPoint(10))) * (1.0 / 3.0);
+  const CVector3d from =
+      (WorldDirection(8, Axis2(8)) + WorldDirection(9, Axis2(9)) + WorldDirection(10, Axis2(10))) * (1.0 / 3.0);
   const CVector3d up = WorldDirection(8, Tooth(8)->GetCoordinateSystem()->GetAxis3());
   scene.LookAt(centre, from, up, 12.0);
   vtkSmartPointer<vtkImageData> bare = Grab();
 
   // Each dropped facing its own tooth, as the user turns the view to it.
-  const std::pair<const char*, ToothID> drops[] = {{"a2", 8}, {"e1", 9}, {"g4", 7}};
+  const std::pair<const char*, ToothID> drops[] = {{"a2", 8}, {"e1", 9}, {"g4", 10}};
   for (const auto& d : drops) {
     LookAtTooth(d.second, FAPoint(d.second), false);
     DropAt(d.first, d.second, FAPoint(d.second));
@@ -66,7 +67,7 @@ TEST_F(AttachmentScreenshotTest, ThreeKindsOnTheFrontTeethShowInTheirClassColour
   vtkSmartPointer<vtkImageData> shot = Grab();
   scene.Screenshot("attachments_three_kinds");
 
-  const Pixel red = At(shot, Last(8)), blue = At(shot, Last(9)), grey = At(shot, Last(7));
+  const Pixel red = At(shot, Last(8)), blue = At(shot, Last(9)), grey = At(shot, Last(10));
   // Class 0 light red, class 1 light blue, class 2 light grey, shaded.
   EXPECT_GT(red[0], red[1] + 60) << red[0] << "," << red[1] << "," << red[2];
   EXPECT_GT(red[0], red[2] + 60);
@@ -74,7 +75,7 @@ TEST_F(AttachmentScreenshotTest, ThreeKindsOnTheFrontTeethShowInTheirClassColour
   EXPECT_LT(std::abs(grey[0] - grey[1]) + std::abs(grey[1] - grey[2]), 12)
       << grey[0] << "," << grey[1] << "," << grey[2];
   // The grey attachment stands out from the ivory tooth behind it.
-  const Pixel behind = At(bare, Last(7));
+  const Pixel behind = At(bare, Last(10));
   EXPECT_GT(std::abs(behind[2] - grey[2]) + std::abs(behind[0] - grey[0]), 0);
 }
 

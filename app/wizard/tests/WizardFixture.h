@@ -1,0 +1,45 @@
+#pragma once
+
+// The workbench window over a new case, with the local case server's demo
+// services (tooth detection) and the logged-in user's separation right.
+#include <QString>
+
+#include <string>
+
+#include "core/FunctionBlockType.h"
+#include "net/tests/CaseServerFixture.h"
+#include "tests/workbench_fixture.h"
+
+class StateViewManager;
+
+class WizardFixture : public CaseServerSuite<WorkbenchFixture> {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // The user (id 7) with these permissions, on a case with this designer and
+  // status.
+  static void SetSession(const QStringList& permissions, int designer, int status);
+  // A new case folder holding only the jaw scans: the demo store's case 2001
+  // (200,000 triangles a jaw) or small generated jaws.
+  std::string DemoScansCase(const std::string& id);
+  std::string SmallScansCase(const std::string& id, bool upper, bool lower);
+  // Scans whose crowns are fused into the gum, already in the mouth frame,
+  // so that they segment.
+  std::string FusedScansCase(const std::string& id, bool upper, bool lower, int triangles);
+  void Enter(const std::string& folder);
+
+  // The orientation step's one-click fitting on the upper central incisor's
+  // tip (the case's scans are the generator's jaws as made).
+  void ClickUpperIncisor(int jawTriangles);
+
+  void Next();
+  void Prev();
+  static int View();
+  static int Step();
+  static bool IsOpen(FunctionBlockType type);
+  static StateViewManager* Views();
+
+  std::string m_root;
+};

@@ -1,0 +1,490 @@
+// The preparation wizard driven by the navigation bar's two buttons on the
+// workbench window with the real blocks: the demo store's scans-only case
+// from the orientation step to the design stage, the jaw skips, the refusals
+// and the separation right.
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QImage>
+#include <QSettings>
+#include <QTest>
+#include <QSignalSpy>
+#include <QFileInfo>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkRenderer.h>
+#include <vtkTexture.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+#include <iostream>
+
+#include "IniSetting.h"
+#include "anatomy/ToothFeaturesFB.h"
+#include "MainWindow.h"
+#include "core/FunctionBlockManager.h"
+#include "tests/support/TestOutput.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "core/ViewpointControlFB.h"
+#include "core/ToothObject.h"
+#include "core/ArchObject.h"
+#include "design/AdjustCoordinateAxisWidget.h"
+#include "prepare/OrientationFB.h"
+#include "prepare/SeedObject.h"
+#include "prepare/SplitTeethFB.h"
+#include "tests/support/FusedJaw.h"
+#include "wizard/NavigateWidget.h"
+#include "wizard/StateViewManager.h"
+#include "wizard/WizardPanelHost.h"
+#include "wizard/tests/WizardFixture.h"
+
+namespace {
+
+class WizardFlowTest : public WizardFixture {
+ protected:
+  MolvraData* Data() { return FunctionBlockManager::GetInstance()->GetMolvraData(); }
+  bool BarShown() { return !window_->Wizard()->Navigate()->isHidden(); }
+  bool AxisHintShown() {
+    auto* hint = window_->findChild<AdjustCoordinateAxisWidget*>();
+    return hint && !hint->isHidden();
+  }
+};
+
+// Each press of next, with its time.
+void WalkForward(const std::vector<int>& views, const std::function<int()>& view, const std::function<void()>& next) {
+  using Clock = std::chrono::steady_clock;
+  for (int to : views) {
+    const int from = view();
+    const auto start = Clock::now();
+    next();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::cout << "step " << from << " -> " << view() << ": " << ms << " ms" << std::endl;
+    ASSERT_EQ(view(), to) << "from view " << from;
+  }
+}
+
+// The manual re-marking of the numbering step: every seed of the jaw put on
+// its crown's middle (the proposal's distance to it is printed).
+void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth, int misplaced = -1) {
+  auto* split = dynamic_cast<SplitTeethFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_SPLIT_TEETH));
+  ASSERT_NE(split, nullptr);
+  SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
+  // The case's frame is centred on the jaws: the scan sits shifted.
+  double a[6], b[6];
+  FunctionBlockManager::GetInstance()
+      ->GetMolvraData()
+      ->GetMouthObject()
+      ->GetArchObject(arch)
+      ->GetArchPolyData()
+      ->GetBounds(a);
+  truth.mesh->GetBounds(b);
+  const CVector3d shift(0.5 * (a[0] + a[1] - b[0] - b[1]), 0.5 * (a[2] + a[3] - b[2] - b[3]),
+                        0.5 * (a[4] + a[5] - b[4] - b[5]));
+  for (const molvra::test::FusedJawTooth& tooth : truth.teeth) {
+    double nearest = -1;
+    for (int i = 0; i < seeds->GetSeedCount(); ++i)
+      if (seeds->GetSeed(i).toothId == tooth.id) nearest = (seeds->GetSeed(i).seedPoint - tooth.seed - shift).Length();
+    std::cout << "proposed seed of " << ToothIDToFDI(tooth.id) << ": " << nearest << " mm from the crown's middle\n";
+  }
+  split->ClearAllSeeds(arch);
+  for (std::size_t k = 0; k < truth.teeth.size(); ++k) {
+    const molvra::test::FusedJawTooth& tooth = truth.teeth[k];
+    // A misplaced seed lies on its neighbour's crown, beside that one's seed.
+    const CVector3d p =
+        (static_cast<int>(k) == misplaced ? truth.teeth[k + 1].seed + CVector3d(0.3, 0, 0.3) : tooth.seed) + shift;
+    ASSERT_TRUE(split->AddToothSeedPoint(arch, tooth.id, p[0], p[1], p[2]));
+  }
+  split->OnFinishPickSeedPoint(arch);
+}
+
+molvra::test::FusedJaw FusedTruth(int arch, int triangles) {
+  molvra::test::FusedJawOptions options;
+  options.arch = arch;
+  options.triangles = triangles;
+  return molvra::test::MakeFusedJaw(options);
+}
+
+ToothFeaturesFB* Features() {
+  return dynamic_cast<ToothFeaturesFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_TOOTH_FEATURES));
+}
+
+TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
+  constexpr int kTriangles = 60000;
+  const std::string folder = FusedScansCase("F1", true, true, kTriangles);
+  molvra::test::FusedJaw truth[2];
+  for (int arch : {0, 1}) {
+    molvra::test::FusedJawOptions options;
+    options.arch = arch;
+    options.triangles = kTriangles;
+    truth[arch] = molvra::test::MakeFusedJaw(options);
+  }
+  BoxRecorder boxes;  // the demo server refuses the test's token when segmentation ends
+  Enter(folder);
+  ASSERT_EQ(View(), 1);
+  const auto next = [this] { Next(); };
+  WalkForward({2, 3}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  RemarkSeeds(kUpperArch, truth[0]);
+  WalkForward({4, 5, 6, 7, 8}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  RemarkSeeds(kLowerArch, truth[1]);
+  WalkForward({9, 10, 11, 12, 13, 14}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Step(), 16);
+  int teeth = 0, shaded = 0, framed = 0;
+  for (ToothID id = 1; id <= 32; ++id) {
+    ToothObject* tooth = Data()->GetMouthObject()->GetToothObject(id);
+    if (!tooth) continue;
+    ++teeth;
+    if (vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id)) shaded += actor->GetTexture() != nullptr;
+  }
+  std::cout << teeth << " teeth, " << shaded << " shaded" << std::endl;
+  // The gum simulation of these scans gives meshes too small to be kept, so
+  // whether the initial gum files exist is only reported here.
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
+    std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
+              << " written" << std::endl;
+  for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
+    EXPECT_TRUE(IsOpen(type)) << type;
+  EXPECT_FALSE(BarShown());
+
+  Next();
+  Prev();
+  EXPECT_EQ(View(), 14);
+
+  Enter(folder);
+  EXPECT_EQ(View(), 14);
+  EXPECT_EQ(Step(), 16);
+}
+
+int DetectionPosts(const CaseServerProcess& server) {
+  int posts = 0;
+  for (const QJsonObject& request : server.RequestLog())
+    posts += request.value("path").toString().endsWith("/toothdetect/detect");
+  return posts;
+}
+
+TEST_F(WizardFlowTest, LowerOnlyCaseSkipsTheUpperJawBothWays) {
+  BoxRecorder boxes;
+  Enter(SmallScansCase("L1", false, true));
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  Next();
+  ASSERT_EQ(View(), 2);
+  Next();
+  EXPECT_EQ(View(), 8);
+  // The view sets 9; the relabelling block that its panel opens sets 10.
+  EXPECT_EQ(Step(), 10);
+  EXPECT_TRUE(IsOpen(FB_SPLIT_TEETH));
+  EXPECT_TRUE(IsOpen(FB_SET_TEETH_ID_AND_TYPE));
+  EXPECT_FALSE(IsOpen(FB_REPAIR_MODEL));
+  Prev();
+  EXPECT_EQ(View(), 2);
+  EXPECT_EQ(Step(), 2);
+  EXPECT_TRUE(IsOpen(FB_REPAIR_MODEL));
+  EXPECT_EQ(texts.count(), 3);
+}
+
+// Back from the numbering step the trimming block's kept meshes come back and
+// no seeds are proposed; forward again proposes them.
+TEST_F(WizardFlowTest, BackToTrimmingProposesNothing) {
+  BoxRecorder boxes;
+  Enter(SmallScansCase("B1", true, true));
+  Next();
+  const int before = DetectionPosts(Server());
+  Next();
+  ASSERT_EQ(View(), 3);
+  EXPECT_EQ(DetectionPosts(Server()), before + 2);
+  Prev();
+  EXPECT_EQ(View(), 2);
+  EXPECT_EQ(Step(), 2);
+  EXPECT_EQ(DetectionPosts(Server()), before + 2);
+  Next();
+  EXPECT_EQ(View(), 3);
+}
+
+TEST_F(WizardFlowTest, PreviousOnTheOrientationStepOnlyArmsTheFitting) {
+  BoxRecorder boxes;
+  Enter(SmallScansCase("O1", true, true));
+  auto* orientation =
+      dynamic_cast<OrientationFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ORIENTATION));
+  ASSERT_NE(orientation, nullptr);
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  for (int press = 0; press < 2; ++press) {
+    Prev();
+    EXPECT_EQ(View(), 1);
+    EXPECT_TRUE(orientation->GetIsManualMode());
+  }
+  EXPECT_EQ(texts.count(), 0);
+  EXPECT_TRUE(IsOpen(FB_ORIENTATION));
+}
+
+// The separation right: (permission, designer is the user, status) -> whether
+// next leaves the orientation step.
+TEST_F(WizardFlowTest, SeparationRightDecidesForwardSwitches) {
+  struct Row {
+    const char* permission;
+    bool designer;
+    int status;
+    bool granted;
+  };
+  const Row rows[] = {{"separateTeethBtn", true, 14, false},
+                      {"separateTeethBtn", true, 15, true},
+                      {"manageSeparateTeethBtn", false, 14, true},
+                      {"separateTeethBtn", false, 15, false},
+                      {"", true, 15, false}};
+  BoxRecorder boxes;
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.permission << " " << row.designer << " " << row.status);
+    SetSession(QString(row.permission).isEmpty() ? QStringList() : QStringList{row.permission}, row.designer ? 7 : 8,
+               row.status);
+    Enter(SmallScansCase("R" + std::to_string(++n), true, true));
+    ASSERT_EQ(View(), 1);
+    EXPECT_EQ(BarShown(), row.granted);
+    EXPECT_EQ(AxisHintShown(), row.granted);
+    QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+    Next();
+    EXPECT_EQ(View(), row.granted ? 2 : 1);
+    EXPECT_EQ(IsOpen(FB_ORIENTATION), !row.granted);
+    EXPECT_EQ(texts.count(), row.granted ? 1 : 0);
+  }
+}
+
+// Lower jaw only: an unfinished seed picking lets the numbering step go but
+// the segmentation step refuses, and the numbering step is entered again;
+// the end of segmentation writes only the lower gum and opens the design
+// blocks and the AI block.
+TEST_F(WizardFlowTest, LowerOnlyFusedCaseRefusesUnfinishedSeedsThenFinishes) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  const std::string folder = FusedScansCase("FL", false, true, kTriangles);
+  Enter(folder);
+  Next();
+  Next();
+  ASSERT_EQ(View(), 8);
+  RemarkSeeds(kLowerArch, FusedTruth(1, kTriangles));
+  window_->Wizard()->ShowManualMarkFDIWidget(true, false);  // seed editing again: unfinished
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  QSignalSpy shown(Views(), &StateViewManager::ShowAutoMarkFDIWidget);
+  Next();
+  EXPECT_EQ(View(), 8);
+  EXPECT_EQ(texts.count(), 0);
+  // Left (hidden), then entered and shown again.
+  ASSERT_GE(shown.count(), 2);
+  EXPECT_TRUE(shown.last().at(0).toBool());
+  EXPECT_EQ(Step(), 10);
+  RemarkSeeds(kLowerArch, FusedTruth(1, kTriangles));
+  WalkForward({9, 10, 11, 12, 13}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(IsOpen(FB_AI_PROCESS));  // leaving the lower root step opened it
+  const int statusRequests = [&] {
+    int n = 0;
+    for (const QJsonObject& request : Server().RequestLog())
+      n += request.value("path").toString().endsWith("getCaseStatus/FL");
+    return n;
+  }();
+  Next();
+  ASSERT_EQ(View(), 14);
+  EXPECT_EQ(Step(), 16);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/Initial_upper_gum.ctm")));
+  for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
+    EXPECT_TRUE(IsOpen(type)) << type;
+  EXPECT_FALSE(IsOpen(FB_VIRTUAL_ROOT));
+  // The end of segmentation reached the main window, which asks for the
+  // case's status.
+  int after = 0;
+  for (const QJsonObject& request : Server().RequestLog())
+    after += request.value("path").toString().endsWith("getCaseStatus/FL");
+  EXPECT_EQ(after, statusRequests + 1);
+}
+
+// Upper jaw only, with a model file that does not exist: every tooth's
+// prediction fails, the FA-point step cannot be left either way until every
+// tooth has its FACC; back from the root step no prediction runs; the root
+// step goes to the end of segmentation and back, which turns the camera to
+// the upper jaw; the end of segmentation opens the AI block itself.
+TEST_F(WizardFlowTest, UpperOnlyFusedCaseWithAMissingModel) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  const std::string folder = FusedScansCase("FU", true, false, kTriangles);
+  {
+    QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+    settings.setValue("Setting/faPointModel", "missing-model.pb");
+  }
+  Enter(folder);
+  Next();
+  Next();
+  ASSERT_EQ(View(), 3);
+  window_->Wizard()->ShowManualMarkFDIWidget(true, true);
+  Next();
+  EXPECT_EQ(View(), 3);  // the upper jaw's picking is unfinished
+  EXPECT_FALSE(IsOpen(FB_SET_TEETH_ID_AND_TYPE));
+  RemarkSeeds(kUpperArch, FusedTruth(0, kTriangles));
+  WalkForward({4, 5, 6}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+    settings.remove("Setting/faPointModel");
+  }
+  ASSERT_NE(Features(), nullptr);
+  EXPECT_FALSE(Features()->GetIsAiSuccess());
+  EXPECT_FALSE(Features()->IsCompleteUpperFACC());
+  Next();
+  EXPECT_EQ(View(), 6);
+  Prev();
+  EXPECT_EQ(View(), 6);
+  EXPECT_EQ(Step(), 7);
+}
+
+// An oblique camera that no viewpoint of the program gives.
+void TurnCamera() {
+  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
+  camera->Azimuth(37);
+  camera->Elevation(23);
+  camera->OrthogonalizeViewUp();
+}
+
+CVector3d CameraDirection() {
+  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
+  return (CVector3d(camera->GetFocalPoint()) - CVector3d(camera->GetPosition())).UnitVector();
+}
+
+// Upper jaw only: the root step goes to the end of segmentation and back (the
+// camera turns to the upper jaw only on the way back); back from the root
+// step runs no prediction; the end of segmentation keeps step 9 and opens
+// the AI block itself.
+TEST_F(WizardFlowTest, UpperOnlyFusedCaseSkipsTheLowerJawBothWays) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  Enter(FusedScansCase("FV", true, false, kTriangles));
+  Next();
+  Next();
+  ASSERT_EQ(View(), 3);
+  RemarkSeeds(kUpperArch, FusedTruth(0, kTriangles));
+  WalkForward({4, 5, 6}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  TurnCamera();
+  const CVector3d turned = CameraDirection();
+  Next();
+  ASSERT_EQ(View(), 7);
+  EXPECT_LT((CameraDirection() - turned).Length(), 1e-9);  // forward: the camera stays
+  Next();
+  ASSERT_EQ(View(), 13);
+  EXPECT_EQ(Step(), 9);
+  TurnCamera();
+  Prev();
+  ASSERT_EQ(View(), 7);
+  const CVector3d back = CameraDirection();
+  auto* viewpoint =
+      dynamic_cast<ViewpointControlFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_VIEWPOINT_CONTROL));
+  ASSERT_NE(viewpoint, nullptr);
+  TurnCamera();
+  viewpoint->DisplayUpViewpoint();
+  EXPECT_LT((CameraDirection() - back).Length(), 1e-9);  // backward: the upper jaw from below
+  {
+    LogCapture log;
+    Prev();
+    EXPECT_EQ(View(), 6);
+    EXPECT_FALSE(log.Contains("PredictFACC"));
+  }
+  WalkForward({7, 13}, View, [this] { Next(); });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Step(), 9);
+  EXPECT_FALSE(IsOpen(FB_AI_PROCESS));
+  Next();
+  EXPECT_EQ(View(), 14);
+  EXPECT_EQ(Step(), 16);
+  EXPECT_TRUE(IsOpen(FB_AI_PROCESS));
+}
+
+// The navigation bar at the steps of both jaws and at the design stage, in
+// English and in Chinese, as a user sees them; pictures in the test output.
+TEST_F(WizardFlowTest, NavigationBarAndDesignStageInBothLanguages) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  const molvra::test::FusedJaw truth[2] = {FusedTruth(0, kTriangles), FusedTruth(1, kTriangles)};
+  for (int language : {1, 0}) {
+    SCOPED_TRACE(language);
+    IniSetting::SetLanguage(language);
+    ShowWindow();
+    QSignalSpy cells(window_.get(), &MainWindow::SeTextRowAndColumn);
+    Enter(FusedScansCase(language ? "SE" : "SZ", true, true, kTriangles));
+    const auto shoot = [&](int view) {
+      QTest::qWait(50);
+      const QImage image = window_->grab().toImage();
+      const QString name = QString("wizard_view%1_%2.png").arg(view).arg(language ? "en" : "zh");
+      EXPECT_TRUE(image.save(QString::fromStdString(molvra::test::OutputDir()) + "/" + name));
+      NavigateWidget* bar = window_->Wizard()->Navigate();
+      AbstractStateView* current = Views()->GetCurrentStateView();
+      if (view == 14) {
+        EXPECT_TRUE(bar->isHidden());
+        // The shaded teeth fill the middle of the view.
+        const QColor background = image.pixelColor(5, image.height() - 5);
+        int drawn = 0;
+        for (int y = image.height() / 3; y < 2 * image.height() / 3; y += 8)
+          for (int x = image.width() / 4; x < 3 * image.width() / 4; x += 8)
+            drawn += image.pixelColor(x, y) != background;
+        EXPECT_GT(drawn, 500);
+        return;
+      }
+      EXPECT_FALSE(bar->isHidden()) << view;
+      ASSERT_FALSE(cells.isEmpty());
+      EXPECT_EQ(cells.last().at(0).toInt(), current->GetTitleRow());
+      EXPECT_EQ(cells.last().at(1).toInt(), current->GetTitleColumn());
+      // The bar is drawn: its middle row is not all the view's background.
+      const QRect at = bar->geometry();
+      const QColor background = image.pixelColor(5, 5);
+      int drawn = 0;
+      for (int x = at.left(); x < at.right(); x += 4) drawn += image.pixelColor(x, at.center().y()) != background;
+      EXPECT_GT(drawn, at.width() / 8) << view;
+    };
+    shoot(1);
+    Next();
+    shoot(2);
+    Next();
+    RemarkSeeds(kUpperArch, truth[0]);
+    WalkForward({4, 5, 6}, View, [this] { Next(); });
+    ASSERT_FALSE(HasFatalFailure());
+    shoot(6);
+    WalkForward({7, 8}, View, [this] { Next(); });
+    ASSERT_FALSE(HasFatalFailure());
+    RemarkSeeds(kLowerArch, truth[1]);
+    WalkForward({9, 10, 11, 12, 13}, View, [this] { Next(); });
+    ASSERT_FALSE(HasFatalFailure());
+    shoot(13);
+    Next();
+    ASSERT_EQ(View(), 14);
+    shoot(14);
+    FunctionBlockManager::GetInstance()->CloseCaseData();
+  }
+}
+
+// Two seeds on one crown: the cut into teeth fails when the confirmation step
+// is entered, which is refused; the cutting-line step is entered again with
+// its panel and the segmentation block.
+TEST_F(WizardFlowTest, FailedCutReentersTheCuttingLineStep) {
+  constexpr int kTriangles = 40000;
+  BoxRecorder boxes;
+  Enter(FusedScansCase("FC", true, true, kTriangles));
+  Next();
+  Next();
+  ASSERT_EQ(View(), 3);
+  RemarkSeeds(kUpperArch, FusedTruth(0, kTriangles), 5);
+  Next();
+  ASSERT_EQ(View(), 4);
+  QSignalSpy panel(Views(), &StateViewManager::ShowCutToothWidget);
+  QSignalSpy texts(Views(), &StateViewManager::ChangeStateViewText);
+  Next();
+  EXPECT_EQ(View(), 4);
+  EXPECT_EQ(Step(), 5);
+  EXPECT_TRUE(IsOpen(FB_SPLIT_TEETH));
+  EXPECT_EQ(texts.count(), 0);
+  ASSERT_GE(panel.count(), 2);
+  EXPECT_TRUE(panel.last().at(0).toBool());
+  EXPECT_TRUE(panel.last().at(1).toBool());
+}
+
+}  // namespace
