@@ -47,6 +47,8 @@ class MOLVRALIB_API CollisionObject {
 
  private:
   ToothObject* StandIn(ToothID id) const;
+  // The values of several pairs at once, in order, spread over threads.
+  std::vector<double> CalcPairs(const std::vector<std::pair<ToothID, ToothID>>& pairs);
   CollisionMap& MapOf(ToothID id) { return id <= 16 ? m_collisionMap[0] : m_collisionMap[1]; }
 
   bool m_computed[2] = {false, false};
