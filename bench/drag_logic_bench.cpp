@@ -2,7 +2,7 @@
 // case (crowns of about 12,800 triangles) with the contact labels shown on
 // the upper jaw: the event goes through the real interactor of an offscreen
 // window to the tooth's new transform, colours, move info, contact values and
-// labels, while the window draws nothing (every renderer's drawing is off).
+// labels, while every render the blocks ask for returns at once.
 // The peer, in the same run, is one render of the same scene (llvmpipe).
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,6 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
-#include <vtkRendererCollection.h>
 
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"
@@ -50,11 +49,8 @@ double Percentile(std::vector<double> values, double p) {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void SetDrawing(vtkRenderWindow* window, bool on) {
-  vtkRendererCollection* renderers = window->GetRenderers();
-  renderers->InitTraversal();
-  while (vtkRenderer* r = renderers->GetNextItem()) r->SetDraw(on);
-}
+// The window's render returns at once while it believes an abort check runs.
+void SetDrawing(vtkRenderWindow* window, bool on) { window->SetInAbortCheck(!on); }
 
 struct Scene {
   Scene() {
