@@ -12,6 +12,7 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "anatomy/SproutHatObject.h"
 #include "korvel/CPolydataMethods.h"
 
 CollisionObject::CollisionObject() = default;
@@ -27,9 +28,33 @@ CollisionMap* CollisionObject::GetCollisionMap(ArchType arch) {
   return &m_collisionMap[arch];
 }
 
-// The object compared for a tooth. Eruption caps are not placed by the case
-// model yet, so it is always the tooth itself.
-ToothObject* CollisionObject::StandIn(ToothID id) const { return m_mouth ? m_mouth->GetToothObject(id) : nullptr; }
+namespace {
+
+ToothObject* VisibleCap(ToothObject* cap) {
+  return cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility() ? cap : nullptr;
+}
+
+}  // namespace
+
+ToothObject* CollisionObject::StandInOf(MolvraData* data, ToothID id) {
+  MouthObject* mouth = data ? data->GetMouthObject() : nullptr;
+  if (!mouth) return nullptr;
+  SproutHatObject* caps = data->GetSproutHatObject();
+  if (ToothObject* cap = VisibleCap(caps ? caps->GetSproutHatTooth(id) : nullptr)) return cap;
+  return mouth->GetToothObject(id);
+}
+
+ToothObject* CollisionObject::NeighbourStandIn(MolvraData* data, ToothObject* neighbour, ToothID from, ToothID to) {
+  if (!neighbour) return nullptr;
+  SproutHatObject* caps = data ? data->GetSproutHatObject() : nullptr;
+  ToothObject* cap = nullptr;
+  for (ToothID id = from; caps && id <= to; ++id)
+    if (ToothObject* found = caps->GetSproutHatTooth(id)) cap = found;
+  if (ToothObject* shown = VisibleCap(cap)) return shown;
+  return neighbour;
+}
+
+ToothObject* CollisionObject::StandIn(ToothID id) const { return StandInOf(m_data, id); }
 
 void CollisionObject::CalcArchCollision(ArchType arch) {
   if (arch != kUpperArch && arch != kLowerArch) return;
@@ -40,9 +65,12 @@ void CollisionObject::CalcArchCollision(ArchType arch) {
   std::vector<std::pair<ToothID, ToothID>> pairs;
   for (ToothID id : GetToothIDsOfArch(arch)) {
     if (!m_mouth || !StandIn(id)) continue;
-    ToothObject* sides[2] = {m_mouth->GetPreviousTooth(id, true), m_mouth->GetNextTooth(id, true)};
+    ToothObject* previous = m_mouth->GetPreviousTooth(id, true);
+    ToothObject* next = m_mouth->GetNextTooth(id, true);
+    ToothObject* sides[2] = {previous ? NeighbourStandIn(m_data, previous, previous->GetToothID(), id - 1) : nullptr,
+                             next ? NeighbourStandIn(m_data, next, id + 1, next->GetToothID()) : nullptr};
     for (int side = 0; side < 2; ++side) {
-      ToothObject* other = sides[side] ? StandIn(sides[side]->GetToothID()) : nullptr;
+      ToothObject* other = sides[side];
       if (!other) continue;
       entries.emplace_back(id, side);
       pairs.emplace_back(id, other->GetToothID());

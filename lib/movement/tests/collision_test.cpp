@@ -20,10 +20,14 @@
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
+#include "anatomy/GingivaFB.h"
+#include "anatomy/GingivaObject.h"
+#include "anatomy/SproutHatObject.h"
 #include "korvel/CPolydataMethods.h"
 #include "movement/CollisionLabelObject.h"
 #include "movement/CollisionObject.h"
 #include "movement/TeethCollsionFB.h"
+#include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
 
@@ -267,3 +271,118 @@ TEST_F(CollisionBlockTest, BothJawsDropTheValuesAndCloseRemovesTheLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A case with standard teeth for the eruption caps and a gum generator.
+class CollisionCaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window->SetOffScreenRendering(1);
+    window->SetSize(320, 240);
+    renderWindowManager.Init(window);
+    manager.RegisterGenerator(gum = new GingivaFB);
+    manager.SetRenderWindowManager(&renderWindowManager);
+    manager.SetMolvraData(&data);
+    gum->SetRenderWindowManager(&renderWindowManager);
+    gum->SetFunctionBlockManager(&manager);
+    gum->SetMolvraData(&data);
+    root = molvra::test::MakeTempDir("collision-case");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  void Build(const std::vector<ToothID>& teeth) {
+    molvra::test::SyntheticCaseOptions options;
+    options.teeth = teeth;
+    options.lower = false;
+    molvra::test::BuildSyntheticCase(data, root, "case_caps", options);
+    data.SetVisbleArch(kUpperArch);
+    object.Init(&data);
+  }
+  static double Between(ToothObject* a, ToothObject* b) {
+    return CPolydataMethods::distance_mesh_2_mesh(a->GetToothPolyData(), a->GetToothActor()->GetUserTransform(),
+                                                  b->GetToothPolyData(), b->GetToothActor()->GetUserTransform())
+        .m_Distance;
+  }
+  ToothObject* Tooth(ToothID id) { return data.GetMouthObject()->GetToothObject(id); }
+  ToothObject* Cap(int key) { return data.GetSproutHatObject()->GetSproutHatTooth(key); }
+
+  vtkNew<vtkRenderWindow> window;
+  RenderWindowManager renderWindowManager;
+  FunctionBlockManager manager;
+  GingivaFB* gum = nullptr;
+  MolvraData data;
+  CollisionObject object;
+  std::string root;
+};
+
+}  // namespace
+
+TEST_F(CollisionCaseTest, AVisibleCapStandsForItsToothAndForTheGapItFills) {
+  // Tooth 9 is missing; a cap on 7 and one over the gap between 8 and 10 (key 9).
+  Build({3, 4, 6, 7, 8, 10, 11});
+  SproutHatObject* caps = data.GetSproutHatObject();
+  ASSERT_TRUE(caps->AddSproutHat(7, {7}));
+  ASSERT_TRUE(caps->AddSproutHat(9, {8, 10}));
+  ASSERT_NE(Cap(7), nullptr);
+  ASSERT_NE(Cap(9), nullptr);
+
+  struct Row {
+    ToothID id;
+    ToothObject *first, *second;  // what is measured while the caps are shown
+    ToothObject *firstHidden, *secondHidden;
+  };
+  const Row rows[] = {{6, Tooth(6), Cap(7), Tooth(6), Tooth(7)},
+                      {7, Cap(7), Tooth(8), Tooth(7), Tooth(8)},
+                      {8, Tooth(8), Cap(9), Tooth(8), Tooth(10)}};
+  const CollisionMap* shown = object.GetCollisionMap(kUpperArch);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(shown->at(r.id).first, 1);
+    EXPECT_DOUBLE_EQ(shown->at(r.id).second, Between(r.first, r.second));
+    EXPECT_NE(Between(r.first, r.second), Between(r.firstHidden, r.secondHidden));
+  }
+  // Only a cap on the pair counts: 10-11 is measured on the teeth.
+  EXPECT_DOUBLE_EQ(shown->at(10).second, Between(Tooth(10), Tooth(11)));
+
+  // Hidden caps stand for nothing.
+  caps->SetSproutHatVisible(kUpperArch, false);
+  object.Clear();
+  const CollisionMap* hidden = object.GetCollisionMap(kUpperArch);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_DOUBLE_EQ(hidden->at(r.id).second, Between(r.firstHidden, r.secondHidden));
+  }
+
+  // A move refreshes the pair on the cap once it is shown again.
+  caps->SetSproutHatVisible(kUpperArch, true);
+  object.UpdateTeethCollision({6});
+  EXPECT_DOUBLE_EQ(hidden->at(6).second, Between(Tooth(6), Cap(7)));
+}
+
+TEST_F(CollisionCaseTest, LabelsSitOnTheGumPointsTowardsTheNextTooth) {
+  Build({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+  CollisionLabelObject labels;
+  labels.SetData(&data);
+  // Eleven pairs, with or without a gum.
+  labels.CalcLabelPositions(kUpperArch);
+  ASSERT_EQ(labels.GetLabelPositions(kUpperArch).size(), 11u);
+
+  gum->Update(kUpperArch, false);
+  const std::map<int, CVector3d> points = data.GetGingivaObject(kUpperArch)->GetLabialPointsConnectNextTooth();
+  ASSERT_FALSE(points.empty());
+  labels.CalcLabelPositions(kUpperArch);
+  const std::map<ToothID, CVector3d>& positions = labels.GetLabelPositions(kUpperArch);
+  EXPECT_EQ(positions.size(), 11u);
+  int onGum = 0;
+  for (const auto& [id, position] : positions) {
+    SCOPED_TRACE(id);
+    const auto point = points.find(id);
+    if (point == points.end()) continue;
+    EXPECT_EQ(position, point->second);
+    ++onGum;
+  }
+  EXPECT_GT(onGum, 5);
+}
