@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkNew.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
@@ -268,6 +270,39 @@ TEST_F(CollisionBlockTest, BothJawsDropTheValuesAndCloseRemovesTheLabels) {
   block->OpenFunctionBlock();
   block->CloseFunctionBlock();
   EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), withLabels - 60);
+}
+
+TEST_F(CollisionBlockTest, AMoveInTheHiddenJawChangesItsValuesButRedrawsOnlyTheShownJaw) {
+  Open();
+  CollisionObject* values = block->GetCollsionCalculateObject();
+  CollisionMap& lower = *values->GetCollisionMap(kLowerArch);
+  const CollisionMap upperBefore = *values->GetCollisionMap(kUpperArch);
+  std::vector<std::string> upperTexts;
+  for (int k = 0; k < 15; ++k) upperTexts.push_back(Labels()->GetValueText(kUpperArch, k)->GetText());
+  const double before19 = lower.at(19).second, before20 = lower.at(20).second;
+
+  int renders = 0;
+  vtkNew<vtkCallbackCommand> count;
+  count->SetClientData(&renders);
+  count->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+  window->AddObserver(vtkCommand::StartEvent, count);
+  Shift(20, 0.3);
+  block->OnTeethMove({20});
+  window->RemoveObserver(count);
+
+  // The lower jaw's pairs of 20 follow the move.
+  EXPECT_DOUBLE_EQ(lower.at(19).second, Direct(19, 20));
+  EXPECT_DOUBLE_EQ(lower.at(20).second, Direct(20, 21));
+  EXPECT_NE(lower.at(19).second, before19);
+  EXPECT_NE(lower.at(20).second, before20);
+  // Only the upper jaw's labels are laid out and shown, with their old values.
+  EXPECT_EQ(VisibleActors(kLowerArch), 0);
+  EXPECT_TRUE(Labels()->GetLabelPositions(kLowerArch).empty());
+  EXPECT_EQ(VisibleActors(kUpperArch), 30);
+  EXPECT_EQ(*values->GetCollisionMap(kUpperArch), upperBefore);
+  for (int k = 0; k < 15; ++k) EXPECT_EQ(Labels()->GetValueText(kUpperArch, k)->GetText(), upperTexts[k]) << k;
+  // The manager renders after a move; the block itself does not.
+  EXPECT_EQ(renders, 0);
 }
 
 }  // namespace
