@@ -342,6 +342,12 @@ CMeshTree::Closest CMeshTree::Query(const Eigen::Vector3d& p) const {
   return QueryTriangle(p, static_cast<int>(hit.second - m_search->triangles.cbegin()));
 }
 
+double CMeshTree::SquaredDistance(const Eigen::Vector3d& p, int triangle) const {
+  const Eigen::Vector3i& t = m_triangles[static_cast<std::size_t>(triangle)];
+  Region region;
+  return (p - ClosestOnTriangle(p, m_vertices[t[0]], m_vertices[t[1]], m_vertices[t[2]], region)).squaredNorm();
+}
+
 CMeshTree::Closest CMeshTree::QueryTriangle(const Eigen::Vector3d& p, int triangle) const {
   const std::size_t f = static_cast<std::size_t>(triangle);
   const Eigen::Vector3i& t = m_triangles[f];

@@ -46,6 +46,8 @@ class KORVEL_API CMeshTree {
   Closest Query(const Eigen::Vector3d& p) const;
   // Closest point of one triangle (an index into the triangles) to p.
   Closest QueryTriangle(const Eigen::Vector3d& p, int triangle) const;
+  // The squared distance from p to one triangle.
+  double SquaredDistance(const Eigen::Vector3d& p, int triangle) const;
 
   // Hierarchies for searches between two meshes that skip what cannot count.
   // A face node bounds its triangles and holds the cone of every normal that

@@ -196,33 +196,43 @@ class SideSearch {
   }
 
   // The closest point of `to` to q if it is nearer than `bound` (otherwise an
-  // infinite distance), nearest boxes first.
+  // infinite distance), nearest boxes first, on squared distances; only the
+  // winning triangle's point and normal are made.
   CMeshTree::Closest Nearest(const Eigen::Vector3d& q, double bound) const {
     const std::vector<CMeshTree::FaceNode>& nodes = m_to.FaceNodes();
-    CMeshTree::Closest best;
-    best.distance = kInfinity;
-    double limit = bound;
-    int stack[128];
+    double limit = bound < kInfinity ? bound * bound : kInfinity;
+    int winner = -1;
+    struct Entry {
+      int node;
+      double distance;  // squared, to the node's box
+    };
+    Entry stack[128];
     int top = 0;
-    stack[top++] = 0;
+    stack[top++] = {0, nodes[0].box.squaredExteriorDistance(q)};
     while (top > 0) {
-      const CMeshTree::FaceNode& n = nodes[static_cast<std::size_t>(stack[--top])];
-      if (n.box.exteriorDistance(q) >= limit) continue;
+      const Entry e = stack[--top];
+      if (e.distance >= limit) continue;
+      const CMeshTree::FaceNode& n = nodes[static_cast<std::size_t>(e.node)];
       if (n.Leaf()) {
         for (int j = n.first; j < n.first + n.count; ++j) {
-          const CMeshTree::Closest t = m_to.QueryTriangle(q, m_to.FaceOrder()[static_cast<std::size_t>(j)]);
-          if (t.distance < limit) best = t, limit = t.distance;
+          const int f = m_to.FaceOrder()[static_cast<std::size_t>(j)];
+          const double d = m_to.SquaredDistance(q, f);
+          if (d < limit) limit = d, winner = f;
         }
         continue;
       }
-      int near = n.children[0], far = n.children[1];
-      if (nodes[static_cast<std::size_t>(far)].box.squaredExteriorDistance(q) <
-          nodes[static_cast<std::size_t>(near)].box.squaredExteriorDistance(q))
-        std::swap(near, far);
-      stack[top++] = far;
-      stack[top++] = near;
+      Entry a{n.children[0], nodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(q)};
+      Entry b{n.children[1], nodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(q)};
+      if (b.distance < a.distance) std::swap(a, b);
+      if (b.distance < limit) stack[top++] = b;
+      if (a.distance < limit) stack[top++] = a;
     }
-    return best;
+    if (winner < 0) {
+      CMeshTree::Closest none;
+      none.distance = kInfinity;
+      return none;
+    }
+    return m_to.QueryTriangle(q, winner);
   }
 
   const CMeshTree& m_from;
