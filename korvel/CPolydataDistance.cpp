@@ -50,14 +50,10 @@ class SideSearch {
     m_slack = 1e-9 * std::max(1.0, m_box.diagonal().norm());
     // Sphere radii grow with the largest stretch of the placement.
     m_stretch = Eigen::JacobiSVD<Eigen::Matrix3d>(into.linear()).singularValues()[0];
-    // One list per depth (a median-split hierarchy is never deeper), kept
-    // per thread so that a drag's many queries do not allocate.
-    thread_local std::vector<std::vector<int>> lists(64);
-    m_lists = &lists;
   }
 
   OneSided Run() {
-    if (!m_from.VertexNodes().empty() && !m_to.FaceNodes().empty()) Visit(Place(0, kInfinity), nullptr, false, 0);
+    if (!m_from.VertexNodes().empty() && !m_to.FaceNodes().empty()) Visit(Place(0, kInfinity), false);
     return m_best;
   }
 
@@ -78,10 +74,8 @@ class SideSearch {
     return g;
   }
 
-  // `parts`: face nodes of `to` that hold the closest points of the parent
-  // group's vertices (null: the root); `front`: every vertex of the group is
-  // known to be in front.
-  void Visit(const Group& group, const std::vector<int>* parts, bool front, std::size_t depth) {
+  // `front`: every vertex of the group is known to be in front.
+  void Visit(const Group& group, bool front) {
     const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(group.index)];
     const double radius = group.radius;
     const double outside = m_box.exteriorDistance(group.centre) - radius;
@@ -92,19 +86,15 @@ class SideSearch {
     }
     // Groups not known to be in front were measured without a limit.
     const double centreDistance = group.centreDistance;
-    const std::vector<int>* inner = parts;
     if (front) {
       if (centreDistance - radius >= m_best.distance) return;
     } else {
       const double upper = centreDistance + radius;
       // Even behind, no vertex here is deeper than the upper bound.
       if (-upper >= m_best.distance) return;
-      // A sphere reaching the surface cannot be in front of all of it: its
-      // parts are only looked for once the groups are smaller than their gap.
+      // A sphere reaching the surface cannot be in front of all of it.
       if (radius < centreDistance) {
-        std::vector<int>& own = (*m_lists)[depth];
-        front = Gather(group.centre, radius, upper, parts, own);
-        inner = &own;
+        front = Faced(group.centre, radius, upper);
         if (front && centreDistance - radius >= m_best.distance) return;
       }
     }
@@ -116,44 +106,28 @@ class SideSearch {
     const double limit = front ? m_best.distance : kInfinity;
     Group a = Place(node.children[0], limit), b = Place(node.children[1], limit);
     if (b.centreDistance - b.radius < a.centreDistance - a.radius) std::swap(a, b);
-    // Deeper calls use deeper lists, so this one still holds this group's parts.
-    Visit(a, inner, front, depth + 1);
-    Visit(b, inner, front, depth + 1);
+    Visit(a, front);
+    Visit(b, front);
   }
 
-  // The face nodes of `to` that can hold the closest point of a point in the
-  // sphere (lower bound not above `upper`), refined from the parent's (or the
-  // root) until each turns its cone towards the sphere or is a leaf. True
-  // when all of them turn their cones towards it.
-  bool Gather(const Eigen::Vector3d& centre, double radius, double upper, const std::vector<int>* parts,
-              std::vector<int>& out) const {
+  // True when every face node of `to` that can hold the closest point of a
+  // point in the sphere (its lower bound not above `upper`) is a node, or
+  // within one, that turns its whole cone towards the sphere. The walk stops
+  // at the first leaf that does not.
+  bool Faced(const Eigen::Vector3d& centre, double radius, double upper) const {
     const std::vector<CMeshTree::FaceNode>& nodes = m_to.FaceNodes();
-    out.clear();
-    bool facing = true;
-    int stack[256];
+    int stack[128];
     int top = 0;
-    auto walk = [&](int start) {
-      stack[top++] = start;
-      while (top > 0) {
-        const int index = stack[--top];
-        const CMeshTree::FaceNode& n = nodes[static_cast<std::size_t>(index)];
-        if (n.box.exteriorDistance(centre) - radius > upper) continue;
-        const bool faces = Faces(centre, radius, n);
-        if (faces || n.Leaf()) {
-          out.push_back(index);
-          facing = facing && faces;
-          continue;
-        }
-        stack[top++] = n.children[1];
-        stack[top++] = n.children[0];
-      }
-    };
-    if (parts) {
-      for (int index : *parts) walk(index);
-    } else {
-      walk(0);
+    stack[top++] = 0;
+    while (top > 0) {
+      const CMeshTree::FaceNode& n = nodes[static_cast<std::size_t>(stack[--top])];
+      if (n.box.exteriorDistance(centre) - radius > upper) continue;
+      if (Faces(centre, radius, n)) continue;
+      if (n.Leaf()) return false;
+      stack[top++] = n.children[1];
+      stack[top++] = n.children[0];
     }
-    return facing;
+    return true;
   }
 
   // True when every vector from a point of the node's box to a point of the
@@ -242,7 +216,6 @@ class SideSearch {
   double m_slack = 0.0;
   double m_stretch = 1.0;
   OneSided m_best;
-  std::vector<std::vector<int>>* m_lists = nullptr;
 };
 
 CVector3d ToVector(const Eigen::Vector3d& v) { return CVector3d(v); }
