@@ -69,8 +69,11 @@ class SideSearch {
   };
   Group Place(int index, double limit) const {
     const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(index)];
-    Group g{index, m_into * node.box.center(), m_stretch * 0.5 * node.box.diagonal().norm(), 0.0};
-    g.centreDistance = Nearest(g.centre, limit + g.radius).distance;
+    Group g{index, m_into * node.box.center(), m_stretch * 0.5 * node.box.diagonal().norm(), kInfinity};
+    // A group the box alone puts beyond the limit is never measured: Visit
+    // drops it on the box.
+    const double outside = m_box.exteriorDistance(g.centre) - g.radius;
+    if (!(outside > m_slack && outside >= limit)) g.centreDistance = Nearest(g.centre, limit + g.radius).distance;
     return g;
   }
 
