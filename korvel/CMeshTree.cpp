@@ -1,7 +1,9 @@
 #include "korvel/CMeshTree.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numeric>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -90,6 +92,50 @@ void TrimCache(Cache& cache, const Entry* newest) {
     if (oldest == cache.entries.end()) return;
     cache.triangles -= oldest->second->triangles;
     cache.entries.erase(oldest);
+  }
+}
+
+// A binary hierarchy over items by median splits of their centres along the
+// longest side; leaves hold at most `leafSize` items. `boxOf(i, box)` extends
+// a box by item i.
+template <class Node, class BoxOf>
+void BuildHierarchy(std::vector<Node>& nodes, std::vector<int>& order, const std::vector<Eigen::Vector3d>& centres,
+                    BoxOf boxOf, int leafSize) {
+  nodes.clear();
+  order.resize(centres.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (order.empty()) return;
+  struct Task {
+    int node, first, count;
+  };
+  std::vector<Task> tasks{{0, 0, static_cast<int>(order.size())}};
+  nodes.emplace_back();
+  while (!tasks.empty()) {
+    const Task t = tasks.back();
+    tasks.pop_back();
+    Eigen::AlignedBox3d box, spread;
+    for (int i = t.first; i < t.first + t.count; ++i) {
+      boxOf(order[i], box);
+      spread.extend(centres[order[i]]);
+    }
+    nodes[t.node].box = box;
+    if (t.count <= leafSize) {
+      nodes[t.node].first = t.first;
+      nodes[t.node].count = t.count;
+      continue;
+    }
+    int axis;
+    spread.sizes().maxCoeff(&axis);
+    const int half = t.count / 2;
+    std::nth_element(order.begin() + t.first, order.begin() + t.first + half, order.begin() + t.first + t.count,
+                     [&](int a, int b) { return centres[a][axis] < centres[b][axis]; });
+    const int left = static_cast<int>(nodes.size());
+    nodes.emplace_back();
+    nodes.emplace_back();
+    nodes[t.node].children[0] = left;
+    nodes[t.node].children[1] = left + 1;
+    tasks.push_back({left, t.first, half});
+    tasks.push_back({left + 1, t.first + half, t.count - half});
   }
 }
 
@@ -227,11 +273,83 @@ void CMeshTree::Build(vtkPolyData* mesh) {
   m_search->tree.build();
   // Built now, so that no query ever builds (queries run on many threads).
   m_search->tree.accelerate_distance_queries();
+  BuildHierarchies();
+}
+
+void CMeshTree::BuildHierarchies() {
+  std::vector<Eigen::Vector3d> centres;
+  centres.reserve(m_triangles.size());
+  for (const auto& t : m_triangles) centres.push_back((m_vertices[t[0]] + m_vertices[t[1]] + m_vertices[t[2]]) / 3.0);
+  BuildHierarchy(
+      m_faceNodes, m_faceOrder, centres,
+      [&](int f, Eigen::AlignedBox3d& box) {
+        for (int k = 0; k < 3; ++k) box.extend(m_vertices[m_triangles[f][k]]);
+      },
+      8);
+  for (FaceNode& node : m_faceNodes) {
+    if (!node.Leaf()) continue;
+    node.sample = m_vertices[m_triangles[m_faceOrder[node.first]][0]];
+    // Every normal a distance to these triangles can be signed with. A zero
+    // corner normal never signs "behind", so it needs no room in the cone.
+    std::vector<Eigen::Vector3d> normals;
+    for (int i = node.first; i < node.first + node.count; ++i) {
+      const int f = m_faceOrder[i];
+      normals.push_back(m_faceNormals[f]);
+      for (int k = 0; k < 3; ++k) {
+        normals.push_back(m_edgeNormals[f].col(k));
+        if (m_vertexNormals[m_triangles[f][k]].norm() > 0.0) normals.push_back(m_vertexNormals[m_triangles[f][k]]);
+      }
+    }
+    Eigen::Vector3d sum = Eigen::Vector3d::Zero();
+    for (const auto& n : normals) sum += n;
+    if (!(sum.norm() > 1e-12)) continue;
+    node.axis = sum.normalized();
+    double cosine = 1.0;
+    for (const auto& n : normals) cosine = std::min(cosine, n.dot(node.axis));
+    // A little wider than measured, for the rounding of the dot products.
+    cosine -= 1e-9;
+    if (cosine <= 0.0) continue;
+    node.cosSpread = cosine;
+    node.sinSpread = std::sqrt(std::max(0.0, 1.0 - cosine * cosine)) + 1e-9;
+  }
+  // A parent's cone holds its children's; children follow their parent.
+  for (std::size_t i = m_faceNodes.size(); i-- > 0;) {
+    FaceNode& node = m_faceNodes[i];
+    if (node.Leaf()) continue;
+    const FaceNode& a = m_faceNodes[static_cast<std::size_t>(node.children[0])];
+    const FaceNode& b = m_faceNodes[static_cast<std::size_t>(node.children[1])];
+    node.sample = a.sample;
+    if (a.cosSpread <= 0.0 || b.cosSpread <= 0.0) continue;
+    const Eigen::Vector3d sum = a.axis + b.axis;
+    if (!(sum.norm() > 1e-12)) continue;
+    const Eigen::Vector3d axis = sum.normalized();
+    auto reach = [&](const FaceNode& child) {
+      return std::acos(std::clamp(axis.dot(child.axis), -1.0, 1.0)) + std::acos(std::min(1.0, child.cosSpread));
+    };
+    const double spread = std::max(reach(a), reach(b)) + 1e-9;
+    if (spread >= M_PI / 2) continue;
+    node.axis = axis;
+    node.cosSpread = std::cos(spread);
+    node.sinSpread = std::sin(spread);
+  }
+  BuildHierarchy(
+      m_vertexNodes, m_vertexOrder, m_vertices, [&](int v, Eigen::AlignedBox3d& box) { box.extend(m_vertices[v]); },
+      16);
 }
 
 CMeshTree::Closest CMeshTree::Query(const Eigen::Vector3d& p) const {
   const auto hit = m_search->tree.closest_point_and_primitive(Kernel::Point_3(p[0], p[1], p[2]));
-  const std::size_t f = static_cast<std::size_t>(hit.second - m_search->triangles.cbegin());
+  return QueryTriangle(p, static_cast<int>(hit.second - m_search->triangles.cbegin()));
+}
+
+double CMeshTree::SquaredDistance(const Eigen::Vector3d& p, int triangle) const {
+  const Eigen::Vector3i& t = m_triangles[static_cast<std::size_t>(triangle)];
+  Region region;
+  return (p - ClosestOnTriangle(p, m_vertices[t[0]], m_vertices[t[1]], m_vertices[t[2]], region)).squaredNorm();
+}
+
+CMeshTree::Closest CMeshTree::QueryTriangle(const Eigen::Vector3d& p, int triangle) const {
+  const std::size_t f = static_cast<std::size_t>(triangle);
   const Eigen::Vector3i& t = m_triangles[f];
   Region region;
   Closest closest;

@@ -7,6 +7,8 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include "korvel/KorvelExport.h"
+
 class vtkPolyData;
 
 // The search tree of one mesh's triangles (a CGAL AABB tree) with the
@@ -16,7 +18,7 @@ class vtkPolyData;
 // are applied to the query points, never to the tree. Any number of threads
 // may ask for and query the same trees at once: each cache entry is built
 // under its own once-flag, and a built tree is read-only.
-class CMeshTree {
+class KORVEL_API CMeshTree {
  public:
   struct Closest {
     Eigen::Vector3d point;   // on the surface, in the mesh's coordinates
@@ -42,10 +44,41 @@ class CMeshTree {
   const Eigen::AlignedBox3d& Box() const { return m_box; }
   // Closest surface point to p (mesh coordinates). Must not be called on an empty tree.
   Closest Query(const Eigen::Vector3d& p) const;
+  // Closest point of one triangle (an index into the triangles) to p.
+  Closest QueryTriangle(const Eigen::Vector3d& p, int triangle) const;
+  // The squared distance from p to one triangle.
+  double SquaredDistance(const Eigen::Vector3d& p, int triangle) const;
+
+  // Hierarchies for searches between two meshes that skip what cannot count.
+  // A face node bounds its triangles and holds the cone of every normal that
+  // can sign a distance to them (face, edge and corner normals): axis and
+  // half-angle, unusable when the half-angle reaches 90 degrees.
+  struct FaceNode {
+    Eigen::AlignedBox3d box;
+    Eigen::Vector3d axis = Eigen::Vector3d::Zero();
+    double cosSpread = -1.0;  // <= 0: no cone
+    double sinSpread = 1.0;
+    Eigen::Vector3d sample = Eigen::Vector3d::Zero();  // a surface point inside
+    int first = 0, count = 0;                          // a leaf's range of FaceOrder()
+    int children[2] = {-1, -1};
+    bool Leaf() const { return children[0] < 0; }
+  };
+  struct VertexNode {
+    Eigen::AlignedBox3d box;
+    int first = 0, count = 0;  // a leaf's range of VertexOrder()
+    int children[2] = {-1, -1};
+    bool Leaf() const { return children[0] < 0; }
+  };
+  // Node 0 is the root; both are empty for an empty tree.
+  const std::vector<FaceNode>& FaceNodes() const { return m_faceNodes; }
+  const std::vector<int>& FaceOrder() const { return m_faceOrder; }
+  const std::vector<VertexNode>& VertexNodes() const { return m_vertexNodes; }
+  const std::vector<int>& VertexOrder() const { return m_vertexOrder; }
 
  private:
   CMeshTree();
   void Build(vtkPolyData* mesh);
+  void BuildHierarchies();
 
   struct Search;
   std::unique_ptr<Search> m_search;
@@ -55,4 +88,8 @@ class CMeshTree {
   std::vector<Eigen::Vector3d> m_vertexNormals;  // per vertex, angle-weighted
   std::vector<Eigen::Matrix3d> m_edgeNormals;    // per triangle, column k: edge (k, k + 1)
   Eigen::AlignedBox3d m_box;
+  std::vector<FaceNode> m_faceNodes;
+  std::vector<int> m_faceOrder;
+  std::vector<VertexNode> m_vertexNodes;
+  std::vector<int> m_vertexOrder;
 };

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -10,8 +12,10 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
 #include <vtkTransform.h>
 
+#include "korvel/CMeshTree.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/ToothCollision.h"
 #include "tests/support/SyntheticShapes.h"
@@ -68,6 +72,43 @@ molvra::test::SyntheticTooth Crown(int resolution, double halfWidth = 4.0) {
   molvra::test::CrownShape shape;
   shape.halfWidth = halfWidth;
   return molvra::test::MakeSyntheticTooth(shape, resolution);
+}
+
+Eigen::Affine3d PlacementOf(vtkTransform* t) {
+  Eigen::Affine3d placement = Eigen::Affine3d::Identity();
+  if (!t) return placement;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) placement.matrix()(i, j) = t->GetMatrix()->GetElement(i, j);
+  return placement;
+}
+
+// The rule measured the long way: every vertex of each placed mesh against
+// the other surface, signed inside the other's box; the smaller side wins.
+double EveryVertexDistance(vtkPolyData* a, vtkTransform* ta, vtkPolyData* b, vtkTransform* tb) {
+  const auto treeA = CMeshTree::Get(a);
+  const auto treeB = CMeshTree::Get(b);
+  const Eigen::Affine3d aIntoB = PlacementOf(tb).inverse() * PlacementOf(ta);
+  auto side = [](const CMeshTree& from, const CMeshTree& to, const Eigen::Affine3d& into) {
+    const double slack = 1e-9 * std::max(1.0, to.Box().diagonal().norm());
+    double best = std::numeric_limits<double>::infinity();
+    for (const Eigen::Vector3d& v : from.Vertices()) {
+      const Eigen::Vector3d q = into * v;
+      const CMeshTree::Closest c = to.Query(q);
+      const bool behind = to.Box().exteriorDistance(q) <= slack && (q - c.point).dot(c.normal) < 0.0;
+      best = std::min(best, behind ? -c.distance : c.distance);
+    }
+    return best;
+  };
+  return std::min(side(*treeA, *treeB, aIntoB), side(*treeB, *treeA, aIntoB.inverse()));
+}
+
+vtkSmartPointer<vtkPolyData> UnitSphere() {
+  vtkNew<vtkSphereSource> source;
+  source->SetRadius(1.0);
+  source->SetThetaResolution(64);
+  source->SetPhiResolution(64);
+  source->Update();
+  return source->GetOutput();
 }
 
 }  // namespace
@@ -216,4 +257,52 @@ TEST(MeshDistanceTest, ThreadsOnDistinctPairsAndOnOnePairGiveTheSerialResults) {
     });
   for (auto& t : threads) t.join();
   for (const auto& r : same) ExpectSame(r, expected);
+}
+
+TEST(MeshDistanceTest, PrunedSearchGivesTheValueOfMeasuringEveryVertex) {
+  // Random neighbours from the crown library, open crowns and closed teeth,
+  // side by side along axis 1 with gaps, touches and overlaps, tilted and
+  // turned, all under one common motion.
+  std::mt19937 random(29);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  auto turn = [&](double degrees) {
+    return Placement(degrees * unit(random), CVector3d(unit(random), unit(random), 1.0 + unit(random)),
+                     CVector3d(0, 0, 0));
+  };
+  auto common = Placement(53, CVector3d(0.4, -1, 0.7), CVector3d(-14, 22, 6));
+  const int ids[] = {1, 3, 6, 8, 12, 14, 19, 21, 27, 30};
+  int touching = 0, overlapping = 0;
+  for (int i = 0; i < 20; ++i) {
+    const molvra::test::CrownShape shapeA = molvra::test::CrownShapeOfTooth(ids[i % 10]);
+    const molvra::test::CrownShape shapeB = molvra::test::CrownShapeOfTooth(ids[(i * 7 + 3) % 10]);
+    const auto a = molvra::test::MakeSyntheticTooth(shapeA, 8 + i % 5);
+    const auto b = molvra::test::MakeSyntheticTooth(shapeB, 7 + i % 4);
+    const double gap = 0.9 * unit(random);
+    auto ta = Then(turn(12), common);
+    auto tb = Then(Then(turn(12), Placement(0, CVector3d(0, 0, 1),
+                                            CVector3d(shapeA.halfWidth + shapeB.halfWidth + gap, 0.5 * unit(random),
+                                                      0.5 * unit(random)))),
+                   common);
+    vtkPolyData* meshA = i % 2 ? a.solid : a.crown;
+    vtkPolyData* meshB = i % 3 ? b.solid : b.crown;
+    const double expected = EveryVertexDistance(meshA, ta, meshB, tb);
+    const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(meshA, ta, meshB, tb);
+    ASSERT_TRUE(r.m_Flag);
+    EXPECT_NEAR(r.m_Distance, expected, 1e-9) << "pair " << i << ", gap " << gap;
+    touching += std::abs(expected) < 0.1;
+    overlapping += expected < 0.0;
+  }
+  // The table holds all three kinds of pair.
+  EXPECT_GT(touching, 0);
+  EXPECT_GT(overlapping, 0);
+  EXPECT_LT(overlapping, 20);
+
+  // Unit spheres 2.5 and 1.8 apart, pole to pole.
+  const auto sphere = UnitSphere();
+  for (const auto& [apart, value] : {std::pair{2.5, 0.5}, std::pair{1.8, -0.2}}) {
+    auto placed = Then(Placement(0, CVector3d(0, 0, 1), CVector3d(0, 0, apart)), common);
+    const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(sphere, common, sphere, placed);
+    EXPECT_NEAR(r.m_Distance, value, 0.01) << apart;
+    EXPECT_NEAR(r.m_Distance, EveryVertexDistance(sphere, common, sphere, placed), 1e-9) << apart;
+  }
 }

@@ -15,6 +15,8 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "anatomy/GingivaObject.h"
+#include "movement/CollisionObject.h"
 
 CollisionLabelObject::CollisionLabelObject() = default;
 
@@ -82,15 +84,19 @@ void CollisionLabelObject::CalcLabelPositions(ArchType arch) {
   std::map<ToothID, CVector3d>& positions = m_labelPositions[arch];
   positions.clear();
   if (!m_mouth) return;
-  // The gum's labial points are not made by the gingiva yet: every label sits
-  // at the midpoint of the two tooth origins.
+  // Where the gum meets the next tooth on the labial side; between the two
+  // origins where the gum has no point (or there is no gum yet).
+  GingivaObject* gum = m_data ? m_data->GetGingivaObject(arch) : nullptr;
+  const std::map<int, CVector3d> gumPoints = gum ? gum->GetLabialPointsConnectNextTooth() : std::map<int, CVector3d>();
   const std::vector<ToothID>& ids = GetToothIDsOfArch(arch);
   for (std::size_t i = 0; i + 1 < ids.size(); ++i) {
-    ToothObject* tooth = m_mouth->GetToothObject(ids[i]);
+    ToothObject* tooth = CollisionObject::StandInOf(m_data, ids[i]);
     if (!tooth || tooth->GetIsPullOut()) continue;
     ToothObject* next = m_mouth->GetNextTooth(ids[i], true);
+    next = next ? CollisionObject::NeighbourStandIn(m_data, next, ids[i] + 1, next->GetToothID()) : nullptr;
     if (!next) continue;
-    positions[ids[i]] = (ShownOrigin(tooth) + ShownOrigin(next)) * 0.5;
+    const auto point = gumPoints.find(ids[i]);
+    positions[ids[i]] = point != gumPoints.end() ? point->second : (ShownOrigin(tooth) + ShownOrigin(next)) * 0.5;
   }
 }
 

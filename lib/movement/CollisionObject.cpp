@@ -1,12 +1,18 @@
 #include "movement/CollisionObject.h"
 
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include <vtkLinearTransform.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+#include <vtkTransform.h>
 
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "anatomy/SproutHatObject.h"
 #include "korvel/CPolydataMethods.h"
 
 CollisionObject::CollisionObject() = default;
@@ -22,38 +28,110 @@ CollisionMap* CollisionObject::GetCollisionMap(ArchType arch) {
   return &m_collisionMap[arch];
 }
 
-// The object compared for a tooth. Eruption caps are not placed by the case
-// model yet, so it is always the tooth itself.
-ToothObject* CollisionObject::StandIn(ToothID id) const { return m_mouth ? m_mouth->GetToothObject(id) : nullptr; }
+namespace {
+
+ToothObject* VisibleCap(ToothObject* cap) {
+  return cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility() ? cap : nullptr;
+}
+
+}  // namespace
+
+ToothObject* CollisionObject::StandInOf(MolvraData* data, ToothID id) {
+  MouthObject* mouth = data ? data->GetMouthObject() : nullptr;
+  if (!mouth) return nullptr;
+  SproutHatObject* caps = data->GetSproutHatObject();
+  if (ToothObject* cap = VisibleCap(caps ? caps->GetSproutHatTooth(id) : nullptr)) return cap;
+  return mouth->GetToothObject(id);
+}
+
+ToothObject* CollisionObject::NeighbourStandIn(MolvraData* data, ToothObject* neighbour, ToothID from, ToothID to) {
+  if (!neighbour) return nullptr;
+  SproutHatObject* caps = data ? data->GetSproutHatObject() : nullptr;
+  ToothObject* cap = nullptr;
+  for (ToothID id = from; caps && id <= to; ++id)
+    if (ToothObject* found = caps->GetSproutHatTooth(id)) cap = found;
+  if (ToothObject* shown = VisibleCap(cap)) return shown;
+  return neighbour;
+}
+
+ToothObject* CollisionObject::StandIn(ToothID id) const { return StandInOf(m_data, id); }
 
 void CollisionObject::CalcArchCollision(ArchType arch) {
   if (arch != kUpperArch && arch != kLowerArch) return;
   CollisionMap& map = m_collisionMap[arch];
+  // Each tooth against its previous and its next neighbour, the later
+  // replacing the earlier; the pairs are measured together first.
+  std::vector<std::pair<ToothID, int>> entries;
+  std::vector<std::pair<ToothID, ToothID>> pairs;
   for (ToothID id : GetToothIDsOfArch(arch)) {
     if (!m_mouth || !StandIn(id)) continue;
-    ToothObject* sides[2] = {m_mouth->GetPreviousTooth(id, true), m_mouth->GetNextTooth(id, true)};
+    ToothObject* previous = m_mouth->GetPreviousTooth(id, true);
+    ToothObject* next = m_mouth->GetNextTooth(id, true);
+    ToothObject* sides[2] = {previous ? NeighbourStandIn(m_data, previous, previous->GetToothID(), id - 1) : nullptr,
+                             next ? NeighbourStandIn(m_data, next, id + 1, next->GetToothID()) : nullptr};
     for (int side = 0; side < 2; ++side) {
-      ToothObject* other = sides[side] ? StandIn(sides[side]->GetToothID()) : nullptr;
+      ToothObject* other = sides[side];
       if (!other) continue;
-      const double value = CalcToothCollision(id, other->GetToothID());
-      map.erase(id);
-      map.emplace(id, std::make_pair(side, value));
+      entries.emplace_back(id, side);
+      pairs.emplace_back(id, other->GetToothID());
     }
+  }
+  const std::vector<double> values = CalcPairs(pairs);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    map.erase(entries[i].first);
+    map.emplace(entries[i].first, std::make_pair(entries[i].second, values[i]));
   }
   m_computed[arch] = true;
 }
 
 double CollisionObject::CalcToothCollision(ToothID first, ToothID second) {
-  if (first == second) return kNoValue;
-  const ToothID lo = std::min(first, second);
-  const ToothID hi = std::max(first, second);
-  ToothObject* a = StandIn(lo);
-  ToothObject* b = StandIn(hi);
-  if (!a || !b || !a->GetToothActor() || !b->GetToothActor()) return kNoValue;
-  ++m_queryCount;
-  return CPolydataMethods::distance_mesh_2_mesh(a->GetToothPolyData(), a->GetToothActor()->GetUserTransform(),
-                                                b->GetToothPolyData(), b->GetToothActor()->GetUserTransform())
-      .m_Distance;
+  return CalcPairs({{first, second}}).front();
+}
+
+std::vector<double> CollisionObject::CalcPairs(const std::vector<std::pair<ToothID, ToothID>>& pairs) {
+  // Everything VTK is read here, on the calling thread; each pair gets its
+  // own copies of the two placements, so the threads below share no VTK
+  // object but the meshes, which the distance only reads.
+  struct Job {
+    vtkPolyData* a = nullptr;
+    vtkPolyData* b = nullptr;
+    vtkSmartPointer<vtkTransform> ta, tb;
+  };
+  auto copyOf = [](vtkLinearTransform* t) {
+    auto copy = vtkSmartPointer<vtkTransform>::New();
+    if (t) copy->SetMatrix(t->GetMatrix());
+    return copy;
+  };
+  std::vector<double> values(pairs.size(), kNoValue);
+  std::vector<Job> jobs(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto [first, second] = pairs[i];
+    if (first == second) continue;
+    ToothObject* a = StandIn(std::min(first, second));
+    ToothObject* b = StandIn(std::max(first, second));
+    if (!a || !b || !a->GetToothActor() || !b->GetToothActor()) continue;
+    ++m_queryCount;
+    jobs[i] = {a->GetToothPolyData(), b->GetToothPolyData(), copyOf(a->GetToothActor()->GetUserTransform()),
+               copyOf(b->GetToothActor()->GetUserTransform())};
+  }
+  auto run = [&](std::size_t i) {
+    if (jobs[i].ta)
+      values[i] = CPolydataMethods::distance_mesh_2_mesh(jobs[i].a, jobs[i].ta, jobs[i].b, jobs[i].tb).m_Distance;
+  };
+  // A drag refreshes a few pairs per event, a jaw jump up to sixteen.
+  const std::size_t threads =
+      std::min<std::size_t>({pairs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) run(i);
+    return values;
+  }
+  std::vector<std::thread> workers;
+  for (std::size_t w = 0; w < threads; ++w)
+    workers.emplace_back([&, w] {
+      for (std::size_t i = w; i < jobs.size(); i += threads) run(i);
+    });
+  for (std::thread& t : workers) t.join();
+  return values;
 }
 
 void CollisionObject::SetCollisionValue(CollisionMap& map, int side, ToothID id, double value) {
@@ -63,23 +141,23 @@ void CollisionObject::SetCollisionValue(CollisionMap& map, int side, ToothID id,
 
 void CollisionObject::UpdateTeethCollision(const std::vector<ToothID>& ids) {
   if (!m_mouth) return;
+  // Each refreshed pair sets the first tooth's side 1 and the second's side 0.
+  std::vector<std::pair<ToothID, ToothID>> pairs;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const ToothID b = ids[i];
     if (b < 1 || b > 32) continue;
     ToothObject* tooth = m_mouth->GetToothObject(b);
     if (!tooth || tooth->GetIsPullOut()) continue;
-    CollisionMap& map = MapOf(b);
     // A pair refreshed as the preceding element's next pair is not computed twice.
-    if (ToothObject* p = m_mouth->GetPreviousTooth(b, true); p && (i == 0 || p->GetToothID() != ids[i - 1])) {
-      const double v = CalcToothCollision(p->GetToothID(), b);
-      SetCollisionValue(map, 1, p->GetToothID(), v);
-      SetCollisionValue(map, 0, b, v);
-    }
-    if (ToothObject* n = m_mouth->GetNextTooth(b, true)) {
-      const double v = CalcToothCollision(b, n->GetToothID());
-      SetCollisionValue(map, 1, b, v);
-      SetCollisionValue(map, 0, n->GetToothID(), v);
-    }
+    if (ToothObject* p = m_mouth->GetPreviousTooth(b, true); p && (i == 0 || p->GetToothID() != ids[i - 1]))
+      pairs.emplace_back(p->GetToothID(), b);
+    if (ToothObject* n = m_mouth->GetNextTooth(b, true)) pairs.emplace_back(b, n->GetToothID());
+  }
+  const std::vector<double> values = CalcPairs(pairs);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    CollisionMap& map = MapOf(pairs[i].second);
+    SetCollisionValue(map, 1, pairs[i].first, values[i]);
+    SetCollisionValue(map, 0, pairs[i].second, values[i]);
   }
   if (!ids.empty() && ids.front() >= 1 && ids.front() <= 16) {
     for (const auto& [id, entry] : m_collisionMap[0])

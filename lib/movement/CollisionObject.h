@@ -45,8 +45,18 @@ class MOLVRALIB_API CollisionObject {
   // Mesh distance queries made since construction (for diagnostics).
   long GetQueryCount() const { return m_queryCount; }
 
+  // What a contact is measured on: the tooth's visible eruption cap (the cap
+  // stored under its id), else the tooth; null for neither.
+  static ToothObject* StandInOf(MolvraData* data, ToothID id);
+  // What stands for a neighbour: the last cap stored under an id from `from`
+  // up to `to` when it is visible (a cap in the gap before the neighbour or
+  // on it), else the neighbour itself.
+  static ToothObject* NeighbourStandIn(MolvraData* data, ToothObject* neighbour, ToothID from, ToothID to);
+
  private:
   ToothObject* StandIn(ToothID id) const;
+  // The values of several pairs at once, in order, spread over threads.
+  std::vector<double> CalcPairs(const std::vector<std::pair<ToothID, ToothID>>& pairs);
   CollisionMap& MapOf(ToothID id) { return id <= 16 ? m_collisionMap[0] : m_collisionMap[1]; }
 
   bool m_computed[2] = {false, false};

@@ -7,6 +7,7 @@
 #include <vtkFollower.h>
 #include <vtkSmartPointer.h>
 #include <vtkVectorText.h>
+#include <vtkPolyData.h>
 #include <vtkTransform.h>
 
 #include "core/AbstractFunctionBlock.h"
@@ -204,6 +205,7 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   bool EventPointsAtCentre(CVector3d& current, CVector3d& last, CVector3d& centre) const;
   ToothID PickTooth(int x, int y) const;
   void HideDragAids();
+  void PlaceDegreeSign(bool shown);
   // The three world axes of the ruler part: along, across.
   void RulerDirections(int part, CVector3d& along, CVector3d& across) const;
 
@@ -211,6 +213,9 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   vtkSmartPointer<vtkActor> m_moveMarkerActor;
   vtkSmartPointer<vtkFollower> m_moveValueActor;
   vtkSmartPointer<vtkVectorText> m_moveValueText;
+  // vtkVectorText has no glyph for the degree sign: a small ring after the
+  // number stands for it.
+  vtkSmartPointer<vtkPolyData> m_degreeSign;
   CVector3d m_rulerOrigin;
   CVector3d m_rulerAxis[3];
   double m_moveValue = 0.0;

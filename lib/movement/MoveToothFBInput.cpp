@@ -16,6 +16,8 @@
 #include <vtkRenderer.h>
 #include <vtkTubeFilter.h>
 #include <vtkVectorText.h>
+#include <vtkDiskSource.h>
+#include <vtkTransformPolyDataFilter.h>
 
 #include "anatomy/ImageButtonObject.h"
 #include "core/ConsoleLog.h"
@@ -186,8 +188,12 @@ void MoveToothFB::UpdateMoveValue(double value, bool rotation) {
 
   if (!m_moveValueActor) {
     m_moveValueText = vtkSmartPointer<vtkVectorText>::New();
+    m_degreeSign = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkAppendPolyData> glyphs;
+    glyphs->AddInputConnection(m_moveValueText->GetOutputPort());
+    glyphs->AddInputData(m_degreeSign);
     vtkNew<vtkPolyDataMapper> mapper;
-    mapper->SetInputConnection(m_moveValueText->GetOutputPort());
+    mapper->SetInputConnection(glyphs->GetOutputPort());
     m_moveValueActor = vtkSmartPointer<vtkFollower>::New();
     m_moveValueActor->SetMapper(mapper);
     vtkNew<vtkTransform> identity;
@@ -205,9 +211,33 @@ void MoveToothFB::UpdateMoveValue(double value, bool rotation) {
   if (point != std::string::npos) text = text.substr(0, point + 3);
   text += rotation ? "\u00B0" : "mm";
   m_moveValueText->SetText(text.c_str());
+  PlaceDegreeSign(rotation);
   m_moveValueActor->SetPosition(textAt[0], textAt[1], textAt[2]);
   m_moveValueActor->VisibilityOn();
   Render();
+}
+
+void MoveToothFB::PlaceDegreeSign(bool shown) {
+  m_degreeSign->Initialize();
+  if (shown) {
+    // A ring at the top right of the number, a fifth of its height across.
+    m_moveValueText->Update();
+    double b[6];
+    m_moveValueText->GetOutput()->GetBounds(b);
+    const double h = b[3] > b[2] ? b[3] - b[2] : 1.0;
+    vtkNew<vtkDiskSource> ring;
+    ring->SetInnerRadius(0.11 * h);
+    ring->SetOuterRadius(0.19 * h);
+    ring->SetCircumferentialResolution(24);
+    vtkNew<vtkTransform> at;
+    at->Translate(b[1] + 0.3 * h, b[3] - 0.19 * h, 0.0);
+    vtkNew<vtkTransformPolyDataFilter> placed;
+    placed->SetInputConnection(ring->GetOutputPort());
+    placed->SetTransform(at);
+    placed->Update();
+    m_degreeSign->DeepCopy(placed->GetOutput());
+  }
+  m_degreeSign->Modified();
 }
 
 std::string MoveToothFB::GetMoveValueText() const {

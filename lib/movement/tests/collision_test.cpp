@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkNew.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
@@ -20,10 +22,14 @@
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
+#include "anatomy/GingivaFB.h"
+#include "anatomy/GingivaObject.h"
+#include "anatomy/SproutHatObject.h"
 #include "korvel/CPolydataMethods.h"
 #include "movement/CollisionLabelObject.h"
 #include "movement/CollisionObject.h"
 #include "movement/TeethCollsionFB.h"
+#include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
 
@@ -266,4 +272,152 @@ TEST_F(CollisionBlockTest, BothJawsDropTheValuesAndCloseRemovesTheLabels) {
   EXPECT_EQ(renderer->GetActors()->GetNumberOfItems(), withLabels - 60);
 }
 
+TEST_F(CollisionBlockTest, AMoveInTheHiddenJawChangesItsValuesButRedrawsOnlyTheShownJaw) {
+  Open();
+  CollisionObject* values = block->GetCollsionCalculateObject();
+  CollisionMap& lower = *values->GetCollisionMap(kLowerArch);
+  const CollisionMap upperBefore = *values->GetCollisionMap(kUpperArch);
+  std::vector<std::string> upperTexts;
+  for (int k = 0; k < 15; ++k) upperTexts.push_back(Labels()->GetValueText(kUpperArch, k)->GetText());
+  const double before19 = lower.at(19).second, before20 = lower.at(20).second;
+
+  int renders = 0;
+  vtkNew<vtkCallbackCommand> count;
+  count->SetClientData(&renders);
+  count->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<int*>(n); });
+  window->AddObserver(vtkCommand::StartEvent, count);
+  Shift(20, 0.3);
+  block->OnTeethMove({20});
+  window->RemoveObserver(count);
+
+  // The lower jaw's pairs of 20 follow the move.
+  EXPECT_DOUBLE_EQ(lower.at(19).second, Direct(19, 20));
+  EXPECT_DOUBLE_EQ(lower.at(20).second, Direct(20, 21));
+  EXPECT_NE(lower.at(19).second, before19);
+  EXPECT_NE(lower.at(20).second, before20);
+  // Only the upper jaw's labels are laid out and shown, with their old values.
+  EXPECT_EQ(VisibleActors(kLowerArch), 0);
+  EXPECT_TRUE(Labels()->GetLabelPositions(kLowerArch).empty());
+  EXPECT_EQ(VisibleActors(kUpperArch), 30);
+  EXPECT_EQ(*values->GetCollisionMap(kUpperArch), upperBefore);
+  for (int k = 0; k < 15; ++k) EXPECT_EQ(Labels()->GetValueText(kUpperArch, k)->GetText(), upperTexts[k]) << k;
+  // The manager renders after a move; the block itself does not.
+  EXPECT_EQ(renders, 0);
+}
+
 }  // namespace
+
+namespace {
+
+// A case with standard teeth for the eruption caps and a gum generator.
+class CollisionCaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window->SetOffScreenRendering(1);
+    window->SetSize(320, 240);
+    renderWindowManager.Init(window);
+    manager.RegisterGenerator(gum = new GingivaFB);
+    manager.SetRenderWindowManager(&renderWindowManager);
+    manager.SetMolvraData(&data);
+    gum->SetRenderWindowManager(&renderWindowManager);
+    gum->SetFunctionBlockManager(&manager);
+    gum->SetMolvraData(&data);
+    root = molvra::test::MakeTempDir("collision-case");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  void Build(const std::vector<ToothID>& teeth) {
+    molvra::test::SyntheticCaseOptions options;
+    options.teeth = teeth;
+    options.lower = false;
+    molvra::test::BuildSyntheticCase(data, root, "case_caps", options);
+    data.SetVisbleArch(kUpperArch);
+    object.Init(&data);
+  }
+  static double Between(ToothObject* a, ToothObject* b) {
+    return CPolydataMethods::distance_mesh_2_mesh(a->GetToothPolyData(), a->GetToothActor()->GetUserTransform(),
+                                                  b->GetToothPolyData(), b->GetToothActor()->GetUserTransform())
+        .m_Distance;
+  }
+  ToothObject* Tooth(ToothID id) { return data.GetMouthObject()->GetToothObject(id); }
+  ToothObject* Cap(int key) { return data.GetSproutHatObject()->GetSproutHatTooth(key); }
+
+  vtkNew<vtkRenderWindow> window;
+  RenderWindowManager renderWindowManager;
+  FunctionBlockManager manager;
+  GingivaFB* gum = nullptr;
+  MolvraData data;
+  CollisionObject object;
+  std::string root;
+};
+
+}  // namespace
+
+TEST_F(CollisionCaseTest, AVisibleCapStandsForItsToothAndForTheGapItFills) {
+  // Tooth 9 is missing; a cap on 7 and one over the gap between 8 and 10 (key 9).
+  Build({3, 4, 6, 7, 8, 10, 11});
+  SproutHatObject* caps = data.GetSproutHatObject();
+  ASSERT_TRUE(caps->AddSproutHat(7, {7}));
+  ASSERT_TRUE(caps->AddSproutHat(9, {8, 10}));
+  ASSERT_NE(Cap(7), nullptr);
+  ASSERT_NE(Cap(9), nullptr);
+
+  struct Row {
+    ToothID id;
+    ToothObject *first, *second;  // what is measured while the caps are shown
+    ToothObject *firstHidden, *secondHidden;
+  };
+  const Row rows[] = {{6, Tooth(6), Cap(7), Tooth(6), Tooth(7)},
+                      {7, Cap(7), Tooth(8), Tooth(7), Tooth(8)},
+                      {8, Tooth(8), Cap(9), Tooth(8), Tooth(10)}};
+  const CollisionMap* shown = object.GetCollisionMap(kUpperArch);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(shown->at(r.id).first, 1);
+    EXPECT_DOUBLE_EQ(shown->at(r.id).second, Between(r.first, r.second));
+    EXPECT_NE(Between(r.first, r.second), Between(r.firstHidden, r.secondHidden));
+  }
+  // Only a cap on the pair counts: 10-11 is measured on the teeth.
+  EXPECT_DOUBLE_EQ(shown->at(10).second, Between(Tooth(10), Tooth(11)));
+
+  // Hidden caps stand for nothing.
+  caps->SetSproutHatVisible(kUpperArch, false);
+  object.Clear();
+  const CollisionMap* hidden = object.GetCollisionMap(kUpperArch);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_DOUBLE_EQ(hidden->at(r.id).second, Between(r.firstHidden, r.secondHidden));
+  }
+
+  // A move refreshes the pair on the cap once it is shown again.
+  caps->SetSproutHatVisible(kUpperArch, true);
+  object.UpdateTeethCollision({6});
+  EXPECT_DOUBLE_EQ(hidden->at(6).second, Between(Tooth(6), Cap(7)));
+}
+
+TEST_F(CollisionCaseTest, LabelsSitOnTheGumPointsTowardsTheNextTooth) {
+  Build({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+  CollisionLabelObject labels;
+  labels.SetData(&data);
+  // Eleven pairs, with or without a gum.
+  labels.CalcLabelPositions(kUpperArch);
+  ASSERT_EQ(labels.GetLabelPositions(kUpperArch).size(), 11u);
+
+  gum->Update(kUpperArch, false);
+  const std::map<int, CVector3d> points = data.GetGingivaObject(kUpperArch)->GetLabialPointsConnectNextTooth();
+  ASSERT_FALSE(points.empty());
+  labels.CalcLabelPositions(kUpperArch);
+  const std::map<ToothID, CVector3d>& positions = labels.GetLabelPositions(kUpperArch);
+  EXPECT_EQ(positions.size(), 11u);
+  int onGum = 0;
+  for (const auto& [id, position] : positions) {
+    SCOPED_TRACE(id);
+    const auto point = points.find(id);
+    if (point == points.end()) continue;
+    EXPECT_EQ(position, point->second);
+    ++onGum;
+  }
+  EXPECT_GT(onGum, 5);
+}

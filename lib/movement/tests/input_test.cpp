@@ -12,6 +12,7 @@
 #include <vtkMapper.h>
 #include <vtkPolyData.h>
 #include <vtkRenderer.h>
+#include <vtkVectorText.h>
 
 #include "core/CMvtkInteractorStyle.h"
 #include "core/ToothAxisObject.h"
@@ -90,6 +91,16 @@ class InputTest : public MovementTest {
     return CVector3d(out[0], out[1], out[2]);
   }
   bool Shown(int part) { return block->GetToothAxisObject()->GetParts().at(part)->GetVisibility(); }
+  // How far the read-out's drawing reaches right of its letters (the degree
+  // sign is drawn apart from them), in the read-out's own units.
+  double ReadOutBeyondLetters() {
+    vtkDataSet* drawn = block->GetMoveValueActor()->GetMapper()->GetInput();
+    block->GetMoveValueActor()->GetMapper()->Update();
+    vtkNew<vtkVectorText> letters;
+    letters->SetText(block->GetMoveValueText().c_str());
+    letters->Update();
+    return drawn->GetBounds()[1] - letters->GetOutput()->GetBounds()[1];
+  }
   static int Snapshots() { return MoveToothRedoUndoObject::GetNextSequenceNumber(); }
   bool StateWritten() { return std::filesystem::exists(StateFile()); }
   void ForgetState() { std::filesystem::remove(StateFile()); }
@@ -169,6 +180,7 @@ TEST_F(InputTest, ArrowDragShowsARulerAndTheDistance) {
     EXPECT_NEAR(moved, row.pixels / 1000.0, 1e-3);
     EXPECT_NEAR((Origin(11) - before).Dot(a2), 0.0, 1e-9);
     EXPECT_EQ(block->GetMoveValueText(), row.text);
+    EXPECT_NEAR(ReadOutBeyondLetters(), 0.0, 1e-6);  // no ring after "mm"
     double m[6];
     block->GetMoveMarkerActor()->GetBounds(m);
     const CVector3d marker((m[0] + m[1]) / 2, (m[2] + m[3]) / 2, (m[4] + m[5]) / 2);
@@ -215,6 +227,7 @@ TEST_F(InputTest, RingDragTurnsOneDegreePerEvent) {
   EXPECT_NEAR(b[5], 14.0, 1e-3);  // and at 0
   EXPECT_NEAR(b[2], -0.025, 1e-3);
   EXPECT_EQ(block->GetMoveValueText(), "0.00\u00B0");
+  EXPECT_GT(ReadOutBeyondLetters(), 0.2);  // the ring of the degree sign
   double m[6];
   block->GetMoveMarkerActor()->GetMapper()->GetInput()->GetBounds(m);
   EXPECT_NEAR(m[1], 12.5 * std::sin(45 * 3.1416 / 180), 0.03);
