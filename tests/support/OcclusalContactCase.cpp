@@ -189,6 +189,7 @@ ToothObject* AddOcclusalCaseCap(MolvraData& data, ToothID id, vtkSmartPointer<vt
   SproutHatObject* caps = data.GetSproutHatObject();
   auto cap = std::make_unique<ToothObject>(id, mouth->GetArchObject(arch)->GetArchTransform());
   cap->SetToothType(TOOTH_TYPE_SPROUT_HAT);
+  cap->SetHasSproutHat(true);
   cap->SetCrownPolyData(crown);
   cap->SetToothPolyData(crown);
   if (ToothObject* tooth = mouth->GetToothObject(id)) {
