@@ -136,6 +136,16 @@ vtkSmartPointer<vtkPolyData> OcclusalCaseCrown(ToothID id, double lift, const Oc
   return Place(LocalCrown(id, options), FrameOf(id, lift, options));
 }
 
+std::vector<CVector3d> OcclusalCaseArc(ArchType arch, double halfAngle, const OcclusalCaseOptions& options) {
+  const double y = (arch == kUpperArch ? 1 : -1) * (options.gap / 2 + kCrownHeight);
+  std::vector<CVector3d> points;
+  for (int k = 0; k < 7; ++k) {
+    const double theta = -halfAngle + 2 * halfAngle * k / 6;
+    points.emplace_back(kArcRadius * std::sin(theta), y, kArcRadius * std::cos(theta));
+  }
+  return points;
+}
+
 void BuildOcclusalCase(MolvraData& data, const std::string& folder, const std::string& caseId,
                        const OcclusalCaseOptions& options) {
   std::vector<ToothID> teeth = options.teeth;
@@ -170,13 +180,7 @@ void BuildOcclusalCase(MolvraData& data, const std::string& folder, const std::s
       dental->SetTooth(id, tooth);
     }
     if (options.archCurve) {
-      // The arc at the gum-line height, beyond the last molars on both sides.
-      const double y = arch == kUpperArch ? options.gap / 2 + kCrownHeight : -(options.gap / 2 + kCrownHeight);
-      std::vector<CVector3d> points;
-      for (int k = 0; k < 7; ++k) {
-        const double theta = -1.8 + 3.6 * k / 6;
-        points.emplace_back(kArcRadius * std::sin(theta), y, kArcRadius * std::cos(theta));
-      }
+      const std::vector<CVector3d> points = OcclusalCaseArc(arch, 1.8, options);
       dental->SetDentalArchPoints(points);
       dental->FreezeReferenceCurve();
     }

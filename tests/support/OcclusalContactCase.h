@@ -9,6 +9,7 @@
 #include <vtkSmartPointer.h>
 
 #include "core/ToothID.h"
+#include "korvel/CVector3d.h"
 
 class MolvraData;
 class ToothObject;
@@ -51,6 +52,11 @@ constexpr double kToothGap = 0.4;  // between neighbours along the arc
 // Mesio-distal crown width of a tooth of the case before scaling (incisors
 // narrow, molars wide, the same for both jaws at one FDI position).
 double OcclusalCaseWidth(ToothID id);
+
+// Seven points on the case's arc from angle -halfAngle to +halfAngle (radians
+// from +z towards +x) at the jaw's gum-line height: the case's control points
+// with halfAngle 1.8.
+std::vector<CVector3d> OcclusalCaseArc(ArchType arch, double halfAngle, const OcclusalCaseOptions& options);
 
 // Sets up the work folder (a new, empty case) and builds the case.
 void BuildOcclusalCase(MolvraData& data, const std::string& folder, const std::string& caseId,
