@@ -54,6 +54,11 @@ vtkSmartPointer<vtkTransform> PlacementCopy(ToothObject* body) {
 
 CVector3d DirectionOf(ToothID a, ToothID b) { return a < b ? CVector3d(0, -1, 0) : CVector3d(0, 1, 0); }
 
+OcclusalInterferenceObject::ThreadStarter& Starter() {
+  static OcclusalInterferenceObject::ThreadStarter starter;
+  return starter;
+}
+
 // The smallest distance between a point and a tooth-mesh point that still
 // counts as the same point.
 constexpr double kSamePoint = 1e-4;
@@ -74,6 +79,8 @@ struct OcclusalInterferenceObject::PairJob {
 OcclusalInterferenceObject::OcclusalInterferenceObject() {
   for (auto& row : m_opposing) row = {kNoTooth, kNoTooth, kNoTooth};
 }
+
+void OcclusalInterferenceObject::SetThreadStarter(ThreadStarter starter) { Starter() = std::move(starter); }
 
 std::array<ToothID, 3> OcclusalInterferenceObject::GetOpposingTeeth(ToothID id) const {
   if (id < 1 || id > 32) return {kNoTooth, kNoTooth, kNoTooth};
@@ -202,7 +209,7 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < wanted; ++k) {
     try {
-      threads.emplace_back(work);
+      threads.push_back(Starter() ? Starter()(work) : std::thread(work));
     } catch (const std::system_error& error) {
       // The pairs left over run on this thread.
       LOG_WARNING("occlusal contact thread not started: ", error.what());

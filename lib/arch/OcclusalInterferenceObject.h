@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include <vtkSmartPointer.h>
@@ -69,6 +71,11 @@ class MOLVRALIB_API OcclusalInterferenceObject {
   // (to -0.4), -2 gold (to -0.5), -3 red.
   static double DepthColourValue(double depth);
   const std::vector<IntersectionPoints>& GetIntersectionPoints() const { return m_pairs; }
+  // How a worker thread is started (std::thread by default; an empty
+  // function restores it). A start that throws std::system_error leaves the
+  // remaining pairs to the calling thread.
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+  static void SetThreadStarter(ThreadStarter starter);
   // nearest, before, after of a tooth; all -1 for ids outside 1..32.
   std::array<ToothID, 3> GetOpposingTeeth(ToothID id) const;
 

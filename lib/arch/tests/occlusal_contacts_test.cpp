@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -191,6 +194,37 @@ TEST_F(OcclusalContactsTest, AVisibleCapStandsInAsBodyMeshAndColouredMeshAHidden
       EXPECT_EQ(Coloured(tooth8), c.depthOf8 < 0);
     }
     fs::remove_all(dir);
+  }
+}
+
+TEST_F(OcclusalContactsTest, ThreadsThatCannotStartLeaveTheirPairsToTheCallerWithTheSameDepths) {
+  OcclusalCaseOptions options;
+  options.contactDepths = {{3, 0.3}, {8, 0.2}, {12, 0.5}};
+  OcclusalInterferenceObject* contacts = Build(options);
+  contacts->Update(true);
+  const std::vector<IntersectionPoints> threaded = contacts->GetIntersectionPoints();
+  struct Row {
+    const char* what;
+    int startsBeforeFailing;
+  };
+  for (const Row& row : {Row{"no thread starts", 0}, Row{"one thread starts", 1}}) {
+    SCOPED_TRACE(row.what);
+    int started = 0;
+    OcclusalInterferenceObject::SetThreadStarter([&](std::function<void()> work) {
+      if (started++ >= row.startsBeforeFailing)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(work));
+    });
+    EXPECT_NO_THROW(contacts->Update(true));
+    EXPECT_NO_THROW(contacts->UpdateTooth(8, false));
+    OcclusalInterferenceObject::SetThreadStarter(nullptr);
+    const std::vector<IntersectionPoints>& pairs = contacts->GetIntersectionPoints();
+    ASSERT_EQ(pairs.size(), threaded.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      EXPECT_EQ(pairs[i].pairDepth, threaded[i].pairDepth) << i;
+      EXPECT_EQ(pairs[i].pointDepthsA, threaded[i].pointDepthsA) << i;
+      EXPECT_EQ(pairs[i].pointDepthsB, threaded[i].pointDepthsB) << i;
+    }
   }
 }
 
