@@ -88,14 +88,17 @@ class KORVEL_API CPolydataMethods {
   // the placed point to the closest point of the other placed surface,
   // negative when the point lies behind that surface by the rule of
   // ToothCollision.h (against the outward normal at the closest point, and
-  // only inside the other mesh's bounding box). The record is the plain
-  // form's, so its m_Distance is the smallest value over the triangles'
-  // points. `direction` (from mesh 1's jaw towards mesh 2's) does not change
+  // only inside the other mesh's bounding box). In kExact mode the record is
+  // the plain form's, so its m_Distance is the smallest value over the
+  // triangles' points. `direction` (from mesh 1's jaw towards mesh 2's) does not change
   // any value: the normal rule signs open crowns as it signs closed meshes.
   // kPenetration is for callers that keep only negative values: a point
   // outside the other mesh's box, which cannot be behind it, gets its
   // distance to that box, a positive lower bound, instead of a query; every
-  // negative value is exact. A null or triangle-free mesh gives the default
+  // negative value is exact. The record is then the plain form's when the
+  // meshes interpenetrate; otherwise m_Distance is a positive lower bound of
+  // it, taken at the point that gives it (its closest point stands in for the
+  // surface point, and the direction may be zero). A null or triangle-free mesh gives the default
   // record and empty arrays. Both meshes' trees are built in the call unless
   // PrepareDistanceTree built them before; then the call only reads, and any
   // number of threads may run it on the same meshes, each with its own arrays

@@ -91,6 +91,20 @@ Side Measure(vtkPolyData* mesh, const CMeshTree& to, const Eigen::Affine3d& into
       if (used[static_cast<std::size_t>(i)]) bounded.emplace_back(boxDistance, i);
     }
   }
+  // Exact mode and any penetration leave nothing to refine. Without one, a
+  // penetration-only caller takes the smallest bound as the record.
+  if (side.best >= 0 && !bounded.empty() && !exact) {
+    const auto nearest = std::min_element(bounded.begin(), bounded.end());
+    if (nearest->first < side.best) {
+      double xyz[3];
+      points->GetPoint(nearest->second, xyz);
+      side.best = nearest->first;
+      side.vertex = Eigen::Vector3d(xyz[0], xyz[1], xyz[2]);
+      side.closest = into * side.vertex;  // no surface point was looked for
+      side.normal = Eigen::Vector3d::Zero();
+    }
+    return side;
+  }
   // The record needs the true nearest point: bounds below the best found so
   // far are replaced by their values, nearest box first.
   auto farther = [](const auto& a, const auto& b) { return a.first > b.first; };

@@ -276,7 +276,7 @@ TEST(VertexDistanceTest, PlacementsThroughTransformsGiveTheValuesOfMeshesPlacedI
       };
       for (std::size_t i = 0; i < direct.a.size(); ++i) ASSERT_TRUE(same(placed.a[i], direct.a[i])) << i;
       for (std::size_t i = 0; i < direct.b.size(); ++i) ASSERT_TRUE(same(placed.b[i], direct.b[i])) << i;
-      EXPECT_NEAR(placed.record.m_Distance, direct.record.m_Distance, 1e-9);
+      EXPECT_TRUE(same(placed.record.m_Distance, direct.record.m_Distance));
     }
 }
 
@@ -315,7 +315,10 @@ TEST(VertexDistanceTest, ExactValuesOfCrownPairsEqualABruteForceEvaluationAndThe
     EXPECT_NEAR(v.record.m_Distance, std::min(Min(v.a), Min(v.b)), 1e-12);
     // Penetration mode: the same negative values, positive bounds elsewhere.
     const Values bounded = Measure(placedA, TransformOf(ta), b, nullptr, Mode::kPenetration);
-    EXPECT_EQ(bounded.record.m_Distance, plain.m_Distance);
+    if (plain.m_Distance < 0)
+      EXPECT_EQ(bounded.record.m_Distance, plain.m_Distance);
+    else
+      EXPECT_TRUE(bounded.record.m_Distance > 0 && bounded.record.m_Distance <= plain.m_Distance);
     for (std::size_t i = 0; i < v.a.size(); ++i) {
       if (v.a[i] < 0) EXPECT_EQ(bounded.a[i], v.a[i]) << i;
       if (v.a[i] >= 0) EXPECT_TRUE(bounded.a[i] >= 0 && bounded.a[i] <= v.a[i] + 1e-12) << i;
