@@ -32,7 +32,7 @@ double CalculationFB::CalculteSumOfToothWidth(ToothRange range, ArchType arch) {
 
 double CalculationFB::CalculteAnteriorRatio(ToothRange range) {
   (range == kAnteriorRange ? m_anteriorRatio : m_fullRatio) = 0.0;
-  if (GetExistArch() != kBothArch) return 0.0;
+  if (!m_molvraData || GetExistArch() != kBothArch) return 0.0;
   const double upper = CalculteSumOfToothWidth(range, kUpperArch);
   const double lower = CalculteSumOfToothWidth(range, kLowerArch);
   // Without upper teeth in the range there is no ratio (not inf or nan).
@@ -45,6 +45,7 @@ double CalculationFB::CalculteAnteriorRatio(ToothRange range) {
 double CalculationFB::CalculatorCrowding(ArchType arch) {
   if (arch != kUpperArch && arch != kLowerArch) return 0.0;
   m_crowding[arch] = m_requiredSpace[arch] = m_archLength[arch] = 0.0;
+  if (!m_molvraData) return 0.0;
   const int exist = GetExistArch();
   if (exist != kBothArch && exist != arch) return 0.0;
   MouthObject* mouth = m_molvraData->GetMouthObject();
@@ -96,12 +97,15 @@ void CalculationFB::GetTeethWidth(ArchType arch, TeethWidth& widths) {
 }
 
 void CalculationFB::OnFBOpen() {
+  if (!m_molvraData) return;
   BoltonInfo info;
   GetBoltonInfo(info);
   if (m_molvraData) m_molvraData->GetMouthObject()->SetBoltonInfo(info);
 }
 
 void CalculationFB::OnFBClose() {
+  // Closing while a case is torn down finds no case model.
+  if (!m_molvraData) return;
   BoltonInfo info;
   GetBoltonInfo(info);
 }

@@ -46,6 +46,7 @@ bool OcclusalInterferenceFB::IsBlockOpen(FunctionBlockType type) const {
 void OcclusalInterferenceFB::OnFBInit() { m_label = nullptr; }
 
 void OcclusalInterferenceFB::OnFBExit() {
+  m_object = nullptr;  // the case's mouth goes with the case
   if (!m_label) return;
   m_label->VisibilityOff();
   if (m_renderWindowManager) m_renderWindowManager->GetMaskRenderer()->RemoveActor(m_label);
@@ -167,7 +168,7 @@ void OcclusalInterferenceFB::UpdateOcclusionCollision() {
 }
 
 void OcclusalInterferenceFB::SetArchVisible(ArchType arch, bool show) {
-  OcclusalInterferenceObject* contacts = m_object ? m_object : Contacts();
+  OcclusalInterferenceObject* contacts = Contacts();
   if (!contacts) return;
   MouthObject* mouth = m_molvraData->GetMouthObject();
   SproutHatObject* caps = m_molvraData->GetSproutHatObject();
@@ -184,7 +185,7 @@ void OcclusalInterferenceFB::SetArchVisible(ArchType arch, bool show) {
 }
 
 void OcclusalInterferenceFB::SetVisible(ToothID id, bool show) {
-  if (OcclusalInterferenceObject* contacts = m_object ? m_object : Contacts()) contacts->ShowToothDepthColour(id, show);
+  if (OcclusalInterferenceObject* contacts = Contacts()) contacts->ShowToothDepthColour(id, show);
 }
 
 void OcclusalInterferenceFB::ShowSingleOcclusalValue(ToothID id, double depth) {
@@ -227,7 +228,7 @@ void OcclusalInterferenceFB::HideSingleOcclusalValue() {
 }
 
 void OcclusalInterferenceFB::CalToothOcclusal(ToothID id, bool) {
-  if (OcclusalInterferenceObject* contacts = m_object ? m_object : Contacts()) contacts->UpdateTooth(id, true);
+  if (OcclusalInterferenceObject* contacts = Contacts()) contacts->UpdateTooth(id, true);
 }
 
 void OcclusalInterferenceFB::CalcPointsDeepthInfo(

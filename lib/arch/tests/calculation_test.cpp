@@ -174,3 +174,14 @@ TEST_F(CalculationTest, OpeningStoresTheBoltonTextsInTheMouth) {
 }
 
 }  // namespace
+
+TEST(CalculationBlockTest, ClosingWithoutACaseModelComputesNothing) {
+  CalculationFB block;
+  block.OpenFunctionBlock();  // no case model: nothing stored, nothing read
+  BoltonInfo info;
+  block.GetBoltonInfo(info);
+  EXPECT_EQ(info.anteriorRatio, "0.00");
+  EXPECT_EQ(info.upperCrowding, "0.00");
+  block.CloseFunctionBlock();
+  EXPECT_FALSE(block.GetIsFBOpened());
+}
