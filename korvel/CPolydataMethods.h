@@ -10,6 +10,7 @@
 #include "korvel/ToothCollision.h"
 
 class CSelfIntersectionMemory;
+class vtkDoubleArray;
 class vtkIdList;
 class vtkLinearTransform;
 class vtkPointLocator;
@@ -81,6 +82,34 @@ class KORVEL_API CPolydataMethods {
   // at once, on the same meshes or on others, as long as no thread changes them.
   static ToothCollision distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLinearTransform* transform1, vtkPolyData* mesh2,
                                              vtkLinearTransform* transform2);
+
+  // Per-vertex form. values1 and values2 get one value per point of mesh 1
+  // and of mesh 2 (points used by no triangle included): the distance from
+  // the placed point to the closest point of the other placed surface,
+  // negative when the point lies behind that surface by the rule of
+  // ToothCollision.h (against the outward normal at the closest point, and
+  // only inside the other mesh's bounding box). In kExact mode the record is
+  // the plain form's, so its m_Distance is the smallest value over the
+  // triangles' points. `direction` (from mesh 1's jaw towards mesh 2's) does not change
+  // any value: the normal rule signs open crowns as it signs closed meshes.
+  // kPenetration is for callers that keep only negative values: a point
+  // outside the other mesh's box, which cannot be behind it, gets its
+  // distance to that box, a positive lower bound, instead of a query; every
+  // negative value is exact. The record is then the plain form's when the
+  // meshes interpenetrate; otherwise m_Distance is a positive lower bound of
+  // it, taken at the point that gives it (its closest point stands in for the
+  // surface point, and the direction may be zero). A null or triangle-free mesh gives the default
+  // record and empty arrays. Both meshes' trees are built in the call unless
+  // PrepareDistanceTree built them before; then the call only reads, and any
+  // number of threads may run it on the same meshes, each with its own arrays
+  // and transforms whose matrices are up to date.
+  enum class VertexValues { kExact, kPenetration };
+  static ToothCollision distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLinearTransform* transform1, vtkPolyData* mesh2,
+                                             vtkLinearTransform* transform2, const CVector3d& direction,
+                                             vtkDoubleArray* values1, vtkDoubleArray* values2,
+                                             VertexValues mode = VertexValues::kExact);
+  // Builds (or finds) the mesh's search tree now, on the calling thread.
+  static void PrepareDistanceTree(vtkPolyData* mesh);
 
   // The rim through the boundary point `start`: ids receives the point ids
   // along the boundary edges (edges of one polygon only), start first, the

@@ -1,9 +1,21 @@
 #pragma once
 
+#include <map>
+#include <string>
+
+#include "arch/BoltonInfo.h"
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 
-// Registered under its id; its tool comes with its own work and does nothing yet.
+// The crown widths of a jaw (2: both) by FDI number, as two-decimal texts.
+struct TeethWidth {
+  ArchType arch = kNoArch;
+  std::map<int, std::string> widths;
+};
+
+// Tooth-size analysis: crown widths, width sums, Bolton ratios and crowding.
+// Draws nothing; the analysis tables read its texts, and opening it hands the
+// Bolton record to the mouth.
 class MOLVRALIB_API CalculationFB : public AbstractFunctionBlock {
  public:
   CalculationFB();
@@ -11,6 +23,25 @@ class MOLVRALIB_API CalculationFB : public AbstractFunctionBlock {
 
   void OnFBOpen() override;
   void OnFBClose() override;
+
+  void GetBoltonInfo(BoltonInfo& info);
+  void GetTeethWidth(ArchType arch, TeethWidth& widths);
+
+  // The value printed with six decimals and cut, not rounded, after the
+  // second ("7.499" -> "7.49", "-0.004" -> "-0.00").
+  static std::string TwoDecimalText(double value);
+
+ private:
+  double CalculteSumOfToothWidth(ToothRange range, ArchType arch);
+  // Lower sum over upper sum; 0 unless both jaws exist, and 0 when the upper sum is 0.
+  double CalculteAnteriorRatio(ToothRange range);
+  double CalculatorCrowding(ArchType arch);
+
+  double m_anteriorRatio = 0.0;
+  double m_fullRatio = 0.0;
+  double m_crowding[2] = {0.0, 0.0};
+  double m_requiredSpace[2] = {0.0, 0.0};
+  double m_archLength[2] = {0.0, 0.0};
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(CalculationFB)

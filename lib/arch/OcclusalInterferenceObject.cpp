@@ -1,3 +1,397 @@
 #include "arch/OcclusalInterferenceObject.h"
 
-void OcclusalInterferenceObject::Update(bool) {}
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include <vtkActor.h>
+#include <vtkDoubleArray.h>
+#include <vtkLinearTransform.h>
+#include <vtkMapper.h>
+#include <vtkMath.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
+
+#include "anatomy/SproutHatObject.h"
+#include "core/ConsoleLog.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
+#include "korvel/CVector3d.h"
+
+namespace {
+
+// Milliseconds for the timing lines only.
+std::int64_t TickCount() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+CVector3d CentreOf(ToothObject* body) {
+  CVector3d centre = body->GetCoordinateSystem()->GetPoint(ROTATE_CENTER_ORIGIN);
+  if (vtkLinearTransform* user = vtkLinearTransform::SafeDownCast(body->GetToothActor()->GetUserTransform())) {
+    double out[3];
+    user->TransformPoint(centre.Data(), out);
+    centre = CVector3d(out);
+  }
+  return centre;
+}
+
+// A private copy of the actor's placement, its matrix computed now, so that
+// workers read it without updating anything shared.
+vtkSmartPointer<vtkTransform> PlacementCopy(ToothObject* body) {
+  auto copy = vtkSmartPointer<vtkTransform>::New();
+  if (vtkLinearTransform* user = vtkLinearTransform::SafeDownCast(body->GetToothActor()->GetUserTransform()))
+    copy->SetMatrix(user->GetMatrix());
+  copy->GetMatrix();
+  return copy;
+}
+
+CVector3d DirectionOf(ToothID a, ToothID b) { return a < b ? CVector3d(0, -1, 0) : CVector3d(0, 1, 0); }
+
+OcclusalInterferenceObject::ThreadStarter& Starter() {
+  static OcclusalInterferenceObject::ThreadStarter starter;
+  return starter;
+}
+
+// The smallest distance between a point and a tooth-mesh point that still
+// counts as the same point.
+constexpr double kSamePoint = 1e-4;
+
+}  // namespace
+
+struct OcclusalInterferenceObject::PairJob {
+  int entry = -1;
+  ToothID a = kNoTooth;
+  ToothID b = kNoTooth;
+  vtkSmartPointer<vtkPolyData> meshA, meshB;
+  vtkSmartPointer<vtkTransform> placeA, placeB;
+  vtkSmartPointer<vtkDoubleArray> valuesA, valuesB;
+  ToothCollision result;
+  std::int64_t milliseconds = 0;
+};
+
+OcclusalInterferenceObject::OcclusalInterferenceObject() {
+  for (auto& row : m_opposing) row = {kNoTooth, kNoTooth, kNoTooth};
+}
+
+void OcclusalInterferenceObject::SetThreadStarter(ThreadStarter starter) { Starter() = std::move(starter); }
+
+std::array<ToothID, 3> OcclusalInterferenceObject::GetOpposingTeeth(ToothID id) const {
+  if (id < 1 || id > 32) return {kNoTooth, kNoTooth, kNoTooth};
+  return m_opposing[id];
+}
+
+bool OcclusalInterferenceObject::HasCap(ToothID id) const {
+  SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr;
+  return caps && caps->FindSproutHat(id) != -1;
+}
+
+ToothObject* OcclusalInterferenceObject::VisibleCap(ToothID id) const {
+  SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr;
+  if (!caps) return nullptr;
+  const int key = caps->FindSproutHat(id);
+  ToothObject* cap = key == -1 ? nullptr : caps->GetSproutHatTooth(key);
+  return cap && cap->GetToothActor()->GetVisibility() ? cap : nullptr;
+}
+
+// The cap on the id (a visible one only, or any) when there is one, else the tooth.
+ToothObject* OcclusalInterferenceObject::BodyOf(ToothID id, bool visibleCapsOnly) const {
+  if (visibleCapsOnly) {
+    if (ToothObject* cap = VisibleCap(id)) return cap;
+  } else if (SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr) {
+    const int key = caps->FindSproutHat(id);
+    if (ToothObject* cap = key == -1 ? nullptr : caps->GetSproutHatTooth(key)) return cap;
+  }
+  return m_data ? m_data->GetMouthObject()->GetToothObject(id) : nullptr;
+}
+
+void OcclusalInterferenceObject::FindOpposingTeeth(ToothID id) {
+  MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
+  ToothObject* tooth = mouth ? mouth->GetToothObject(id) : nullptr;
+  if (!tooth) return;
+  std::array<ToothID, 3>& row = m_opposing[id];
+  row = {kNoTooth, kNoTooth, kNoTooth};
+  const CVector3d centre = CentreOf(tooth);
+  const ToothID first = id < 17 ? 17 : 1;
+  double best = 1000.0;
+  for (ToothID h = first; h < first + 16; ++h) {
+    ToothObject* body = BodyOf(h, true);
+    if (!body || body->GetIsPullOut()) continue;
+    const double distance = (CentreOf(body) - centre).Length();
+    if (distance < best) {
+      best = distance;
+      row[0] = h;
+    }
+  }
+  const ToothID nearest = row[0];
+  if (nearest == kNoTooth) return;
+  // A neighbour is the capped id nearest to it on the way from the nearest
+  // tooth, when a cap stands in between.
+  if (ToothObject* previous = mouth->GetPreviousTooth(nearest, true)) {
+    row[1] = previous->GetToothID();
+    for (ToothID k = nearest - 1; k >= previous->GetToothID(); --k)
+      if (HasCap(k)) {
+        row[1] = k;
+        break;
+      }
+  }
+  if (ToothObject* next = mouth->GetNextTooth(nearest, true)) {
+    row[2] = next->GetToothID();
+    for (ToothID k = next->GetToothID(); k > nearest; --k)
+      if (HasCap(k)) {
+        row[2] = k;
+        break;
+      }
+  }
+}
+
+void OcclusalInterferenceObject::BuildPairs() {
+  m_pairs.clear();
+  for (ToothID id = 1; id <= 32; ++id)
+    for (ToothID other : m_opposing[id]) {
+      if (other == kNoTooth || FindPair(id, other) != -1) continue;
+      IntersectionPoints entry;
+      entry.toothA = id;
+      entry.toothB = other;
+      m_pairs.push_back(std::move(entry));
+    }
+}
+
+int OcclusalInterferenceObject::FindPair(ToothID a, ToothID b) const {
+  for (std::size_t i = 0; i < m_pairs.size(); ++i)
+    if ((m_pairs[i].toothA == a && m_pairs[i].toothB == b) || (m_pairs[i].toothA == b && m_pairs[i].toothB == a))
+      return static_cast<int>(i);
+  return -1;
+}
+
+bool OcclusalInterferenceObject::PreparePair(ToothID a, ToothID b, PairJob& job) {
+  if (a == kNoTooth || b == kNoTooth) return false;
+  job.entry = FindPair(a, b);
+  if (job.entry == -1) return false;
+  // Mesh A is a visible cap's; mesh B a cap's whenever one stands there.
+  ToothObject* bodyA = BodyOf(a, true);
+  ToothObject* bodyB = BodyOf(b, false);
+  if (!bodyA || !bodyB) return false;
+  job.a = a;
+  job.b = b;
+  job.meshA = bodyA->GetCrownPolyData();
+  job.meshB = bodyB->GetCrownPolyData();
+  job.placeA = PlacementCopy(bodyA);
+  job.placeB = PlacementCopy(bodyB);
+  job.valuesA = vtkSmartPointer<vtkDoubleArray>::New();
+  job.valuesB = vtkSmartPointer<vtkDoubleArray>::New();
+  // Trees now, on this thread: the workers only query.
+  CPolydataMethods::PrepareDistanceTree(job.meshA);
+  CPolydataMethods::PrepareDistanceTree(job.meshB);
+  return true;
+}
+
+void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
+  if (jobs.empty()) return;
+  std::atomic<std::size_t> next{0};
+  auto work = [&jobs, &next] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      PairJob& job = jobs[i];
+      const std::int64_t start = TickCount();
+      job.result = CPolydataMethods::distance_mesh_2_mesh(job.meshA, job.placeA, job.meshB, job.placeB,
+                                                          DirectionOf(job.a, job.b), job.valuesA, job.valuesB,
+                                                          CPolydataMethods::VertexValues::kPenetration);
+      job.milliseconds = TickCount() - start;
+    }
+  };
+  const std::size_t wanted = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < wanted; ++k) {
+    try {
+      threads.push_back(Starter() ? Starter()(work) : std::thread(work));
+    } catch (const std::system_error& error) {
+      // The pairs left over run on this thread.
+      LOG_WARNING("occlusal contact thread not started: ", error.what());
+      break;
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+void OcclusalInterferenceObject::StorePair(const PairJob& job) {
+  IntersectionPoints& entry = m_pairs[static_cast<std::size_t>(job.entry)];
+  entry.pointDepthsA.clear();
+  entry.pointDepthsB.clear();
+  std::map<std::int64_t, double>& ofA = entry.toothA == job.a ? entry.pointDepthsA : entry.pointDepthsB;
+  std::map<std::int64_t, double>& ofB = entry.toothA == job.a ? entry.pointDepthsB : entry.pointDepthsA;
+  for (vtkIdType i = 0; i < job.valuesA->GetNumberOfTuples(); ++i)
+    if (job.valuesA->GetValue(i) < 0) ofA[i] = job.valuesA->GetValue(i);
+  for (vtkIdType i = 0; i < job.valuesB->GetNumberOfTuples(); ++i)
+    if (job.valuesB->GetValue(i) < 0) ofB[i] = job.valuesB->GetValue(i);
+  if (job.result.m_Flag) entry.pairDepth = job.result.m_Distance;
+  LOG_NOTICE(" SubCalcPointsDeepthInfo1! time:", job.milliseconds);
+}
+
+void OcclusalInterferenceObject::CalcPairDepths() {
+  MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
+  if (!mouth) return;
+  for (ToothID id = 1; id <= 32; ++id) FindOpposingTeeth(id);
+  BuildPairs();
+  std::vector<PairJob> jobs;
+  for (const IntersectionPoints& entry : m_pairs) {
+    ToothObject* tooth = mouth->GetToothObject(entry.toothA);
+    if (!tooth || tooth->GetIsPullOut()) continue;
+    PairJob job;
+    if (PreparePair(entry.toothA, entry.toothB, job)) jobs.push_back(std::move(job));
+  }
+  RunPairs(jobs);
+  for (const PairJob& job : jobs) StorePair(job);
+}
+
+void OcclusalInterferenceObject::CalcToothDepths(ToothObject* tooth) {
+  const std::int64_t start = TickCount();
+  MouthObject* mouth = m_data->GetMouthObject();
+  const ToothID id = tooth->GetToothID();
+  std::vector<PairJob> jobs;
+  for (ToothID other : m_opposing[id]) {
+    ToothObject* facing = mouth->GetToothObject(other);
+    if (!facing || facing->GetIsPullOut()) continue;
+    PairJob job;
+    if (PreparePair(id, other, job)) jobs.push_back(std::move(job));
+  }
+  RunPairs(jobs);
+  for (const PairJob& job : jobs) StorePair(job);
+  std::cout << "Toothid: " << id << ";  occlusal time: " << TickCount() - start << std::endl;
+}
+
+void OcclusalInterferenceObject::Update(bool force) {
+  if (force || m_pairs.empty()) CalcPairDepths();
+}
+
+void OcclusalInterferenceObject::UpdateTooth(ToothID id, bool depthsOnly) {
+  ToothObject* tooth = m_data && id >= 1 && id <= 32 ? m_data->GetMouthObject()->GetToothObject(id) : nullptr;
+  if (!tooth) return;
+  if (!depthsOnly) FindOpposingTeeth(id);
+  CalcToothDepths(tooth);
+}
+
+void OcclusalInterferenceObject::GetTeethDepthInfo(std::map<ToothID, double>& depths) const {
+  auto merge = [&depths](ToothID id, const std::map<std::int64_t, double>& points) {
+    double m = 10.0;
+    for (const auto& point : points) m = std::min(m, point.second);
+    auto [slot, inserted] = depths.emplace(id, m);
+    if (!inserted) slot->second = std::min(slot->second, m);
+  };
+  for (const IntersectionPoints& entry : m_pairs) {
+    merge(entry.toothA, entry.pointDepthsA);
+    merge(entry.toothB, entry.pointDepthsB);
+  }
+}
+
+double OcclusalInterferenceObject::GetToothMinDepth(ToothID id) const {
+  double m = 0.0;
+  for (const IntersectionPoints& entry : m_pairs) {
+    if (entry.toothA == id)
+      for (const auto& point : entry.pointDepthsA) m = std::min(m, point.second);
+    if (entry.toothB == id)
+      for (const auto& point : entry.pointDepthsB) m = std::min(m, point.second);
+  }
+  return m;
+}
+
+void OcclusalInterferenceObject::GetToothDepthPoints(ToothID id, std::map<std::int64_t, double>& points) const {
+  points.clear();
+  for (const IntersectionPoints& entry : m_pairs) {
+    if (!(entry.pairDepth < 0)) continue;
+    if (entry.toothA == id) points.insert(entry.pointDepthsA.begin(), entry.pointDepthsA.end());
+    if (entry.toothB == id) points.insert(entry.pointDepthsB.begin(), entry.pointDepthsB.end());
+  }
+}
+
+bool OcclusalInterferenceObject::HasDepthInfo(ToothID id) const {
+  std::map<std::int64_t, double> points;
+  GetToothDepthPoints(id, points);
+  return !points.empty();
+}
+
+double OcclusalInterferenceObject::DepthColourValue(double depth) {
+  if (depth > -0.1) return 1;
+  if (depth > -0.4) return -1;
+  if (depth > -0.5) return -2;
+  return -3;
+}
+
+void OcclusalInterferenceObject::ShowToothDepthColour(ToothID id, bool show) {
+  MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
+  if (!mouth) return;
+  ToothObject* target = mouth->GetToothObject(id);
+  if (ToothObject* cap = VisibleCap(id)) {
+    if (target) target->GetToothActor()->GetMapper()->ScalarVisibilityOff();
+    target = cap;
+  }
+  if (!target) return;
+  vtkPolyData* crown = target->GetCrownPolyData();
+  vtkPolyData* mesh = target->GetToothPolyData();
+  vtkActor* actor = target->GetToothActor();
+  if (!crown || !mesh || !actor) return;
+  if (mesh->GetNumberOfCells() > 0) mesh->BuildLinks();
+
+  std::map<std::int64_t, double> depths;
+  GetToothDepthPoints(id, depths);
+
+  vtkPointData* pointData = mesh->GetPointData();
+  vtkSmartPointer<vtkDoubleArray> colours = vtkDoubleArray::SafeDownCast(pointData->GetArray("colorLup"));
+  if (colours) {
+    colours->Reset();
+  } else {
+    // Another type under the name is replaced.
+    pointData->RemoveArray("colorLup");
+    colours = vtkSmartPointer<vtkDoubleArray>::New();
+    colours->SetName("colorLup");
+  }
+  colours->SetNumberOfComponents(1);
+  pointData->SetScalars(colours);
+  colours->SetNumberOfTuples(mesh->GetNumberOfPoints());
+  colours->Fill(1.0);
+  for (const auto& [vertex, depth] : depths) {
+    if (vertex < 0 || vertex >= crown->GetNumberOfPoints()) continue;
+    double x[3];
+    crown->GetPoint(vertex, x);
+    const vtkIdType p = mesh->FindPoint(x);
+    if (p < 0) continue;
+    double y[3];
+    mesh->GetPoint(p, y);
+    // The crown's point must be a point of the tooth mesh, not just near one.
+    if (vtkMath::Distance2BetweenPoints(x, y) > kSamePoint * kSamePoint) continue;
+    colours->SetValue(p, DepthColourValue(depth));
+  }
+  colours->Modified();
+  pointData->SetActiveScalars("colorLup");
+  actor->GetMapper()->SetScalarVisibility(show && !depths.empty());
+}
+
+void OcclusalInterferenceObject::SubCalcPointsDeepthInfo(ToothID a, vtkSmartPointer<vtkTransform> ta, ToothID b,
+                                                         vtkSmartPointer<vtkTransform> tb, IntersectionPoints& entry) {
+  const std::int64_t start = TickCount();
+  if (a == kNoTooth || b == kNoTooth || !m_data) return;
+  MouthObject* mouth = m_data->GetMouthObject();
+  ToothObject* toothA = mouth->GetToothObject(a);
+  ToothObject* toothB = mouth->GetToothObject(b);
+  if (!toothA || !toothB) return;
+  vtkSmartPointer<vtkPolyData> meshA = toothA->GetDecimatedToothPolyData();
+  vtkSmartPointer<vtkPolyData> meshB = toothB->GetDecimatedToothPolyData();
+  auto valuesA = vtkSmartPointer<vtkDoubleArray>::New();
+  auto valuesB = vtkSmartPointer<vtkDoubleArray>::New();
+  const ToothCollision result =
+      CPolydataMethods::distance_mesh_2_mesh(meshA, ta, meshB, tb, DirectionOf(a, b), valuesA, valuesB);
+  entry.pairDepth = result.m_Distance;
+  if (entry.pairDepth < 0) {
+    entry.pointDepthsA.clear();
+    entry.pointDepthsB.clear();
+    for (vtkIdType i = 0; i < valuesA->GetNumberOfTuples(); ++i) entry.pointDepthsA[i] = valuesA->GetValue(i);
+    for (vtkIdType i = 0; i < valuesB->GetNumberOfTuples(); ++i) entry.pointDepthsB[i] = valuesB->GetValue(i);
+  }
+  LOG_NOTICE(" SubCalcPointsDeepthInfo1! time:", TickCount() - start);
+}

@@ -1,0 +1,227 @@
+// Occlusal contact depths while teeth move: a 28-tooth two-jaw case whose
+// crowns meet, every tooth taking a small random step each frame, then the
+// full update of all facing pairs (the search trees stay, nothing else is
+// kept); the one-tooth update (its three pairs); the tree build of one crown;
+// and the plan's per-pair call on decimated meshes. The peer, in the same
+// run, is CGAL's bare AABB closest_point on the same candidate vertices (those
+// inside the other crown's box), on the same number of threads.
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
+#include <CGAL/Simple_cartesian.h>
+#include <Eigen/Geometry>
+#include <benchmark/benchmark.h>
+#include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkLinearTransform.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyData.h>
+#include <vtkTransform.h>
+
+#include "arch/OcclusalInterferenceObject.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
+#include "tests/support/OcclusalContactCase.h"
+#include "tests/support/TestOutput.h"
+
+namespace {
+
+using Kernel = CGAL::Simple_cartesian<double>;
+using Triangles = std::vector<Kernel::Triangle_3>;
+using Primitive = CGAL::AABB_triangle_primitive<Kernel, Triangles::const_iterator>;
+using Tree = CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>>;
+
+// Rings x segments + 1 points per crown.
+std::pair<int, int> DomeSize(int vertices) {
+  const int rings = static_cast<int>(std::sqrt(vertices / 2.0));
+  return {rings, vertices / rings};
+}
+
+Eigen::Affine3d PlacementOf(ToothObject* tooth) {
+  Eigen::Affine3d placement = Eigen::Affine3d::Identity();
+  vtkMatrix4x4* m = vtkLinearTransform::SafeDownCast(tooth->GetToothActor()->GetUserTransform())->GetMatrix();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) placement.matrix()(i, j) = m->GetElement(i, j);
+  return placement;
+}
+
+struct Case {
+  explicit Case(int vertices) {
+    root = molvra::test::MakeTempDir("occlusal_contacts_bench");
+    molvra::test::OcclusalCaseOptions options;
+    for (ToothID id = 2; id <= 31; ++id)
+      if (id != 16 && id != 17) options.teeth.push_back(id);
+    std::tie(options.rings, options.segments) = DomeSize(vertices);
+    options.segments += options.segments % 2;
+    for (ToothID id = 2; id <= 15; ++id) options.contactDepths[id] = 0.3;
+    molvra::test::BuildOcclusalCase(data, root, "case_bench", options);
+    mouth = data.GetMouthObject();
+    ids = options.teeth;
+    contacts = mouth->GetOcclusalInterferenceObject();
+    contacts->Update(true);  // the trees
+  }
+  ~Case() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  void Jitter() {
+    std::uniform_real_distribution<double> step(-0.01, 0.01);
+    for (ToothID id : ids) {
+      CoordinateSystem* cs = mouth->GetToothObject(id)->GetCoordinateSystem();
+      cs->GetTransform()->Translate(step(random), step(random), step(random));
+      cs->UpdateTransform();
+    }
+  }
+
+  std::string root;
+  MolvraData data;
+  MouthObject* mouth = nullptr;
+  OcclusalInterferenceObject* contacts = nullptr;
+  std::vector<ToothID> ids;
+  std::mt19937 random{35};
+};
+
+std::map<int, std::unique_ptr<Case>>& Cases() {
+  static std::map<int, std::unique_ptr<Case>> cases;
+  return cases;
+}
+
+Case& CaseOf(int vertices) {
+  std::unique_ptr<Case>& slot = Cases()[vertices];
+  if (!slot) slot = std::make_unique<Case>(vertices);
+  return *slot;
+}
+
+void BM_FullUpdateOfAllPairs(benchmark::State& state) {
+  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Jitter();
+    state.ResumeTiming();
+    c.contacts->Update(true);
+  }
+  state.counters["pairs"] = static_cast<double>(c.contacts->GetIntersectionPoints().size());
+}
+BENCHMARK(BM_FullUpdateOfAllPairs)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_OneToothUpdate(benchmark::State& state) {
+  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Jitter();
+    state.ResumeTiming();
+    c.contacts->UpdateTooth(8, true);
+  }
+}
+BENCHMARK(BM_OneToothUpdate)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_TreeBuildOfOneCrown(benchmark::State& state) {
+  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  vtkPolyData* crown = c.mouth->GetToothObject(8)->GetCrownPolyData();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
+    copy->DeepCopy(crown);
+    state.ResumeTiming();
+    CPolydataMethods::PrepareDistanceTree(copy);
+  }
+}
+BENCHMARK(BM_TreeBuildOfOneCrown)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The peer: CGAL's closest_point on prebuilt trees for every candidate vertex of every pair.
+void BM_BareClosestPointPeer(benchmark::State& state) {
+  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  std::map<ToothID, Triangles> triangles;
+  std::map<ToothID, std::unique_ptr<Tree>> trees;
+  std::map<ToothID, CGAL::Bbox_3> boxes;
+  for (ToothID id : c.ids) {
+    vtkPolyData* crown = c.mouth->GetToothObject(id)->GetCrownPolyData();
+    Triangles& t = triangles[id];
+    vtkCellArray* polys = crown->GetPolys();
+    polys->InitTraversal();
+    vtkIdType n;
+    const vtkIdType* p;
+    auto point = [&](vtkIdType i) {
+      double x[3];
+      crown->GetPoint(i, x);
+      return Kernel::Point_3(x[0], x[1], x[2]);
+    };
+    while (polys->GetNextCell(n, p)) t.emplace_back(point(p[0]), point(p[1]), point(p[2]));
+    trees[id] = std::make_unique<Tree>(t.cbegin(), t.cend());
+    trees[id]->accelerate_distance_queries();
+    boxes[id] = trees[id]->bbox();
+  }
+  // Candidate vertices per side of each pair, placed into the other crown's coordinates.
+  struct Job {
+    const Tree* tree;
+    std::vector<Kernel::Point_3> queries;
+  };
+  std::vector<Job> jobs;
+  auto candidates = [&](ToothID from, ToothID to) {
+    ToothObject* a = c.mouth->GetToothObject(from);
+    ToothObject* b = c.mouth->GetToothObject(to);
+    const Eigen::Affine3d into = PlacementOf(b).inverse() * PlacementOf(a);
+    Job job{trees[to].get(), {}};
+    const CGAL::Bbox_3& box = boxes[to];
+    vtkPolyData* crown = a->GetCrownPolyData();
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+      double x[3];
+      crown->GetPoint(i, x);
+      const Eigen::Vector3d q = into * Eigen::Vector3d(x[0], x[1], x[2]);
+      if (q[0] >= box.xmin() && q[0] <= box.xmax() && q[1] >= box.ymin() && q[1] <= box.ymax() && q[2] >= box.zmin() &&
+          q[2] <= box.zmax())
+        job.queries.emplace_back(q[0], q[1], q[2]);
+    }
+    jobs.push_back(std::move(job));
+  };
+  for (const IntersectionPoints& pair : c.contacts->GetIntersectionPoints()) {
+    candidates(pair.toothA, pair.toothB);
+    candidates(pair.toothB, pair.toothA);
+  }
+  std::size_t total = 0;
+  for (const Job& job : jobs) total += job.queries.size();
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  for (auto _ : state) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      double sum = 0;
+      for (std::size_t i = next++; i < jobs.size(); i = next++)
+        for (const auto& q : jobs[i].queries) sum += jobs[i].tree->closest_point(q).x();
+      benchmark::DoNotOptimize(sum);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+  }
+  state.counters["queries"] = static_cast<double>(total);
+}
+BENCHMARK(BM_BareClosestPointPeer)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The plan's call for one pair at one stage, on the decimated tooth meshes.
+void BM_PlanStagePairOnDecimatedMeshes(benchmark::State& state) {
+  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  auto ta = vtkSmartPointer<vtkTransform>::New();
+  auto tb = vtkSmartPointer<vtkTransform>::New();
+  tb->Translate(0, 1.3, 0);
+  IntersectionPoints entry;
+  c.contacts->SubCalcPointsDeepthInfo(8, ta, 25, tb, entry);  // decimation and trees outside the loop
+  for (auto _ : state) c.contacts->SubCalcPointsDeepthInfo(8, ta, 25, tb, entry);
+  state.counters["vertices"] = static_cast<double>(entry.pointDepthsA.size() + entry.pointDepthsB.size());
+}
+BENCHMARK(BM_PlanStagePairOnDecimatedMeshes)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

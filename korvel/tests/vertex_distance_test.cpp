@@ -1,0 +1,357 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <Eigen/Geometry>
+#include <gtest/gtest.h>
+#include <vtkCellArray.h>
+#include <vtkDoubleArray.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
+#include <vtkTransform.h>
+
+#include "korvel/CPolydataMethods.h"
+#include "tests/support/OcclusalContactCase.h"
+#include "tests/support/SyntheticTeeth.h"
+
+namespace {
+
+using Mode = CPolydataMethods::VertexValues;
+
+vtkSmartPointer<vtkPolyData> Sphere(const Eigen::Vector3d& centre, double radius) {
+  auto source = vtkSmartPointer<vtkSphereSource>::New();
+  source->SetCenter(centre.data());
+  source->SetRadius(radius);
+  source->SetThetaResolution(120);
+  source->SetPhiResolution(120);
+  source->SetOutputPointsPrecision(vtkAlgorithm::DOUBLE_PRECISION);
+  source->Update();
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->DeepCopy(source->GetOutput());
+  return mesh;
+}
+
+// The mesh with every point moved by `by`.
+vtkSmartPointer<vtkPolyData> Moved(vtkPolyData* mesh, const Eigen::Affine3d& by) {
+  auto copy = vtkSmartPointer<vtkPolyData>::New();
+  copy->DeepCopy(mesh);
+  for (vtkIdType i = 0; i < copy->GetNumberOfPoints(); ++i) {
+    double p[3];
+    copy->GetPoint(i, p);
+    const Eigen::Vector3d q = by * Eigen::Vector3d(p[0], p[1], p[2]);
+    copy->GetPoints()->SetPoint(i, q.data());
+  }
+  copy->GetPoints()->Modified();
+  return copy;
+}
+
+vtkSmartPointer<vtkTransform> TransformOf(const Eigen::Affine3d& placement) {
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  double m[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) m[i * 4 + j] = placement.matrix()(i, j);
+  t->SetMatrix(m);
+  t->Update();
+  return t;
+}
+
+Eigen::Affine3d RigidMotion(double angle, const Eigen::Vector3d& axis, const Eigen::Vector3d& move) {
+  return Eigen::Translation3d(move) * Eigen::AngleAxisd(angle, axis.normalized());
+}
+
+struct Values {
+  ToothCollision record;
+  std::vector<double> a, b;
+};
+
+Values Measure(vtkPolyData* a, vtkLinearTransform* ta, vtkPolyData* b, vtkLinearTransform* tb, Mode mode,
+               const CVector3d& direction = CVector3d(0, -1, 0)) {
+  auto va = vtkSmartPointer<vtkDoubleArray>::New();
+  auto vb = vtkSmartPointer<vtkDoubleArray>::New();
+  Values out;
+  out.record = CPolydataMethods::distance_mesh_2_mesh(a, ta, b, tb, direction, va, vb, mode);
+  for (vtkIdType i = 0; i < va->GetNumberOfTuples(); ++i) out.a.push_back(va->GetValue(i));
+  for (vtkIdType i = 0; i < vb->GetNumberOfTuples(); ++i) out.b.push_back(vb->GetValue(i));
+  return out;
+}
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// Every vertex against every triangle of the other mesh: the closest point,
+// signed by the outward pseudo-normal there (the face normal inside a
+// triangle, the mean of the faces at an edge, the angle-weighted mean at a
+// corner), and negative only inside the other mesh's box.
+class BruteForce {
+ public:
+  explicit BruteForce(vtkPolyData* mesh) {
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+      double p[3];
+      mesh->GetPoint(i, p);
+      m_points.emplace_back(p[0], p[1], p[2]);
+    }
+    vtkCellArray* polys = mesh->GetPolys();
+    polys->InitTraversal();
+    vtkIdType n;
+    const vtkIdType* ids;
+    m_box.setEmpty();
+    while (polys->GetNextCell(n, ids)) {
+      for (vtkIdType k = 1; k + 1 < n; ++k) {
+        const Eigen::Vector3i t(int(ids[0]), int(ids[k]), int(ids[k + 1]));
+        for (int c = 0; c < 3; ++c) m_box.extend(m_points[t[c]]);
+        const Eigen::Vector3d cross = (m_points[t[1]] - m_points[t[0]]).cross(m_points[t[2]] - m_points[t[0]]);
+        if (!(cross.norm() > 0)) continue;
+        m_triangles.push_back(t);
+        m_faceNormals.push_back(cross.normalized());
+      }
+    }
+    std::map<std::pair<int, int>, Eigen::Vector3d> edges;
+    std::map<int, Eigen::Vector3d> corners;
+    for (std::size_t f = 0; f < m_triangles.size(); ++f)
+      for (int k = 0; k < 3; ++k) {
+        const int u = m_triangles[f][k], v = m_triangles[f][(k + 1) % 3], w = m_triangles[f][(k + 2) % 3];
+        const Eigen::Vector3d e1 = m_points[v] - m_points[u], e2 = m_points[w] - m_points[u];
+        const double angle = std::atan2(e1.cross(e2).norm(), e1.dot(e2));
+        corners.try_emplace(u, Eigen::Vector3d::Zero()).first->second += angle * m_faceNormals[f];
+        edges.try_emplace(std::minmax(u, v), Eigen::Vector3d::Zero()).first->second += m_faceNormals[f];
+      }
+    for (auto& [id, n] : corners) m_corner[id] = n.norm() > 0 ? n.normalized() : n;
+    for (auto& [key, n] : edges) m_edge[key] = n.normalized();
+  }
+
+  double Value(const Eigen::Vector3d& q) const {
+    double best = std::numeric_limits<double>::infinity();
+    Eigen::Vector3d normal = Eigen::Vector3d::Zero(), closest;
+    for (std::size_t f = 0; f < m_triangles.size(); ++f) {
+      int region;
+      const Eigen::Vector3d c = Closest(q, f, region);
+      const double d = (q - c).norm();
+      if (d >= best) continue;
+      best = d;
+      closest = c;
+      const Eigen::Vector3i& t = m_triangles[f];
+      if (region == 0)
+        normal = m_faceNormals[f];
+      else if (region <= 3)
+        normal = m_corner.at(t[region - 1]);
+      else
+        normal = m_edge.at(std::minmax(t[region - 4], t[(region - 3) % 3]));
+    }
+    const double slack = 1e-9 * std::max(1.0, m_box.diagonal().norm());
+    const bool inBox = m_box.exteriorDistance(q) <= slack;
+    return inBox && (q - closest).dot(normal) < 0 ? -best : best;
+  }
+
+ private:
+  // Region 0 inside, 1-3 at corner k - 1, 4-6 on the edge from corner k - 4 to the next.
+  Eigen::Vector3d Closest(const Eigen::Vector3d& p, std::size_t f, int& region) const {
+    const Eigen::Vector3d& a = m_points[m_triangles[f][0]];
+    const Eigen::Vector3d& b = m_points[m_triangles[f][1]];
+    const Eigen::Vector3d& c = m_points[m_triangles[f][2]];
+    // The plane's closest point when inside, else the best of the three edges.
+    const Eigen::Vector3d n = m_faceNormals[f];
+    const Eigen::Vector3d onPlane = p - n * n.dot(p - a);
+    auto inside = [&](const Eigen::Vector3d& u, const Eigen::Vector3d& v) {
+      return (v - u).cross(onPlane - u).dot(n) >= 0;
+    };
+    if (inside(a, b) && inside(b, c) && inside(c, a)) return region = 0, onPlane;
+    const Eigen::Vector3d* corner[3] = {&a, &b, &c};
+    double best = std::numeric_limits<double>::infinity();
+    Eigen::Vector3d result;
+    for (int k = 0; k < 3; ++k) {
+      const Eigen::Vector3d& u = *corner[k];
+      const Eigen::Vector3d& v = *corner[(k + 1) % 3];
+      const double t = std::clamp((p - u).dot(v - u) / (v - u).squaredNorm(), 0.0, 1.0);
+      const Eigen::Vector3d q = u + t * (v - u);
+      const double d = (p - q).norm();
+      if (d < best) {
+        best = d;
+        result = q;
+        region = t == 0.0 ? k + 1 : t == 1.0 ? (k + 1) % 3 + 1 : k + 4;
+      }
+    }
+    return result;
+  }
+
+  std::vector<Eigen::Vector3d> m_points;
+  std::vector<Eigen::Vector3i> m_triangles;
+  std::vector<Eigen::Vector3d> m_faceNormals;
+  std::map<int, Eigen::Vector3d> m_corner;
+  std::map<std::pair<int, int>, Eigen::Vector3d> m_edge;
+  Eigen::AlignedBox3d m_box;
+};
+
+}  // namespace
+
+TEST(VertexDistanceTest, SpheresOverlappingOrApartReadTheirDepthOrGapAndSignExactlyTheInsideVertices) {
+  struct Row {
+    double apart;
+    Mode mode;
+    double minimum;  // NaN: only the signs are checked
+  };
+  const Row rows[] = {
+      {9.4, Mode::kExact, -0.6},
+      {9.4, Mode::kPenetration, -0.6},
+      {10.5, Mode::kExact, 0.5},
+      {10.5, Mode::kPenetration, std::nan("")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "apart " << row.apart << " exact " << (row.mode == Mode::kExact));
+    const Eigen::Vector3d ca(0, 0, 0), cb(row.apart, 0, 0);
+    auto a = Sphere(ca, 5.0), b = Sphere(cb, 5.0);
+    const Values v = Measure(a, nullptr, b, nullptr, row.mode);
+    ASSERT_EQ(v.a.size(), static_cast<std::size_t>(a->GetNumberOfPoints()));
+    ASSERT_EQ(v.b.size(), static_cast<std::size_t>(b->GetNumberOfPoints()));
+    if (!std::isnan(row.minimum)) {
+      EXPECT_NEAR(Min(v.a), row.minimum, 0.02);
+      EXPECT_NEAR(Min(v.b), row.minimum, 0.02);
+    }
+    EXPECT_NEAR(v.record.m_Distance, std::min(Min(v.a), Min(v.b)), 1e-12);
+    // The faceted sphere lies within 0.002 of the true one.
+    for (auto [mesh, values, other] : {std::make_tuple(a.Get(), &v.a, cb), std::make_tuple(b.Get(), &v.b, ca)})
+      for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        const double r = (Eigen::Vector3d(p[0], p[1], p[2]) - other).norm();
+        if (r < 4.99) EXPECT_LT((*values)[i], 0.0) << i;
+        if (r > 5.0) EXPECT_GT((*values)[i], 0.0) << i;
+      }
+  }
+}
+
+TEST(VertexDistanceTest, OpenCrownsFacingEachOtherReadTheOverlapAtTheTipAndPositiveRims) {
+  // Upper crown pointing to -y, lower to +y, poles 0.3 into each other.
+  const Eigen::Affine3d upperPose =
+      Eigen::Translation3d(0, 5.0 - 0.15, 0) * Eigen::AngleAxisd(M_PI / 2, Eigen::Vector3d::UnitX());
+  const Eigen::Affine3d lowerPose =
+      Eigen::Translation3d(0, -5.0 + 0.15, 0) * Eigen::AngleAxisd(-M_PI / 2, Eigen::Vector3d::UnitX());
+  auto dome = molvra::test::MakeDome(4.0, 3.4, 5.0, 12, 32);
+  auto upper = Moved(dome, upperPose), lower = Moved(dome, lowerPose);
+  const Values v = Measure(upper, nullptr, lower, nullptr, Mode::kExact);
+  EXPECT_NEAR(Min(v.a), -0.3, 0.02);
+  EXPECT_NEAR(Min(v.b), -0.3, 0.02);
+  EXPECT_NEAR(v.record.m_Distance, -0.3, 0.02);
+  // The rim ring (the first 32 points) of both crowns.
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_GT(v.a[i], 0.0) << i;
+    EXPECT_GT(v.b[i], 0.0) << i;
+  }
+  // The direction does not change a value.
+  const Values reversed = Measure(upper, nullptr, lower, nullptr, Mode::kExact, CVector3d(0, 1, 0));
+  EXPECT_EQ(reversed.a, v.a);
+  EXPECT_EQ(reversed.b, v.b);
+}
+
+TEST(VertexDistanceTest, PlacementsThroughTransformsGiveTheValuesOfMeshesPlacedInAdvance) {
+  const Eigen::Affine3d upperPose =
+      Eigen::Translation3d(0, 4.85, 0) * Eigen::AngleAxisd(M_PI / 2, Eigen::Vector3d::UnitX());
+  const Eigen::Affine3d lowerPose =
+      Eigen::Translation3d(0, -4.85, 0) * Eigen::AngleAxisd(-M_PI / 2, Eigen::Vector3d::UnitX());
+  auto dome = molvra::test::MakeDome(4.0, 3.4, 5.0, 12, 32);
+  struct Pair {
+    vtkSmartPointer<vtkPolyData> a, b;
+  };
+  const Pair pairs[] = {{Sphere({0, 0, 0}, 5), Sphere({9.4, 0, 0}, 5)},
+                        {Sphere({0, 0, 0}, 5), Sphere({10.5, 0, 0}, 5)},
+                        {Moved(dome, upperPose), Moved(dome, lowerPose)}};
+  const Eigen::Affine3d ta = RigidMotion(0.7, {1, 2, 3}, {5, -3, 12});
+  const Eigen::Affine3d tb = RigidMotion(-1.9, {-2, 1, 0.5}, {-20, 4, 1});
+  for (const Pair& pair : pairs)
+    for (Mode mode : {Mode::kExact, Mode::kPenetration}) {
+      const Values direct = Measure(pair.a, nullptr, pair.b, nullptr, mode);
+      // The same world placement: meshes moved back by the inverse, then placed by the transforms.
+      auto a = Moved(pair.a, ta.inverse()), b = Moved(pair.b, tb.inverse());
+      const Values placed = Measure(a, TransformOf(ta), b, TransformOf(tb), mode);
+      ASSERT_EQ(placed.a.size(), direct.a.size());
+      ASSERT_EQ(placed.b.size(), direct.b.size());
+      // Box bounds depend on how a box lies, so in penetration mode only the
+      // negative values (all exact) and the signs are compared.
+      auto same = [mode](double got, double want) {
+        return mode == Mode::kExact || want < 0 ? std::abs(got - want) <= 1e-9 : got >= 0;
+      };
+      for (std::size_t i = 0; i < direct.a.size(); ++i) ASSERT_TRUE(same(placed.a[i], direct.a[i])) << i;
+      for (std::size_t i = 0; i < direct.b.size(); ++i) ASSERT_TRUE(same(placed.b[i], direct.b[i])) << i;
+      EXPECT_TRUE(same(placed.record.m_Distance, direct.record.m_Distance));
+    }
+}
+
+TEST(VertexDistanceTest, ExactValuesOfCrownPairsEqualABruteForceEvaluationAndTheRecordIsThePlainForm) {
+  std::mt19937 random(35);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int pair = 0; pair < 10; ++pair) {
+    SCOPED_TRACE(pair);
+    molvra::test::CrownShape shapeA = molvra::test::CrownShapeOfTooth(1 + pair * 3 % 16);
+    molvra::test::CrownShape shapeB = molvra::test::CrownShapeOfTooth(17 + pair * 5 % 16);
+    auto a = molvra::test::MakeSyntheticTooth(shapeA, 5).crown;
+    // B facing A's tip from above, shifted and turned a little, so that most pairs overlap.
+    molvra::test::ToothPose pose;
+    pose.rotation = Eigen::AngleAxisd(M_PI + 0.2 * unit(random),
+                                      Eigen::Vector3d(unit(random), 1.0, 0.1 * unit(random)).normalized())
+                        .toRotationMatrix();
+    pose.translation = Eigen::Vector3d(unit(random), unit(random), shapeA.height + shapeB.height - 1.0 + unit(random));
+    auto b = molvra::test::MakeSyntheticTooth(shapeB, 5, pose).crown;
+    const Eigen::Affine3d ta = RigidMotion(unit(random), {unit(random), 1, unit(random)}, {unit(random), 0, 0});
+    auto placedA = Moved(a, ta.inverse());
+
+    const Values v = Measure(placedA, TransformOf(ta), b, nullptr, Mode::kExact);
+    const BruteForce againstA(a), againstB(b);
+    for (vtkIdType i = 0; i < a->GetNumberOfPoints(); ++i) {
+      double p[3];
+      a->GetPoint(i, p);
+      ASSERT_NEAR(v.a[i], againstB.Value({p[0], p[1], p[2]}), 1e-9) << "A " << i;
+    }
+    for (vtkIdType i = 0; i < b->GetNumberOfPoints(); ++i) {
+      double p[3];
+      b->GetPoint(i, p);
+      ASSERT_NEAR(v.b[i], againstA.Value({p[0], p[1], p[2]}), 1e-9) << "B " << i;
+    }
+    const ToothCollision plain = CPolydataMethods::distance_mesh_2_mesh(placedA, TransformOf(ta), b, nullptr);
+    EXPECT_EQ(v.record.m_Distance, plain.m_Distance);
+    EXPECT_NEAR(v.record.m_Distance, std::min(Min(v.a), Min(v.b)), 1e-12);
+    // Penetration mode: the same negative values, positive bounds elsewhere.
+    const Values bounded = Measure(placedA, TransformOf(ta), b, nullptr, Mode::kPenetration);
+    if (plain.m_Distance < 0)
+      EXPECT_EQ(bounded.record.m_Distance, plain.m_Distance);
+    else
+      EXPECT_TRUE(bounded.record.m_Distance > 0 && bounded.record.m_Distance <= plain.m_Distance);
+    for (std::size_t i = 0; i < v.a.size(); ++i) {
+      if (v.a[i] < 0) EXPECT_EQ(bounded.a[i], v.a[i]) << i;
+      if (v.a[i] >= 0) EXPECT_TRUE(bounded.a[i] >= 0 && bounded.a[i] <= v.a[i] + 1e-12) << i;
+    }
+  }
+}
+
+TEST(VertexDistanceTest, ManyThreadsOnSharedMeshesGiveTheSerialValues) {
+  auto a = Sphere({0, 0, 0}, 5), b = Sphere({9.4, 0.3, -0.2}, 5);
+  const auto ta = TransformOf(RigidMotion(0.3, {0, 1, 0}, {0, 0.1, 0}));
+  const Values serial = Measure(a, ta, b, nullptr, Mode::kExact);
+  CPolydataMethods::PrepareDistanceTree(a);
+  CPolydataMethods::PrepareDistanceTree(b);
+  std::vector<Values> results(16);
+  std::vector<vtkSmartPointer<vtkTransform>> transforms;
+  for (int i = 0; i < 16; ++i) transforms.push_back(TransformOf(RigidMotion(0.3, {0, 1, 0}, {0, 0.1, 0})));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i)
+    threads.emplace_back([&, i] { results[i] = Measure(a, transforms[i], b, nullptr, Mode::kExact); });
+  for (std::thread& t : threads) t.join();
+  for (const Values& r : results) {
+    EXPECT_EQ(r.a, serial.a);
+    EXPECT_EQ(r.b, serial.b);
+    EXPECT_EQ(r.record.m_Distance, serial.record.m_Distance);
+  }
+}
+
+TEST(VertexDistanceTest, AMeshWithoutTrianglesGivesTheDefaultRecordAndEmptyArrays) {
+  auto empty = vtkSmartPointer<vtkPolyData>::New();
+  const Values v = Measure(Sphere({0, 0, 0}, 5), nullptr, empty, nullptr, Mode::kExact);
+  EXPECT_FALSE(v.record.m_Flag);
+  EXPECT_TRUE(v.a.empty());
+  EXPECT_TRUE(v.b.empty());
+  const Values none = Measure(nullptr, nullptr, Sphere({0, 0, 0}, 5), nullptr, Mode::kExact);
+  EXPECT_FALSE(none.record.m_Flag);
+}
