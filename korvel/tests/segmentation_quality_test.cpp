@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include <vtkCellLocator.h>
+#include <vtkGenericCell.h>
 #include <vtkMath.h>
 
 #include "korvel/CCrownBoundaryLine.h"
@@ -56,24 +58,30 @@ TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
   boundary.SetSeedPoints(seeds, jaw.references);
   ASSERT_TRUE(boundary.Update());
 
+  auto surface = vtkSmartPointer<vtkCellLocator>::New();
+  surface->SetDataSet(jaw.mesh);
+  surface->BuildLocator();
+  auto cell = vtkSmartPointer<vtkGenericCell>::New();
+
   CSegmentArchPolyData segmenter;
   segmenter.SetInputData(jaw.mesh);
   for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
     vtkPoints* line = boundary.GetToothBoundaryPoints(static_cast<int>(i));
     ASSERT_GT(line->GetNumberOfPoints(), 30) << "tooth " << jaw.teeth[i].id;
-    double worst = 0, sum = 0;
-    int near = 0;
+    double worst = 0, sum = 0, offSurface = 0;
     for (vtkIdType k = 0; k < line->GetNumberOfPoints(); ++k) {
       const double d = molvra::test::DistanceToLoop(CVector3d(line->GetPoint(k)), jaw.teeth[i].border);
       worst = std::max(worst, d);
       sum += d;
-      near += d <= 0.3;
+      double closest[3], d2 = 0;
+      vtkIdType found = -1;
+      int sub = 0;
+      surface->FindClosestPoint(line->GetPoint(k), closest, cell, found, sub, d2);
+      offSurface = std::max(offSurface, std::sqrt(d2));
     }
-    // What the crest flood reaches on these jaws; the aim is every point
-    // within 0.3 and 0.15 on average. The outliers sit where crowns touch.
-    EXPECT_GE(static_cast<double>(near) / line->GetNumberOfPoints(), 0.8) << "tooth " << jaw.teeth[i].id;
-    EXPECT_LE(worst, 1.5) << "tooth " << jaw.teeth[i].id;
-    EXPECT_LE(sum / line->GetNumberOfPoints(), 0.17) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LE(worst, 0.3) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LE(sum / line->GetNumberOfPoints(), 0.15) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LT(offSurface, 1e-6) << "tooth " << jaw.teeth[i].id;
     for (std::size_t j = 0; j < jaw.teeth.size(); ++j)
       EXPECT_EQ(Encloses(line, jaw.teeth[j].seed), i == j) << "line " << jaw.teeth[i].id << " seed " << jaw.teeth[j].id;
     // Thirty control points along the line, as the cutting lines carry them.
