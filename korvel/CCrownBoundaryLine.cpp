@@ -7,10 +7,6 @@
 
 #include <Eigen/Eigenvalues>
 #include <Eigen/Geometry>
-#include <vtkCellLocator.h>
-#include <vtkGenericCell.h>
-#include <vtkIdList.h>
-#include <vtkPointLocator.h>
 #include <limits>
 
 #include "korvel/CMeshGraph.h"
@@ -152,30 +148,43 @@ class HeightField {
   double Height(const Eigen::Vector3d& p) const { return p.dot(m_up); }
 
   // The surface point over q whose height is nearest to `near`; false off the mesh.
-  bool Sample(const Eigen::Vector2d& q, double near, Eigen::Vector3d& point) const {
+  // `hint`, when it holds a cell, is tried first and gets the cell used:
+  // samples along a profile mostly stay in the cell of the one before.
+  bool Sample(const Eigen::Vector2d& q, double near, Eigen::Vector3d& point, int* hint = nullptr) const {
     if (m_offsets.empty()) return false;
+    if (hint && *hint >= 0 && Inside(*hint, q, point)) return true;
     const int x = static_cast<int>(std::floor((q.x() - m_lo.x()) / m_size));
     const int y = static_cast<int>(std::floor((q.y() - m_lo.y()) / m_size));
     if (x < 0 || y < 0 || x >= m_nx || y >= m_ny) return false;
     const std::size_t bucket = static_cast<std::size_t>(y) * m_nx + x;
     double best = std::numeric_limits<double>::max();
+    Eigen::Vector3d p;
     for (int i = m_offsets[bucket]; i < m_offsets[bucket + 1]; ++i) {
-      const Eigen::Vector3i& t = m_g.Cell(m_cells[static_cast<std::size_t>(i)]);
-      const Eigen::Vector2d a = Plane(m_g.Point(t[0])), b = Plane(m_g.Point(t[1])), c = Plane(m_g.Point(t[2]));
-      const Eigen::Vector2d ab = b - a, ac = c - a, aq = q - a;
-      const double det = ab.x() * ac.y() - ab.y() * ac.x();
-      if (std::fabs(det) < 1e-14) continue;
-      const double s = (aq.x() * ac.y() - aq.y() * ac.x()) / det, r = (ab.x() * aq.y() - ab.y() * aq.x()) / det;
-      if (s < -1e-9 || r < -1e-9 || s + r > 1 + 1e-9) continue;
-      const Eigen::Vector3d p =
-          m_g.Point(t[0]) + s * (m_g.Point(t[1]) - m_g.Point(t[0])) + r * (m_g.Point(t[2]) - m_g.Point(t[0]));
+      const int c = m_cells[static_cast<std::size_t>(i)];
+      if (!Inside(c, q, p)) continue;
       const double d = std::fabs(Height(p) - near);
-      if (d < best) best = d, point = p;
+      if (d < best) {
+        best = d, point = p;
+        if (hint) *hint = c;
+      }
     }
     return best < std::numeric_limits<double>::max();
   }
 
  private:
+  // Whether cell c lies over q, and its point there.
+  bool Inside(int c, const Eigen::Vector2d& q, Eigen::Vector3d& point) const {
+    const Eigen::Vector3i& t = m_g.Cell(c);
+    const Eigen::Vector2d a = Plane(m_g.Point(t[0])), b = Plane(m_g.Point(t[1])), d = Plane(m_g.Point(t[2]));
+    const Eigen::Vector2d ab = b - a, ad = d - a, aq = q - a;
+    const double det = ab.x() * ad.y() - ab.y() * ad.x();
+    if (std::fabs(det) < 1e-14) return false;
+    const double s = (aq.x() * ad.y() - aq.y() * ad.x()) / det, r = (ab.x() * aq.y() - ab.y() * aq.x()) / det;
+    if (s < -1e-9 || r < -1e-9 || s + r > 1 + 1e-9) return false;
+    point = m_g.Point(t[0]) + s * (m_g.Point(t[1]) - m_g.Point(t[0])) + r * (m_g.Point(t[2]) - m_g.Point(t[0]));
+    return true;
+  }
+
   int Bucket(double v, double lo, int n) const {
     return std::clamp(static_cast<int>(std::floor((v - lo) / m_size)), 0, n - 1);
   }
@@ -237,10 +246,11 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
     double near = field.Height(line[k]);
     for (int side = -1; side <= 1; side += 2) {
       double last = near;
+      int hint = -1;
       for (int j = side < 0 ? 0 : 1; j <= half; ++j) {
         const int i = half + side * j;
         h[static_cast<std::size_t>(i)] =
-            field.Sample(q + n * (side * j * kStep), last, p) ? (last = field.Height(p)) : nan;
+            field.Sample(q + n * (side * j * kStep), last, p, &hint) ? (last = field.Height(p)) : nan;
       }
     }
     for (std::size_t i = 0; i < h.size(); ++i) {
@@ -361,25 +371,8 @@ bool CCrownBoundaryLine::Update() {
   const std::vector<double> convexity = Convexity(g, up);
   const HeightField field(g, up);
 
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(m_jaw);
-  locator->BuildLocator();
-  auto pointLocator = vtkSmartPointer<vtkPointLocator>::New();
-  pointLocator->SetDataSet(m_jaw);
-  pointLocator->BuildLocator();
-  auto nearestPoint = [&](const Eigen::Vector3d& p) {
-    double closest[3];
-    vtkIdType cell = -1;
-    int sub = 0;
-    double d2 = 0;
-    locator->FindClosestPoint(p.data(), closest, cell, sub, d2);
-    if (cell < 0 || cell >= g.CellCount() || g.Cell(static_cast<int>(cell))[0] < 0) return g.NearestPoint(p);
-    const Eigen::Vector3i& t = g.Cell(static_cast<int>(cell));
-    int best = t[0];
-    for (int k = 1; k < 3; ++k)
-      if ((g.Point(t[k]) - p).squaredNorm() < (g.Point(best) - p).squaredNorm()) best = t[k];
-    return best;
-  };
+  // A handful of queries: a scan of the points beats building a locator.
+  auto nearestPoint = [&](const Eigen::Vector3d& p) { return g.NearestPoint(p); };
 
   // A marker flood over the concavity: the crowns from their seeds, the gum
   // from the scan's open border and the references. Lower concavity floods
