@@ -1,5 +1,6 @@
 // Segmentation of a fused jaw of about 300,000 triangles and 16 crowns: the
 // boundary lines, the cut, the patches, and the peers they are held against.
+#include <memory>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -93,6 +94,33 @@ void BM_SegmentationRun16Seeds(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SegmentationRun16Seeds)->Unit(benchmark::kMillisecond);
+
+// A run after one dragged sphere on what the run before kept; its peer is
+// the fresh run above.
+void BM_ReCutAfterOneDrag(benchmark::State& state) {
+  const Jaw& j = TheJaw();
+  auto cache = std::make_shared<CSegmentArchPolyData::RunCache>();
+  std::vector<std::vector<CVector3d>> lines = j.lines;
+  auto run = [&] {
+    CSegmentArchPolyData segmenter;
+    segmenter.SetInputData(j.jaw.mesh);
+    segmenter.SetRunCache(cache);
+    for (std::size_t i = 0; i < j.seeds.size(); ++i) {
+      segmenter.AddCuttingLine(static_cast<int>(i), lines[i], j.seeds[i]);
+      segmenter.SetToothId(static_cast<int>(i), j.jaw.teeth[i].id);
+    }
+    return segmenter.DividedTwoParts() && segmenter.DividedTeethAndGingiva() && segmenter.FillAdjacencyHole() &&
+           segmenter.SmoothTeehtBoundary();
+  };
+  run();
+  int k = 0;
+  for (auto _ : state) {
+    // Each run's line 5 differs from the run before.
+    lines[5][10] = j.lines[5][10] + CVector3d(0.3 * (++k % 2), 0, 0);
+    benchmark::DoNotOptimize(run());
+  }
+}
+BENCHMARK(BM_ReCutAfterOneDrag)->Unit(benchmark::kMillisecond);
 
 // Local patches, one thread per seed against one after another.
 void BM_ClipTeethPd(benchmark::State& state) {

@@ -62,6 +62,18 @@ CSegmentArchPolyData::~CSegmentArchPolyData() = default;
 void CSegmentArchPolyData::SetInputData(vtkSmartPointer<vtkPolyData> jaw) {
   m_jaw = jaw;
   m_graph.reset();
+  m_locator = nullptr;
+}
+
+CSegmentArchPolyData::RunCache::Entry* CSegmentArchPolyData::Cached(int index, const Line& line) const {
+  if (!m_cache) return nullptr;
+  const auto found = m_cache->lines.find(index);
+  if (found == m_cache->lines.end()) return nullptr;
+  RunCache::Entry& entry = found->second;
+  if (entry.points.size() != line.points.size() || !(entry.seed == line.seed)) return nullptr;
+  for (std::size_t k = 0; k < line.points.size(); ++k)
+    if (!(entry.points[k] == line.points[k])) return nullptr;
+  return &entry;
 }
 
 void CSegmentArchPolyData::AddCuttingLine(int i, const std::vector<CVector3d>& line, const CVector3d& seed) {
@@ -82,11 +94,21 @@ bool CSegmentArchPolyData::DividedTwoParts() {
   m_errorTeeth.clear();
   m_errorKind = 0;
   if (!m_jaw || m_jaw->GetNumberOfCells() == 0 || m_lines.empty()) return false;
-  if (!m_graph) m_graph = std::make_unique<CMeshGraph>(m_jaw);
+  if (m_cache && (m_cache->jaw != m_jaw || m_cache->time != m_jaw->GetMTime() || !m_cache->graph)) {
+    *m_cache = RunCache();
+    m_cache->jaw = m_jaw;
+    m_cache->time = m_jaw->GetMTime();
+  }
+  if (!m_graph && m_cache && m_cache->graph) m_graph = m_cache->graph, m_locator = m_cache->locator;
+  if (!m_graph) {
+    m_graph = std::make_shared<CMeshGraph>(m_jaw);
+    m_locator = vtkSmartPointer<vtkCellLocator>::New();
+    m_locator->SetDataSet(m_jaw);
+    m_locator->BuildLocator();
+    if (m_cache) m_cache->graph = m_graph, m_cache->locator = m_locator;
+  }
   const CMeshGraph& g = *m_graph;
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(m_jaw);
-  locator->BuildLocator();
+  vtkCellLocator* locator = m_locator;
   auto cell = vtkSmartPointer<vtkGenericCell>::New();
   auto nearest = [&](const CVector3d& p) {
     double closest[3], d2 = 0;
@@ -100,30 +122,36 @@ bool CSegmentArchPolyData::DividedTwoParts() {
       if ((g.Point(t[k]) - p.AsEigen()).squaredNorm() < (g.Point(best) - p.AsEigen()).squaredNorm()) best = t[k];
     return best;
   };
-  bool ok = true;
-  for (auto& [index, line] : m_lines) {
-    line.path.clear();
-    std::vector<int> stops;
+  // The closed edge path through a line's points; empty when it has none.
+  auto snap = [&](const Line& line) {
+    std::vector<int> stops, path;
     for (const CVector3d& p : line.points) {
       const int v = nearest(p);
       if (stops.empty() || stops.back() != v) stops.push_back(v);
     }
     while (stops.size() > 1 && stops.front() == stops.back()) stops.pop_back();
-    if (stops.size() < 3) {
-      ok = false;
-      continue;
-    }
+    if (stops.size() < 3) return path;
     for (std::size_t k = 0; k < stops.size(); ++k) {
       const int a = stops[k], b = stops[(k + 1) % stops.size()];
       const double gap = (g.Point(a) - g.Point(b)).norm();
       std::vector<int> piece = ShortestPath(g, a, b, std::max(2.0, 2 * gap));
-      if (piece.empty()) {
-        ok = false;
-        line.path.clear();
-        break;
-      }
-      line.path.insert(line.path.end(), piece.begin(), piece.end() - 1);
+      if (piece.empty()) return std::vector<int>();
+      path.insert(path.end(), piece.begin(), piece.end() - 1);
     }
+    return path;
+  };
+  bool ok = true;
+  for (auto& [index, line] : m_lines) {
+    if (const RunCache::Entry* entry = Cached(index, line)) {
+      line.path = entry->path;
+    } else {
+      line.path = snap(line);
+      if (m_cache) {
+        RunCache::Entry& fresh = m_cache->lines[index] = RunCache::Entry();
+        fresh.points = line.points, fresh.seed = line.seed, fresh.path = line.path;
+      }
+    }
+    if (line.path.empty()) ok = false;
   }
   return ok;
 }
@@ -137,29 +165,20 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
   std::vector<std::vector<int>> regions;
   std::vector<int> indices;
   std::set<int> overlap, runaway;
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(m_jaw);
-  locator->BuildLocator();
   auto generic = vtkSmartPointer<vtkGenericCell>::New();
-  for (auto& [index, line] : m_lines) {
-    indices.push_back(index);
-    regions.emplace_back();
-    std::vector<int>& region = regions.back();
-    if (line.path.size() < 3) {
-      runaway.insert(index);
-      continue;
-    }
+  // The cells reached from the seed's cell without crossing the line's path;
+  // false for no path, no seed cell, or a region past a quarter of the jaw.
+  auto grow = [&](const Line& line, std::vector<int>& region) {
+    region.clear();
+    if (line.path.size() < 3) return false;
     std::unordered_set<long long> walls;
     for (std::size_t k = 0; k < line.path.size(); ++k)
       walls.insert(EdgeKey(line.path[k], line.path[(k + 1) % line.path.size()]));
     double closest[3], d2 = 0;
     vtkIdType start = -1;
     int sub = 0;
-    locator->FindClosestPoint(const_cast<double*>(line.seed.Data()), closest, generic, start, sub, d2);
-    if (start < 0 || start >= cells || g.Cell(static_cast<int>(start))[0] < 0) {
-      runaway.insert(index);
-      continue;
-    }
+    m_locator->FindClosestPoint(const_cast<double*>(line.seed.Data()), closest, generic, start, sub, d2);
+    if (start < 0 || start >= cells || g.Cell(static_cast<int>(start))[0] < 0) return false;
     std::vector<char> seen(static_cast<std::size_t>(cells), 0);
     std::vector<int> stack{static_cast<int>(start)};
     seen[start] = 1;
@@ -177,8 +196,26 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
       }
     }
     if (region.empty() || region.size() > limit) {
-      runaway.insert(index);
       region.clear();
+      return false;
+    }
+    return true;
+  };
+  for (auto& [index, line] : m_lines) {
+    indices.push_back(index);
+    regions.emplace_back();
+    std::vector<int>& region = regions.back();
+    RunCache::Entry* entry = Cached(index, line);
+    bool grown = false;
+    if (entry && entry->grown) {
+      region = entry->region;
+      grown = !entry->runaway;
+    } else {
+      grown = grow(line, region);
+      if (entry) entry->grown = true, entry->runaway = !grown, entry->region = region;
+    }
+    if (!grown) {
+      runaway.insert(index);
       continue;
     }
     for (int c : region) ++claims[c];

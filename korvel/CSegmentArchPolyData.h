@@ -12,6 +12,7 @@
 #include "korvel/KorvelExport.h"
 
 class CMeshGraph;
+class vtkCellLocator;
 
 // Cuts a jaw scan into crowns and gingiva along one closed cutting line per
 // seed. Each line is snapped to a path of mesh edges (shortest paths between
@@ -27,6 +28,26 @@ class KORVEL_API CSegmentArchPolyData {
   static constexpr int kOverlap = 1;
   static constexpr int kRunaway = 2;
 
+  // What a run leaves for the next run on the same jaw: the jaw's graph and
+  // locator, and per line its snapped path and crown. It holds while the jaw
+  // is the same mesh at the same modification time; a line whose points and
+  // seed are unchanged is neither snapped nor grown again, so a run after
+  // one dragged line cuts only that crown. The labels equal a fresh run's.
+  struct RunCache {
+    struct Entry {
+      std::vector<CVector3d> points;
+      CVector3d seed;
+      std::vector<int> path;
+      bool grown = false, runaway = false;
+      std::vector<int> region;
+    };
+    vtkSmartPointer<vtkPolyData> jaw;
+    unsigned long time = 0;
+    std::shared_ptr<CMeshGraph> graph;
+    vtkSmartPointer<vtkCellLocator> locator;
+    std::map<int, Entry> lines;
+  };
+
   CSegmentArchPolyData();
   virtual ~CSegmentArchPolyData();
   CSegmentArchPolyData(const CSegmentArchPolyData&) = delete;
@@ -39,6 +60,8 @@ class KORVEL_API CSegmentArchPolyData {
   void SetOutputAITrainingData(bool on) { m_trainingOutput = on; }
   void SetOutputDebugData(bool on) { m_debugOutput = on; }
   bool GetOutputDebugData() const { return m_debugOutput; }
+  // The jaw's data kept between runs; null runs from scratch.
+  void SetRunCache(std::shared_ptr<RunCache> cache) { m_cache = std::move(cache); }
 
   // Snaps every line to the mesh edges.
   virtual bool DividedTwoParts();
@@ -67,9 +90,13 @@ class KORVEL_API CSegmentArchPolyData {
     std::vector<int> path;  // closed vertex path
   };
   vtkSmartPointer<vtkPolyData> Extract(int label) const;
+  // The cache's entry of a line whose points and seed it already holds.
+  RunCache::Entry* Cached(int index, const Line& line) const;
 
   vtkSmartPointer<vtkPolyData> m_jaw;
-  std::unique_ptr<CMeshGraph> m_graph;
+  std::shared_ptr<CMeshGraph> m_graph;
+  vtkSmartPointer<vtkCellLocator> m_locator;
+  std::shared_ptr<RunCache> m_cache;
   std::map<int, Line> m_lines;
   std::vector<int> m_labels;
   std::vector<int> m_errorTeeth;
