@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <queue>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyLine.h>
 
+#include "korvel/CCommonMethod.h"
 #include "korvel/CMeshGraph.h"
 
 namespace {
@@ -293,8 +295,22 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
   return m_gingiva->GetNumberOfCells() > 0;
 }
 
+void CSegmentArchPolyData::WriteDebugData() const {
+  if (!m_debugOutput || m_recordPath.empty() || !m_graph) return;
+  std::error_code ec;
+  std::filesystem::create_directories(m_recordPath, ec);
+  if (ec) return;
+  for (const auto& [index, line] : m_lines) {
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    for (int v : line.path) points->InsertNextPoint(m_graph->Point(v).data());
+    CCommonMethod::WritePointsInToAscFile(
+        points, (std::filesystem::path(m_recordPath) / ("SegmentPath" + std::to_string(index) + ".asc")).string());
+  }
+}
+
 bool CSegmentArchPolyData::SmoothTeehtBoundary() {
   if (!m_graph || m_labels.empty()) return false;
+  WriteDebugData();
   const CMeshGraph& g = *m_graph;
   m_crowns.clear();
   m_borders.clear();

@@ -22,7 +22,8 @@ class vtkCellLocator;
 //
 // Failed teeth (by seed index) and one kind: 1 when two crowns claim the same
 // cells, 2 when a crown is empty or larger than a quarter of the jaw. Nothing
-// is written anywhere unless debug output is switched on.
+// is written anywhere unless debug output is switched on; then every line's
+// snapped path goes into the record folder as "SegmentPath<i>.asc".
 class KORVEL_API CSegmentArchPolyData {
  public:
   static constexpr int kOverlap = 1;
@@ -92,6 +93,7 @@ class KORVEL_API CSegmentArchPolyData {
   vtkSmartPointer<vtkPolyData> Extract(int label) const;
   // The cache's entry of a line whose points and seed it already holds.
   RunCache::Entry* Cached(int index, const Line& line) const;
+  void WriteDebugData() const;
 
   vtkSmartPointer<vtkPolyData> m_jaw;
   std::shared_ptr<CMeshGraph> m_graph;
