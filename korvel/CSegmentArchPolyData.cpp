@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <queue>
 #include <set>
 #include <unordered_map>
@@ -12,10 +13,12 @@
 #include <vtkCellArray.h>
 #include <vtkCellLocator.h>
 #include <vtkGenericCell.h>
+#include <vtkIdList.h>
 #include <vtkPoints.h>
 #include <vtkPolyLine.h>
 
 #include "korvel/CCommonMethod.h"
+#include "korvel/CGALFillHole.h"
 #include "korvel/CMeshGraph.h"
 
 namespace {
@@ -265,34 +268,209 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
   return m_errorTeeth.empty();
 }
 
-vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label) const {
+vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label, std::vector<vtkIdType>* pointIds) const {
   const CMeshGraph& g = *m_graph;
-  std::unordered_map<int, vtkIdType> map;
+  std::vector<vtkIdType> map(static_cast<std::size_t>(g.PointCount()), -1);
   auto points = vtkSmartPointer<vtkPoints>::New();
   auto polys = vtkSmartPointer<vtkCellArray>::New();
   for (int c = 0; c < g.CellCount(); ++c) {
     if (m_labels[static_cast<std::size_t>(c)] != label || g.Cell(c)[0] < 0) continue;
     vtkIdType ids[3];
     for (int k = 0; k < 3; ++k) {
-      const int v = g.Cell(c)[k];
-      auto it = map.find(v);
-      if (it == map.end()) {
-        it = map.emplace(v, points->InsertNextPoint(g.Point(v).data())).first;
-      }
-      ids[k] = it->second;
+      vtkIdType& id = map[static_cast<std::size_t>(g.Cell(c)[k])];
+      if (id < 0) id = points->InsertNextPoint(g.Point(g.Cell(c)[k]).data());
+      ids[k] = id;
     }
     polys->InsertNextCell(3, ids);
   }
   auto out = vtkSmartPointer<vtkPolyData>::New();
   out->SetPoints(points);
   out->SetPolys(polys);
+  if (pointIds) pointIds->swap(map);
   return out;
+}
+
+bool CSegmentArchPolyData::FillHole(const std::vector<int>& rim, const std::vector<int>& rimCells,
+                                    RunCache::Patch& patch) const {
+  const CMeshGraph& g = *m_graph;
+  // The gingiva cells a few edges round the rim: the fairing reaches two
+  // rings beyond it, so a small mesh closes the hole as the whole would.
+  constexpr int kDepth = 8;
+  std::vector<int> cells, front;
+  std::unordered_set<int> taken;
+  for (int c : rimCells)
+    if (taken.insert(c).second) front.push_back(c);
+  for (int depth = 0; depth <= kDepth && !front.empty(); ++depth) {
+    cells.insert(cells.end(), front.begin(), front.end());
+    std::vector<int> next;
+    for (int c : front)
+      for (int k = 0; k < 3; ++k) {
+        const int other = g.CellNeighbours(c)[k];
+        if (other >= 0 && m_labels[static_cast<std::size_t>(other)] == 0 && taken.insert(other).second)
+          next.push_back(other);
+      }
+    front.swap(next);
+  }
+  // A point where two holes touch has two fans of gingiva cells that meet
+  // only there; each fan gets its own copy, so the small mesh is a manifold.
+  const std::unordered_set<int> inPatch(cells.begin(), cells.end());
+  auto key = [](int c, int v) { return (static_cast<long long>(c) << 32) | static_cast<unsigned>(v); };
+  std::unordered_map<long long, int> fanRoot;
+  auto fanOf = [&](int c, int v) {
+    const auto found = fanRoot.find(key(c, v));
+    if (found != fanRoot.end()) return found->second;
+    std::vector<int> fan{c};
+    for (std::size_t i = 0; i < fan.size(); ++i) {
+      const Eigen::Vector3i& t = g.Cell(fan[i]);
+      for (int k = 0; k < 3; ++k) {
+        const int other = g.CellNeighbours(fan[i])[k];
+        if ((t[k] == v || t[(k + 1) % 3] == v) && other >= 0 && inPatch.count(other) &&
+            std::find(fan.begin(), fan.end(), other) == fan.end())
+          fan.push_back(other);
+      }
+    }
+    const int root = *std::min_element(fan.begin(), fan.end());
+    for (int f : fan) fanRoot[key(f, v)] = root;
+    return root;
+  };
+  std::unordered_map<long long, vtkIdType> local;
+  std::vector<int> jawId;
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToDouble();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  auto id = [&](int v, int c) {
+    const long long k = key(fanOf(c, v), v);
+    auto it = local.find(k);
+    if (it != local.end()) return it->second;
+    jawId.push_back(v);
+    return local[k] = points->InsertNextPoint(g.Point(v).data());
+  };
+  for (int c : cells) {
+    const vtkIdType tri[3] = {id(g.Cell(c)[0], c), id(g.Cell(c)[1], c), id(g.Cell(c)[2], c)};
+    polys->InsertNextCell(3, tri);
+  }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  auto ring = vtkSmartPointer<vtkIdList>::New();
+  for (std::size_t i = 0; i < rim.size(); ++i) ring->InsertNextId(id(rim[i], rimCells[i]));
+  const vtkIdType oldPoints = points->GetNumberOfPoints(), oldCells = polys->GetNumberOfCells();
+  if (!CGALFillHole::FillHoles_Fair("", mesh, ring, nullptr)) return false;
+  patch = RunCache::Patch();
+  for (vtkIdType p = oldPoints; p < mesh->GetNumberOfPoints(); ++p) {
+    double x[3];
+    mesh->GetPoint(p, x);
+    patch.points.emplace_back(x[0], x[1], x[2]);
+  }
+  const int jawPoints = g.PointCount();
+  for (vtkIdType c = oldCells; c < mesh->GetNumberOfCells(); ++c) {
+    vtkIdType n = 0;
+    const vtkIdType* pts = nullptr;
+    mesh->GetCellPoints(c, n, pts);
+    if (n != 3) return false;
+    Eigen::Vector3i t;
+    for (int k = 0; k < 3; ++k)
+      t[k] = pts[k] < oldPoints ? jawId[static_cast<std::size_t>(pts[k])]
+                                : jawPoints + static_cast<int>(pts[k] - oldPoints);
+    patch.triangles.push_back(t);
+  }
+  return true;
+}
+
+bool CSegmentArchPolyData::SameFan(int a, int b, int v) const {
+  const CMeshGraph& g = *m_graph;
+  std::vector<int> fan{a};
+  for (std::size_t i = 0; i < fan.size(); ++i) {
+    if (fan[i] == b) return true;
+    const Eigen::Vector3i& t = g.Cell(fan[i]);
+    for (int k = 0; k < 3; ++k) {
+      const int other = g.CellNeighbours(fan[i])[k];
+      if ((t[k] == v || t[(k + 1) % 3] == v) && other >= 0 && m_labels[static_cast<std::size_t>(other)] == 0 &&
+          std::find(fan.begin(), fan.end(), other) == fan.end())
+        fan.push_back(other);
+    }
+  }
+  return false;
 }
 
 bool CSegmentArchPolyData::FillAdjacencyHole() {
   if (!m_graph || m_labels.empty()) return false;
-  m_gingiva = Extract(0);
-  return m_gingiva->GetNumberOfCells() > 0;
+  const CMeshGraph& g = *m_graph;
+  std::vector<vtkIdType> pointIds;
+  m_gingiva = Extract(0, &pointIds);
+  if (m_gingiva->GetNumberOfCells() == 0) return false;
+  // The holes: chains of gingiva edges that face a crown's cell, walked in
+  // the gingiva's own direction. The scan's open border faces no cell.
+  std::unordered_map<int, std::vector<std::pair<int, int>>> next;  // point -> (next point, its cell)
+  for (int c = 0; c < g.CellCount(); ++c) {
+    if (m_labels[static_cast<std::size_t>(c)] != 0 || g.Cell(c)[0] < 0) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int other = g.CellNeighbours(c)[k];
+      if (other >= 0 && m_labels[static_cast<std::size_t>(other)] != 0)
+        next[g.Cell(c)[k]].emplace_back(g.Cell(c)[(k + 1) % 3], c);
+    }
+  }
+  std::vector<std::vector<int>> rims, rimCells;
+  std::vector<int> starts;
+  for (const auto& entry : next) starts.push_back(entry.first);
+  std::sort(starts.begin(), starts.end());
+  for (int start : starts) {
+    while (!next[start].empty()) {
+      std::vector<int> rim{start}, cells;
+      int at = start;
+      bool closed = false;
+      while (!next[at].empty()) {
+        // Where two holes touch at a point, go on along the fan of gingiva
+        // cells the walk came in by: into the other hole.
+        std::vector<std::pair<int, int>>& outs = next[at];
+        std::size_t pick = outs.size() - 1;
+        if (outs.size() > 1 && !cells.empty())
+          for (std::size_t o = 0; o < outs.size(); ++o)
+            if (SameFan(cells.back(), outs[o].second, at)) pick = o;
+        const auto [to, cell] = outs[pick];
+        outs.erase(outs.begin() + static_cast<std::ptrdiff_t>(pick));
+        cells.push_back(cell);
+        if (to == start) {
+          closed = true;
+          break;
+        }
+        rim.push_back(to);
+        at = to;
+      }
+      // Holes that touch at a point are one walk, through that point twice
+      // from different fans: one patch closes both.
+      if (closed && rim.size() >= 3) rims.push_back(rim), rimCells.push_back(cells);
+    }
+  }
+  std::map<std::vector<int>, RunCache::Patch> filled;
+  vtkPoints* points = m_gingiva->GetPoints();
+  vtkCellArray* polys = m_gingiva->GetPolys();
+  for (std::size_t r = 0; r < rims.size(); ++r) {
+    const std::vector<int>& rim = rims[r];
+    RunCache::Patch patch;
+    bool ok = false;
+    if (m_cache && m_cache->holes.count(rim)) {
+      patch = m_cache->holes[rim];
+      ok = true;
+    } else {
+      ok = FillHole(rim, rimCells[r], patch);
+    }
+    if (!ok) continue;
+    filled[rim] = patch;
+    const vtkIdType first = points->GetNumberOfPoints();
+    for (const Eigen::Vector3d& p : patch.points) points->InsertNextPoint(p.data());
+    for (const Eigen::Vector3i& t : patch.triangles) {
+      vtkIdType tri[3];
+      for (int k = 0; k < 3; ++k)
+        tri[k] = t[k] < g.PointCount() ? pointIds[static_cast<std::size_t>(t[k])] : first + (t[k] - g.PointCount());
+      polys->InsertNextCell(3, tri);
+    }
+  }
+  if (m_cache) m_cache->holes.swap(filled);
+  points->Modified();
+  polys->Modified();
+  m_gingiva->Modified();
+  return true;
 }
 
 void CSegmentArchPolyData::WriteDebugData() const {

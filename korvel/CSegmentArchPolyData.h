@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Core>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
@@ -42,11 +43,19 @@ class KORVEL_API CSegmentArchPolyData {
       bool grown = false, runaway = false;
       std::vector<int> region;
     };
+    // A filled hole of the gingiva by its rim (jaw point ids): the new
+    // points, and triangles whose ids below the jaw's point count are jaw
+    // points and the others new points in order.
+    struct Patch {
+      std::vector<Eigen::Vector3d> points;
+      std::vector<Eigen::Vector3i> triangles;
+    };
     vtkSmartPointer<vtkPolyData> jaw;
     unsigned long time = 0;
     std::shared_ptr<CMeshGraph> graph;
     vtkSmartPointer<vtkCellLocator> locator;
     std::map<int, Entry> lines;
+    std::map<std::vector<int>, Patch> holes;
   };
 
   CSegmentArchPolyData();
@@ -68,7 +77,9 @@ class KORVEL_API CSegmentArchPolyData {
   virtual bool DividedTwoParts();
   // Grows the crowns and checks them.
   virtual bool DividedTeethAndGingiva();
-  // Builds the gingiva from the cells no crown took.
+  // Builds the gingiva from the cells no crown took and closes the holes the
+  // crowns leave in it (neighbours that touch leave one hole) with faired
+  // patches; a hole that cannot be closed stays open.
   virtual bool FillAdjacencyHole();
   // The crown meshes and their ordered border chains. The borders stay on
   // mesh edges, so crowns and gingiva keep sharing them exactly.
@@ -90,10 +101,17 @@ class KORVEL_API CSegmentArchPolyData {
     int id = 0;
     std::vector<int> path;  // closed vertex path
   };
-  vtkSmartPointer<vtkPolyData> Extract(int label) const;
+  // The cells of one label; `pointIds`, when given, gets each jaw point's id
+  // in the result (-1 for none).
+  vtkSmartPointer<vtkPolyData> Extract(int label, std::vector<vtkIdType>* pointIds = nullptr) const;
+  // The patch closing the gingiva's hole with this rim (and the gingiva
+  // cells along it); false for none.
+  bool FillHole(const std::vector<int>& rim, const std::vector<int>& rimCells, RunCache::Patch& patch) const;
   // The cache's entry of a line whose points and seed it already holds.
   RunCache::Entry* Cached(int index, const Line& line) const;
   void WriteDebugData() const;
+  // Whether gingiva cells a and b round point v reach each other across edges at v.
+  bool SameFan(int a, int b, int v) const;
 
   vtkSmartPointer<vtkPolyData> m_jaw;
   std::shared_ptr<CMeshGraph> m_graph;

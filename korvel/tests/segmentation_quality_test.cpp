@@ -2,10 +2,13 @@
 // lines -> cuts into crowns and gingiva.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include <vtkCellLocator.h>
+#include <vtkFeatureEdges.h>
+#include <vtkNew.h>
 #include <vtkGenericCell.h>
 #include <vtkMath.h>
 
@@ -29,6 +32,18 @@ bool Encloses(vtkPoints* loop, const CVector3d& p) {
     if ((a[2] > p[2]) != (b[2] > p[2]) && p[0] < (b[0] - a[0]) * (p[2] - a[2]) / (b[2] - a[2]) + a[0]) inside = !inside;
   }
   return inside;
+}
+
+// Border edges (or, with false, edges of three or more triangles) of a mesh.
+vtkIdType Edges(vtkPolyData* mesh, bool border) {
+  vtkNew<vtkFeatureEdges> edges;
+  edges->SetInputData(mesh);
+  edges->FeatureEdgesOff();
+  edges->ManifoldEdgesOff();
+  edges->SetBoundaryEdges(border);
+  edges->SetNonManifoldEdges(!border);
+  edges->Update();
+  return edges->GetOutput()->GetNumberOfLines();
 }
 
 struct Variant {
@@ -109,9 +124,16 @@ TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
     agree += id == jaw.cellLabels[c];
   }
   EXPECT_GE(static_cast<double>(agree) / labels.size(), 0.98);
-  // Crowns and gingiva split the jaw's cells between them, each crown holds
-  // its seed's cell and its border is one closed chain.
-  vtkIdType total = segmenter.GetGingiva()->GetNumberOfCells();
+  // Crowns and gingiva split the jaw's cells between them, and each crown's
+  // border is one closed chain. The gingiva holds the unclaimed cells, then
+  // the patches that close the crowns' holes: its only open border is the
+  // scan's own, and no edge is shared by more than two of its triangles.
+  const vtkIdType gum = std::count(labels.begin(), labels.end(), 0);
+  vtkIdType total = gum;
+  vtkSmartPointer<vtkPolyData> gingiva = segmenter.GetGingiva();
+  EXPECT_GT(gingiva->GetNumberOfCells(), gum);
+  EXPECT_EQ(Edges(gingiva, true), Edges(jaw.mesh, true));
+  EXPECT_EQ(Edges(gingiva, false), 0);
   for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
     auto crown = segmenter.GetToothCrown(static_cast<int>(i));
     ASSERT_TRUE(crown);
