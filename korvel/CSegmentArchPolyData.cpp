@@ -547,6 +547,11 @@ vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::GetToothCrown(int i) const {
   return nullptr;
 }
 
+std::vector<int> CSegmentArchPolyData::GetCuttingPath(int i) const {
+  const auto found = m_lines.find(i);
+  return found == m_lines.end() ? std::vector<int>() : found->second.path;
+}
+
 vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::GetCuttingLine(int i) const {
   int k = 0;
   for (const auto& entry : m_lines) {

@@ -91,6 +91,8 @@ class KORVEL_API CSegmentArchPolyData {
   virtual vtkSmartPointer<vtkPolyData> GetToothCrown(int i) const;
   // The crown's border, a closed polyline whose points are in loop order.
   virtual vtkSmartPointer<vtkPolyData> GetCuttingLine(int i) const;
+  // The closed path of jaw point ids line i was snapped to; empty for none.
+  std::vector<int> GetCuttingPath(int i) const;
   // Cell labels of the last run: seed index + 1 per jaw cell, 0 for gingiva.
   const std::vector<int>& GetCellLabels() const { return m_labels; }
 
