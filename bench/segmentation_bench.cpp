@@ -247,7 +247,8 @@ void BM_PeerDijkstraAcrossAPatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerDijkstraAcrossAPatch)->Unit(benchmark::kMillisecond);
 
-// One drag step of a sphere with range 2 on its seed's patch (needs a display).
+// One drag step of a sphere with range 2 on its seed's patch; with 1 it
+// renders the jaw as it goes (needs a display), with 0 there is no window.
 void BM_DragStep(benchmark::State& state) {
   const Jaw& j = TheJaw();
   vtkNew<vtkRenderWindow> window;
@@ -255,7 +256,7 @@ void BM_DragStep(benchmark::State& state) {
   vtkNew<vtkRenderWindowInteractor> interactor;
   interactor->SetRenderWindow(window);
   RenderWindowManager windows;
-  windows.Init(window);
+  if (state.range(0) != 0) windows.Init(window);
   MolvraData data;
   FunctionBlockManager manager;
   auto* block = new SplitTeethFB;
@@ -284,7 +285,7 @@ void BM_DragStep(benchmark::State& state) {
     block->UpdataBoundarySpherePos(++k % 2 ? other : start);
   }
 }
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
