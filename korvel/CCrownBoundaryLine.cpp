@@ -116,6 +116,9 @@ class HeightField {
     }
     if (counted == 0) return;
     m_size = std::max(1e-3, 2.5 * edges / counted);
+    // A few buckets a cell at most, however small the edges are against the extent.
+    const double area = std::max(1e-12, (hi.x() - lo.x()) * (hi.y() - lo.y()));
+    m_size = std::max(m_size, std::sqrt(area / (4.0 * g.CellCount() + 1024)));
     m_lo = lo;
     m_nx = static_cast<int>((hi.x() - lo.x()) / m_size) + 1;
     m_ny = static_cast<int>((hi.y() - lo.y()) / m_size) + 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include <vtkCellArray.h>
 #include <vtkCellLocator.h>
 #include <vtkFeatureEdges.h>
 #include <vtkNew.h>
@@ -149,6 +150,29 @@ TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
     }
   }
   EXPECT_EQ(total, jaw.mesh->GetNumberOfCells());
+}
+
+// Tiny triangles a metre apart: the surface lookup sizes its buckets by the
+// cells, not by the edges alone (which asked for a trillion buckets).
+TEST(CrownBoundaryLineTest, TinyCellsFarApartStayWithinMemory) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (double at : {0.0, 1000.0}) {
+    const vtkIdType first = points->GetNumberOfPoints();
+    points->InsertNextPoint(at, 0, at);
+    points->InsertNextPoint(at + 1e-4, 0, at);
+    points->InsertNextPoint(at, 0, at + 1e-4);
+    const vtkIdType cell[3] = {first, first + 1, first + 2};
+    polys->InsertNextCell(3, cell);
+  }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  CCrownBoundaryLine boundary;
+  boundary.SetArchPolyData(mesh);
+  boundary.SetSeedPoints({CVector3d(500, 1000, 500)}, {});
+  EXPECT_TRUE(boundary.Update());
+  EXPECT_EQ(boundary.GetToothBoundaryPoints(0)->GetNumberOfPoints(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FusedJaws, SegmentationQuality,
