@@ -44,6 +44,7 @@
 #include "design/ViewerToolSmallWidget.h"
 #include "net/GenerateJson.h"
 #include "prepare/RepairModelFB.h"
+#include "prepare/SplitTeethFB.h"
 #include "net/NetPanelHost.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
@@ -162,6 +163,9 @@ void MainWindow::HandCoreObjectsToBlocks() {
   // The case folder is synchronised: gum debug files only on a developer's machine.
   WithBlock<GingivaFB>(mFunctionBlockManager, FB_GINGIVA,
                        [](GingivaFB& block) { block.SetDebugOutputEnabled(IniSetting::GetDeveloperDebugOutput()); });
+  WithBlock<SplitTeethFB>(mFunctionBlockManager, FB_SPLIT_TEETH, [](SplitTeethFB& block) {
+    block.SetSegmenterDebugOutput(IniSetting::GetDeveloperDebugOutput());
+  });
 }
 
 void MainWindow::InitPanels() {

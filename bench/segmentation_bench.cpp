@@ -1,8 +1,15 @@
 // Segmentation of a fused jaw of about 300,000 triangles and 16 crowns: the
 // boundary lines, the cut, the patches, and the peers they are held against.
+#include <memory>
 #include <thread>
 
+#include <map>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/connected_components.h>
+#include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
+#include <vtkIdList.h>
 #include <vtkCellLocator.h>
 #include <vtkCurvatures.h>
 #include <vtkDijkstraGraphGeodesicPath.h>
@@ -94,6 +101,102 @@ void BM_SegmentationRun16Seeds(benchmark::State& state) {
 }
 BENCHMARK(BM_SegmentationRun16Seeds)->Unit(benchmark::kMillisecond);
 
+// Peer of the run's crowns: CGAL's connected components of the same jaw, the
+// snapped paths' edges constrained. Each crown must be the component of its
+// cells; "differing cells" counts the cells where they disagree.
+void BM_PeerConnectedComponents(benchmark::State& state) {
+  using Mesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
+  namespace PMP = CGAL::Polygon_mesh_processing;
+  const Jaw& j = TheJaw();
+  CSegmentArchPolyData segmenter;
+  segmenter.SetInputData(j.jaw.mesh);
+  for (std::size_t i = 0; i < j.seeds.size(); ++i) {
+    segmenter.AddCuttingLine(static_cast<int>(i), j.lines[i], j.seeds[i]);
+    segmenter.SetToothId(static_cast<int>(i), j.jaw.teeth[i].id);
+  }
+  if (!segmenter.DividedTwoParts() || !segmenter.DividedTeethAndGingiva()) {
+    state.SkipWithError("the run failed");
+    return;
+  }
+  Mesh mesh;
+  vtkPolyData* jaw = j.jaw.mesh;
+  for (vtkIdType p = 0; p < jaw->GetNumberOfPoints(); ++p) {
+    double x[3];
+    jaw->GetPoint(p, x);
+    mesh.add_vertex(Mesh::Point(x[0], x[1], x[2]));
+  }
+  auto ids = vtkSmartPointer<vtkIdList>::New();
+  for (vtkIdType c = 0; c < jaw->GetNumberOfCells(); ++c) {
+    jaw->GetCellPoints(c, ids);
+    // Face c is cell c, or the comparison below means nothing.
+    if (mesh.add_face(Mesh::Vertex_index(static_cast<Mesh::size_type>(ids->GetId(0))),
+                      Mesh::Vertex_index(static_cast<Mesh::size_type>(ids->GetId(1))),
+                      Mesh::Vertex_index(static_cast<Mesh::size_type>(ids->GetId(2)))) == Mesh::null_face()) {
+      state.SkipWithError("the jaw is no manifold");
+      return;
+    }
+  }
+  auto constrained = mesh.add_property_map<Mesh::Edge_index, bool>("e:constrained", false).first;
+  for (std::size_t i = 0; i < j.seeds.size(); ++i) {
+    const std::vector<int> path = segmenter.GetCuttingPath(static_cast<int>(i));
+    for (std::size_t k = 0; k < path.size(); ++k) {
+      const Mesh::Halfedge_index h =
+          mesh.halfedge(Mesh::Vertex_index(static_cast<Mesh::size_type>(path[k])),
+                        Mesh::Vertex_index(static_cast<Mesh::size_type>(path[(k + 1) % path.size()])));
+      if (h != Mesh::null_halfedge()) constrained[mesh.edge(h)] = true;
+    }
+  }
+  auto component = mesh.add_property_map<Mesh::Face_index, std::size_t>("f:component", 0).first;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        PMP::connected_components(mesh, component, PMP::parameters::edge_is_constrained_map(constrained)));
+  // The component of each crown: the one most of its cells lie in.
+  const std::vector<int>& labels = segmenter.GetCellLabels();
+  std::map<int, std::map<std::size_t, int>> votes;
+  for (std::size_t c = 0; c < labels.size(); ++c)
+    if (labels[c]) ++votes[labels[c]][component[Mesh::Face_index(static_cast<Mesh::size_type>(c))]];
+  std::map<std::size_t, int> crownOf;
+  for (const auto& [label, counts] : votes)
+    crownOf[std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+              return a.second < b.second;
+            })->first] = label;
+  double differing = 0;
+  for (std::size_t c = 0; c < labels.size(); ++c) {
+    const auto found = crownOf.find(component[Mesh::Face_index(static_cast<Mesh::size_type>(c))]);
+    differing += (found == crownOf.end() ? 0 : found->second) != labels[c];
+  }
+  state.counters["differing cells"] = differing;
+  state.counters["components"] = static_cast<double>(crownOf.size());
+}
+BENCHMARK(BM_PeerConnectedComponents)->Unit(benchmark::kMillisecond);
+
+// A run after one dragged sphere on what the run before kept; its peer is
+// the fresh run above.
+void BM_ReCutAfterOneDrag(benchmark::State& state) {
+  const Jaw& j = TheJaw();
+  auto cache = std::make_shared<CSegmentArchPolyData::RunCache>();
+  std::vector<std::vector<CVector3d>> lines = j.lines;
+  auto run = [&] {
+    CSegmentArchPolyData segmenter;
+    segmenter.SetInputData(j.jaw.mesh);
+    segmenter.SetRunCache(cache);
+    for (std::size_t i = 0; i < j.seeds.size(); ++i) {
+      segmenter.AddCuttingLine(static_cast<int>(i), lines[i], j.seeds[i]);
+      segmenter.SetToothId(static_cast<int>(i), j.jaw.teeth[i].id);
+    }
+    return segmenter.DividedTwoParts() && segmenter.DividedTeethAndGingiva() && segmenter.FillAdjacencyHole() &&
+           segmenter.SmoothTeehtBoundary();
+  };
+  run();
+  int k = 0;
+  for (auto _ : state) {
+    // Each run's line 5 differs from the run before.
+    lines[5][10] = j.lines[5][10] + CVector3d(0.3 * (++k % 2), 0, 0);
+    benchmark::DoNotOptimize(run());
+  }
+}
+BENCHMARK(BM_ReCutAfterOneDrag)->Unit(benchmark::kMillisecond);
+
 // Local patches, one thread per seed against one after another.
 void BM_ClipTeethPd(benchmark::State& state) {
   const Jaw& j = TheJaw();
@@ -144,7 +247,8 @@ void BM_PeerDijkstraAcrossAPatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerDijkstraAcrossAPatch)->Unit(benchmark::kMillisecond);
 
-// One drag step of a sphere with range 2 on its seed's patch (needs a display).
+// One drag step of a sphere with range 2 on its seed's patch; with 1 it
+// renders the jaw as it goes (needs a display), with 0 there is no window.
 void BM_DragStep(benchmark::State& state) {
   const Jaw& j = TheJaw();
   vtkNew<vtkRenderWindow> window;
@@ -152,7 +256,7 @@ void BM_DragStep(benchmark::State& state) {
   vtkNew<vtkRenderWindowInteractor> interactor;
   interactor->SetRenderWindow(window);
   RenderWindowManager windows;
-  windows.Init(window);
+  if (state.range(0) != 0) windows.Init(window);
   MolvraData data;
   FunctionBlockManager manager;
   auto* block = new SplitTeethFB;
@@ -181,7 +285,7 @@ void BM_DragStep(benchmark::State& state) {
     block->UpdataBoundarySpherePos(++k % 2 ? other : start);
   }
 }
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

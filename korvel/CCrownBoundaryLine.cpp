@@ -7,10 +7,6 @@
 
 #include <Eigen/Eigenvalues>
 #include <Eigen/Geometry>
-#include <vtkCellLocator.h>
-#include <vtkGenericCell.h>
-#include <vtkIdList.h>
-#include <vtkPointLocator.h>
 #include <limits>
 
 #include "korvel/CMeshGraph.h"
@@ -25,6 +21,8 @@ constexpr int kLoopPasses = 3;
 // A cell is a crown's when two of its corners are: the border then runs
 // through the crest rather than a ring inside it.
 constexpr int kMajority = 2;
+// Spacing of the line's points, mm.
+constexpr double kSpacing = 0.2;
 
 // Signed curvature proxy per point, convex positive: the umbrella vector
 // along the normal, over the squared mean edge length, smoothed twice over
@@ -97,6 +95,239 @@ std::vector<int> OuterBorder(const CMeshGraph& g, const std::vector<int>& label,
   return best;
 }
 
+// The surface as heights over the occlusal plane, its triangles bucketed by
+// their shadow on it, so a cross-section can be sampled anywhere.
+class HeightField {
+ public:
+  HeightField(const CMeshGraph& g, const Eigen::Vector3d& up) : m_g(g), m_up(up) {
+    m_e1 = up.unitOrthogonal();
+    m_e2 = up.cross(m_e1);
+    double edges = 0;
+    int counted = 0;
+    Eigen::Vector2d lo(std::numeric_limits<double>::max(), std::numeric_limits<double>::max()), hi = -lo;
+    for (int c = 0; c < g.CellCount(); ++c) {
+      const Eigen::Vector3i& t = g.Cell(c);
+      if (t[0] < 0) continue;
+      for (int k = 0; k < 3; ++k) {
+        const Eigen::Vector2d p = Plane(g.Point(t[k]));
+        lo = lo.cwiseMin(p), hi = hi.cwiseMax(p);
+      }
+      if (c % 16 == 0) edges += (g.Point(t[1]) - g.Point(t[0])).norm(), ++counted;
+    }
+    if (counted == 0) return;
+    m_size = std::max(1e-3, 2.5 * edges / counted);
+    // A few buckets a cell at most, however small the edges are against the extent.
+    const double area = std::max(1e-12, (hi.x() - lo.x()) * (hi.y() - lo.y()));
+    m_size = std::max(m_size, std::sqrt(area / (4.0 * g.CellCount() + 1024)));
+    m_lo = lo;
+    m_nx = static_cast<int>((hi.x() - lo.x()) / m_size) + 1;
+    m_ny = static_cast<int>((hi.y() - lo.y()) / m_size) + 1;
+    m_offsets.assign(static_cast<std::size_t>(m_nx) * m_ny + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<int> fill(m_offsets.begin(), m_offsets.end() - 1);
+      if (pass == 1) m_cells.resize(static_cast<std::size_t>(m_offsets.back()));
+      for (int c = 0; c < g.CellCount(); ++c) {
+        const Eigen::Vector3i& t = g.Cell(c);
+        if (t[0] < 0) continue;
+        Eigen::Vector2d a = Plane(g.Point(t[0])), b = a;
+        for (int k = 1; k < 3; ++k) a = a.cwiseMin(Plane(g.Point(t[k]))), b = b.cwiseMax(Plane(g.Point(t[k])));
+        const int x0 = Bucket(a.x(), m_lo.x(), m_nx), x1 = Bucket(b.x(), m_lo.x(), m_nx);
+        const int y0 = Bucket(a.y(), m_lo.y(), m_ny), y1 = Bucket(b.y(), m_lo.y(), m_ny);
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            const std::size_t bucket = static_cast<std::size_t>(y) * m_nx + x;
+            if (pass == 0)
+              ++m_offsets[bucket + 1];
+            else
+              m_cells[static_cast<std::size_t>(fill[bucket]++)] = c;
+          }
+      }
+      if (pass == 0)
+        for (std::size_t i = 1; i < m_offsets.size(); ++i) m_offsets[i] += m_offsets[i - 1];
+    }
+  }
+
+  Eigen::Vector2d Plane(const Eigen::Vector3d& p) const { return {p.dot(m_e1), p.dot(m_e2)}; }
+  double Height(const Eigen::Vector3d& p) const { return p.dot(m_up); }
+
+  // The surface point over q whose height is nearest to `near`; false off the mesh.
+  // `hint`, when it holds a cell, is tried first and gets the cell used:
+  // samples along a profile mostly stay in the cell of the one before.
+  bool Sample(const Eigen::Vector2d& q, double near, Eigen::Vector3d& point, int* hint = nullptr) const {
+    if (m_offsets.empty()) return false;
+    if (hint && *hint >= 0 && Inside(*hint, q, point)) return true;
+    const int x = static_cast<int>(std::floor((q.x() - m_lo.x()) / m_size));
+    const int y = static_cast<int>(std::floor((q.y() - m_lo.y()) / m_size));
+    if (x < 0 || y < 0 || x >= m_nx || y >= m_ny) return false;
+    const std::size_t bucket = static_cast<std::size_t>(y) * m_nx + x;
+    double best = std::numeric_limits<double>::max();
+    Eigen::Vector3d p;
+    for (int i = m_offsets[bucket]; i < m_offsets[bucket + 1]; ++i) {
+      const int c = m_cells[static_cast<std::size_t>(i)];
+      if (!Inside(c, q, p)) continue;
+      const double d = std::fabs(Height(p) - near);
+      if (d < best) {
+        best = d, point = p;
+        if (hint) *hint = c;
+      }
+    }
+    return best < std::numeric_limits<double>::max();
+  }
+
+ private:
+  // Whether cell c lies over q, and its point there.
+  bool Inside(int c, const Eigen::Vector2d& q, Eigen::Vector3d& point) const {
+    const Eigen::Vector3i& t = m_g.Cell(c);
+    const Eigen::Vector2d a = Plane(m_g.Point(t[0])), b = Plane(m_g.Point(t[1])), d = Plane(m_g.Point(t[2]));
+    const Eigen::Vector2d ab = b - a, ad = d - a, aq = q - a;
+    const double det = ab.x() * ad.y() - ab.y() * ad.x();
+    if (std::fabs(det) < 1e-14) return false;
+    const double s = (aq.x() * ad.y() - aq.y() * ad.x()) / det, r = (ab.x() * aq.y() - ab.y() * aq.x()) / det;
+    if (s < -1e-9 || r < -1e-9 || s + r > 1 + 1e-9) return false;
+    point = m_g.Point(t[0]) + s * (m_g.Point(t[1]) - m_g.Point(t[0])) + r * (m_g.Point(t[2]) - m_g.Point(t[0]));
+    return true;
+  }
+
+  int Bucket(double v, double lo, int n) const {
+    return std::clamp(static_cast<int>(std::floor((v - lo) / m_size)), 0, n - 1);
+  }
+
+  const CMeshGraph& m_g;
+  Eigen::Vector3d m_up, m_e1, m_e2;
+  Eigen::Vector2d m_lo = Eigen::Vector2d::Zero();
+  double m_size = 1;
+  int m_nx = 0, m_ny = 0;
+  std::vector<int> m_offsets, m_cells;
+};
+
+// A closed polyline resampled at even spacing.
+std::vector<Eigen::Vector3d> Resample(const std::vector<Eigen::Vector3d>& loop, double spacing) {
+  const std::size_t m = loop.size();
+  std::vector<double> at(m + 1, 0.0);
+  for (std::size_t k = 0; k < m; ++k) at[k + 1] = at[k] + (loop[(k + 1) % m] - loop[k]).norm();
+  const int count = std::max(30, static_cast<int>(at[m] / spacing));
+  std::vector<Eigen::Vector3d> out;
+  std::size_t k = 0;
+  for (int i = 0; i < count; ++i) {
+    const double s = at[m] * i / count;
+    while (k + 1 < m && at[k + 1] < s) ++k;
+    const double length = at[k + 1] - at[k];
+    const double f = length > 0 ? (s - at[k]) / length : 0.0;
+    out.push_back(loop[k] + f * (loop[(k + 1) % m] - loop[k]));
+  }
+  return out;
+}
+
+// Moves every point of a closed line across it, in the occlusal plane, to
+// the bottom of the valley next to it: the groove between crown and gum, or
+// the crease where two crowns touch. The valley taken is the nearest one
+// whose inner side climbs onto a crown; between two crowns with a small gap
+// that tells the crown's own rim from its neighbour's.
+std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const std::vector<Eigen::Vector3d>& line) {
+  // Samples every 25 um up to 1 mm to either side; a rim climbs 0.15 mm on
+  // its inner side; the floor is what lies within 10 um of the bottom.
+  constexpr double kStep = 0.025, kWindow = 1.0, kClimb = 0.15, kNoise = 0.005, kFloor = 0.01;
+  const int half = static_cast<int>(kWindow / kStep);
+  const std::size_t m = line.size();
+  Eigen::Vector2d centre = Eigen::Vector2d::Zero();
+  for (const auto& p : line) centre += field.Plane(p);
+  centre /= static_cast<double>(m);
+  std::vector<Eigen::Vector2d> normals(m);
+  std::vector<double> offsets(m, std::numeric_limits<double>::quiet_NaN());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> h(static_cast<std::size_t>(2 * half + 1)), smooth(h.size());
+  for (std::size_t k = 0; k < m; ++k) {
+    const Eigen::Vector2d q = field.Plane(line[k]);
+    const Eigen::Vector2d tangent = field.Plane(line[(k + 2) % m]) - field.Plane(line[(k + m - 2) % m]);
+    Eigen::Vector2d n(tangent.y(), -tangent.x());
+    if (n.norm() < 1e-12) continue;
+    n.normalize();
+    if (n.dot(q - centre) < 0) n = -n;
+    normals[k] = n;
+    // The profile, each sample on the layer nearest the one before it.
+    Eigen::Vector3d p;
+    double near = field.Height(line[k]);
+    for (int side = -1; side <= 1; side += 2) {
+      double last = near;
+      int hint = -1;
+      for (int j = side < 0 ? 0 : 1; j <= half; ++j) {
+        const int i = half + side * j;
+        h[static_cast<std::size_t>(i)] =
+            field.Sample(q + n * (side * j * kStep), last, p, &hint) ? (last = field.Height(p)) : nan;
+      }
+    }
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      double sum = 0;
+      int count = 0;
+      for (std::size_t o = i == 0 ? 0 : i - 1; o <= std::min(h.size() - 1, i + 1); ++o)
+        if (!std::isnan(h[o])) sum += h[o], ++count;
+      smooth[i] = count && !std::isnan(h[i]) ? sum / count : nan;
+    }
+    int chosen = -1, fallback = -1;
+    for (int i = 1; i + 1 < static_cast<int>(h.size()); ++i) {
+      const double v = smooth[static_cast<std::size_t>(i)];
+      if (std::isnan(v) || std::isnan(smooth[static_cast<std::size_t>(i - 1)]) ||
+          std::isnan(smooth[static_cast<std::size_t>(i + 1)]))
+        continue;
+      if (!(v <= smooth[static_cast<std::size_t>(i - 1)] && v < smooth[static_cast<std::size_t>(i + 1)])) continue;
+      // How far the inner side climbs without falling back.
+      double top = v;
+      for (int o = i - 1; o >= 0; --o) {
+        const double w = smooth[static_cast<std::size_t>(o)];
+        if (std::isnan(w) || w < top - kNoise) break;
+        top = std::max(top, w);
+      }
+      auto nearer = [&](int a) { return a < 0 || std::abs(i - half) < std::abs(a - half); };
+      if (nearer(fallback)) fallback = i;
+      if (top - v >= kClimb && nearer(chosen)) chosen = i;
+    }
+    if (chosen < 0) chosen = fallback;
+    if (chosen < 0) continue;
+    // The valley's floor reaches to where the inner side starts to climb: a
+    // gap narrower than two mesh edges shows no rim of its own, and the
+    // triangles over the rim lean the lowest point out toward the gum.
+    const double floor = smooth[static_cast<std::size_t>(chosen)] + kFloor;
+    int o = chosen;
+    while (o > 0 && !std::isnan(smooth[static_cast<std::size_t>(o - 1)]) &&
+           smooth[static_cast<std::size_t>(o - 1)] <= floor)
+      --o;
+    double edge = o;
+    if (o > 0 && !std::isnan(smooth[static_cast<std::size_t>(o - 1)]))
+      edge = o - (floor - smooth[static_cast<std::size_t>(o)]) /
+                     (smooth[static_cast<std::size_t>(o - 1)] - smooth[static_cast<std::size_t>(o)]);
+    offsets[k] = (edge - half) * kStep;
+  }
+  // Lone misplaced points: a running median, then a short mean, along the line.
+  std::vector<double> known;
+  for (double o : offsets)
+    if (!std::isnan(o)) known.push_back(o);
+  if (known.empty()) return line;
+  for (std::size_t k = 0; k < m; ++k)
+    if (std::isnan(offsets[k])) {
+      for (std::size_t o = 1; o < m && std::isnan(offsets[k]); ++o)
+        if (!std::isnan(offsets[(k + o) % m]))
+          offsets[k] = offsets[(k + o) % m];
+        else if (!std::isnan(offsets[(k + m - o) % m]))
+          offsets[k] = offsets[(k + m - o) % m];
+    }
+  std::vector<double> median(m), mean(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    double w[5];
+    for (int o = -2; o <= 2; ++o) w[o + 2] = offsets[(k + m + o) % m];
+    std::nth_element(w, w + 2, w + 5);
+    median[k] = w[2];
+  }
+  for (std::size_t k = 0; k < m; ++k) mean[k] = (median[(k + m - 1) % m] + median[k] + median[(k + 1) % m]) / 3;
+  std::vector<Eigen::Vector3d> out(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    Eigen::Vector3d p = line[k];
+    if (normals[k].norm() > 0.5 && !field.Sample(field.Plane(line[k]) + normals[k] * mean[k], field.Height(line[k]), p))
+      p = line[k];
+    out[k] = p;
+  }
+  return out;
+}
+
 }  // namespace
 
 CCrownBoundaryLine::CCrownBoundaryLine() : m_empty(vtkSmartPointer<vtkPoints>::New()) {}
@@ -141,26 +372,10 @@ bool CCrownBoundaryLine::Update() {
     }
   }
   const std::vector<double> convexity = Convexity(g, up);
+  const HeightField field(g, up);
 
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(m_jaw);
-  locator->BuildLocator();
-  auto pointLocator = vtkSmartPointer<vtkPointLocator>::New();
-  pointLocator->SetDataSet(m_jaw);
-  pointLocator->BuildLocator();
-  auto nearestPoint = [&](const Eigen::Vector3d& p) {
-    double closest[3];
-    vtkIdType cell = -1;
-    int sub = 0;
-    double d2 = 0;
-    locator->FindClosestPoint(p.data(), closest, cell, sub, d2);
-    if (cell < 0 || cell >= g.CellCount() || g.Cell(static_cast<int>(cell))[0] < 0) return g.NearestPoint(p);
-    const Eigen::Vector3i& t = g.Cell(static_cast<int>(cell));
-    int best = t[0];
-    for (int k = 1; k < 3; ++k)
-      if ((g.Point(t[k]) - p).squaredNorm() < (g.Point(best) - p).squaredNorm()) best = t[k];
-    return best;
-  };
+  // A handful of queries: a scan of the points beats building a locator.
+  auto nearestPoint = [&](const Eigen::Vector3d& p) { return g.NearestPoint(p); };
 
   // A marker flood over the concavity: the crowns from their seeds, the gum
   // from the scan's open border and the references. Lower concavity floods
@@ -209,6 +424,8 @@ bool CCrownBoundaryLine::Update() {
 
   for (int s = 0; s < n; ++s) {
     auto points = vtkSmartPointer<vtkPoints>::New();
+    // Single precision would put the points a micrometre off the surface.
+    points->SetDataTypeToDouble();
     std::vector<int> border = OuterBorder(g, label, s);
     const std::size_t m = border.size();
     if (m >= 3) {
@@ -225,15 +442,7 @@ bool CCrownBoundaryLine::Update() {
         }
         loop.swap(s2);
       }
-      auto cell = vtkSmartPointer<vtkGenericCell>::New();
-      for (auto& p : loop) {
-        double closest[3];
-        vtkIdType id = -1;
-        int sub = 0;
-        double d2 = 0;
-        locator->FindClosestPoint(p.data(), closest, cell, id, sub, d2);
-        points->InsertNextPoint(closest);
-      }
+      for (const auto& p : SettleIntoValley(field, Resample(loop, kSpacing))) points->InsertNextPoint(p.data());
     }
     m_lines.push_back(points);
   }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 #include <Eigen/Geometry>
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
 #include <vtkIdList.h>
 #include <vtkPoints.h>
 
@@ -22,47 +22,68 @@ CMeshGraph::CMeshGraph(vtkPolyData* mesh) {
   vtkCellArray* polys = mesh->GetPolys();
   // Meshes here carry triangles only in their polys, so cell c is poly c.
   if (polys) {
-    auto ids = vtkSmartPointer<vtkIdList>::New();
-    polys->InitTraversal();
-    while (polys->GetNextCell(ids)) {
+    m_cells.reserve(static_cast<std::size_t>(polys->GetNumberOfCells()));
+    auto cells = vtk::TakeSmartPointer(polys->NewIterator());
+    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal(); cells->GoToNextCell()) {
+      vtkIdType size = 0;
+      const vtkIdType* ids = nullptr;
+      cells->GetCurrentCell(size, ids);
       Eigen::Vector3i cell(-1, -1, -1);
-      if (ids->GetNumberOfIds() == 3)
-        cell = Eigen::Vector3i(static_cast<int>(ids->GetId(0)), static_cast<int>(ids->GetId(1)),
-                               static_cast<int>(ids->GetId(2)));
+      if (size == 3 && ids[0] >= 0 && ids[1] >= 0 && ids[2] >= 0 && ids[0] < np && ids[1] < np && ids[2] < np)
+        cell = Eigen::Vector3i(static_cast<int>(ids[0]), static_cast<int>(ids[1]), static_cast<int>(ids[2]));
       m_cells.push_back(cell);
     }
   }
-  std::vector<std::vector<int>> adjacent(m_points.size());
-  std::unordered_map<long long, int> halfEdges;
-  halfEdges.reserve(m_cells.size() * 3);
+  // The cells round every point, flat.
+  std::vector<int> ringOffsets(m_points.size() + 1, 0), ring;
+  for (const Eigen::Vector3i& t : m_cells)
+    if (t[0] >= 0)
+      for (int k = 0; k < 3; ++k) ++ringOffsets[static_cast<std::size_t>(t[k]) + 1];
+  for (std::size_t i = 1; i < ringOffsets.size(); ++i) ringOffsets[i] += ringOffsets[i - 1];
+  ring.resize(static_cast<std::size_t>(ringOffsets.back()));
+  {
+    std::vector<int> fill(ringOffsets.begin(), ringOffsets.end() - 1);
+    for (int c = 0; c < CellCount(); ++c) {
+      const Eigen::Vector3i& t = m_cells[static_cast<std::size_t>(c)];
+      if (t[0] < 0) continue;
+      for (int k = 0; k < 3; ++k) {
+        ring[static_cast<std::size_t>(fill[static_cast<std::size_t>(t[k])]++)] = c;
+        if (m_cellOfPoint[static_cast<std::size_t>(t[k])] < 0) m_cellOfPoint[static_cast<std::size_t>(t[k])] = c;
+      }
+    }
+  }
+  // Across edge a-b lies the first other cell round a that also holds b.
   m_cellNeighbours.assign(m_cells.size(), Eigen::Vector3i(-1, -1, -1));
-  auto key = [](int a, int b) { return (static_cast<long long>(std::min(a, b)) << 32) | std::max(a, b); };
   for (int c = 0; c < CellCount(); ++c) {
-    const Eigen::Vector3i& t = m_cells[c];
+    const Eigen::Vector3i& t = m_cells[static_cast<std::size_t>(c)];
     if (t[0] < 0) continue;
     for (int k = 0; k < 3; ++k) {
       const int a = t[k], b = t[(k + 1) % 3];
-      if (m_cellOfPoint[a] < 0) m_cellOfPoint[a] = c;
-      adjacent[a].push_back(b);
-      adjacent[b].push_back(a);
-      const auto found = halfEdges.find(key(a, b));
-      if (found == halfEdges.end()) {
-        halfEdges.emplace(key(a, b), c * 3 + k);
-      } else {
-        const int other = found->second / 3, otherEdge = found->second % 3;
-        m_cellNeighbours[c][k] = other;
-        m_cellNeighbours[other][otherEdge] = c;
+      for (int i = ringOffsets[static_cast<std::size_t>(a)]; i < ringOffsets[static_cast<std::size_t>(a) + 1]; ++i) {
+        const int d = ring[static_cast<std::size_t>(i)];
+        const Eigen::Vector3i& u = m_cells[static_cast<std::size_t>(d)];
+        if (d != c && (u[0] == b || u[1] == b || u[2] == b)) {
+          m_cellNeighbours[static_cast<std::size_t>(c)][k] = d;
+          break;
+        }
       }
     }
   }
   m_offsets.assign(m_points.size() + 1, 0);
-  for (std::size_t i = 0; i < adjacent.size(); ++i) {
-    std::sort(adjacent[i].begin(), adjacent[i].end());
-    adjacent[i].erase(std::unique(adjacent[i].begin(), adjacent[i].end()), adjacent[i].end());
-    m_offsets[i + 1] = m_offsets[i] + static_cast<int>(adjacent[i].size());
+  m_neighbours.reserve(ring.size() * 2);
+  std::vector<int> around;
+  for (std::size_t i = 0; i < m_points.size(); ++i) {
+    around.clear();
+    for (int r = ringOffsets[i]; r < ringOffsets[i + 1]; ++r) {
+      const Eigen::Vector3i& t = m_cells[static_cast<std::size_t>(ring[static_cast<std::size_t>(r)])];
+      for (int k = 0; k < 3; ++k)
+        if (t[k] != static_cast<int>(i)) around.push_back(t[k]);
+    }
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    m_neighbours.insert(m_neighbours.end(), around.begin(), around.end());
+    m_offsets[i + 1] = static_cast<int>(m_neighbours.size());
   }
-  m_neighbours.reserve(static_cast<std::size_t>(m_offsets.back()));
-  for (const auto& list : adjacent) m_neighbours.insert(m_neighbours.end(), list.begin(), list.end());
 }
 
 std::vector<Eigen::Vector3d> CMeshGraph::PointNormals() const {

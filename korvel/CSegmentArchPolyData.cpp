@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <map>
 #include <queue>
 #include <set>
 #include <unordered_map>
@@ -11,9 +13,12 @@
 #include <vtkCellArray.h>
 #include <vtkCellLocator.h>
 #include <vtkGenericCell.h>
+#include <vtkIdList.h>
 #include <vtkPoints.h>
 #include <vtkPolyLine.h>
 
+#include "korvel/CCommonMethod.h"
+#include "korvel/CGALFillHole.h"
 #include "korvel/CMeshGraph.h"
 
 namespace {
@@ -62,6 +67,18 @@ CSegmentArchPolyData::~CSegmentArchPolyData() = default;
 void CSegmentArchPolyData::SetInputData(vtkSmartPointer<vtkPolyData> jaw) {
   m_jaw = jaw;
   m_graph.reset();
+  m_locator = nullptr;
+}
+
+CSegmentArchPolyData::RunCache::Entry* CSegmentArchPolyData::Cached(int index, const Line& line) const {
+  if (!m_cache) return nullptr;
+  const auto found = m_cache->lines.find(index);
+  if (found == m_cache->lines.end()) return nullptr;
+  RunCache::Entry& entry = found->second;
+  if (entry.points.size() != line.points.size() || !(entry.seed == line.seed)) return nullptr;
+  for (std::size_t k = 0; k < line.points.size(); ++k)
+    if (!(entry.points[k] == line.points[k])) return nullptr;
+  return &entry;
 }
 
 void CSegmentArchPolyData::AddCuttingLine(int i, const std::vector<CVector3d>& line, const CVector3d& seed) {
@@ -82,11 +99,21 @@ bool CSegmentArchPolyData::DividedTwoParts() {
   m_errorTeeth.clear();
   m_errorKind = 0;
   if (!m_jaw || m_jaw->GetNumberOfCells() == 0 || m_lines.empty()) return false;
-  if (!m_graph) m_graph = std::make_unique<CMeshGraph>(m_jaw);
+  if (m_cache && (m_cache->jaw != m_jaw || m_cache->time != m_jaw->GetMTime() || !m_cache->graph)) {
+    *m_cache = RunCache();
+    m_cache->jaw = m_jaw;
+    m_cache->time = m_jaw->GetMTime();
+  }
+  if (!m_graph && m_cache && m_cache->graph) m_graph = m_cache->graph, m_locator = m_cache->locator;
+  if (!m_graph) {
+    m_graph = std::make_shared<CMeshGraph>(m_jaw);
+    m_locator = vtkSmartPointer<vtkCellLocator>::New();
+    m_locator->SetDataSet(m_jaw);
+    m_locator->BuildLocator();
+    if (m_cache) m_cache->graph = m_graph, m_cache->locator = m_locator;
+  }
   const CMeshGraph& g = *m_graph;
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(m_jaw);
-  locator->BuildLocator();
+  vtkCellLocator* locator = m_locator;
   auto cell = vtkSmartPointer<vtkGenericCell>::New();
   auto nearest = [&](const CVector3d& p) {
     double closest[3], d2 = 0;
@@ -100,30 +127,36 @@ bool CSegmentArchPolyData::DividedTwoParts() {
       if ((g.Point(t[k]) - p.AsEigen()).squaredNorm() < (g.Point(best) - p.AsEigen()).squaredNorm()) best = t[k];
     return best;
   };
-  bool ok = true;
-  for (auto& [index, line] : m_lines) {
-    line.path.clear();
-    std::vector<int> stops;
+  // The closed edge path through a line's points; empty when it has none.
+  auto snap = [&](const Line& line) {
+    std::vector<int> stops, path;
     for (const CVector3d& p : line.points) {
       const int v = nearest(p);
       if (stops.empty() || stops.back() != v) stops.push_back(v);
     }
     while (stops.size() > 1 && stops.front() == stops.back()) stops.pop_back();
-    if (stops.size() < 3) {
-      ok = false;
-      continue;
-    }
+    if (stops.size() < 3) return path;
     for (std::size_t k = 0; k < stops.size(); ++k) {
       const int a = stops[k], b = stops[(k + 1) % stops.size()];
       const double gap = (g.Point(a) - g.Point(b)).norm();
       std::vector<int> piece = ShortestPath(g, a, b, std::max(2.0, 2 * gap));
-      if (piece.empty()) {
-        ok = false;
-        line.path.clear();
-        break;
-      }
-      line.path.insert(line.path.end(), piece.begin(), piece.end() - 1);
+      if (piece.empty()) return std::vector<int>();
+      path.insert(path.end(), piece.begin(), piece.end() - 1);
     }
+    return path;
+  };
+  bool ok = true;
+  for (auto& [index, line] : m_lines) {
+    if (const RunCache::Entry* entry = Cached(index, line)) {
+      line.path = entry->path;
+    } else {
+      line.path = snap(line);
+      if (m_cache) {
+        RunCache::Entry& fresh = m_cache->lines[index] = RunCache::Entry();
+        fresh.points = line.points, fresh.seed = line.seed, fresh.path = line.path;
+      }
+    }
+    if (line.path.empty()) ok = false;
   }
   return ok;
 }
@@ -137,29 +170,20 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
   std::vector<std::vector<int>> regions;
   std::vector<int> indices;
   std::set<int> overlap, runaway;
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(m_jaw);
-  locator->BuildLocator();
   auto generic = vtkSmartPointer<vtkGenericCell>::New();
-  for (auto& [index, line] : m_lines) {
-    indices.push_back(index);
-    regions.emplace_back();
-    std::vector<int>& region = regions.back();
-    if (line.path.size() < 3) {
-      runaway.insert(index);
-      continue;
-    }
+  // The cells reached from the seed's cell without crossing the line's path;
+  // false for no path, no seed cell, or a region past a quarter of the jaw.
+  auto grow = [&](const Line& line, std::vector<int>& region) {
+    region.clear();
+    if (line.path.size() < 3) return false;
     std::unordered_set<long long> walls;
     for (std::size_t k = 0; k < line.path.size(); ++k)
       walls.insert(EdgeKey(line.path[k], line.path[(k + 1) % line.path.size()]));
     double closest[3], d2 = 0;
     vtkIdType start = -1;
     int sub = 0;
-    locator->FindClosestPoint(const_cast<double*>(line.seed.Data()), closest, generic, start, sub, d2);
-    if (start < 0 || start >= cells || g.Cell(static_cast<int>(start))[0] < 0) {
-      runaway.insert(index);
-      continue;
-    }
+    m_locator->FindClosestPoint(const_cast<double*>(line.seed.Data()), closest, generic, start, sub, d2);
+    if (start < 0 || start >= cells || g.Cell(static_cast<int>(start))[0] < 0) return false;
     std::vector<char> seen(static_cast<std::size_t>(cells), 0);
     std::vector<int> stack{static_cast<int>(start)};
     seen[start] = 1;
@@ -177,8 +201,26 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
       }
     }
     if (region.empty() || region.size() > limit) {
-      runaway.insert(index);
       region.clear();
+      return false;
+    }
+    return true;
+  };
+  for (auto& [index, line] : m_lines) {
+    indices.push_back(index);
+    regions.emplace_back();
+    std::vector<int>& region = regions.back();
+    RunCache::Entry* entry = Cached(index, line);
+    bool grown = false;
+    if (entry && entry->grown) {
+      region = entry->region;
+      grown = !entry->runaway;
+    } else {
+      grown = grow(line, region);
+      if (entry) entry->grown = true, entry->runaway = !grown, entry->region = region;
+    }
+    if (!grown) {
+      runaway.insert(index);
       continue;
     }
     for (int c : region) ++claims[c];
@@ -226,38 +268,227 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
   return m_errorTeeth.empty();
 }
 
-vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label) const {
+vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label, std::vector<vtkIdType>* pointIds) const {
   const CMeshGraph& g = *m_graph;
-  std::unordered_map<int, vtkIdType> map;
+  std::vector<vtkIdType> map(static_cast<std::size_t>(g.PointCount()), -1);
   auto points = vtkSmartPointer<vtkPoints>::New();
   auto polys = vtkSmartPointer<vtkCellArray>::New();
   for (int c = 0; c < g.CellCount(); ++c) {
     if (m_labels[static_cast<std::size_t>(c)] != label || g.Cell(c)[0] < 0) continue;
     vtkIdType ids[3];
     for (int k = 0; k < 3; ++k) {
-      const int v = g.Cell(c)[k];
-      auto it = map.find(v);
-      if (it == map.end()) {
-        it = map.emplace(v, points->InsertNextPoint(g.Point(v).data())).first;
-      }
-      ids[k] = it->second;
+      vtkIdType& id = map[static_cast<std::size_t>(g.Cell(c)[k])];
+      if (id < 0) id = points->InsertNextPoint(g.Point(g.Cell(c)[k]).data());
+      ids[k] = id;
     }
     polys->InsertNextCell(3, ids);
   }
   auto out = vtkSmartPointer<vtkPolyData>::New();
   out->SetPoints(points);
   out->SetPolys(polys);
+  if (pointIds) pointIds->swap(map);
   return out;
+}
+
+bool CSegmentArchPolyData::FillHole(const std::vector<int>& rim, const std::vector<int>& rimCells,
+                                    RunCache::Patch& patch) const {
+  const CMeshGraph& g = *m_graph;
+  // The gingiva cells a few edges round the rim: the fairing reaches two
+  // rings beyond it, so a small mesh closes the hole as the whole would.
+  constexpr int kDepth = 8;
+  std::vector<int> cells, front;
+  std::unordered_set<int> taken;
+  for (int c : rimCells)
+    if (taken.insert(c).second) front.push_back(c);
+  for (int depth = 0; depth <= kDepth && !front.empty(); ++depth) {
+    cells.insert(cells.end(), front.begin(), front.end());
+    std::vector<int> next;
+    for (int c : front)
+      for (int k = 0; k < 3; ++k) {
+        const int other = g.CellNeighbours(c)[k];
+        if (other >= 0 && m_labels[static_cast<std::size_t>(other)] == 0 && taken.insert(other).second)
+          next.push_back(other);
+      }
+    front.swap(next);
+  }
+  // A point where two holes touch has two fans of gingiva cells that meet
+  // only there; each fan gets its own copy, so the small mesh is a manifold.
+  const std::unordered_set<int> inPatch(cells.begin(), cells.end());
+  auto key = [](int c, int v) { return (static_cast<long long>(c) << 32) | static_cast<unsigned>(v); };
+  std::unordered_map<long long, int> fanRoot;
+  auto fanOf = [&](int c, int v) {
+    const auto found = fanRoot.find(key(c, v));
+    if (found != fanRoot.end()) return found->second;
+    std::vector<int> fan{c};
+    for (std::size_t i = 0; i < fan.size(); ++i) {
+      const Eigen::Vector3i& t = g.Cell(fan[i]);
+      for (int k = 0; k < 3; ++k) {
+        const int other = g.CellNeighbours(fan[i])[k];
+        if ((t[k] == v || t[(k + 1) % 3] == v) && other >= 0 && inPatch.count(other) &&
+            std::find(fan.begin(), fan.end(), other) == fan.end())
+          fan.push_back(other);
+      }
+    }
+    const int root = *std::min_element(fan.begin(), fan.end());
+    for (int f : fan) fanRoot[key(f, v)] = root;
+    return root;
+  };
+  std::unordered_map<long long, vtkIdType> local;
+  std::vector<int> jawId;
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToDouble();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  auto id = [&](int v, int c) {
+    const long long k = key(fanOf(c, v), v);
+    auto it = local.find(k);
+    if (it != local.end()) return it->second;
+    jawId.push_back(v);
+    return local[k] = points->InsertNextPoint(g.Point(v).data());
+  };
+  for (int c : cells) {
+    const vtkIdType tri[3] = {id(g.Cell(c)[0], c), id(g.Cell(c)[1], c), id(g.Cell(c)[2], c)};
+    polys->InsertNextCell(3, tri);
+  }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  auto ring = vtkSmartPointer<vtkIdList>::New();
+  for (std::size_t i = 0; i < rim.size(); ++i) ring->InsertNextId(id(rim[i], rimCells[i]));
+  const vtkIdType oldPoints = points->GetNumberOfPoints(), oldCells = polys->GetNumberOfCells();
+  if (!CGALFillHole::FillHoles_Fair("", mesh, ring, nullptr)) return false;
+  patch = RunCache::Patch();
+  for (vtkIdType p = oldPoints; p < mesh->GetNumberOfPoints(); ++p) {
+    double x[3];
+    mesh->GetPoint(p, x);
+    patch.points.emplace_back(x[0], x[1], x[2]);
+  }
+  const int jawPoints = g.PointCount();
+  for (vtkIdType c = oldCells; c < mesh->GetNumberOfCells(); ++c) {
+    vtkIdType n = 0;
+    const vtkIdType* pts = nullptr;
+    mesh->GetCellPoints(c, n, pts);
+    if (n != 3) return false;
+    Eigen::Vector3i t;
+    for (int k = 0; k < 3; ++k)
+      t[k] = pts[k] < oldPoints ? jawId[static_cast<std::size_t>(pts[k])]
+                                : jawPoints + static_cast<int>(pts[k] - oldPoints);
+    patch.triangles.push_back(t);
+  }
+  return true;
+}
+
+bool CSegmentArchPolyData::SameFan(int a, int b, int v) const {
+  const CMeshGraph& g = *m_graph;
+  std::vector<int> fan{a};
+  for (std::size_t i = 0; i < fan.size(); ++i) {
+    if (fan[i] == b) return true;
+    const Eigen::Vector3i& t = g.Cell(fan[i]);
+    for (int k = 0; k < 3; ++k) {
+      const int other = g.CellNeighbours(fan[i])[k];
+      if ((t[k] == v || t[(k + 1) % 3] == v) && other >= 0 && m_labels[static_cast<std::size_t>(other)] == 0 &&
+          std::find(fan.begin(), fan.end(), other) == fan.end())
+        fan.push_back(other);
+    }
+  }
+  return false;
 }
 
 bool CSegmentArchPolyData::FillAdjacencyHole() {
   if (!m_graph || m_labels.empty()) return false;
-  m_gingiva = Extract(0);
-  return m_gingiva->GetNumberOfCells() > 0;
+  const CMeshGraph& g = *m_graph;
+  std::vector<vtkIdType> pointIds;
+  m_gingiva = Extract(0, &pointIds);
+  if (m_gingiva->GetNumberOfCells() == 0) return false;
+  // The holes: chains of gingiva edges that face a crown's cell, walked in
+  // the gingiva's own direction. The scan's open border faces no cell.
+  std::unordered_map<int, std::vector<std::pair<int, int>>> next;  // point -> (next point, its cell)
+  for (int c = 0; c < g.CellCount(); ++c) {
+    if (m_labels[static_cast<std::size_t>(c)] != 0 || g.Cell(c)[0] < 0) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int other = g.CellNeighbours(c)[k];
+      if (other >= 0 && m_labels[static_cast<std::size_t>(other)] != 0)
+        next[g.Cell(c)[k]].emplace_back(g.Cell(c)[(k + 1) % 3], c);
+    }
+  }
+  std::vector<std::vector<int>> rims, rimCells;
+  std::vector<int> starts;
+  for (const auto& entry : next) starts.push_back(entry.first);
+  std::sort(starts.begin(), starts.end());
+  for (int start : starts) {
+    while (!next[start].empty()) {
+      std::vector<int> rim{start}, cells;
+      int at = start;
+      bool closed = false;
+      while (!next[at].empty()) {
+        // Where two holes touch at a point, go on along the fan of gingiva
+        // cells the walk came in by: into the other hole.
+        std::vector<std::pair<int, int>>& outs = next[at];
+        std::size_t pick = outs.size() - 1;
+        if (outs.size() > 1 && !cells.empty())
+          for (std::size_t o = 0; o < outs.size(); ++o)
+            if (SameFan(cells.back(), outs[o].second, at)) pick = o;
+        const auto [to, cell] = outs[pick];
+        outs.erase(outs.begin() + static_cast<std::ptrdiff_t>(pick));
+        cells.push_back(cell);
+        if (to == start) {
+          closed = true;
+          break;
+        }
+        rim.push_back(to);
+        at = to;
+      }
+      // Holes that touch at a point are one walk, through that point twice
+      // from different fans: one patch closes both.
+      if (closed && rim.size() >= 3) rims.push_back(rim), rimCells.push_back(cells);
+    }
+  }
+  std::map<std::vector<int>, RunCache::Patch> filled;
+  vtkPoints* points = m_gingiva->GetPoints();
+  vtkCellArray* polys = m_gingiva->GetPolys();
+  for (std::size_t r = 0; r < rims.size(); ++r) {
+    const std::vector<int>& rim = rims[r];
+    RunCache::Patch patch;
+    bool ok = false;
+    if (m_cache && m_cache->holes.count(rim)) {
+      patch = m_cache->holes[rim];
+      ok = true;
+    } else {
+      ok = FillHole(rim, rimCells[r], patch);
+    }
+    if (!ok) continue;
+    filled[rim] = patch;
+    const vtkIdType first = points->GetNumberOfPoints();
+    for (const Eigen::Vector3d& p : patch.points) points->InsertNextPoint(p.data());
+    for (const Eigen::Vector3i& t : patch.triangles) {
+      vtkIdType tri[3];
+      for (int k = 0; k < 3; ++k)
+        tri[k] = t[k] < g.PointCount() ? pointIds[static_cast<std::size_t>(t[k])] : first + (t[k] - g.PointCount());
+      polys->InsertNextCell(3, tri);
+    }
+  }
+  if (m_cache) m_cache->holes.swap(filled);
+  points->Modified();
+  polys->Modified();
+  m_gingiva->Modified();
+  return true;
+}
+
+void CSegmentArchPolyData::WriteDebugData() const {
+  if (!m_debugOutput || m_recordPath.empty() || !m_graph) return;
+  std::error_code ec;
+  std::filesystem::create_directories(m_recordPath, ec);
+  if (ec) return;
+  for (const auto& [index, line] : m_lines) {
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    for (int v : line.path) points->InsertNextPoint(m_graph->Point(v).data());
+    CCommonMethod::WritePointsInToAscFile(
+        points, (std::filesystem::path(m_recordPath) / ("SegmentPath" + std::to_string(index) + ".asc")).string());
+  }
 }
 
 bool CSegmentArchPolyData::SmoothTeehtBoundary() {
   if (!m_graph || m_labels.empty()) return false;
+  WriteDebugData();
   const CMeshGraph& g = *m_graph;
   m_crowns.clear();
   m_borders.clear();
@@ -314,6 +545,11 @@ vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::GetToothCrown(int i) const {
     ++k;
   }
   return nullptr;
+}
+
+std::vector<int> CSegmentArchPolyData::GetCuttingPath(int i) const {
+  const auto found = m_lines.find(i);
+  return found == m_lines.end() ? std::vector<int>() : found->second.path;
 }
 
 vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::GetCuttingLine(int i) const {

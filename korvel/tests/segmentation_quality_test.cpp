@@ -2,9 +2,15 @@
 // lines -> cuts into crowns and gingiva.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
+#include <vtkCellArray.h>
+#include <vtkCellLocator.h>
+#include <vtkFeatureEdges.h>
+#include <vtkNew.h>
+#include <vtkGenericCell.h>
 #include <vtkMath.h>
 
 #include "korvel/CCrownBoundaryLine.h"
@@ -27,6 +33,18 @@ bool Encloses(vtkPoints* loop, const CVector3d& p) {
     if ((a[2] > p[2]) != (b[2] > p[2]) && p[0] < (b[0] - a[0]) * (p[2] - a[2]) / (b[2] - a[2]) + a[0]) inside = !inside;
   }
   return inside;
+}
+
+// Border edges (or, with false, edges of three or more triangles) of a mesh.
+vtkIdType Edges(vtkPolyData* mesh, bool border) {
+  vtkNew<vtkFeatureEdges> edges;
+  edges->SetInputData(mesh);
+  edges->FeatureEdgesOff();
+  edges->ManifoldEdgesOff();
+  edges->SetBoundaryEdges(border);
+  edges->SetNonManifoldEdges(!border);
+  edges->Update();
+  return edges->GetOutput()->GetNumberOfLines();
 }
 
 struct Variant {
@@ -56,24 +74,30 @@ TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
   boundary.SetSeedPoints(seeds, jaw.references);
   ASSERT_TRUE(boundary.Update());
 
+  auto surface = vtkSmartPointer<vtkCellLocator>::New();
+  surface->SetDataSet(jaw.mesh);
+  surface->BuildLocator();
+  auto cell = vtkSmartPointer<vtkGenericCell>::New();
+
   CSegmentArchPolyData segmenter;
   segmenter.SetInputData(jaw.mesh);
   for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
     vtkPoints* line = boundary.GetToothBoundaryPoints(static_cast<int>(i));
     ASSERT_GT(line->GetNumberOfPoints(), 30) << "tooth " << jaw.teeth[i].id;
-    double worst = 0, sum = 0;
-    int near = 0;
+    double worst = 0, sum = 0, offSurface = 0;
     for (vtkIdType k = 0; k < line->GetNumberOfPoints(); ++k) {
       const double d = molvra::test::DistanceToLoop(CVector3d(line->GetPoint(k)), jaw.teeth[i].border);
       worst = std::max(worst, d);
       sum += d;
-      near += d <= 0.3;
+      double closest[3], d2 = 0;
+      vtkIdType found = -1;
+      int sub = 0;
+      surface->FindClosestPoint(line->GetPoint(k), closest, cell, found, sub, d2);
+      offSurface = std::max(offSurface, std::sqrt(d2));
     }
-    // What the crest flood reaches on these jaws; the aim is every point
-    // within 0.3 and 0.15 on average. The outliers sit where crowns touch.
-    EXPECT_GE(static_cast<double>(near) / line->GetNumberOfPoints(), 0.8) << "tooth " << jaw.teeth[i].id;
-    EXPECT_LE(worst, 1.5) << "tooth " << jaw.teeth[i].id;
-    EXPECT_LE(sum / line->GetNumberOfPoints(), 0.17) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LE(worst, 0.3) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LE(sum / line->GetNumberOfPoints(), 0.15) << "tooth " << jaw.teeth[i].id;
+    EXPECT_LT(offSurface, 1e-6) << "tooth " << jaw.teeth[i].id;
     for (std::size_t j = 0; j < jaw.teeth.size(); ++j)
       EXPECT_EQ(Encloses(line, jaw.teeth[j].seed), i == j) << "line " << jaw.teeth[i].id << " seed " << jaw.teeth[j].id;
     // Thirty control points along the line, as the cutting lines carry them.
@@ -101,9 +125,16 @@ TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
     agree += id == jaw.cellLabels[c];
   }
   EXPECT_GE(static_cast<double>(agree) / labels.size(), 0.98);
-  // Crowns and gingiva split the jaw's cells between them, each crown holds
-  // its seed's cell and its border is one closed chain.
-  vtkIdType total = segmenter.GetGingiva()->GetNumberOfCells();
+  // Crowns and gingiva split the jaw's cells between them, and each crown's
+  // border is one closed chain. The gingiva holds the unclaimed cells, then
+  // the patches that close the crowns' holes: its only open border is the
+  // scan's own, and no edge is shared by more than two of its triangles.
+  const vtkIdType gum = std::count(labels.begin(), labels.end(), 0);
+  vtkIdType total = gum;
+  vtkSmartPointer<vtkPolyData> gingiva = segmenter.GetGingiva();
+  EXPECT_GT(gingiva->GetNumberOfCells(), gum);
+  EXPECT_EQ(Edges(gingiva, true), Edges(jaw.mesh, true));
+  EXPECT_EQ(Edges(gingiva, false), 0);
   for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
     auto crown = segmenter.GetToothCrown(static_cast<int>(i));
     ASSERT_TRUE(crown);
@@ -119,6 +150,29 @@ TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
     }
   }
   EXPECT_EQ(total, jaw.mesh->GetNumberOfCells());
+}
+
+// Tiny triangles a metre apart: the surface lookup sizes its buckets by the
+// cells, not by the edges alone (which asked for a trillion buckets).
+TEST(CrownBoundaryLineTest, TinyCellsFarApartStayWithinMemory) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (double at : {0.0, 1000.0}) {
+    const vtkIdType first = points->GetNumberOfPoints();
+    points->InsertNextPoint(at, 0, at);
+    points->InsertNextPoint(at + 1e-4, 0, at);
+    points->InsertNextPoint(at, 0, at + 1e-4);
+    const vtkIdType cell[3] = {first, first + 1, first + 2};
+    polys->InsertNextCell(3, cell);
+  }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  CCrownBoundaryLine boundary;
+  boundary.SetArchPolyData(mesh);
+  boundary.SetSeedPoints({CVector3d(500, 1000, 500)}, {});
+  EXPECT_TRUE(boundary.Update());
+  EXPECT_EQ(boundary.GetToothBoundaryPoints(0)->GetNumberOfPoints(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FusedJaws, SegmentationQuality,

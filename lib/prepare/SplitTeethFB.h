@@ -15,11 +15,11 @@
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 #include "core/ToothID.h"
+#include "korvel/CSegmentArchPolyData.h"
 #include "korvel/CVector3d.h"
 #include "prepare/CuttingLineInfo.h"
 #include "prepare/ProgressInfo.h"
 
-class CSegmentArchPolyData;
 class SeedObject;
 class ArchObject;
 struct SeedFileLine;
@@ -169,6 +169,8 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   bool m_linesReady[2] = {false, false};
   bool m_segmenterDebugOutput = false;
   SegmenterFactory m_segmenterFactory;
+  // Per jaw, so that a run after one dragged line cuts only that crown.
+  std::shared_ptr<CSegmentArchPolyData::RunCache> m_segmentationCache[2];
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(SplitTeethFB)

@@ -162,6 +162,9 @@ bool SplitTeethFB::SplitTeeth1() {
   if (!made) return false;
   CSegmentArchPolyData& segmenter = *made;
   segmenter.SetInputData(jaw->GetArchPolyData());
+  std::shared_ptr<CSegmentArchPolyData::RunCache>& cache = m_segmentationCache[m_arch];
+  if (!cache) cache = std::make_shared<CSegmentArchPolyData::RunCache>();
+  segmenter.SetRunCache(cache);
   for (int i = 0; i < n; ++i) {
     std::vector<CVector3d> positions;
     for (const auto& sphere : lines[static_cast<std::size_t>(i)].controlSpheres)

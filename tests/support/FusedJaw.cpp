@@ -7,6 +7,8 @@
 
 #include <Eigen/Core>
 #include <vtkCellArray.h>
+#include <vtkCellLocator.h>
+#include <vtkGenericCell.h>
 #include <vtkPoints.h>
 
 namespace molvra::test {
@@ -257,6 +259,20 @@ FusedJaw MakeFusedJaw(const FusedJawOptions& o) {
   jaw.mesh->SetPoints(points);
   jaw.mesh->SetPolys(polys);
 
+  // The border as the mesh carries it: the mesh point over the true border in
+  // the occlusal view. Where two steep crowns meet in a crease the triangles
+  // bridge it a few tenths of a millimetre above the crease itself.
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(jaw.mesh);
+  locator->BuildLocator();
+  auto cell = vtkSmartPointer<vtkGenericCell>::New();
+  auto onMesh = [&](const CVector3d& p) {
+    double a[3] = {p[0], p[1] - 5, p[2]}, b[3] = {p[0], p[1] + 5, p[2]}, x[3], pc[3], t = 0;
+    int sub = 0;
+    vtkIdType found = -1;
+    if (!locator->IntersectWithLine(a, b, 0.0, t, x, pc, sub, found, cell)) return p;
+    return CVector3d(x);
+  };
   auto surfacePoint = [&](const Eigen::Vector2d& p) {
     const double d = Field::ArchDistance(p);
     return CVector3d(p.x(), ySign * field.Surface(p, nullptr, d), p.y());
@@ -283,7 +299,7 @@ FusedJaw MakeFusedJaw(const FusedJawOptions& o) {
         const double mid = (lo + hi) / 2;
         (own(mid) ? lo : hi) = mid;
       }
-      out.border.push_back(surfacePoint(t.centre + dir * lo));
+      out.border.push_back(onMesh(surfacePoint(t.centre + dir * lo)));
     }
     jaw.teeth.push_back(out);
   }

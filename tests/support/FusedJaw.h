@@ -33,7 +33,7 @@ struct FusedJawTooth {
   double width = 0.0;             // mesio-distal
   CVector3d seed;                 // on the surface, over the crown's middle
   CVector3d centre;               // footprint centre at groove height
-  std::vector<CVector3d> border;  // true border, 720 points in loop order, on the surface
+  std::vector<CVector3d> border;  // true border, 720 points in loop order, each put on the mesh
 };
 
 struct FusedJaw {

@@ -1,5 +1,6 @@
 // The segmentation block on fused jaws with known crowns: cutting lines,
 // patches, drags, the run into crowns and its failures.
+#include <filesystem>
 #include <set>
 
 #include <algorithm>
@@ -411,6 +412,29 @@ TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
   Seeds(arch)->GetToothCoordinate(0, x, y, z);
   EXPECT_LT((x - CVector3d(1, 0, 0)).Length(), 1e-9);
   EXPECT_LT((z - CVector3d(0, -1, 0)).Length(), 1e-9);
+}
+
+// The case folder is synchronised: the segmenter's paths go into its record
+// folder only when a developer turns them on.
+TEST_F(SegmentationRunTest, SegmenterDebugOutputOnlyWhenTurnedOn) {
+  auto written = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.path().filename().string().rfind("SegmentPath", 0) == 0) names.insert(entry.path().string());
+    return names;
+  };
+  IntoCuttingLines(kLowerArch);
+  ASSERT_TRUE(IntoResult(kLowerArch));
+  EXPECT_TRUE(written().empty());
+
+  block->SetSegmenterDebugOutput(true);
+  IntoCuttingLines(kUpperArch);
+  ASSERT_TRUE(IntoResult(kUpperArch));
+  std::set<std::string> want;
+  for (std::size_t i = 0; i < Fused(kUpperArch).teeth.size(); ++i)
+    want.insert((std::filesystem::path(folder) / "record" / ("SegmentPath" + std::to_string(i) + ".asc")).string());
+  EXPECT_EQ(written(), want);
+  for (const std::string& path : want) EXPECT_GT(std::filesystem::file_size(path), 0u) << path;
 }
 
 TEST_F(SegmentationRunTest, UpdateProgressOfHundredNotifiesHundredAndKeepsOne) {
