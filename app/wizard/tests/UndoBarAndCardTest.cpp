@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include <filesystem>
+#include <functional>
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -49,6 +50,22 @@ vtkSmartPointer<vtkPolyData> Sphere(int resolution) {
   return source->GetOutput();
 }
 
+// Any other opened block: it hears of every tooth move, and notes how many
+// triangles the lower jaw has at that moment.
+class TeethMoveWatcher : public AbstractFunctionBlock {
+ public:
+  explicit TeethMoveWatcher(std::function<vtkIdType()> lowerPolys) : m_lowerPolys(std::move(lowerPolys)) {
+    m_type = FB_GRID;
+  }
+  void OnFBOpen() override {}
+  void OnFBClose() override {}
+  void OnTeethMove(const std::vector<ToothID>&) override { polysAtMove.push_back(m_lowerPolys()); }
+  std::vector<vtkIdType> polysAtMove;
+
+ private:
+  std::function<vtkIdType()> m_lowerPolys;
+};
+
 // A designed case's teeth in the move block and a scanned lower jaw in the
 // repair block, both in one private block manager.
 class UndoBarTest : public ::testing::Test {
@@ -59,6 +76,7 @@ class UndoBarTest : public ::testing::Test {
     view_.Init(window_);
     blocks_.RegisterGenerator(move_ = new MoveToothFB);
     blocks_.RegisterGenerator(repair_ = new RepairModelFB);
+    blocks_.RegisterGenerator(watcher_ = new TeethMoveWatcher([this] { return LowerPolys(); }));
     blocks_.SetRenderWindowManager(&view_);
     blocks_.SetMolvraData(&data_);
     blocks_.SetOperateStep(16);
@@ -68,6 +86,7 @@ class UndoBarTest : public ::testing::Test {
     Lower()->SetArchPolyData(Sphere(8));
     Lower()->SetArchExist(true);
     move_->InitFunctionBlock();
+    watcher_->OpenFunctionBlock();
     bar_ = std::make_unique<UndoAndRedoWidget>(nullptr, &blocks_);
   }
   void TearDown() override {
@@ -100,6 +119,7 @@ class UndoBarTest : public ::testing::Test {
   FunctionBlockManager blocks_;
   MoveToothFB* move_ = nullptr;
   RepairModelFB* repair_ = nullptr;
+  TeethMoveWatcher* watcher_ = nullptr;
   std::string root_;
   std::unique_ptr<UndoAndRedoWidget> bar_;
 };
@@ -113,12 +133,20 @@ TEST_F(UndoBarTest, OneClickStepsBothOpenBlocksBackAndForth) {
   ASSERT_NE(moved, before);
   ASSERT_NE(trimmed, untrimmed);
 
+  // The move block goes first: its tooth moves are announced while the jaw
+  // is still as it was before the click.
+  watcher_->polysAtMove.clear();
   bar_->UndoButton()->click();
   EXPECT_EQ(Pose(11), before);
   EXPECT_EQ(LowerPolys(), untrimmed);
+  ASSERT_FALSE(watcher_->polysAtMove.empty());
+  EXPECT_EQ(watcher_->polysAtMove.front(), trimmed);
+  watcher_->polysAtMove.clear();
   bar_->RedoButton()->click();
   EXPECT_EQ(Pose(11), moved);
   EXPECT_EQ(LowerPolys(), trimmed);
+  ASSERT_FALSE(watcher_->polysAtMove.empty());
+  EXPECT_EQ(watcher_->polysAtMove.front(), untrimmed);
 }
 
 TEST_F(UndoBarTest, ClosedBlocksAreLeftAlone) {
