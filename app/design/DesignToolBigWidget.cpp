@@ -5,7 +5,11 @@
 
 #include "ActionManager.h"
 #include "WorkbenchMessageBox.h"
-#include "design/DesignToolButtons.h"
+#include "design/DesignTool.h"
+#include "design/DesignToolBigButton.h"
+#include "design/DesignToolMoreButton.h"
+#include "design/DesignToolReturnButton.h"
+#include "design/DesignToolSmallButton.h"
 
 DesignToolBigWidget::DesignToolBigWidget(QWidget* parent, ActionManager* actions)
     : QWidget(parent), m_actions(actions ? actions : ActionManager::GetInstance()) {

@@ -3,7 +3,11 @@
 #include <QVBoxLayout>
 
 #include "ActionManager.h"
-#include "design/DesignToolButtons.h"
+#include "design/DesignTool.h"
+#include "design/DesignToolBigButton.h"
+#include "design/DesignToolMoreButton.h"
+#include "design/DesignToolReturnButton.h"
+#include "design/DesignToolSmallButton.h"
 
 DesignToolSmallWidget::DesignToolSmallWidget(QWidget* parent, ActionManager* actions)
     : QWidget(parent), m_actions(actions ? actions : ActionManager::GetInstance()) {

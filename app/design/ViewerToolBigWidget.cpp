@@ -5,7 +5,8 @@
 #include <QLabel>
 
 #include "WorkbenchMessageBox.h"
-#include "design/ViewerToolButtons.h"
+#include "design/ViewerToolButton.h"
+#include "design/ViewerToolMoreButton.h"
 
 ViewerToolBigWidget::ViewerToolBigWidget(QWidget* parent, ActionManager* actions) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground);

@@ -2,7 +2,8 @@
 
 #include <QGridLayout>
 
-#include "design/ViewerToolButtons.h"
+#include "design/ViewerToolButton.h"
+#include "design/ViewerToolMoreButton.h"
 
 ViewerToolSmallWidget::ViewerToolSmallWidget(QWidget* parent, ActionManager* actions) : QWidget(parent) {
   m_layout = new QGridLayout(this);

@@ -102,7 +102,7 @@ TEST_F(DesignControlsTest, ScreenshotsOfTheSwitchInBothStatesAndLanguages) {
     EXPECT_EQ(overlay.LeftLabel()->text(), language ? "original status" : "原始态");
     EXPECT_EQ(overlay.RightLabel()->text(), language ? "ideal status" : "理想态");
     overlay.show();
-    QTest::qWaitForWindowExposed(&overlay);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
     for (bool checked : {false, true}) {
       overlay.Switch()->setChecked(checked);
       const QString name = QString("overlay_%1_%2").arg(checked ? "ideal" : "original", language ? "en" : "cn");
@@ -160,7 +160,7 @@ TEST_F(DesignControlsTest, MouseMovesOverTheSectionPanelStayThere) {
   auto* section = new SectionWidget(&view, &blocks_);
   view.resize(600, 300);
   view.show();
-  QTest::qWaitForWindowExposed(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   const QPoint over = section->mapTo(&view, QPoint(2, section->height() - 3));
   ASSERT_EQ(view.childAt(over), section->findChild<QLabel*>());  // the hint under the slider
   for (QWidget* target : {static_cast<QWidget*>(section), view.childAt(over)}) {
@@ -186,7 +186,7 @@ TEST_F(DesignControlsTest, ScreenshotOfTheSectionPanel) {
     section->UpdateSliderMaximum();
     section->UpdateSliderValue();
     backdrop.show();
-    QTest::qWaitForWindowExposed(&backdrop);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
     const QImage shot(SaveScreenshot(backdrop, QString("section_panel_") + (language ? "en" : "cn")));
     // The groove's grey on both sides of the handle in the middle.
     const QRect slider(section->Slider()->mapTo(&backdrop, QPoint()) + QPoint(20, 20), section->Slider()->size());

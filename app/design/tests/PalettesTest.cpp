@@ -14,10 +14,15 @@
 #include "ActionManager.h"
 #include "IniSetting.h"
 #include "design/DesignToolBigWidget.h"
-#include "design/DesignToolButtons.h"
+#include "design/DesignTool.h"
+#include "design/DesignToolBigButton.h"
+#include "design/DesignToolMoreButton.h"
+#include "design/DesignToolReturnButton.h"
+#include "design/DesignToolSmallButton.h"
 #include "design/DesignToolSmallWidget.h"
 #include "design/ViewerToolBigWidget.h"
-#include "design/ViewerToolButtons.h"
+#include "design/ViewerToolButton.h"
+#include "design/ViewerToolMoreButton.h"
 #include "design/ViewerToolSmallWidget.h"
 #include "widgets/tests/WidgetTestUtil.h"
 
@@ -170,7 +175,7 @@ TEST_P(PalettesTest, ScreenshotsOfTheDesignPalettes) {
   for (QWidget* palette : std::initializer_list<QWidget*>{&column, &grid}) {
     palette->adjustSize();
     palette->show();
-    QTest::qWaitForWindowExposed(palette);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
   }
   Hover(column.ToolButtons()[1], true);
   Hover(grid.ToolButtons()[1], true);
@@ -260,7 +265,7 @@ TEST_P(PalettesTest, ScreenshotsOfTheViewerPalettes) {
   actions_->GetAction(4)->setChecked(true);
   backdrop.adjustSize();
   backdrop.show();
-  QTest::qWaitForWindowExposed(&backdrop);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
   const QImage shot(SaveScreenshot(backdrop, QString("viewer_tool_") + GetParam().tag));
   // "grid" checked in both palettes: blue; "comparation" below it light.
   const QPoint offset(20, 20);

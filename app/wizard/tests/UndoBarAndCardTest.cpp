@@ -181,7 +181,7 @@ TEST(UndoBarInitializeButton, SitsBetweenRedoAndSettingOnlyWhileShown) {
   blocks.RegisterGenerator(finalState);
   UndoAndRedoWidget bar(nullptr, &blocks);
   bar.show();
-  QTest::qWaitForWindowExposed(&bar);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
   EXPECT_TRUE(bar.SettingButton()->isHidden());
   const int narrow = 56 + 16 + 56;  // undo and redo alone
   EXPECT_EQ(bar.Layout()->indexOf(bar.InitializeButton()), -1);
@@ -213,7 +213,7 @@ TEST(UndoBarInitializeButton, ScreenshotsOfTheBarWithTheButton) {
     bar.SetInitializeButtonVisible(true);
     EXPECT_EQ(bar.InitializeButton()->text(), language ? "initialize" : "初始化");
     bar.show();
-    QTest::qWaitForWindowExposed(&bar);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     const QImage shot(SaveScreenshot(bar, QString("undo_bar_") + (language ? "en" : "cn")));
     // Undo and redo chips, then the initialize button's fill over the window.
     const QPoint offset(20, 20);
@@ -304,7 +304,7 @@ TEST_F(PatientCardTest, ScreenshotsOfTheCard) {
     PatientInfoWidget card;
     card.UpdatePatientInfo();
     card.show();
-    QTest::qWaitForWindowExposed(&card);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
     const QImage shot(SaveScreenshot(card, QString("patient_card_") + (language ? "en" : "cn")));
     const QPoint offset(20, 20);
     // The white card, the dark name on it, and the light buttons below.

@@ -232,7 +232,7 @@ TEST_F(ViewpointStripTest, ScreenshotOfTheStrip) {
   backdrop.resize(strip_->width() + 20, 44);
   strip_->OnlyLowerButton()->click();
   backdrop.show();
-  QTest::qWaitForWindowExposed(&backdrop);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
   const QImage shot(SaveScreenshot(backdrop, "viewpoint_strip"));
   strip_->setParent(nullptr);
   // Nine buttons 24 px apart; the checked lower-only toggle is blue, the others light chips with dark glyphs.

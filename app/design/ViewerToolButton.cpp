@@ -1,7 +1,6 @@
-#include "design/ViewerToolButtons.h"
+#include "design/ViewerToolButton.h"
 
 #include <QAction>
-#include <QIcon>
 
 #include "ActionManager.h"
 
@@ -15,18 +14,4 @@ ViewerToolButton::ViewerToolButton(int actionId, QWidget* parent, ActionManager*
       "QToolTip{font-size:14px;}");
   if (QAction* action = (actions ? actions : ActionManager::GetInstance())->GetAction(actionId))
     setDefaultAction(action);
-}
-
-ViewerToolMoreButton::ViewerToolMoreButton(QWidget* parent) : QPushButton(parent) {
-  setStyleSheet(
-      "QPushButton{min-width:20px;max-width:20px;background:rgb(102,102,102);border-radius:4px;}"
-      "QPushButton:hover{background:rgb(231,231,231);}"
-      "QPushButton:pressed{background:#FFFFFF;}");
-  setIconSize(QSize(4, 8));
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  UpdateIcon(false);
-}
-
-void ViewerToolMoreButton::UpdateIcon(bool expanded) {
-  setIcon(QIcon(expanded ? ":/images/imageViewerToolMore_expand.svg" : ":/images/imageViewerToolMore_shrink.svg"));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPushButton>
 #include <QToolButton>
 
 class ActionManager;
@@ -12,15 +11,4 @@ class ViewerToolButton : public QToolButton {
 
  public:
   ViewerToolButton(int actionId, QWidget* parent = nullptr, ActionManager* actions = nullptr);
-};
-
-// The narrow bar beside a viewer palette that expands or collapses it.
-class ViewerToolMoreButton : public QPushButton {
-  Q_OBJECT
-
- public:
-  explicit ViewerToolMoreButton(QWidget* parent = nullptr);
-
-  // The expand arrow for true, the shrink arrow for false.
-  void UpdateIcon(bool expanded);
 };
