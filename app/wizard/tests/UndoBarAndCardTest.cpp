@@ -209,20 +209,29 @@ TEST(UndoBarInitializeButton, ScreenshotsOfTheBarWithTheButton) {
   for (int language : {1, 0}) {
     IniSetting::SetLanguage(language);
     FunctionBlockManager blocks;
-    UndoAndRedoWidget bar(nullptr, &blocks);
-    bar.SetInitializeButtonVisible(true);
-    EXPECT_EQ(bar.InitializeButton()->text(), language ? "initialize" : "初始化");
-    bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    const QImage shot(SaveScreenshot(bar, QString("undo_bar_") + (language ? "en" : "cn")));
-    // Undo and redo chips, then the initialize button's fill over the window.
-    const QPoint offset(20, 20);
-    EXPECT_EQ(shot.pixelColor(offset + bar.UndoButton()->pos() + QPoint(4, 20)).red(),
-              shot.pixelColor(offset + bar.RedoButton()->pos() + QPoint(4, 20)).red());
-    EXPECT_LT(shot.pixelColor(offset + bar.UndoButton()->pos() + QPoint(4, 20)).red(), 120);
-    int white = 0;  // the text's and the icon's pixels
+    QWidget backdrop;  // the bar floats over the light 3-D view
+    backdrop.setObjectName("backdrop");
+    backdrop.setStyleSheet("#backdrop{background:rgb(222,226,230);}");
+    auto* bar = new UndoAndRedoWidget(&backdrop, &blocks);
+    bar->SetInitializeButtonVisible(true);
+    bar->move(10, 10);
+    backdrop.resize(bar->width() + 20, bar->height() + 20);
+    EXPECT_EQ(bar->InitializeButton()->text(), language ? "initialize" : "初始化");
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    const QImage shot(SaveScreenshot(backdrop, QString("undo_bar_") + (language ? "en" : "cn")));
+    const QPoint offset(30, 30);
+    auto at = [&](QWidget* button, int x, int y) { return shot.pixelColor(offset + button->pos() + QPoint(x, y)); };
+    // Two equal dark chips, the view between them, and the initialize
+    // button's fill (alpha 170 over the view) with its white text and icon.
+    EXPECT_EQ(at(bar->UndoButton(), 4, 20), at(bar->RedoButton(), 4, 20));
+    EXPECT_LT(at(bar->UndoButton(), 4, 20).red(), 120);
+    EXPECT_EQ(at(bar->RedoButton(), -8, 20), QColor(222, 226, 230));
+    const int expectedRed = (52 * 170 + 222 * (255 - 170)) / 255;
+    EXPECT_NEAR(at(bar->InitializeButton(), 8, 4).red(), expectedRed, 2);
+    int white = 0;
     for (int x = 10; x < 140; ++x)
-      if (shot.pixelColor(offset + bar.InitializeButton()->pos() + QPoint(x, 20)).red() > 200) ++white;
+      if (at(bar->InitializeButton(), x, 20).red() > 200) ++white;
     EXPECT_GT(white, 5);
   }
   IniSetting::SetLanguage(1);
