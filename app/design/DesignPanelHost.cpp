@@ -64,14 +64,14 @@ void DesignPanelHost::CreateBiteAndCapPanels() {
 
 void DesignPanelHost::CreateToolPanels() {
   QWidget* view = m_context.view;
-  m_designToolSmall = new DesignToolSmallWidget(view);
+  m_designToolSmall = new DesignToolSmallWidget(view, m_context.actions);
   m_treatmentPlay = new TreatmentPlayWidget(view);
   m_adjustFacc = new AdjustFACCWidget(view);
   m_treatmentStep = new TreatmentStepWidget(view);
-  m_viewerToolSmall = new ViewerToolSmallWidget(view);
-  m_viewerToolBig = new ViewerToolBigWidget(view);
+  m_viewerToolSmall = new ViewerToolSmallWidget(view, m_context.actions);
+  m_viewerToolBig = new ViewerToolBigWidget(view, m_context.actions);
   m_saveTarget = new SaveTargetFramelessWidget(nullptr);
-  m_designToolBig = new DesignToolBigWidget(view);
+  m_designToolBig = new DesignToolBigWidget(view, m_context.actions);
   m_extract = QSharedPointer<ExtractFramelessWidget>(new ExtractFramelessWidget(nullptr));
 }
 
@@ -81,7 +81,7 @@ void DesignPanelHost::CreateFloatingPanels() {
   m_movementTable = new MovementAmountFramelessWidget(nullptr);
   m_toothWidth = new ToothWidthFramelessWidget(nullptr);
   m_attachment = new AttachmentWidget(view);
-  m_overlay = new OverlayWidget(view);
+  m_overlay = new OverlayWidget(view, m_context.blocks);
   m_newAiAlign = new NewAiAlignWidget(view);
   m_archSetting = new AiDentalArchSettingWidget(view);
   m_archAdjust = new AiDentalArchAdjustWidget(view);
@@ -89,7 +89,7 @@ void DesignPanelHost::CreateFloatingPanels() {
   m_iprSetting = new IPRSettingWidget(view);
   m_iprOrGapValues = new IPROrGapValueSetting(view);
   m_adjustCoordinateSystem = new AdjustCoordinateSystemFramelessWidget(nullptr);
-  m_section = new SectionWidget(view);
+  m_section = new SectionWidget(view, m_context.blocks);
 }
 
 void DesignPanelHost::InitAxisConnections() {

@@ -108,7 +108,7 @@ void DesignPanelHost::OnSection(bool on) {
     m_section->UpdateSliderMaximum();
     m_section->UpdateSliderValue();
     m_section->UpdateWindowWidth();
-    // MoveToothFB::GetSelectedTooth: the block offers no selection yet.
+    if (MoveToothFB* move = MoveBlock(); move && move->GetSelectedTooth()) m_section->UpdateRightWidthPercent();
     m_section->show();
     return;
   }

@@ -14,6 +14,7 @@
 #include "design/AttachmentWidget.h"
 #include "design/BoltonFramelessWidget.h"
 #include "design/DesignToolSmallWidget.h"
+#include "design/ViewerToolSmallWidget.h"
 #include "design/JawJumpWidget.h"
 #include "design/MovementAmountFramelessWidget.h"
 #include "design/ToothWidthFramelessWidget.h"
@@ -215,7 +216,7 @@ TEST_F(ActionHandlerTest, NextWhileBusyIsIgnored) {
 TEST_F(ActionHandlerTest, HiddenFloatingWindowsComeBackExactly) {
   ShowWindow();
   QWidget* bolton = window_->Design()->Bolton();   // no parent
-  auto* palette = Panel<DesignToolSmallWidget>();  // no object name
+  auto* palette = Panel<ViewerToolSmallWidget>();  // no object name
   auto* jawJump = Panel<JawJumpWidget>();
   ASSERT_TRUE(palette->objectName().isEmpty());
   bolton->show();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 #include <filesystem>
@@ -158,8 +159,9 @@ TEST_F(CaseEntryTest, ScansOnlyCaseStartsTheWizard) {
 }
 
 TEST_F(CaseEntryTest, EmptyPathOnlyRefreshesAndRequests) {
+  CurrentCaseStore::GetInstance().SetPatientName("Lin Mei");
   Enter(QString(), "E1");
-  EXPECT_EQ(window_->Wizard()->PatientInfo()->UpdateCount(), 1);
+  EXPECT_EQ(window_->Wizard()->PatientInfo()->NameLabel()->text(), "Lin Mei");
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 0);
   EXPECT_TRUE(Data()->GetCaseId().empty());
   for (FunctionBlockType type : {FB_ORIENTATION, FB_AI_PROCESS, FB_MOVE_TOOTH}) EXPECT_FALSE(IsOpen(type)) << type;

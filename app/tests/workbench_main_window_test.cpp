@@ -515,20 +515,27 @@ TEST_F(WorkbenchTest, ScreenshotOfTheEmptyWorkbench) {
   const QString path = QString::fromStdString(molvra::test::OutputDir()) + "/workbench_empty.png";
   EXPECT_TRUE(image.save(path));
 
-  // The whole window, an empty scene, and the patient card's icon on it.
+  // The whole window, an empty scene, and on it only the patient card's
+  // icon, the viewpoint strip and the undo bar.
   ASSERT_EQ(image.size(), QSize(1000, 700));
   const QColor background = image.pixelColor(500, 350);
-  QWidget* card = window_->Wizard()->PatientInfoSmall();
-  const QRect cardRect(card->mapTo(window_.get(), QPoint(0, 0)), card->size());
-  int inCard = 0, inScene = 0;
+  const QList<QWidget*> panels{window_->Wizard()->PatientInfoSmall(), window_->Wizard()->Viewpoint(),
+                               window_->Wizard()->UndoRedo()};
+  QVector<int> inPanel(panels.size(), 0);
+  int inScene = 0;
   for (int y = 0; y < image.height(); y += 2) {
     for (int x = 0; x < image.width(); x += 2) {
       if (image.pixelColor(x, y) == background) continue;
-      (cardRect.contains(x, y) ? inCard : inScene)++;
+      int i = 0;
+      while (i < panels.size() &&
+             !QRect(panels[i]->mapTo(window_.get(), QPoint(0, 0)), panels[i]->size()).contains(x, y))
+        ++i;
+      (i < panels.size() ? inPanel[i] : inScene)++;
     }
   }
-  EXPECT_GT(inCard, 10) << "no patient card icon in " << path.toStdString();
-  EXPECT_EQ(inScene, 0) << "something drawn outside the patient card in " << path.toStdString();
+  for (int i = 0; i < panels.size(); ++i)
+    EXPECT_GT(inPanel[i], 10) << panels[i]->metaObject()->className() << " not drawn in " << path.toStdString();
+  EXPECT_EQ(inScene, 0) << "something drawn outside the panels in " << path.toStdString();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void WizardPanelHost::Repair(Call&& call) {
 
 void WizardPanelHost::CreateViewpointPanels() {
   QWidget* view = m_context.view;
-  m_viewpoint = new ViewpointControlWidget(view);
+  m_viewpoint = new ViewpointControlWidget(view, m_context.blocks, m_context.actions);
   m_patientInfo = new PatientInfoWidget(view);
 }
 
@@ -51,7 +51,7 @@ void WizardPanelHost::CreateViewpointPanels() {
 // so the order is kept.
 void WizardPanelHost::CreatePanels() {
   QWidget* view = m_context.view;
-  m_undoRedo = new UndoAndRedoWidget(view);
+  m_undoRedo = new UndoAndRedoWidget(view, m_context.blocks);
   m_stateViews = StateViewManager::GetInstance();
   m_btnTemp = new QPushButton(view);
   m_trimToolbar = new TrimModelToolbarWidget(view);

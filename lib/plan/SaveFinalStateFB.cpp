@@ -1,5 +1,7 @@
 #include "plan/SaveFinalStateFB.h"
 
+#include "core/ConsoleLog.h"
+
 SaveFinalStateFB::SaveFinalStateFB() { m_type = FB_SAVE_FINAL_STATE; }
 
 SaveFinalStateFB::~SaveFinalStateFB() = default;
@@ -7,3 +9,5 @@ SaveFinalStateFB::~SaveFinalStateFB() = default;
 void SaveFinalStateFB::OnFBOpen() {}
 
 void SaveFinalStateFB::OnFBClose() {}
+
+void SaveFinalStateFB::RecoveryInitialEnvironmentState() { LOG_INFO("does nothing yet"); }

@@ -11,3 +11,5 @@ void StateCompareFB::OnFBOpen() {}
 void StateCompareFB::OnFBClose() {}
 
 void StateCompareFB::SetArchTrans() { LOG_INFO("does nothing yet"); }
+
+void StateCompareFB::SetState(int state) { LOG_INFO("state ", state, ": does nothing yet"); }
