@@ -423,14 +423,17 @@ void MoveArchFB::TranslateArchWithInputDistance(ArchType, ArchMoveType type, std
     LOG_WARNING("no jaw position in the typed text: ", e.what());
     return;
   }
-  CVector3d axes[3];
-  GetCurMoveCoordinate(axes[0], axes[1], axes[2]);
   const CVector3d& p = m_archPosition[m_selectedArch];
   double distance = 0.0;
   if (type <= 1) distance = value - p[0];
   if (type == 2 || type == 3) distance = value - p[2];
   if (type >= 4) distance = (m_selectedArch == kUpperArch ? value : -value) - p[1];
-  TranslateArch(axes[type / 2].UnitVector(), float(distance));
+  // The shown values are the jaw position's world x, z and -y. Moving along
+  // the shown value's own direction lands the jaw on the typed value and keeps
+  // the other two, whatever way the mouth frame or the jaw is turned (with the
+  // frame in its first orientation this is the frame's own axis).
+  static const CVector3d kShown[3] = {CVector3d(1, 0, 0), CVector3d(0, 0, 1), CVector3d(0, -1, 0)};
+  TranslateArch(kShown[type / 2], float(distance));
   RenderIfShown();
 }
 

@@ -115,6 +115,31 @@ TEST_F(ArchMoveTest, StepsAndTypedPositions) {
   }
 }
 
+// The case's mouth frame is turned against the world (its second axis runs
+// along world y), so a move along the frame's axes would not land the jaw on
+// the typed second or third value.
+TEST_F(ArchMoveTest, TypedSecondAndThirdValuesAreWhereTheJawLands) {
+  struct Row {
+    ToothID tooth;
+    ArchMoveType type;
+    const char* text;
+    int field;  // 1 second, 2 third
+  };
+  for (const Row& row : {Row{9, ARCH_MOVE_Y_POSITIVE, "0.75", 1}, Row{9, ARCH_MOVE_Z_POSITIVE, "-0.40", 2},
+                         Row{24, ARCH_MOVE_Y_NEGATIVE, "-1.25", 1}, Row{24, ARCH_MOVE_Z_NEGATIVE, "0.60", 2}}) {
+    SCOPED_TRACE(std::string(row.text) + " on tooth " + std::to_string(row.tooth));
+    DoubleClickTooth(row.tooth);
+    jaw->Reset();
+    jaw->TranslateArchWithInputDistance(kBothArch, row.type, row.text);
+    ASSERT_FALSE(infos.infos.empty());
+    const ArchMoveInfo& shown = infos.infos.back();
+    EXPECT_EQ(row.field == 1 ? shown.second : shown.third, row.text);
+    // The other two values stay where they were.
+    EXPECT_EQ(shown.first, "0.00");
+    EXPECT_EQ(row.field == 1 ? shown.third : shown.second, "0.00");
+  }
+}
+
 TEST_F(ArchMoveTest, TurnsAboutTheJawsOwnPosition) {
   DoubleClickTooth(9);
   jaw->TranslateArch(CVector3d(1, 0, 0), 5.0f);
