@@ -21,6 +21,11 @@
 
 #include "core/ConsoleLog.h"
 
+// Text actors measure and draw through the FreeType text renderer, which
+// registers itself only when its module is initialised.
+#include <vtkAutoInit.h>
+VTK_MODULE_INIT(vtkRenderingFreeType);
+
 namespace {
 
 // Degrees about z of the default label direction, by tooth id.
