@@ -58,7 +58,10 @@ class IprBlockTest : public ::testing::Test {
     molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_2600");
     mouth = scene.data.GetMouthObject();
     for (ToothID id = 1; id <= 32; ++id)
-      if (ToothObject* tooth = mouth->GetToothObject(id)) scene.Show(tooth);
+      if (ToothObject* tooth = mouth->GetToothObject(id)) {
+        scene.Show(tooth);
+        tooth->GetToothActor()->VisibilityOn();  // the plan stage shows every tooth
+      }
     for (ArchType jaw : {kUpperArch, kLowerArch}) {
       plan->GetTreatmentPlanObject(jaw)->SetData(&scene.data, mouth);
       plan->SetStepNum(jaw, 6);
