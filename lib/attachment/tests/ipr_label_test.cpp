@@ -206,4 +206,19 @@ TEST_F(IprLabelTest, DestructionRemovesEveryPart) {
   EXPECT_EQ(scene.Renderer()->GetViewProps()->GetNumberOfItems(), before);
 }
 
+// The value text uses the installed CJK font found through fontconfig, never
+// a font file relative to the folder the program starts from.
+TEST_F(IprLabelTest, TextUsesTheInstalledFontFile) {
+  auto label = Make(8, CVector3d());
+  vtkTextProperty* property = label->GetTextActor()->GetTextProperty();
+  const std::string& font = IprObject::LabelFontFile();
+  ASSERT_FALSE(font.empty()) << "fonts-wqy-microhei is installed by the setup";
+  EXPECT_EQ(property->GetFontFamily(), VTK_FONT_FILE);
+  EXPECT_EQ(std::string(property->GetFontFile()), font);
+  EXPECT_TRUE(std::filesystem::path(font).is_absolute());
+  EXPECT_NE(font.find("wqy"), std::string::npos);
+  EXPECT_EQ(property->GetFontSize(), 25);
+  EXPECT_TRUE(property->GetBold());
+}
+
 }  // namespace
