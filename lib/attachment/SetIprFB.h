@@ -93,6 +93,9 @@ class MOLVRALIB_API SetIprFB : public AbstractFunctionBlock {
   void ComputeMidpointOfFALineWithTwoAdjacentTeeth(ArchType arch);
   CVector3d ComputeRemoteTeethMiddlePoint(ArchType arch);
   void SetOneItemPosition(ToothID key);
+  // The pair's signed distance at the plan's last stage, overlaps rounded;
+  // 0 without stages, NaN when either tooth has no placement at that stage
+  // (the pair then gets no overlap value).
   double ComputeTwoTeethCollisionSumValue(ArchType arch, ToothObject* tooth, ToothObject* next);
   void ComputeCollisionSumValueWhenModuleIsOpened(ArchType arch);
   void AutoSetIpr(ArchType arch);
