@@ -1,7 +1,7 @@
 // IPR on one jaw of 16 teeth (15 adjacent pairs, crowns of about 20,000
 // triangles), the plan's last stage moving each tooth a little: the overlap
-// work the block does on open and on every jaw-visibility refresh, its peer
-// the bare mesh distances on the same placed pairs (trees built once for
+// work the block does on open and on every jaw-visibility refresh (alone,
+// and the whole refresh), its peer the bare mesh distances on the same placed pairs (trees built once for
 // both), and one click on an up triangle that stores a value, the plan write
 // included, reported as p50 and p95.
 #include <algorithm>
@@ -136,6 +136,14 @@ void BM_JawOverlaps(benchmark::State& state) {
   state.counters["overlaps"] = static_cast<double>(c.block->GetCollisionSums(kUpperArch).size());
 }
 BENCHMARK(BM_JawOverlaps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole refresh a jaw-visibility change makes while the block is open:
+// the overlaps again, the step's labels, re-placement and a render.
+void BM_ArchVisibleRefresh(benchmark::State& state) {
+  Case& c = TheCase();
+  for (auto _ : state) c.block->OnArchVisible(kUpperArch);
+}
+BENCHMARK(BM_ArchVisibleRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PeerBareDistances(benchmark::State& state) {
   Case& c = TheCase();
