@@ -1,9 +1,9 @@
 // IPR on one jaw of 16 teeth (15 adjacent pairs, crowns of about 20,000
 // triangles), the plan's last stage moving each tooth a little: the overlap
 // work the block does on open and on every jaw-visibility refresh (alone,
-// and the whole refresh), its peer the bare mesh distances on the same placed pairs (trees built once for
-// both), and one click on an up triangle that stores a value, the plan write
-// included, reported as p50 and p95.
+// and the whole refresh), its peer the bare mesh distances on the same
+// placed pairs (trees built once for both), and one click on an up triangle
+// that stores a value, the plan write included, reported as p50 and p95.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
