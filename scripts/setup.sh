@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
   qtwebengine5-dev libqt5webchannel5-dev libqt5sql5-sqlite
-  libvtk9-dev libvtk9-qt-dev mpi-default-dev
+  libvtk9-dev libvtk9-qt-dev mpi-default-dev libfontconfig-dev
   libopencv-dev rapidjson-dev libjsoncpp-dev libquazip5-dev libopenctm-dev
   libopenmesh-dev libflann-dev liblz4-dev libeigen3-dev
   libcgal-dev libgmp-dev libmpfr-dev libtbb-dev

@@ -1,6 +1,6 @@
 // Draws the relabelling overlay's pictures into <folder>/images/toothid/:
 // label plates, candidate plate, type buttons (plain and chosen), type
-// pictures and the delete button, each in a plain and an "Eng" set where the
+// pictures, the delete button and the IPR label parts, each in a plain and an "Eng" set where the
 // program looks for one. Shapes only, no text: the numbers are drawn by the
 // program itself.
 #include <cmath>
@@ -157,6 +157,35 @@ Canvas TypePicture(int type, bool eng) {
   return c;
 }
 
+// y grows upwards, so an apex "up" has the larger y.
+Shape Triangle(double w, double h, bool up) {
+  return [=](double x, double y) {
+    const double t = up ? y / h : 1 - y / h;  // 0 at the base, 1 at the apex
+    return t >= 0 && t <= 1 && std::fabs(x - w / 2) <= (1 - t) * w / 2;
+  };
+}
+
+// The IPR label: a plate with room for the value between the two arrows.
+Canvas IprPlate() {
+  Canvas c(56, 64);
+  c.Paint(RoundRect(0, 0, 56, 64, 8), {0.55, 0.60, 0.65, 1});
+  c.Paint(RoundRect(2, 2, 54, 62, 7), kWhite);
+  return c;
+}
+
+Canvas IprArrow(bool up) {
+  Canvas c(16, 10);
+  c.Paint(Triangle(16, 10, up), {0.25, 0.45, 0.70, 1});
+  return c;
+}
+
+Canvas StateButton(const Colour& colour) {
+  Canvas c(20, 20);
+  c.Paint(Disc(10, 10, 9.5), kWhite);
+  c.Paint(Disc(10, 10, 7.5), colour);
+  return c;
+}
+
 Canvas DeleteButton(bool eng) {
   Canvas c(64, 64);
   c.Paint(Disc(32, 32, 30), {0.85, 0.20, 0.20, 1});
@@ -196,5 +225,10 @@ int main(int argc, char** argv) {
   }
   write(DeleteButton(false), "Delete.png");
   write(DeleteButton(true), "Eng_Delete.png");
+  write(IprPlate(), "ipr.png");
+  write(IprArrow(true), "upTriangle.png");
+  write(IprArrow(false), "lowerTriangle.png");
+  write(StateButton({0.15, 0.70, 0.25, 1}), "green.png");
+  write(StateButton({0.85, 0.15, 0.15, 1}), "red.png");
   return ok ? 0 : 1;
 }
