@@ -1,6 +1,8 @@
 #include "wizard/ActorShading.h"
 
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkImageData.h>
 #include <vtkJPEGReader.h>
 #include <vtkNew.h>
@@ -56,6 +58,23 @@ void EnsurePointNormals(vtkOpenGLPolyDataMapper* mapper) {
   mesh->GetPointData()->SetNormals(out->GetPointData()->GetNormals());
 }
 
+// The replacements read the mesh's normals, and a block may later hand the
+// mapper a mesh without them (the gum is rebuilt as teeth move): the shader
+// would not compile and VTK's mapper crashes on the missing program. The
+// mapper announces the end of its input update before it builds its shaders.
+void EnsureNormalsBeforeDraw(vtkObject* caller, unsigned long, void*, void*) {
+  if (auto* mapper = vtkOpenGLPolyDataMapper::SafeDownCast(caller)) EnsurePointNormals(mapper);
+}
+
+vtkCallbackCommand* NormalsGuard() {
+  static vtkSmartPointer<vtkCallbackCommand> guard = [] {
+    auto command = vtkSmartPointer<vtkCallbackCommand>::New();
+    command->SetCallback(&EnsureNormalsBeforeDraw);
+    return command;
+  }();
+  return guard;
+}
+
 vtkSmartPointer<vtkTexture> EnvironmentTexture(const std::string& path) {
   auto texture = vtkSmartPointer<vtkTexture>::New();
   texture->InterpolateOn();
@@ -88,6 +107,8 @@ bool ShadeActor(vtkActor* actor, const std::string& texturePath, bool toothColou
   property->SetSpecularPower(16);
   actor->SetTexture(EnvironmentTexture(texturePath));
   EnsurePointNormals(mapper);
+  if (!mapper->HasObserver(vtkCommand::EndEvent, NormalsGuard()))
+    mapper->AddObserver(vtkCommand::EndEvent, NormalsGuard());
   for (const Replacement& r : kReplacements) shaders->AddShaderReplacement(r.shader, r.tag, true, r.text, false);
   return true;
 }

@@ -154,6 +154,19 @@ TEST_F(ShadingTest, MissingImageAndMissingNormalsStillDraw) {
   }
 }
 
+// A block may later hand the mapper a new mesh without normals (the gum is
+// rebuilt when teeth move): the shaded actor is still drawn.
+TEST_F(ShadingTest, AMeshReplacedAfterShadingStillDraws) {
+  vtkSmartPointer<vtkActor> actor = Show(Sphere(true));
+  ASSERT_TRUE(ShadeActor(actor, Texture(), true));
+  const std::vector<unsigned char> shaded = Picture("shading-before-replace");
+  vtkSmartPointer<vtkPolyData> replacement = Sphere(false);
+  vtkPolyDataMapper::SafeDownCast(actor->GetMapper())->SetInputData(replacement);
+  const std::vector<unsigned char> replaced = Picture("shading-after-replace");
+  EXPECT_TRUE(m_errors.errors.empty()) << m_errors.First();
+  EXPECT_GT(LitPixels(replaced), 10000);
+}
+
 TEST_F(ShadingTest, ActorsWithoutAPolyDataMapperAreLeftAlone) {
   vtkNew<vtkActor> bare;
   EXPECT_FALSE(ShadeActor(bare, Texture(), true));
