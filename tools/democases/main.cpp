@@ -105,8 +105,11 @@ QJsonObject CaseRecord(const QString& id, const QString& name, int status, const
 // scanner gives them, so that they segment. They are written in the scanner's
 // frame the orientation step starts from (incisors toward +y, the upper jaw's
 // crowns toward -z, the patient's right at +x): the generator's mouth frame
-// (x, y, z) turned by (x, y, z) -> (-x, z, y).
+// (x, y, z) turned by (x, y, z) -> (-x, z, y). The upper jaw sits above the
+// lower one as a bite is scanned, which is what tells the orientation step
+// which way is up.
 vtkSmartPointer<vtkPolyData> FusedScan(int arch) {
+  constexpr double kUpperLift = 12.0;
   molvra::test::FusedJawOptions options;
   options.arch = arch;
   options.triangles = kJawTriangles;
@@ -114,7 +117,7 @@ vtkSmartPointer<vtkPolyData> FusedScan(int arch) {
   for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
     double p[3];
     mesh->GetPoint(i, p);
-    mesh->GetPoints()->SetPoint(i, -p[0], p[2], p[1]);
+    mesh->GetPoints()->SetPoint(i, -p[0], p[2], p[1] + (arch == 0 ? kUpperLift : 0.0));
   }
   return mesh;
 }
