@@ -187,8 +187,9 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
     if (vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id)) shaded += actor->GetTexture() != nullptr;
   }
   std::cout << teeth << " teeth, " << shaded << " shaded" << std::endl;
-  // The gum simulation of these scans gives meshes too small to be kept, so
-  // whether the initial gum files exist is only reported here.
+  // The gum simulation of these scans makes no gum (the last molar's gingiva
+  // line crosses the margin round it), so whether the initial gum files
+  // exist is only reported here.
   for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
     std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
               << " written" << std::endl;
@@ -237,6 +238,7 @@ TEST_F(WizardFlowTest, DemoScansCaseWithProposedSeedsFromOrientationToDesign) {
   for (ToothID id = 2; id <= 31; ++id)
     if (id != 16 && id != 17 && !Data()->GetMouthObject()->GetToothObject(id)) missing.push_back(id);
   EXPECT_TRUE(missing.empty()) << missing.size() << " crowns not cut, the first " << ToothIDToFDI(missing[0]);
+  // No gum is made for these jaws yet either (see above): only reported.
   for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
     std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
               << " written" << std::endl;
