@@ -79,6 +79,61 @@ std::vector<cv::Point2d> HalfCurve(const cv::Mat& mask, const cv::Point2d& centr
   return points;
 }
 
+// One side's crowns by the mean widths along the arch curve, from the
+// midline outward.
+void SplitByWidths(const cv::Mat& mask, const cv::Point2d& centre, bool left, std::vector<Tooth>& teeth) {
+  const std::vector<cv::Point2d> curve = HalfCurve(mask, centre, left);
+  if (curve.size() < 2) return;
+  std::vector<double> arc(1, 0.0);
+  for (std::size_t i = 1; i < curve.size(); ++i) arc.push_back(arc.back() + cv::norm(curve[i] - curve[i - 1]));
+  double total = 0;
+  for (double w : kCrownWidths) total += w;
+  double start = 0;
+  for (std::size_t k = 0; k < kCrownWidths.size(); ++k) {
+    const double width = arc.back() * kCrownWidths[k] / total;
+    const double middle = start + width / 2;
+    start += width;
+    const auto it = std::lower_bound(arc.begin(), arc.end(), middle);
+    const std::size_t i = std::min<std::size_t>(it - arc.begin(), curve.size() - 1);
+    const int label = static_cast<int>(k) + (left ? 1 : 9);
+    teeth.push_back({label, curve[i].x, curve[i].y, std::max(2.0, width * 0.3)});
+  }
+}
+
+struct Crown {
+  cv::Point2d middle;
+  double area = 0;
+};
+
+// The crowns as the picture shows them: the gum faces the view and shades
+// bright, the crowns' sides and the grooves round them shade darker. Each
+// crown is the dark region inside its groove, its brighter top filled in; a
+// thin bright line of gum keeps neighbours apart.
+std::vector<Crown> DarkCrowns(const cv::Mat& grey, const cv::Mat& mask) {
+  std::vector<unsigned char> inside;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      if (mask.at<unsigned char>(y, x)) inside.push_back(grey.at<unsigned char>(y, x));
+  std::vector<Crown> crowns;
+  if (inside.empty()) return crowns;
+  std::nth_element(inside.begin(), inside.begin() + inside.size() / 2, inside.end());
+  const int gum = inside[inside.size() / 2];
+  cv::Mat dark = (grey < gum - 30) & mask;
+  std::vector<std::vector<cv::Point>> outlines;
+  cv::findContours(dark.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+  cv::Mat filled = cv::Mat::zeros(grey.size(), CV_8U);
+  cv::drawContours(filled, outlines, -1, cv::Scalar(255), cv::FILLED);
+  cv::erode(filled, filled, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+  cv::Mat labels, stats, centroids;
+  const int count = cv::connectedComponentsWithStats(filled, labels, stats, centroids, 8);
+  for (int i = 1; i < count; ++i) {
+    const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+    if (area < 30) continue;  // specks of shading, not crowns
+    crowns.push_back({cv::Point2d(centroids.at<double>(i, 0), centroids.at<double>(i, 1)), area});
+  }
+  return crowns;
+}
+
 std::vector<Tooth> FindTeeth(const cv::Mat& grey) {
   cv::Mat mask = grey > 12;
   std::vector<cv::Point> on;
@@ -89,22 +144,25 @@ std::vector<Tooth> FindTeeth(const cv::Mat& grey) {
   // Rows are the window's rows, bottom first, and the incisors are at the
   // top of the window: the back edge is the lowest row index.
   const cv::Point2d centre(box.x + box.width / 2.0, box.y);
+  const std::vector<Crown> crowns = DarkCrowns(grey, mask);
   for (bool left : {true, false}) {
-    const std::vector<cv::Point2d> curve = HalfCurve(mask, centre, left);
-    if (curve.size() < 2) continue;
-    std::vector<double> arc(1, 0.0);
-    for (std::size_t i = 1; i < curve.size(); ++i) arc.push_back(arc.back() + cv::norm(curve[i] - curve[i - 1]));
-    double total = 0;
-    for (double w : kCrownWidths) total += w;
-    double start = 0;
-    for (std::size_t k = 0; k < kCrownWidths.size(); ++k) {
-      const double width = arc.back() * kCrownWidths[k] / total;
-      const double middle = start + width / 2;
-      start += width;
-      const auto it = std::lower_bound(arc.begin(), arc.end(), middle);
-      const std::size_t i = std::min<std::size_t>(it - arc.begin(), curve.size() - 1);
+    // This side's crowns from the midline outward, by their angle round the
+    // back edge's middle.
+    std::vector<std::pair<double, Crown>> side;
+    for (const Crown& crown : crowns) {
+      const cv::Point2d d = crown.middle - centre;
+      if ((d.x < 0) != left) continue;
+      side.emplace_back(std::fabs(std::atan2(d.y, d.x) - kPi / 2), crown);
+    }
+    if (side.size() != kCrownWidths.size()) {
+      SplitByWidths(mask, centre, left, teeth);
+      continue;
+    }
+    std::sort(side.begin(), side.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < side.size(); ++k) {
+      const Crown& crown = side[k].second;
       const int label = static_cast<int>(k) + (left ? 1 : 9);
-      teeth.push_back({label, curve[i].x, curve[i].y, std::max(2.0, width * 0.3)});
+      teeth.push_back({label, crown.middle.x, crown.middle.y, std::max(2.0, 0.6 * std::sqrt(crown.area / kPi))});
     }
   }
   return teeth;

@@ -1,6 +1,7 @@
 // molvra-demo-cases <source store> <output store>: the demo store the run
 // command serves: the sample store of the sources plus two realistic cases
-// generated from the test data, a scans-only case (2001) and a designed case
+// generated from the test data, a scans-only case (2001, crowns fused into the
+// gum) and a designed case
 // (2002). The build runs it, so no mesh files are kept in the sources.
 #include <QByteArray>
 #include <QDir>
@@ -14,12 +15,17 @@
 #include <cstdio>
 #include <string>
 
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "net/CaseFileType.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
+#include "tests/support/FusedJaw.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
@@ -95,6 +101,34 @@ QJsonObject CaseRecord(const QString& id, const QString& name, int status, const
                      {"schemes", QJsonArray()}};
 }
 
+// The scans-only case's jaws have their crowns fused into the gum, as a
+// scanner gives them, so that they segment. They are written in the scanner's
+// frame the orientation step starts from (incisors toward +y, the upper jaw's
+// crowns toward -z, the patient's right at +x): the generator's mouth frame
+// (x, y, z) turned by (x, y, z) -> (-x, z, y). The upper jaw sits above the
+// lower one as a bite is scanned, which is what tells the orientation step
+// which way is up.
+vtkSmartPointer<vtkPolyData> FusedScan(int arch) {
+  constexpr double kUpperLift = 12.0;
+  molvra::test::FusedJawOptions options;
+  options.arch = arch;
+  options.triangles = kJawTriangles;
+  vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeFusedJaw(options).mesh;
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    mesh->GetPoints()->SetPoint(i, -p[0], p[2], p[1] + (arch == 0 ? kUpperLift : 0.0));
+  }
+  return mesh;
+}
+
+bool WriteFusedScans(const std::string& folder) {
+  QDir().mkpath(QString::fromStdString(folder));
+  molvra::test::WriteStl(FusedScan(0), folder + "/s0.stl");
+  molvra::test::WriteStl(FusedScan(1), folder + "/x0.stl");
+  return true;
+}
+
 bool WriteScansOnly(const std::string& folder) {
   QDir().mkpath(QString::fromStdString(folder));
   molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(kJawTriangles, 0).mesh, folder + "/s0.stl");
@@ -153,7 +187,7 @@ int main(int argc, char* argv[]) {
   }
   const QString work = output + "/.generated";
   QDir(work).removeRecursively();
-  if (!WriteScansOnly((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString())) {
+  if (!WriteFusedScans((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString())) {
     std::fprintf(stderr, "molvra-demo-cases: the sample cases were not written\n");
     return 1;
   }

@@ -1,5 +1,6 @@
 // The demo tooth-detection service through the real client, on the demo
-// store's scans-only case placed as the orientation step leaves it.
+// store's scans-only case (crowns fused into the gum) placed as the
+// orientation step leaves it.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include "prepare/ProgressInfo.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
+#include "tests/support/FusedJaw.h"
 #include "tests/support/TestOutput.h"
 #include "wizard/TrimModelStateView.h"
 #include "tests/support/OrientedJaws.h"
@@ -39,15 +41,14 @@ vtkSmartPointer<vtkPolyData> ReadScan(const QString& prefix) {
   return reader->GetOutput();
 }
 
-double Distance(vtkPolyData* mesh, const CVector3d& p) {
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(mesh);
-  locator->BuildLocator();
+// The crown a point lies on: the label of the scan's nearest cell (the scans
+// keep the generator's cells in order).
+int CrownAt(vtkCellLocator* locator, const std::vector<int>& labels, const CVector3d& p) {
   double closest[3], d2 = 0;
-  vtkIdType cell = 0;
+  vtkIdType cell = -1;
   int sub = 0;
-  locator->FindClosestPoint(p.Data(), closest, cell, sub, d2);
-  return std::sqrt(d2);
+  locator->FindClosestPoint(const_cast<double*>(p.Data()), closest, cell, sub, d2);
+  return cell >= 0 && cell < static_cast<vtkIdType>(labels.size()) && d2 < 1e-4 ? labels[cell] : 0;
 }
 
 TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
@@ -55,11 +56,8 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
   ASSERT_TRUE(scans[0] && scans[1]) << "the demo store's case 2001";
   vtkSmartPointer<vtkTransform> placements[2];
   molvra::test::OrientationPlacements(scans[0], scans[1], placements);
-  molvra::test::OrientedJaws truth;  // the generator's teeth of the same scans
-  for (int arch = 0; arch < 2; ++arch) {
-    truth.jaw[arch] = molvra::test::MakeSyntheticJaw(200000, arch);
-    truth.placement[arch] = placements[arch];
-  }
+  molvra::test::OrientedJaws placed;
+  for (int arch = 0; arch < 2; ++arch) placed.placement[arch] = placements[arch];
 
   CaseServerProcess server;
   ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
@@ -67,7 +65,17 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
   const QString url = BuildToothDetectUrl(ToothDetectServiceUrl(), ToothDetectTimeoutMs());
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     SCOPED_TRACE(arch);
-    vtkSmartPointer<vtkPolyData> mesh = truth.Placed(arch, scans[arch]);
+    // The generator's jaw the scan was made from, with its crowns' labels.
+    molvra::test::FusedJawOptions options;
+    options.arch = arch == kUpperArch ? 0 : 1;
+    options.triangles = 200000;
+    const molvra::test::FusedJaw truth = molvra::test::MakeFusedJaw(options);
+    ASSERT_EQ(truth.mesh->GetNumberOfCells(), scans[arch]->GetNumberOfCells());
+    vtkSmartPointer<vtkPolyData> mesh = placed.Placed(arch, scans[arch]);
+    auto locator = vtkSmartPointer<vtkCellLocator>::New();
+    locator->SetDataSet(mesh);
+    locator->BuildLocator();
+
     std::vector<ToothDetection> detections;
     const CVector3d direction = DetectionViewDirection(arch);
     ASSERT_TRUE(RequestToothDetection(url, mesh, detections, direction.Data(), arch));
@@ -75,11 +83,9 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
     int onNamed = 0;
     for (const ToothDetection& detection : detections) {
       const ToothID named = FDIToToothID(std::atoi(detection.name.c_str()));
-      const auto tooth = truth.jaw[arch].teeth.find(named);
-      const bool onIt = tooth != truth.jaw[arch].teeth.end() &&
-                        Distance(truth.Placed(arch, tooth->second.crown), detection.point) < 0.01;
-      onNamed += onIt;
-      if (!onIt) std::cout << detection.name << " is not on its crown\n";
+      const int on = CrownAt(locator, truth.cellLabels, detection.point);
+      onNamed += on == named;
+      if (on != named) std::cout << detection.name << " lies on " << (on ? ToothIDToFDI(on) : 0) << "\n";
     }
     std::cout << "jaw " << arch << ": " << onNamed << " of " << detections.size()
               << " seeds on the crown their name gives" << std::endl;

@@ -131,12 +131,11 @@ void WizardFixture::Enter(const std::string& folder) {
   window_->EnterCaseDividing(path);
 }
 
-void WizardFixture::ClickUpperIncisor(int jawTriangles) {
+void WizardFixture::ClickUpperIncisor(const CVector3d& scanTip) {
   FunctionBlockManager* blocks = FunctionBlockManager::GetInstance();
   RenderWindowManager* view = blocks->GetRenderWindowManager();
   vtkActor* jaw = blocks->GetMolvraData()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchActor();
-  const molvra::test::SyntheticJaw upper = molvra::test::MakeSyntheticJaw(jawTriangles, 0);
-  const CVector3d tip = Map(jaw, upper.teeth.at(8).tip, 1);
+  const CVector3d tip = Map(jaw, scanTip, 1);
   const CVector3d from = Map(jaw, CVector3d(0, 1, -1), 0).UnitVector();
   const CVector3d up = Map(jaw, CVector3d(0, 0, 1), 0).UnitVector();
   vtkRenderer* renderer = view->GetRenderer();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/FunctionBlockType.h"
+#include "korvel/CVector3d.h"
 #include "net/tests/CaseServerFixture.h"
 #include "tests/workbench_fixture.h"
 
@@ -31,8 +32,8 @@ class WizardFixture : public CaseServerSuite<WorkbenchFixture> {
   void Enter(const std::string& folder);
 
   // The orientation step's one-click fitting on the upper central incisor's
-  // tip (the case's scans are the generator's jaws as made).
-  void ClickUpperIncisor(int jawTriangles);
+  // tip, given in the upper scan's own frame.
+  void ClickUpperIncisor(const CVector3d& tip);
 
   void Next();
   void Prev();

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QFileInfo>
 #include <vtkActor.h>
+#include <vtkCellLocator.h>
 #include <vtkCamera.h>
 #include <vtkRenderer.h>
 #include <vtkTexture.h>
@@ -66,13 +67,8 @@ void WalkForward(const std::vector<int>& views, const std::function<int()>& view
   }
 }
 
-// The manual re-marking of the numbering step: every seed of the jaw put on
-// its crown's middle (the proposal's distance to it is printed).
-void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth, int misplaced = -1) {
-  auto* split = dynamic_cast<SplitTeethFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_SPLIT_TEETH));
-  ASSERT_NE(split, nullptr);
-  SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
-  // The case's frame is centred on the jaws: the scan sits shifted.
+// The case's frame is centred on the jaws: the generator's jaw sits shifted.
+CVector3d ShiftToCase(ArchType arch, const molvra::test::FusedJaw& truth) {
   double a[6], b[6];
   FunctionBlockManager::GetInstance()
       ->GetMolvraData()
@@ -81,14 +77,63 @@ void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth, int misplac
       ->GetArchPolyData()
       ->GetBounds(a);
   truth.mesh->GetBounds(b);
-  const CVector3d shift(0.5 * (a[0] + a[1] - b[0] - b[1]), 0.5 * (a[2] + a[3] - b[2] - b[3]),
-                        0.5 * (a[4] + a[5] - b[4] - b[5]));
-  for (const molvra::test::FusedJawTooth& tooth : truth.teeth) {
-    double nearest = -1;
-    for (int i = 0; i < seeds->GetSeedCount(); ++i)
-      if (seeds->GetSeed(i).toothId == tooth.id) nearest = (seeds->GetSeed(i).seedPoint - tooth.seed - shift).Length();
-    std::cout << "proposed seed of " << ToothIDToFDI(tooth.id) << ": " << nearest << " mm from the crown's middle\n";
+  return CVector3d(0.5 * (a[0] + a[1] - b[0] - b[1]), 0.5 * (a[2] + a[3] - b[2] - b[3]),
+                   0.5 * (a[4] + a[5] - b[4] - b[5]));
+}
+
+// Where each proposed seed lies: the crown under it and its distance to that
+// crown's middle. The case's jaw keeps the generator's cells in order, so a
+// cell's label and place carry over whatever frame the case is in.
+int PrintProposal(ArchType arch, const molvra::test::FusedJaw& truth) {
+  SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
+  vtkPolyData* jaw =
+      FunctionBlockManager::GetInstance()->GetMolvraData()->GetMouthObject()->GetArchObject(arch)->GetArchPolyData();
+  if (jaw->GetNumberOfCells() != truth.mesh->GetNumberOfCells()) {
+    std::cout << "the case's jaw has other cells than the generator's" << std::endl;
+    return -1;
   }
+  auto locate = [](vtkPolyData* mesh) {
+    auto locator = vtkSmartPointer<vtkCellLocator>::New();
+    locator->SetDataSet(mesh);
+    locator->BuildLocator();
+    return locator;
+  };
+  auto nearestCell = [](vtkCellLocator* locator, const CVector3d& p) {
+    double closest[3], d2 = 0;
+    vtkIdType cell = -1;
+    int sub = 0;
+    locator->FindClosestPoint(const_cast<double*>(p.Data()), closest, cell, sub, d2);
+    return cell;
+  };
+  auto centre = [](vtkPolyData* mesh, vtkIdType cell) {
+    vtkIdType count = 0;
+    const vtkIdType* ids = nullptr;
+    mesh->GetCellPoints(cell, count, ids);
+    CVector3d sum(0, 0, 0);
+    for (vtkIdType i = 0; i < count; ++i) sum = sum + CVector3d(mesh->GetPoint(ids[i]));
+    return sum * (1.0 / count);
+  };
+  auto onCase = locate(jaw), onTruth = locate(truth.mesh);
+  int right = 0;
+  for (const molvra::test::FusedJawTooth& tooth : truth.teeth)
+    for (int i = 0; i < seeds->GetSeedCount(); ++i) {
+      if (seeds->GetSeed(i).toothId != tooth.id) continue;
+      const int on = truth.cellLabels[nearestCell(onCase, seeds->GetSeed(i).seedPoint)];
+      const double off = (seeds->GetSeed(i).seedPoint - centre(jaw, nearestCell(onTruth, tooth.seed))).Length();
+      right += on == tooth.id;
+      std::cout << "proposed seed of " << ToothIDToFDI(tooth.id) << ": on " << (on ? ToothIDToFDI(on) : 0) << ", "
+                << off << " mm from the crown's middle\n";
+    }
+  return right;
+}
+
+// The manual re-marking of the numbering step: every seed of the jaw put on
+// its crown's middle (the proposal's distance to it is printed).
+void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth, int misplaced = -1) {
+  auto* split = dynamic_cast<SplitTeethFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_SPLIT_TEETH));
+  ASSERT_NE(split, nullptr);
+  PrintProposal(arch, truth);
+  const CVector3d shift = ShiftToCase(arch, truth);
   split->ClearAllSeeds(arch);
   for (std::size_t k = 0; k < truth.teeth.size(); ++k) {
     const molvra::test::FusedJawTooth& tooth = truth.teeth[k];
@@ -142,8 +187,9 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
     if (vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id)) shaded += actor->GetTexture() != nullptr;
   }
   std::cout << teeth << " teeth, " << shaded << " shaded" << std::endl;
-  // The gum simulation of these scans gives meshes too small to be kept, so
-  // whether the initial gum files exist is only reported here.
+  // The gum simulation of these scans makes no gum (the last molar's gingiva
+  // line crosses the margin round it), so whether the initial gum files
+  // exist is only reported here.
   for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
     std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
               << " written" << std::endl;
@@ -158,6 +204,46 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
   Enter(folder);
   EXPECT_EQ(View(), 14);
   EXPECT_EQ(Step(), 16);
+}
+
+// The demo store's scans-only case as a user takes it: the one-click
+// orientation on the upper central incisor, the seeds the local detection
+// service proposes when the trimming step is left, and next pressed on every
+// step up to the design stage.
+TEST_F(WizardFlowTest, DemoScansCaseWithProposedSeedsFromOrientationToDesign) {
+  const std::string folder = DemoScansCase("2001");
+  ASSERT_FALSE(HasFailure());
+  // The scans are the generator's fused jaws of 200,000 triangles turned by
+  // (x, y, z) -> (-x, z, y) into the scanner's frame, the upper one 12 mm up.
+  const molvra::test::FusedJaw upper = FusedTruth(0, 200000);
+  // The click goes between the two upper central incisors, on the midline.
+  const std::size_t central = upper.teeth.size() / 2 - 1;
+  ASSERT_EQ(upper.teeth[central].id, 8);
+  const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
+  const molvra::test::FusedJaw lower = FusedTruth(1, 200000);
+  BoxRecorder boxes;  // the demo server refuses the test's token when segmentation ends
+  Enter(folder);
+  ASSERT_EQ(View(), 1);
+  ClickUpperIncisor(CVector3d(-seed[0], seed[2], seed[1] + 12.0));
+  const auto next = [this] { Next(); };
+  WalkForward({2, 3}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GE(PrintProposal(kUpperArch, upper), 12);
+  EXPECT_GE(PrintProposal(kLowerArch, lower), 12);
+  WalkForward({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, View, next);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Step(), 16);
+  for (ArchType arch : {kUpperArch, kLowerArch}) EXPECT_EQ(Data()->GetSeedObject(arch)->GetSeedCount(), 14) << arch;
+  std::vector<ToothID> missing;
+  for (ToothID id = 2; id <= 31; ++id)
+    if (id != 16 && id != 17 && !Data()->GetMouthObject()->GetToothObject(id)) missing.push_back(id);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " crowns not cut, the first " << ToothIDToFDI(missing[0]);
+  // No gum is made for these jaws yet either (see above): only reported.
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
+    std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
+              << " written" << std::endl;
+  for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
+    EXPECT_TRUE(IsOpen(type)) << type;
 }
 
 int DetectionPosts(const CaseServerProcess& server) {
