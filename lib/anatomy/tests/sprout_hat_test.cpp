@@ -35,6 +35,7 @@
 #include "korvel/CBinaryStream.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CPolydataMethods.h"
+#include "tests/support/StandardToothFolder.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
@@ -81,6 +82,9 @@ class SproutHatTest : public ::testing::Test {
     return out.str();
   }
 
+  // The caps read the shipped standard teeth; tests that write their own set
+  // into the same folder must wait until this test is done with it.
+  StandardToothFolder m_standardTeeth{StandardToothFolder::Use::kShipped};
   std::string m_dir;
   MolvraData m_data;
   SproutHatObject* m_caps = nullptr;
