@@ -247,7 +247,7 @@ void SproutHatObject::BakeSproutHat(ToothObject* cap, ToothObject* base) {
   cap->GetScaleTransform()->Identity();
 }
 
-void SproutHatObject::SaveSproutHat(ArchType arch, std::ostream& out) {
+void SproutHatObject::BakeSproutHats(ArchType arch) {
   ArchSproutHatObject* jaw = GetArchSproutHatObject(arch);
   if (!jaw) return;
   MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
@@ -257,6 +257,12 @@ void SproutHatObject::SaveSproutHat(ArchType arch, std::ostream& out) {
     const ToothID baseId = jaw->GetSproutHatBaseTooth(key);
     BakeSproutHat(cap, mouth && baseId > 0 ? mouth->GetToothObject(baseId) : nullptr);
   }
+}
+
+void SproutHatObject::SaveSproutHat(ArchType arch, std::ostream& out) {
+  ArchSproutHatObject* jaw = GetArchSproutHatObject(arch);
+  if (!jaw) return;
+  BakeSproutHats(arch);
   if (!out) return;
   // Every cap once, by base tooth and then key, so that the count matches
   // the records even when two caps share a base tooth.

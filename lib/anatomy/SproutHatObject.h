@@ -49,6 +49,9 @@ class MOLVRALIB_API SproutHatObject {
   // the first key.
   static bool SkipSproutHat(std::istream& in);
   static bool SkipSproutHat(std::istream& in, ArchType arch);
+  // Moves the placement of every cap of the jaw into its meshes: a one-tooth
+  // cap then stands on its tooth's transform, a two-tooth cap on none.
+  void BakeSproutHats(ArchType arch);
   // Moves the cap's placement into its meshes, relative to `base` when given.
   void BakeSproutHat(ToothObject* cap, ToothObject* base);
 
