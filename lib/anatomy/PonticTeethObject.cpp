@@ -104,12 +104,13 @@ int PonticTeethObject::PlacingOrder(const std::vector<ToothID>& list, std::vecto
   if (list.size() >= 2) {
     const int first = ToothIDToFDI(list.front()) / 10, last = ToothIDToFDI(list.back()) / 10;
     if (first != last) {
-      // Each group starts at its distal end, so that every pontic is set
-      // against the distal neighbour placed before it.
-      for (ToothID id : list)
-        if (ToothIDToFDI(id) / 10 == first) groupA.push_back(id);
-      for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (ToothIDToFDI(*it) / 10 == last) groupB.push_back(*it);
+      // The list comes nearest the midline first, so walking it backwards
+      // starts each group at its distal end.
+      for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const int quadrant = ToothIDToFDI(*it) / 10;
+        if (quadrant == first) groupA.push_back(*it);
+        if (quadrant == last) groupB.push_back(*it);
+      }
       return 2;
     }
   }

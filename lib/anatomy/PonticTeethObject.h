@@ -63,10 +63,11 @@ class MOLVRALIB_API PonticTeethObject {
   // The jaw's gaps between present teeth that get pontics.
   std::vector<Gap> FindPonticGaps() const;
 
-  // How a gap's positions are placed: a gap across the midline is filled
-  // from both distal ends (groups A and B, mode 2, against the distal
-  // neighbour); otherwise from the mesial end, mode 1 (centred) for one
-  // pontic and 0 (against the mesial neighbour) for more.
+  // How a gap's positions (in the order PonticPositions gives them) are
+  // placed: when the first and last lie in different quadrants the gap is
+  // filled from both distal ends (groups A and B, mode 2, against the distal
+  // neighbour); otherwise in list order, mode 1 (centred) for one pontic and
+  // 0 (against the mesial neighbour) for more.
   static int PlacingOrder(const std::vector<ToothID>& list, std::vector<ToothID>& groupA, std::vector<ToothID>& groupB);
   // Inclination about the mesio-distal axis, in degrees, by FDI unit digit.
   static double InclinationAngle(ArchType arch, int unitDigit);

@@ -81,6 +81,7 @@ class PonticTeethTest : public ::testing::Test {
 };
 
 TEST(PonticOrderTest, GapsAcrossTheMidlineAreFilledFromBothDistalEnds) {
+  EXPECT_EQ(PonticTeethObject::PonticPositions(6, 11, 16.0, nullptr), (std::vector<ToothID>{8, 9, 7, 10}));
   struct Row {
     const char* what;
     std::vector<ToothID> list;
@@ -88,11 +89,12 @@ TEST(PonticOrderTest, GapsAcrossTheMidlineAreFilledFromBothDistalEnds) {
     std::vector<ToothID> a, b;
   };
   // Universal numbers: 8 and 9 are FDI 11 and 21, 7 and 10 FDI 12 and 22.
+  // Lists come as the gap rules give them, nearest the midline first.
   const Row rows[] = {
       {"one pontic is centred", {5}, 1, {5}, {}},
-      {"several on one side, from the mesial end", {5, 6, 7}, 0, {5, 6, 7}, {}},
+      {"several on one side, from the mesial end", {7, 6, 5}, 0, {7, 6, 5}, {}},
       {"the two central incisors", {8, 9}, 2, {8}, {9}},
-      {"four across the midline", {7, 8, 9, 10}, 2, {7, 8}, {10, 9}},
+      {"both incisors on each side", {8, 9, 7, 10}, 2, {7, 8}, {10, 9}},
       {"lower, across the midline", {24, 25}, 2, {24}, {25}},
   };
   for (const Row& row : rows) {
