@@ -142,6 +142,27 @@ TEST_F(PonticTeethTest, ASingleGapIsCentredAndScaledToItsNeighbours) {
   EXPECT_LT(Direction(pontic->GetCoordinateSystem()->GetMatrix(), pontic->GetCoordinateSystem()->GetAxis3())[1], 0.0);
 }
 
+// Neighbours that overlap would give a negative width: the pontic would be
+// turned inside out. It takes the gap's share instead.
+TEST_F(PonticTeethTest, OverlappingNeighboursDoNotMirrorThePontic) {
+  MolvraData& data = Case({5});
+  PonticTeethObject* upper = data.GetPonticTeethObject(kUpperArch);
+  upper->SetIsShowPonticTeeth(true);
+  ToothObject* pontic = upper->GetPonticTooth(5);
+  ASSERT_NE(pontic, nullptr);
+  MouthObject* mouth = data.GetMouthObject();
+  ToothObject* six = mouth->GetToothObject(6);
+  const double gap = Distance(mouth->GetToothObject(4), six);
+  six->GetCoordinateSystem()->GetTransform()->Translate(-(gap + 1.0), 0.0, 0.0);
+  ASSERT_LT(Distance(mouth->GetToothObject(4), six), 0.0);
+
+  const float width = 6.0f;
+  upper->PlacePonticTooth(5, -1, -1, CVector3d(1, 0, 0), width, vtkSmartPointer<vtkTransform>::New(), 1);
+  vtkMatrix4x4* m = pontic->GetCoordinateSystem()->GetMatrix();
+  EXPECT_GT(m->Determinant(), 0.0);
+  EXPECT_NEAR(Direction(m, pontic->GetCoordinateSystem()->GetAxis1()).Length(), width / pontic->GetToothWidth(), 1e-6);
+}
+
 // The inclination about the arch: the placed across-the-arch axis leaves the
 // horizontal by the table's angle.
 TEST_F(PonticTeethTest, PonticsAreInclinedByTheirPosition) {
