@@ -73,6 +73,10 @@ void AddSproutHatFB::OnFBOpen() {
     move->CloseFunctionBlock();
   }
   if (m_renderWindowManager && m_renderWindowManager->GetMaskRenderer()) {
+    // The handle leaves its parts in the view when it goes.
+    if (m_AxisObject)
+      for (const auto& [id, part] : m_AxisObject->GetParts())
+        m_renderWindowManager->GetMaskRenderer()->RemoveActor(part);
     m_AxisObject = std::make_unique<ToothAxisObject>(m_renderWindowManager->GetMaskRenderer());
     m_AxisObject->SetAdjustCoordinateMode(false);
     m_AxisObject->SetPartSwitchEnable(false);

@@ -403,6 +403,16 @@ TEST_F(SproutHatBlockTest, ReleasesBakeAndSaveAndAFailedSaveKeepsTheMove) {
   }
 }
 
+// Each opening makes a new handle; the old one's parts leave the view.
+TEST_F(SproutHatBlockTest, ReopeningReplacesTheHandle) {
+  const int parts = Mask()->GetActors()->GetNumberOfItems();
+  manager.CloseFunctionBlock(FB_ADD_SPROUT_HAT);
+  EXPECT_TRUE(move->GetIsFBOpened());
+  manager.OpenFunctionBlcok(FB_ADD_SPROUT_HAT);
+  EXPECT_FALSE(move->GetIsFBOpened());
+  EXPECT_EQ(Mask()->GetActors()->GetNumberOfItems(), parts);
+}
+
 // A cap over the gap of FDI 21 with its handle, seen from the front (upper
 // crowns downwards): the
 // cap's colour where the gap was, the handle drawn over the view.
