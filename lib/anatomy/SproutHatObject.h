@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <vtkRenderer.h>
@@ -54,6 +55,9 @@ class MOLVRALIB_API SproutHatObject {
   void BakeSproutHats(ArchType arch);
   // Moves the cap's placement into its meshes, relative to `base` when given.
   void BakeSproutHat(ToothObject* cap, ToothObject* base);
+  // A developer setting: when set, every bake also writes the baked tooth
+  // mesh there as "SPROUTHAT<ToothID>.stl". Empty (the default): nothing.
+  void SetDebugDumpFolder(const std::string& folder) { m_debugDumpFolder = folder; }
 
   int GetSproutHatCount(ArchType arch) const;
   // The key of the first cap (ascending key) over this tooth alone or over
@@ -76,4 +80,5 @@ class MOLVRALIB_API SproutHatObject {
   vtkSmartPointer<vtkCellPicker> m_picker;
   vtkSmartPointer<vtkRenderer> m_renderer;
   std::unique_ptr<ArchSproutHatObject> m_arches[2];
+  std::string m_debugDumpFolder;
 };
