@@ -3,6 +3,7 @@
 // move and turn the selected cap, a release bakes and saves.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -374,8 +375,10 @@ TEST_F(SproutHatBlockTest, ReleasesBakeAndSaveAndAFailedSaveKeepsTheMove) {
   };
   for (const Row& row : {Row{"a written file", true}, Row{"an unwritable file", false}}) {
     if (!row.writable) {
-      fs::remove(StateFile());
-      fs::create_directories(StateFile());  // a folder where the file goes
+      // A file where the folder goes: the state file cannot even be opened.
+      const fs::path folder = fs::path(StateFile()).parent_path();
+      fs::rename(folder, folder.string() + ".aside");
+      std::ofstream(folder.string()) << "not a folder";
     }
     int x, y;
     ASSERT_TRUE(PartPoint(AXIS_PLANE_3, x, y)) << row.what;
@@ -393,6 +396,7 @@ TEST_F(SproutHatBlockTest, ReleasesBakeAndSaveAndAFailedSaveKeepsTheMove) {
         << row.what;
     ReleaseLeft(interactor, x + 50, y + 10);
     EXPECT_EQ(fs::is_regular_file(StateFile()), row.writable) << row.what;
+    if (!row.writable) EXPECT_TRUE(fs::is_regular_file(fs::path(StateFile()).parent_path())) << row.what;
     EXPECT_EQ(watcher->moves, (std::vector<std::vector<ToothID>>{{FDIToToothID(16)}})) << row.what;
     // The cap stays where it was put, now over its tooth's own transform.
     double kept[6];
