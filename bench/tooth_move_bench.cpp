@@ -1,8 +1,8 @@
 // One committed move of a key tooth in a 32-tooth case: TranslateTooth
 // through OnTeethMove (both jaws' move info with angle frames, the key
-// tooth's info and messages), with the eruption-cap and occlusion blocks
-// open and no render; beside it one render of the same scene, and the
-// history push plus the state save that follow a committed move.
+// tooth's info and messages), with the occlusion block open and the
+// eruption-cap block listening (it hears moves while closed), no render; beside it one render of the same scene, and
+// the history push plus the state save that follow a committed move.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,14 +50,14 @@ struct Scene {
     block = dynamic_cast<MoveToothFB*>(manager->GetFunctionBlock(FB_MOVE_TOOTH));
     block->SetRenderWindowManager(&quiet);
     block->InitFunctionBlock();
-    for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_ADD_SPROUT_HAT, FB_OCCLUSAL_INTERFERENCE})
-      manager->OpenFunctionBlcok(type);
+    // The eruption-cap block hears every move while closed (opening it would
+    // close this block).
+    for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_OCCLUSAL_INTERFERENCE}) manager->OpenFunctionBlcok(type);
     key = data.GetMouthObject()->GetToothObject(FDIToToothID(11));
     block->SelectSingleTooth(key->GetToothActor());
   }
   ~Scene() {
-    for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_ADD_SPROUT_HAT, FB_OCCLUSAL_INTERFERENCE})
-      manager->CloseFunctionBlock(type);
+    for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_OCCLUSAL_INTERFERENCE}) manager->CloseFunctionBlock(type);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }

@@ -68,5 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // The reader of the position file checks the same bytes the same way.
   std::istringstream skip(block, std::ios::binary);
   if (SproutHatObject::SkipSproutHat(skip, arch) != taken) std::abort();
+  // The caps' meshes are reduced on worker threads; wait for them, so that
+  // no thread of one input runs into the next (and its leak check).
+  for (const auto& [key, cap] : after) cap->GetReducedToothPolyData();
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <vtkTransform.h>
 #include <vtkTransformFilter.h>
 
+#include "anatomy/StandardCrown.h"
 #include "core/ConsoleLog.h"
 #include "core/ArchObject.h"
 #include "core/CoordinateSystem.h"
@@ -30,46 +31,6 @@
 namespace {
 
 constexpr int kSproutHatToothType = 6;
-
-// The crown's border as one chain running the same way as the crown's
-// triangle edges along it; null when the crown has no border.
-vtkSmartPointer<vtkPolyData> BorderChain(vtkPolyData* crown) {
-  auto edges = vtkSmartPointer<vtkFeatureEdges>::New();
-  edges->SetInputData(crown);
-  edges->BoundaryEdgesOn();
-  edges->FeatureEdgesOff();
-  edges->ManifoldEdgesOff();
-  edges->NonManifoldEdgesOff();
-  edges->Update();
-  auto chain = vtkSmartPointer<vtkPolyData>::New();
-  chain->DeepCopy(edges->GetOutput());
-  if (chain->GetNumberOfPoints() < 3 || !CCommonMethod::SortLinePoints(chain)) return nullptr;
-  if (chain->GetNumberOfPoints() < 3) return nullptr;
-  crown->BuildLinks();
-  const vtkIdType p0 = crown->FindPoint(chain->GetPoint(0));
-  const vtkIdType p1 = crown->FindPoint(chain->GetPoint(1));
-  bool reverse = false;
-  auto cells = vtkSmartPointer<vtkIdList>::New();
-  crown->GetPointCells(p0, cells);
-  for (vtkIdType c = 0; c < cells->GetNumberOfIds() && !reverse; ++c) {
-    vtkIdType n = 0;
-    const vtkIdType* ids = nullptr;
-    crown->GetCellPoints(cells->GetId(c), n, ids);
-    for (vtkIdType k = 0; k < n; ++k)
-      if (ids[k] == p1 && ids[(k + 1) % n] == p0) reverse = true;
-  }
-  if (reverse) {
-    auto points = vtkSmartPointer<vtkPoints>::New();
-    for (vtkIdType k = chain->GetNumberOfPoints() - 1; k >= 0; --k) points->InsertNextPoint(chain->GetPoint(k));
-    auto line = vtkSmartPointer<vtkCellArray>::New();
-    line->InsertNextCell(points->GetNumberOfPoints());
-    for (vtkIdType k = 0; k < points->GetNumberOfPoints(); ++k) line->InsertCellPoint(k);
-    chain = vtkSmartPointer<vtkPolyData>::New();
-    chain->SetPoints(points);
-    chain->SetLines(line);
-  }
-  return chain;
-}
 
 CVector3d BoxCentre(vtkPolyData* mesh) {
   double box[6];
@@ -108,18 +69,7 @@ bool ArchSproutHatObject::AddSproutHat(ToothID key, const std::vector<ToothID>& 
     const auto features = m_standardFeatures.find(key);
     const bool pointsKnown = features != m_standardFeatures.end() && features->second.count("Mesial") &&
                              features->second.count("Distal") && features->second.count("Root");
-    const std::string file = MouthObject::GetExePath(true) + "StandardTooth/" + std::to_string(key) + ".stl";
-    vtkSmartPointer<vtkPolyData> crown;
-    std::error_code ec;
-    if (pointsKnown && std::filesystem::is_regular_file(std::filesystem::u8path(file), ec)) {
-      auto reader = vtkSmartPointer<vtkSTLReader>::New();
-      reader->SetFileName(file.c_str());
-      reader->Update();
-      if (reader->GetOutput()->GetNumberOfCells() > 0) {
-        crown = vtkSmartPointer<vtkPolyData>::New();
-        crown->DeepCopy(reader->GetOutput());
-      }
-    }
+    vtkSmartPointer<vtkPolyData> crown = pointsKnown ? ReadStandardCrown(key) : nullptr;
     if (!crown) {
       LOG_WARNING("eruption cap ", key, " refused: no standard crown or points for it");
       return false;
@@ -223,7 +173,7 @@ bool ArchSproutHatObject::BuildSproutHatRoot(ToothID key) {
   if (found == m_sproutHats.end() || !found->second) return false;
   ToothObject* cap = found->second.get();
   vtkSmartPointer<vtkPolyData> crown = cap->GetCrownPolyData();
-  vtkSmartPointer<vtkPolyData> chain = crown ? BorderChain(crown) : nullptr;
+  vtkSmartPointer<vtkPolyData> chain = crown ? CrownBorderChain(crown) : nullptr;
   bool rooted = false;
   if (chain) {
     cap->SetBoundaryLine(chain);

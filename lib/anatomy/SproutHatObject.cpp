@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <istream>
+#include <optional>
+#include <string>
 #include <ostream>
 
 #include <vtkActor.h>
@@ -19,11 +21,13 @@
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/SafeFileWriter.h"
 #include "core/ToothObject.h"
 #include "korvel/CBinaryStream.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CTransformAssistant.h"
+#include "prepare/WriterBytes.h"
 
 namespace {
 
@@ -245,9 +249,16 @@ void SproutHatObject::BakeSproutHat(ToothObject* cap, ToothObject* base) {
   else
     cap->GetCoordinateSystem()->ResetTransform();
   cap->GetScaleTransform()->Identity();
+  if (!m_debugDumpFolder.empty()) {
+    const std::string path = m_debugDumpFolder + "/SPROUTHAT" + std::to_string(cap->GetToothID()) + ".stl";
+    const std::optional<std::string> bytes = StlBytesOf(cap->GetToothPolyData());
+    SafeFileWriter file(path);
+    if (!bytes || !file.IsOpen() || !file.Stream().write(bytes->data(), bytes->size()) || !file.Commit())
+      LOG_WARNING("baked eruption cap not written to ", path);
+  }
 }
 
-void SproutHatObject::SaveSproutHat(ArchType arch, std::ostream& out) {
+void SproutHatObject::BakeSproutHats(ArchType arch) {
   ArchSproutHatObject* jaw = GetArchSproutHatObject(arch);
   if (!jaw) return;
   MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
@@ -257,6 +268,12 @@ void SproutHatObject::SaveSproutHat(ArchType arch, std::ostream& out) {
     const ToothID baseId = jaw->GetSproutHatBaseTooth(key);
     BakeSproutHat(cap, mouth && baseId > 0 ? mouth->GetToothObject(baseId) : nullptr);
   }
+}
+
+void SproutHatObject::SaveSproutHat(ArchType arch, std::ostream& out) {
+  ArchSproutHatObject* jaw = GetArchSproutHatObject(arch);
+  if (!jaw) return;
+  BakeSproutHats(arch);
   if (!out) return;
   // Every cap once, by base tooth and then key, so that the count matches
   // the records even when two caps share a base tooth.

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <vtkRenderer.h>
@@ -49,8 +50,14 @@ class MOLVRALIB_API SproutHatObject {
   // the first key.
   static bool SkipSproutHat(std::istream& in);
   static bool SkipSproutHat(std::istream& in, ArchType arch);
+  // Moves the placement of every cap of the jaw into its meshes: a one-tooth
+  // cap then stands on its tooth's transform, a two-tooth cap on none.
+  void BakeSproutHats(ArchType arch);
   // Moves the cap's placement into its meshes, relative to `base` when given.
   void BakeSproutHat(ToothObject* cap, ToothObject* base);
+  // A developer setting: when set, every bake also writes the baked tooth
+  // mesh there as "SPROUTHAT<ToothID>.stl". Empty (the default): nothing.
+  void SetDebugDumpFolder(const std::string& folder) { m_debugDumpFolder = folder; }
 
   int GetSproutHatCount(ArchType arch) const;
   // The key of the first cap (ascending key) over this tooth alone or over
@@ -73,4 +80,5 @@ class MOLVRALIB_API SproutHatObject {
   vtkSmartPointer<vtkCellPicker> m_picker;
   vtkSmartPointer<vtkRenderer> m_renderer;
   std::unique_ptr<ArchSproutHatObject> m_arches[2];
+  std::string m_debugDumpFolder;
 };

@@ -7,6 +7,7 @@
 #include "anatomy/PonticTeethObject.h"
 #include "anatomy/SproutHatObject.h"
 #include "core/MolvraData.h"
+#include "tests/support/StandardToothFolder.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/TestOutput.h"
 
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, PonticGapTable, ::testing::ValuesIn(kGaps));
 // The gaps of a case: between present teeth only, never after the last one,
 // and not where a cap stands.
 TEST(PonticGapTest, TheCaseGapsBetweenPresentTeeth) {
+  molvra::test::StandardToothFolder standardTeeth(molvra::test::StandardToothFolder::Use::kShipped);
   const std::string dir = molvra::test::MakeTempDir("pontic-gaps");
   MolvraData data;
   molvra::test::SyntheticCaseOptions options;

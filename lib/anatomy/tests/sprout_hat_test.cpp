@@ -21,6 +21,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkSTLReader.h>
 #include <vtkTransform.h>
 
 #include "anatomy/AddSproutHatFB.h"
@@ -35,6 +36,7 @@
 #include "korvel/CBinaryStream.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CPolydataMethods.h"
+#include "tests/support/StandardToothFolder.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
@@ -81,6 +83,9 @@ class SproutHatTest : public ::testing::Test {
     return out.str();
   }
 
+  // The caps read the shipped standard teeth; tests that write their own set
+  // into the same folder must wait until this test is done with it.
+  StandardToothFolder m_standardTeeth{StandardToothFolder::Use::kShipped};
   std::string m_dir;
   MolvraData m_data;
   SproutHatObject* m_caps = nullptr;
@@ -386,6 +391,27 @@ TEST_F(SproutHatTest, CapsAreBuiltFromTheStandardCrownAndFittedOverTheirTeeth) {
   EXPECT_TRUE(CCommonMethod::isMatrixEqual(single->GetCoordinateSystem()->GetMatrix(),
                                            tooth->GetCoordinateSystem()->GetMatrix()));
   EXPECT_EQ(pair->GetCoordinateSystem()->GetMatrix()->GetElement(0, 3), 0.0);
+}
+
+// The developer dump of baked caps: nothing unless its folder is set, then
+// one STL per baked cap.
+TEST_F(SproutHatTest, BakedCapsAreDumpedOnlyIntoAConfiguredFolder) {
+  ToothObject* cap = AddCap(7, {7});
+  const std::string dump = m_dir + "/dump";
+  fs::create_directories(dump);
+  cap->GetCoordinateSystem()->GetTransform()->Translate(0.5, 0.0, 0.0);
+  Block(kUpperArch);
+  EXPECT_TRUE(fs::is_empty(dump));
+
+  m_caps->SetDebugDumpFolder(dump);
+  cap->GetCoordinateSystem()->GetTransform()->Translate(0.5, 0.0, 0.0);
+  Block(kUpperArch);
+  const std::string file = dump + "/SPROUTHAT7.stl";
+  ASSERT_TRUE(fs::is_regular_file(file));
+  vtkNew<vtkSTLReader> reader;
+  reader->SetFileName(file.c_str());
+  reader->Update();
+  EXPECT_EQ(reader->GetOutput()->GetNumberOfCells(), cap->GetToothPolyData()->GetNumberOfCells());
 }
 
 TEST_F(SproutHatTest, RefusedCapsChangeNothing) {
