@@ -1,14 +1,23 @@
 #include "plan/TreatmentPlanFB.h"
 
 #include "core/ConsoleLog.h"
+#include "plan/TreatmentPlanObject.h"
 
-TreatmentPlanFB::TreatmentPlanFB() { m_type = FB_TREATMENT_PLAN; }
+TreatmentPlanFB::TreatmentPlanFB() {
+  m_type = FB_TREATMENT_PLAN;
+  m_plans[kUpperArch] = std::make_unique<TreatmentPlanObject>(kUpperArch);
+  m_plans[kLowerArch] = std::make_unique<TreatmentPlanObject>(kLowerArch);
+}
 
 TreatmentPlanFB::~TreatmentPlanFB() = default;
 
 void TreatmentPlanFB::OnFBOpen() {}
 
 void TreatmentPlanFB::OnFBClose() {}
+
+TreatmentPlanObject* TreatmentPlanFB::GetTreatmentPlanObject(ArchType arch) {
+  return IsJaw(arch) ? m_plans[arch].get() : nullptr;
+}
 
 void TreatmentPlanFB::SaveTreatment(ArchType arch, std::string fileName, bool submitA, bool submitB) {
   LOG_INFO("does nothing yet: jaw ", arch, " \"", fileName, "\" ", submitA, ", ", submitB);

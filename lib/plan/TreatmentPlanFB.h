@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/ToothID.h"
 
 class AttachmentObject;
+class TreatmentPlanObject;
 
 // One call the attachment and IPR blocks made on the plan: which operation,
 // its tooth or jaw (-1 for none), its flag and its attachment.
@@ -38,6 +40,9 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
 
   void OnFBOpen() override;
   void OnFBClose() override;
+
+  // The jaw's plan, owned by the block; null for any other arch value.
+  TreatmentPlanObject* GetTreatmentPlanObject(ArchType arch);
 
   // Writes the jaw's plan under the file name (empty: the plan's own); either
   // flag also asks for the submission files.
@@ -74,6 +79,7 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
  private:
   static bool IsJaw(ArchType arch) { return arch == kUpperArch || arch == kLowerArch; }
 
+  std::unique_ptr<TreatmentPlanObject> m_plans[2];
   int m_stepNum[2] = {0, 0};
   int m_currentStep[2] = {0, 0};
   bool m_saveFlag[2] = {false, false};
