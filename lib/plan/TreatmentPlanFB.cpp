@@ -73,6 +73,7 @@ void TreatmentPlanFB::OnFBOpen() {
     if (m_molvraData) plan->SetArchVisible(m_molvraData->GetVisibleArch());
   }
   m_isNeedSave[kUpperArch] = m_isNeedSave[kLowerArch] = false;
+  m_editState = -1;
 }
 
 void TreatmentPlanFB::OnFBClose() {

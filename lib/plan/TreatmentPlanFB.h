@@ -11,6 +11,23 @@
 
 class AttachmentObject;
 class TreatmentPlanObject;
+struct AttachmentInfoForUI;
+struct CollisionInfo;
+struct IprInfo;
+struct TeethMoveInfo;
+
+// Payload of message 16.
+struct MessageBoxInfo {
+  std::string title;
+  std::string text;
+};
+
+// The node stages of a jaw's plan: node index -> stage.
+struct TreatmentAllNodeSteps {
+  ArchType archType = kNoArch;
+  int nodeNum = 0;
+  std::map<int, int> steps;
+};
 
 // One local plan as the plan lists show it: its plan name and the time of its
 // first listed plan file, "yyyy/MM/dd hh:mm".
@@ -110,8 +127,55 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   // int[2] {0, count}).
   int GetStepNumFromUpArch();
   int GetStepNumFromDownArch() const;
+  int GetTreatmentMaxStepNum() const;
+  bool IsFinalStep(ArchType arch, int step) const;
+  // Index of the first node at the stage, or -1.
+  int IsNode(ArchType arch, int step) const;
+
+  // ---- showing stages ----
+  // Shows the stage of one jaw or both (2) with its case-wide effects: the
+  // other blocks follow the shown teeth, the mouth pushes an undo snapshot and
+  // writes its state file; renders when asked.
+  void RecoveryStage(ArchType arch, int step, bool render);
+  // Each visible jaw at min(step, its count); a jaw at its last stage gets its
+  // stored jaw transform back.
+  void SetModelsToCertainStep(int step);
+  // The selected teeth of the first one's jaw to their last stage while a node
+  // is edited; always renders, pushes a snapshot and writes the state file.
+  void OnMoveToTargetLocation();
+  void SetEditState(int state) { m_editState = state; }
+
+  // ---- typed moves during a node edit ----
+  // The typed amount counts from the previous node (…InputDistance) or from
+  // the start (…CurrentInputDistance). A text that is no number, or out of
+  // range, moves nothing.
+  void TranslateToothWithInputDistance(int fdi, int type, std::string value);
+  void RotateToothWithInputDistance(int fdi, int type, std::string value);
+  void TranslateToothWithCurrentInputDistance(int fdi, int type, std::string value);
+  void RotateToothWithCurrentInputDistance(int fdi, int type, std::string value);
+
+  // ---- messages ----
+  bool IsShowMessageBox();
+  // Message 16 on typed moves larger than the target values.
+  void SendMessageBoxInfo();
+
+  // ---- tables for the views ----
+  void GetNodeStepArrayInfo(ArchType arch, TreatmentAllNodeSteps& steps);
+  // The node stage at the index of the last GetNodeStepArrayInfo (-1: 0, the
+  // start; past the end: -1); also message 8 {arch, index, stage}.
+  int GetStepArrayElement(ArchType arch, int index);
+  void SendArchMoveStep(ArchType arch, int& step);
+  void SendAttachmentInfo(ArchType arch, AttachmentInfoForUI& info);
+  void SendIprInfo(ArchType arch, IprInfo& info);
+  void SendCollisionValues(ArchType arch, CollisionInfo& info);
+  void SendToothMoveInfo(ArchType arch, TeethMoveInfo& info);
 
  private:
+  // Sends the typed amount (plus the previous node's component when asked)
+  // to the move block.
+  void TypedMove(int fdi, int type, const std::string& value, bool rotation, bool fromPreviousNode);
+  void RecoveryStageSingleTooth(int step, ToothID tooth);
+  void PushAndSaveState();
   static bool IsJaw(ArchType arch) { return arch == kUpperArch || arch == kLowerArch; }
   // The case's plan folder (UTF-8, ends with a separator); empty without a case.
   std::string TreatmentFolder() const;
@@ -127,6 +191,9 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   int m_treatmentCount = 0;
   std::vector<FileInfoToUI> m_treatmentList;
   bool m_isShowPonticTeeth = false;
+  std::vector<int> m_nodeStepArray[2];
+  int m_editState = -1;
+  std::vector<int> m_messageTeeth;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(TreatmentPlanFB)

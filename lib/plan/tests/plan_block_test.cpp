@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <array>
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -32,6 +33,19 @@ class ArchMoveLog : public Observer {
     }
   }
   std::vector<std::pair<int, int>> messages;
+};
+
+class MessageLog : public Observer {
+ public:
+  void Update(const SubjectContent& content, void* payload) override {
+    if (content == SC_MESSAGE_BOX && payload) boxes.push_back(*static_cast<MessageBoxInfo*>(payload));
+    if (content == SC_STEP_ARRAY_ELEMENT && payload) {
+      const int* v = static_cast<int*>(payload);
+      elements.push_back({v[0], v[1], v[2]});
+    }
+  }
+  std::vector<MessageBoxInfo> boxes;
+  std::vector<std::array<int, 3>> elements;
 };
 
 class PlanBlockTest : public ::testing::Test {
@@ -267,6 +281,123 @@ TEST_F(PlanBlockTest, RemotePlansAreReadOnlyUnderBaseNamesAndOnlyWhenWhole) {
     EXPECT_EQ(block->GetTreatmentIsOpen(kUpperArch), r.opens) << r.file;
     if (!r.opens) EXPECT_EQ(block->GetTreatmentName(kUpperArch), "") << r.file;
   }
+}
+
+TEST_F(PlanBlockTest, BothJawsPastTheShorterPlanShowWhatTheirPlansReport) {
+  Make(kUpperArch, "plan1", 8, 1.0);
+  Make(kLowerArch, "plan1", 24, 2.0);
+  const int shorter = block->GetPlanStepNum(kUpperArch), longer = block->GetPlanStepNum(kLowerArch);
+  ASSERT_LT(shorter, longer);
+  const std::string state = scene.folder + "UserDataInfo/EnvironmentStateBeforeClose.dat";
+  fs::remove(state);
+  block->RecoveryStage(kBothArch, longer - 1, true);
+  EXPECT_EQ(block->GetCurrentStep(kUpperArch), shorter);
+  EXPECT_EQ(block->GetCurrentStep(kLowerArch), longer - 1);
+  EXPECT_TRUE(fs::is_regular_file(state));
+  // The shown lower tooth stands at its stage.
+  vtkMatrix4x4* shown = mouth->GetToothObject(24)->GetCoordinateSystem()->GetMatrix();
+  vtkMatrix4x4* planned = block->GetTreatmentPlanObject(kLowerArch)->GetToothStageMatrix(24, longer - 1);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(shown->GetElement(k / 4, k % 4), planned->GetElement(k / 4, k % 4), 1e-9);
+}
+
+TEST_F(PlanBlockTest, MovingToTheTargetWithoutAnEditMovesNothingButSavesTheState) {
+  Make(kUpperArch, "plan1", 8, 1.0);
+  Make(kLowerArch, "plan1", 24, 1.0);
+  block->RecoveryStage(kBothArch, 0, false);
+  vtkNew<vtkMatrix4x4> before;
+  before->DeepCopy(mouth->GetToothObject(8)->GetCoordinateSystem()->GetMatrix());
+  mouth->SetSelectedTooth(mouth->GetToothObject(8));
+  mouth->SetSelectedTeeth({8, 24});
+  const std::string state = scene.folder + "UserDataInfo/EnvironmentStateBeforeClose.dat";
+  fs::remove(state);
+  block->OnMoveToTargetLocation();
+  EXPECT_TRUE(fs::is_regular_file(state));
+  vtkMatrix4x4* after = mouth->GetToothObject(8)->GetCoordinateSystem()->GetMatrix();
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(after->GetElement(k / 4, k % 4), before->GetElement(k / 4, k % 4));
+
+  // During an edit only the first tooth's jaw reaches its target.
+  block->SetEditState(1);
+  fs::remove(state);
+  block->OnMoveToTargetLocation();
+  EXPECT_TRUE(fs::is_regular_file(state));
+  const int upperLast = block->GetPlanStepNum(kUpperArch);
+  vtkMatrix4x4* target = block->GetTreatmentPlanObject(kUpperArch)->GetToothStageMatrix(8, upperLast);
+  after = mouth->GetToothObject(8)->GetCoordinateSystem()->GetMatrix();
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(after->GetElement(k / 4, k % 4), target->GetElement(k / 4, k % 4), 1e-9);
+  vtkMatrix4x4* lower = mouth->GetToothObject(24)->GetCoordinateSystem()->GetMatrix();
+  vtkMatrix4x4* lowerStart = block->GetTreatmentPlanObject(kLowerArch)->GetToothStageMatrix(24, 0);
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(lower->GetElement(k / 4, k % 4), lowerStart->GetElement(k / 4, k % 4), 1e-9);
+}
+
+TEST_F(PlanBlockTest, TheMessageOnLargeTypedMovesAndNodeStages) {
+  scene.data.SetLanguageType(1);
+  MessageLog log;
+  block->AddObserver(&log);
+  block->SendMessageBoxInfo();
+  EXPECT_FALSE(block->IsShowMessageBox());
+  ASSERT_EQ(log.boxes.size(), 1u);
+  EXPECT_EQ(log.boxes[0].title, "critical");
+  EXPECT_EQ(log.boxes[0].text, "These Tooththe input bigger than target values,If continue,click yes");
+
+  Make(kLowerArch, "plan1", 24, 1.0);
+  EXPECT_EQ(block->IsNode(kLowerArch, 0), 0);
+  EXPECT_EQ(block->IsNode(kLowerArch, 1000), -1);
+  int moved = 7;
+  block->SendArchMoveStep(kLowerArch, moved);
+  EXPECT_EQ(moved, -1);
+  TreatmentAllNodeSteps steps;
+  block->GetNodeStepArrayInfo(kLowerArch, steps);
+  const int nodes = block->GetTreatmentPlanObject(kLowerArch)->GetNodeNum();
+  ASSERT_EQ(steps.nodeNum, nodes);
+  ASSERT_GE(nodes, 2);
+  const int last = steps.steps.at(nodes - 1);
+  struct Row {
+    int index, stage;
+  };
+  for (const Row& r : std::vector<Row>{{-1, 0}, {0, 0}, {nodes - 1, last}, {nodes, -1}, {-5, -1}}) {
+    log.elements.clear();
+    EXPECT_EQ(block->GetStepArrayElement(kLowerArch, r.index), r.stage) << r.index;
+    EXPECT_EQ(log.elements, (std::vector<std::array<int, 3>>{{kLowerArch, r.index, r.stage}})) << r.index;
+  }
+  block->RemoveObserver(&log);
+}
+
+TEST_F(PlanBlockTest, AManyNodePlanFillsItsNodeStages) {
+  TreatmentPlanObject* p = block->GetTreatmentPlanObject(kUpperArch);
+  p->ResetPlan();
+  CoordinateSystem* frame = mouth->GetToothObject(8)->GetCoordinateSystem();
+  vtkNew<vtkMatrix4x4> start;
+  start->DeepCopy(frame->GetMatrix());
+  // The first call adds the start node too.
+  for (int node = 1; node < 60; ++node) {
+    vtkNew<vtkMatrix4x4> m;
+    m->DeepCopy(start);
+    m->SetElement(0, 3, m->GetElement(0, 3) + 0.25 * node);
+    frame->SetMatrix(m);
+    p->AddNode();
+  }
+  frame->SetMatrix(start);
+  ASSERT_TRUE(p->GenerateStages());
+  TreatmentAllNodeSteps steps;
+  block->GetNodeStepArrayInfo(kUpperArch, steps);
+  ASSERT_EQ(steps.nodeNum, 60);
+  EXPECT_EQ(block->GetStepArrayElement(kUpperArch, 59), p->GetNodeStep(59));
+  EXPECT_EQ(block->GetStepArrayElement(kUpperArch, 60), -1);
+}
+
+TEST_F(PlanBlockTest, TypedTextsThatAreNoNumbersMoveNothingAndThrowNothing) {
+  Make(kUpperArch, "plan1", 8, 1.0);
+  vtkNew<vtkMatrix4x4> before;
+  before->DeepCopy(mouth->GetToothObject(8)->GetCoordinateSystem()->GetMatrix());
+  const int fdi = ToothIDToFDI(8);
+  for (const std::string text : {"abc", "", "1e999", "nan"}) {
+    EXPECT_NO_THROW(block->TranslateToothWithInputDistance(fdi, 5, text)) << text;
+    EXPECT_NO_THROW(block->TranslateToothWithCurrentInputDistance(fdi, 5, text)) << text;
+    EXPECT_NO_THROW(block->RotateToothWithInputDistance(fdi, 0, text)) << text;
+    EXPECT_NO_THROW(block->RotateToothWithCurrentInputDistance(fdi, 0, text)) << text;
+  }
+  vtkMatrix4x4* after = mouth->GetToothObject(8)->GetCoordinateSystem()->GetMatrix();
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(after->GetElement(k / 4, k % 4), before->GetElement(k / 4, k % 4));
 }
 
 }  // namespace
