@@ -8,8 +8,10 @@
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkTransform.h>
 
 #include "attachment/SetIprFB.h"
+#include "core/ArchObject.h"
 #include "core/CoordinateSystem.h"
 #include "core/MouthObject.h"
 #include "core/Subject.h"
@@ -298,6 +300,23 @@ TEST_F(PlanBlockTest, BothJawsPastTheShorterPlanShowWhatTheirPlansReport) {
   vtkMatrix4x4* shown = mouth->GetToothObject(24)->GetCoordinateSystem()->GetMatrix();
   vtkMatrix4x4* planned = block->GetTreatmentPlanObject(kLowerArch)->GetToothStageMatrix(24, longer - 1);
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(shown->GetElement(k / 4, k % 4), planned->GetElement(k / 4, k % 4), 1e-9);
+}
+
+TEST_F(PlanBlockTest, AStageBeyondAJawsCountShowsItsLastStageWithItsJawTransform) {
+  Make(kUpperArch, "plan1", 8, 1.0);
+  Make(kLowerArch, "plan1", 24, 2.0);
+  vtkNew<vtkTransform> jaw;
+  jaw->Translate(0, 0, 3);
+  block->GetTreatmentPlanObject(kUpperArch)->SetArchTransform(jaw);
+  const int upperLast = block->GetPlanStepNum(kUpperArch);
+  const double lowerJaw = mouth->GetArchObject(kLowerArch)->GetArchTransform()->GetMatrix()->GetElement(2, 3);
+  block->SetModelsToCertainStep(upperLast + 1);
+  EXPECT_EQ(block->GetCurrentStep(kUpperArch), upperLast);
+  EXPECT_EQ(block->GetCurrentStep(kLowerArch), upperLast + 1);
+  vtkMatrix4x4* shown = mouth->GetArchObject(kUpperArch)->GetArchTransform()->GetMatrix();
+  EXPECT_DOUBLE_EQ(shown->GetElement(2, 3), 3.0);
+  // The lower jaw is not at its end: its transform stays.
+  EXPECT_DOUBLE_EQ(mouth->GetArchObject(kLowerArch)->GetArchTransform()->GetMatrix()->GetElement(2, 3), lowerJaw);
 }
 
 TEST_F(PlanBlockTest, MovingToTheTargetWithoutAnEditMovesNothingButSavesTheState) {
