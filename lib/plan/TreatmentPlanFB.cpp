@@ -10,6 +10,7 @@
 
 #include "anatomy/SproutHatObject.h"
 #include "attachment/AttachmentFB.h"
+#include "attachment/AttachmentObject.h"
 #include "attachment/SetIprFB.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -394,15 +395,20 @@ void TreatmentPlanFB::RecordAttaStep(ToothID tooth, bool byHand) {
 }
 
 void TreatmentPlanFB::AutoUpdateTransform(AttachmentObject* attachment) {
-  if (!attachment) return;
+  ToothObject* tooth = attachment ? attachment->GetToothObject() : nullptr;
+  if (!tooth) return;
   WirePlans();
-  for (auto& plan : m_plans) plan->AutoUpdateTransform(attachment);
+  m_plans[tooth->GetToothID() > 16 ? kLowerArch : kUpperArch]->AutoUpdateTransform(attachment);
 }
 
 void TreatmentPlanFB::SendDeleteAtta(AttachmentObject* attachment) {
-  if (!attachment) return;
+  ToothObject* tooth = attachment ? attachment->GetToothObject() : nullptr;
+  if (!tooth) return;
+  const ArchType arch = GetArchTypeOfTooth(tooth->GetToothID());
+  if (!IsJaw(arch) || m_plans[arch]->GetStepNum() <= 0) return;
   WirePlans();
-  for (auto& plan : m_plans) plan->DeleteAtta(attachment);
+  m_plans[arch]->DeleteAtta(attachment);
+  SaveTreatment(arch, std::string(), false, false);
 }
 
 std::vector<int> TreatmentPlanFB::GetAttachmentInstallStep(ArchType arch, std::string planFileName) {

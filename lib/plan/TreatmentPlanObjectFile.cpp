@@ -240,8 +240,13 @@ bool TreatmentPlanObject::ReadTreatmentFromFile(std::string planFileName, bool f
   if (IPRStepMap* ipr = m_iprFB ? m_iprFB->Getm_WholeIPRMap(m_archType) : nullptr) {
     for (auto& entry : *ipr) delete entry.second;
     ipr->clear();
-    for (auto& [stage, list] : content.ipr)
-      m_iprFB->SetSingleStepIPRList(stage, new std::list<IPRValueInfo>(std::move(list)), m_archType);
+    for (auto& [stage, list] : content.ipr) {
+      // The block refuses some stages (negative ones); the list then stays ours.
+      auto owned = std::make_unique<std::list<IPRValueInfo>>(std::move(list));
+      m_iprFB->SetSingleStepIPRList(stage, owned.get(), m_archType);
+      const auto kept = ipr->find(stage);
+      if (kept != ipr->end() && kept->second == owned.get()) owned.release();
+    }
   }
   LOG_INFO("MSG#", "TreatmentPlanObject::ReadTreatmentFromFile", "#", "done");
   return true;

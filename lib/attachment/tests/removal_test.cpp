@@ -67,6 +67,9 @@ TEST_F(AttachmentRemovalTest, SelectedDeletionTellsThePlanFirst) {
   EXPECT_FALSE(plan->GetIsSaveTreatmentFile(kUpperArch));
   EXPECT_EQ(PlanRecords(24), 0);
   EXPECT_EQ(PlanRecords(8), 1);
+  // Only the lower plan, which changed, is written.
+  EXPECT_TRUE(std::filesystem::is_regular_file(PlanFile(kLowerArch)));
+  EXPECT_FALSE(std::filesystem::exists(PlanFile(kUpperArch)));
   EXPECT_EQ(Count(), 1);
   block->DeleteAttachment();  // nothing selected now
   EXPECT_EQ(Count(), 1);

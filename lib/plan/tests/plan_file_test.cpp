@@ -256,6 +256,15 @@ TEST_F(PlanFileTest, DamageOfAnyKindLeavesThePlanItsIprAndItsCapsAsTheyWere) {
   }
 }
 
+TEST_F(PlanFileTest, AnIprListTheBlockRefusesIsNotKeptNorLeaked) {
+  // Found by the fuzzer: a stage the IPR block does not take (negative).
+  OldPlanFile f = Sample(12);
+  f.ipr = {{-1, {{1, 3, 4, 0.2}}}, {2, {{2, 5, 6, 0.3}}}};
+  Put("neg_upper.rtp", f.Build());
+  ASSERT_TRUE(upper->ReadTreatmentFromFile("neg_upper.rtp", true));
+  EXPECT_EQ(State().ipr, (std::map<int, std::vector<double>>{{2, {0.3}}}));
+}
+
 TEST_F(PlanFileTest, NamesThatAreNoBaseNamesAreNeverRead) {
   Put("good_upper.rtp", Sample(12).Build());
   fs::create_directories(folder + "sub");
