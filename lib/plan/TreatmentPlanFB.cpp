@@ -351,6 +351,7 @@ void TreatmentPlanFB::DeleteTreatment(ArchType arch, std::string fileName) {
     WirePlans();
     m_plans[arch]->ResetPlan();
   }
+  m_depthInfoForSubmit.clear();
   Render();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,6 +171,14 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   void SendCollisionValues(ArchType arch, CollisionInfo& info);
   void SendToothMoveInfo(ArchType arch, TeethMoveInfo& info);
 
+  // ---- contact depths for the submission ----
+  // Only empties the depths; the arguments have no further effect.
+  void CalcPointsDeepthInfoForTreatment(ArchType arch, std::string upperFile, std::string lowerFile);
+  // stage -> tooth -> mesh point -> signed distance.
+  std::map<int, std::map<ToothID, std::map<std::int64_t, double>>> GetDepthInfoForSunmit() const {
+    return m_depthInfoForSubmit;
+  }
+
  private:
   // Sends the typed amount (plus the previous node's component when asked)
   // to the move block.
@@ -194,6 +203,7 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   std::vector<int> m_nodeStepArray[2];
   int m_editState = -1;
   std::vector<int> m_messageTeeth;
+  std::map<int, std::map<ToothID, std::map<std::int64_t, double>>> m_depthInfoForSubmit;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(TreatmentPlanFB)

@@ -219,3 +219,10 @@ void TreatmentPlanFB::SendCollisionValues(ArchType arch, CollisionInfo& info) {
 void TreatmentPlanFB::SendToothMoveInfo(ArchType arch, TeethMoveInfo& info) {
   if (IsJaw(arch)) m_plans[arch]->GetTeethMoveInfo(&info);
 }
+
+void TreatmentPlanFB::CalcPointsDeepthInfoForTreatment(ArchType arch, std::string upperFile, std::string lowerFile) {
+  (void)arch;
+  (void)upperFile;
+  (void)lowerFile;
+  m_depthInfoForSubmit.clear();
+}
