@@ -93,8 +93,7 @@ struct Case {
     }
     upper->SetNodes({start, end});
     upper->GenerateStages();
-    plan->SetStepNum(kUpperArch, upper->GetStepNum());
-    plan->SetCurrentStep(kUpperArch, 1);
+    plan->RecoveryStage(kUpperArch, 1, false);
   }
 
   // The tooth's placement at the plan's last stage.

@@ -1,7 +1,43 @@
 #include "plan/TreatmentPlanFB.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include "anatomy/SproutHatObject.h"
+#include "attachment/AttachmentFB.h"
+#include "attachment/AttachmentObject.h"
+#include "attachment/SetIprFB.h"
 #include "core/ConsoleLog.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "movement/MoveArchFB.h"
+#include "plan/PlanNameTable.h"
 #include "plan/TreatmentPlanObject.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Block>
+Block* BlockOf(FunctionBlockManager* manager, FunctionBlockType type) {
+  return manager ? dynamic_cast<Block*>(manager->GetFunctionBlock(type)) : nullptr;
+}
+
+// A file of the plan with this stem: the stem, then "_" or "." (so that
+// "treatmentplan1" is not a file of "treatmentplan10").
+bool IsFileOfStem(const std::string& name, const std::string& stem) {
+  return name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0 &&
+         (name[stem.size()] == '_' || name[stem.size()] == '.');
+}
+
+}  // namespace
 
 TreatmentPlanFB::TreatmentPlanFB() {
   m_type = FB_TREATMENT_PLAN;
@@ -11,68 +47,398 @@ TreatmentPlanFB::TreatmentPlanFB() {
 
 TreatmentPlanFB::~TreatmentPlanFB() = default;
 
-void TreatmentPlanFB::OnFBOpen() {}
-
-void TreatmentPlanFB::OnFBClose() {}
-
 TreatmentPlanObject* TreatmentPlanFB::GetTreatmentPlanObject(ArchType arch) {
   return IsJaw(arch) ? m_plans[arch].get() : nullptr;
 }
 
-void TreatmentPlanFB::SaveTreatment(ArchType arch, std::string fileName, bool submitA, bool submitB) {
-  LOG_INFO("does nothing yet: jaw ", arch, " \"", fileName, "\" ", submitA, ", ", submitB);
+void TreatmentPlanFB::WirePlans() {
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT);
+  auto* moveArch = BlockOf<MoveArchFB>(m_functionBlockManager, FB_MOVE_ARCH);
+  auto* ipr = BlockOf<SetIprFB>(m_functionBlockManager, FB_SET_IPR);
+  for (auto& plan : m_plans) {
+    plan->SetData(m_molvraData, mouth);
+    plan->SetAttachmentFB(attachments);
+    plan->SetMoveArchFB(moveArch);
+    plan->SetIprFB(ipr);
+    plan->SetFunctionBlockManager(m_functionBlockManager);
+    if (m_molvraData) plan->SetLanguageType(m_molvraData->GetLanguageType());
+  }
 }
 
-void TreatmentPlanFB::RecordAttaStep(ToothID tooth, bool byHand) {
-  LOG_INFO("records nothing yet: tooth ", tooth, " ", byHand);
-  m_calls.push_back({PlanCall::RecordAttaStep, tooth, byHand, nullptr});
+void TreatmentPlanFB::OnFBOpen() {
+  if (auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT)) attachments->Initialized();
+  WirePlans();
+  for (auto& plan : m_plans) {
+    plan->ResetPlan();
+    if (m_molvraData) plan->SetArchVisible(m_molvraData->GetVisibleArch());
+  }
+  m_isNeedSave[kUpperArch] = m_isNeedSave[kLowerArch] = false;
+  m_editState = -1;
 }
 
-void TreatmentPlanFB::AutoUpdateTransform(AttachmentObject* attachment) {
-  LOG_INFO("stores nothing yet");
-  m_calls.push_back({PlanCall::AutoUpdateTransform, -1, false, attachment});
+void TreatmentPlanFB::OnFBClose() {
+  std::error_code ec;
+  const std::string folder = TreatmentFolder();
+  bool hasFiles = false;
+  if (!folder.empty())
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) hasFiles = true;
+  if (hasFiles) SaveTreatmentFile();
+  CloseTreatmentPlane();
+  Render();
 }
 
-void TreatmentPlanFB::SendDeleteAtta(AttachmentObject* attachment) {
-  LOG_INFO("writes nothing yet");
-  m_calls.push_back({PlanCall::SendDeleteAtta, -1, false, attachment});
+void TreatmentPlanFB::OnArchVisible(const ArchType& arch) {
+  if (!GetIsFBOpened()) return;
+  for (auto& plan : m_plans) plan->SetArchVisible(arch);
+  Render();
 }
+
+std::string TreatmentPlanFB::TreatmentFolder() const {
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  return mouth ? mouth->GetPatientPath(true) + "UserDataInfo/Treatment/" : std::string();
+}
+
+void TreatmentPlanFB::ShowCapsOfJaw(ArchType arch) {
+  SproutHatObject* caps = m_molvraData ? m_molvraData->GetSproutHatObject() : nullptr;
+  if (!caps) return;
+  const ArchType visible = m_molvraData->GetVisibleArch();
+  caps->SetSproutHatVisible(arch, visible == arch || visible == kBothArch);
+}
+
+void TreatmentPlanFB::ClearIprOfJaw(ArchType arch) {
+  auto* ipr = BlockOf<SetIprFB>(m_functionBlockManager, FB_SET_IPR);
+  IPRStepMap* steps = ipr ? ipr->Getm_WholeIPRMap(arch) : nullptr;
+  if (!steps) return;
+  for (auto& entry : *steps) delete entry.second;
+  steps->clear();
+}
+
+// ---- opening and creating ----
+
+bool TreatmentPlanFB::LoadTreatment(ArchType arch, std::string name, bool isLocal, bool saveBeforeClose) {
+  QElapsedTimer timer;
+  timer.start();
+  const auto entry = m_treatmentNameTable.find(name);
+  const std::string fileName = entry != m_treatmentNameTable.end() ? entry->second : std::string();
+  if (!IsJaw(arch) || name.empty()) return false;
+  WirePlans();
+  TreatmentPlanObject* plan = m_plans[arch].get();
+  if (plan->GetStepNum() > 0) CloseTreatment(arch, saveBeforeClose);
+  if (entry == m_treatmentNameTable.end()) return false;
+  if (!plan->ReadTreatmentFromFile(plan->GenerateTreatmentFileName(fileName), true)) {
+    plan->ResetPlan();
+    return false;
+  }
+  plan->SetIsLocal(isLocal);
+  SetTreatmentName(arch, name);
+  plan->GenerateStages();
+  ShowCapsOfJaw(arch);
+  LOG_NOTICE("archtype: ", arch, "  LoadTreatment time: ", timer.elapsed());
+  return true;
+}
+
+void TreatmentPlanFB::LoadTreatmentPlane(std::string name) {
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  if (mouth)
+    for (ToothID id : GetToothIDsOfArch(kBothArch)) {
+      ToothObject* tooth = mouth->GetToothObject(id);
+      if (!tooth || tooth->GetIsPullOut() || !tooth->GetCoordinateSystem()) continue;
+      tooth->GetCoordinateSystem()->ResetTransform();
+      tooth->GetCoordinateSystem()->UpdateTransform();
+    }
+  LOG_INFO("LoadTreatmentPlane begin");
+  ClearIprOfJaw(kUpperArch);
+  ClearIprOfJaw(kLowerArch);
+  for (ArchType arch : {kUpperArch, kLowerArch})
+    if (!LoadTreatment(arch, name, true, true) && m_functionBlockManager)
+      m_functionBlockManager->OnTeethMove(GetToothIDsOfArch(arch));
+  if (m_plans[kUpperArch]->HasAttachments() || m_plans[kLowerArch]->HasAttachments())
+    if (auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT)) {
+      attachments->SetUpArchState(true);
+      attachments->SetDownArchState(true);
+      attachments->SetAttachmentVisible(true);
+      for (auto& plan : m_plans)
+        if (m_molvraData) plan->SetArchVisible(m_molvraData->GetVisibleArch());
+    }
+  LOG_INFO("LoadTreatmentPlane end");
+  Render();
+}
+
+bool TreatmentPlanFB::LoadRemoteTreatment(ArchType arch, std::string name, std::string fileName, bool isLocal,
+                                          bool saveBeforeClose) {
+  if (!IsJaw(arch)) return false;
+  WirePlans();
+  TreatmentPlanObject* plan = m_plans[arch].get();
+  if (plan->GetStepNum() > 0) CloseTreatment(arch, saveBeforeClose);
+  if (!TreatmentPlanObject::IsPlanBaseName(fileName)) {
+    LOG_WARNING("a downloaded plan file name that is not a base name is refused");
+    return false;
+  }
+  if (!plan->ReadTreatmentFromFile(fileName, true)) {
+    plan->ResetPlan();
+    return false;
+  }
+  plan->SetIsLocal(isLocal);
+  SetTreatmentName(arch, name);
+  plan->GenerateStages();
+  ShowCapsOfJaw(arch);
+  return true;
+}
+
+void TreatmentPlanFB::GetRemoteTreatmentInfo(std::string& name, std::string& upperFile, std::string& lowerFile) {
+  LOG_INFO("LoadTreatmentPlane begin");
+  LoadRemoteTreatment(kUpperArch, name, upperFile, false, false);
+  LoadRemoteTreatment(kLowerArch, name, lowerFile, false, false);
+  if (m_plans[kUpperArch]->HasAttachments() || m_plans[kLowerArch]->HasAttachments())
+    if (auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT)) {
+      attachments->SetUpArchState(true);
+      attachments->SetDownArchState(true);
+      attachments->SetAttachmentVisible(true);
+      for (auto& plan : m_plans)
+        if (m_molvraData) plan->SetArchVisible(m_molvraData->GetVisibleArch());
+    }
+  LOG_INFO("LoadTreatmentPlane end");
+  Render();
+}
+
+bool TreatmentPlanFB::CreateTreatment(ArchType arch) {
+  WirePlans();
+  if (arch == kUpperArch || arch == kBothArch) m_plans[kUpperArch]->GenerateStages();
+  if (arch == kLowerArch || arch == kBothArch) m_plans[kLowerArch]->GenerateStages();
+  return true;
+}
+
+// ---- names ----
+
+void TreatmentPlanFB::SetTreatmentName(ArchType arch, std::string name) {
+  if (name.empty() || !IsJaw(arch)) return;
+  m_currentTreatmentName = name;
+  auto entry = m_treatmentNameTable.find(name);
+  if (entry == m_treatmentNameTable.end()) {
+    auto taken = [this](const std::string& candidate) {
+      return std::any_of(m_treatmentNameTable.begin(), m_treatmentNameTable.end(),
+                         [&](const auto& e) { return e.second == candidate; });
+    };
+    while (taken("treatmentplan" + std::to_string(m_treatmentCount))) ++m_treatmentCount;
+    entry = m_treatmentNameTable.emplace(name, "treatmentplan" + std::to_string(m_treatmentCount)).first;
+    ++m_treatmentCount;
+  }
+  m_plans[arch]->SetTreatmentName(entry->second);
+}
+
+std::string TreatmentPlanFB::GetTreatmentName(ArchType arch) {
+  return IsJaw(arch) ? m_plans[arch]->GetTreatmentName() : std::string();
+}
+
+std::string TreatmentPlanFB::GetTreatmentNameForUI(const std::string& fileName) const {
+  for (const auto& [name, file] : m_treatmentNameTable)
+    if (file == fileName) return name;
+  return {};
+}
+
+void TreatmentPlanFB::GetTreatmentNameUIList(std::vector<std::string>& names) {
+  LoadTreatmentNameToFileNameReferenceTable();
+  for (const auto& entry : m_treatmentNameTable) names.push_back(entry.first);
+}
+
+bool TreatmentPlanFB::IsExistName(std::string name) const {
+  return std::any_of(m_treatmentList.begin(), m_treatmentList.end(),
+                     [&](const FileInfoToUI& info) { return info.name == name; });
+}
+
+bool TreatmentPlanFB::IsExistTreatmentPlan(std::string fileName, ArchType arch) {
+  return IsJaw(arch) && m_plans[arch]->GetTreatmentName() == fileName && m_plans[arch]->GetStepNum() > 0;
+}
+
+bool TreatmentPlanFB::RenameTreatmentName(std::string oldName, std::string newName) {
+  // The table is the authority on names in use; the plan list may be stale.
+  if (IsExistName(newName) || m_treatmentNameTable.count(newName)) return false;
+  const auto entry = m_treatmentNameTable.find(oldName);
+  if (entry == m_treatmentNameTable.end()) return false;
+  const std::string fileName = entry->second;
+  if (m_currentTreatmentName == oldName) m_currentTreatmentName = newName;
+  m_treatmentNameTable.erase(entry);
+  m_treatmentNameTable[newName] = fileName;
+  for (FileInfoToUI& info : m_treatmentList)
+    if (info.name == oldName) info.name = newName;
+  SaveTreatmentNameToFileNameReferenceTable();
+  return true;
+}
+
+void TreatmentPlanFB::LoadTreatmentNameToFileNameReferenceTable() {
+  const std::string folder = TreatmentFolder();
+  m_treatmentNameTable = folder.empty() ? PlanNameTable::Table() : PlanNameTable::Load(folder + "fileList.json");
+}
+
+bool TreatmentPlanFB::SaveTreatmentNameToFileNameReferenceTable() {
+  const std::string folder = TreatmentFolder();
+  if (folder.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return PlanNameTable::Save(folder + "fileList.json", m_treatmentNameTable);
+}
+
+void TreatmentPlanFB::UpdateTreatmentList(std::vector<FileInfoToUI>& list) {
+  LoadTreatmentNameToFileNameReferenceTable();
+  m_treatmentList.clear();
+  const std::string folder = TreatmentFolder();
+  if (!folder.empty()) {
+    QDir dir(QString::fromStdString(folder));
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files) {
+      if (file.suffix() != "rtp") continue;
+      const std::string name = file.fileName().toStdString();
+      const std::size_t cut = name.find('_');
+      const std::string stem = cut == std::string::npos ? std::string() : name.substr(0, cut);
+      const QDateTime created = file.birthTime().isValid() ? file.birthTime() : file.lastModified();
+      const std::string time = created.toString("yyyy/MM/dd hh:mm").toStdString();
+      const std::string planName = GetTreatmentNameForUI(stem);
+      if (planName.empty() || IsExistName(planName)) continue;
+      m_treatmentList.push_back({planName, time});
+    }
+  }
+  m_treatmentCount = static_cast<int>(m_treatmentList.size());
+  list.insert(list.end(), m_treatmentList.begin(), m_treatmentList.end());
+}
+
+// ---- saving, closing, deleting ----
 
 void TreatmentPlanFB::SetIsSaveTreatmentFile(ArchType arch, bool save) {
-  if (IsJaw(arch)) m_saveFlag[arch] = save;
-  m_calls.push_back({PlanCall::SetIsSaveTreatmentFile, arch, save, nullptr});
+  if (IsJaw(arch)) m_isNeedSave[arch] = save;
+}
+
+bool TreatmentPlanFB::GetIsSaveTreatmentFile(ArchType arch) const { return IsJaw(arch) && m_isNeedSave[arch]; }
+
+bool TreatmentPlanFB::SaveTreatment(ArchType arch, std::string fileName, bool submitA, bool submitB) {
+  if (!IsJaw(arch)) return false;
+  WirePlans();
+  TreatmentPlanObject* plan = m_plans[arch].get();
+  plan->SetMaxStepNum(std::max(m_plans[kUpperArch]->GetStepNum(), m_plans[kLowerArch]->GetStepNum()));
+  const bool saved = plan->SaveTreatment(fileName, submitA, submitB);
+  SaveTreatmentNameToFileNameReferenceTable();
+  return saved;
 }
 
 void TreatmentPlanFB::SaveTreatmentFile() {
-  LOG_INFO("writes nothing yet");
   for (ArchType arch : {kUpperArch, kLowerArch})
-    if (m_stepNum[arch] > 0) m_saveFlag[arch] = false;
-  m_calls.push_back({PlanCall::SaveTreatmentFile, -1, false, nullptr});
+    if (m_plans[arch]->GetStepNum() > 0 && m_isNeedSave[arch] && SaveTreatment(arch, std::string(), false, false))
+      m_isNeedSave[arch] = false;
 }
 
+void TreatmentPlanFB::CloseTreatment(ArchType arch, bool save) {
+  if (!IsJaw(arch)) return;
+  if (save && m_isNeedSave[arch]) SaveTreatment(arch, std::string(), false, false);
+  WirePlans();
+  m_plans[arch]->SetIsLocal(true);
+  m_plans[arch]->ResetPlan();
+  ClearIprOfJaw(arch);
+}
+
+void TreatmentPlanFB::CloseTreatmentPlane() {
+  if (m_plans[kUpperArch]->GetStepNum() > 0) CloseTreatment(kUpperArch, true);
+  if (m_plans[kLowerArch]->GetStepNum() > 0) CloseTreatment(kLowerArch, true);
+}
+
+void TreatmentPlanFB::DeleteTreatment(ArchType arch, std::string fileName) {
+  const std::string folder = TreatmentFolder();
+  if (!IsJaw(arch) || folder.empty() || !TreatmentPlanObject::IsPlanBaseName(fileName)) return;
+  std::error_code ec;
+  fs::remove(folder + m_plans[arch]->GenerateTreatmentFileName(fileName), ec);
+  if (m_plans[arch]->GetTreatmentName() == fileName) {
+    WirePlans();
+    m_plans[arch]->ResetPlan();
+  }
+  m_depthInfoForSubmit.clear();
+  Render();
+}
+
+void TreatmentPlanFB::DeleteTreatmentPlane(std::string name) {
+  const auto entry = m_treatmentNameTable.find(name);
+  if (entry == m_treatmentNameTable.end()) return;
+  const std::string stem = entry->second;
+  const std::string folder = TreatmentFolder();
+  if (!folder.empty() && TreatmentPlanObject::IsPlanBaseName(stem)) {
+    const bool open =
+        m_plans[kUpperArch]->GetTreatmentName() == stem || m_plans[kLowerArch]->GetTreatmentName() == stem;
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    for (const auto& file : fs::directory_iterator(folder, ec)) {
+      const std::string fileName = file.path().filename().string();
+      if (!file.is_symlink(ec) && file.is_regular_file(ec) && IsFileOfStem(fileName, stem) &&
+          fileName.find("commit") == std::string::npos)
+        doomed.push_back(file.path());
+    }
+    for (const fs::path& path : doomed) fs::remove(path, ec);
+    const fs::path gum = fs::path(folder) / stem;
+    if (fs::is_directory(fs::symlink_status(gum, ec))) fs::remove_all(gum, ec);
+    if (open) {
+      WirePlans();
+      for (auto& plan : m_plans) plan->ResetPlan();
+      ClearIprOfJaw(kUpperArch);
+      ClearIprOfJaw(kLowerArch);
+    }
+  }
+  m_treatmentNameTable.erase(name);
+  SaveTreatmentNameToFileNameReferenceTable();
+  Render();
+}
+
+// ---- attachments of the plan ----
+
+void TreatmentPlanFB::RecordAttaStep(ToothID tooth, bool byHand) {
+  const ArchType arch = GetArchTypeOfTooth(tooth);
+  if (!IsJaw(arch)) return;
+  WirePlans();
+  m_plans[arch]->RecordAttaStep(tooth, byHand);
+}
+
+void TreatmentPlanFB::AutoUpdateTransform(AttachmentObject* attachment) {
+  ToothObject* tooth = attachment ? attachment->GetToothObject() : nullptr;
+  if (!tooth) return;
+  WirePlans();
+  m_plans[tooth->GetToothID() > 16 ? kLowerArch : kUpperArch]->AutoUpdateTransform(attachment);
+}
+
+void TreatmentPlanFB::SendDeleteAtta(AttachmentObject* attachment) {
+  ToothObject* tooth = attachment ? attachment->GetToothObject() : nullptr;
+  if (!tooth) return;
+  const ArchType arch = GetArchTypeOfTooth(tooth->GetToothID());
+  if (!IsJaw(arch) || m_plans[arch]->GetStepNum() <= 0) return;
+  WirePlans();
+  m_plans[arch]->DeleteAtta(attachment);
+  SaveTreatment(arch, std::string(), false, false);
+}
+
+std::vector<int> TreatmentPlanFB::GetAttachmentInstallStep(ArchType arch, std::string planFileName) {
+  if (!IsJaw(arch)) return {};
+  WirePlans();
+  return m_plans[arch]->GetAttachmentInstallStep(planFileName);
+}
+
+// ---- state ----
+
 bool TreatmentPlanFB::GetTreatmentIsOpen(ArchType arch) const {
-  if (arch == kBothArch) return m_stepNum[kUpperArch] > 0 || m_stepNum[kLowerArch] > 0;
-  return IsJaw(arch) && m_stepNum[arch] > 0;
+  if (arch == kBothArch) return m_plans[kUpperArch]->GetStepNum() > 0 || m_plans[kLowerArch]->GetStepNum() > 0;
+  return IsJaw(arch) && m_plans[arch]->GetStepNum() > 0;
+}
+
+bool TreatmentPlanFB::GetTreatmentIsLocal(ArchType arch) const {
+  return IsJaw(arch) && m_plans[arch]->GetTreatmentIsLocal();
 }
 
 int TreatmentPlanFB::GetCurrentStep(ArchType arch) const {
-  return IsJaw(arch) && m_stepNum[arch] > 0 ? m_currentStep[arch] : -1;
+  return IsJaw(arch) && m_plans[arch]->GetStepNum() > 0 ? m_plans[arch]->GetCurrentStep() : -1;
 }
+
+int TreatmentPlanFB::GetPlanStepNum(ArchType arch) const { return IsJaw(arch) ? m_plans[arch]->GetStepNum() : 0; }
 
 int TreatmentPlanFB::GetStepNumFromUpArch() {
-  int payload[2] = {0, m_stepNum[kUpperArch]};
+  int payload[2] = {0, m_plans[kUpperArch]->GetStepNum()};
   NotifyObserver(SC_ARCH_MOVE_INFO, payload);
-  return m_stepNum[kUpperArch];
+  return payload[1];
 }
 
-int TreatmentPlanFB::GetStepNumFromDownArch() const { return m_stepNum[kLowerArch]; }
-
-bool TreatmentPlanFB::GetIsSaveTreatmentFile(ArchType arch) const { return IsJaw(arch) && m_saveFlag[arch]; }
-
-void TreatmentPlanFB::SetStepNum(ArchType arch, int steps) {
-  if (IsJaw(arch)) m_stepNum[arch] = steps > 0 ? steps : 0;
-}
-
-void TreatmentPlanFB::SetCurrentStep(ArchType arch, int step) {
-  if (IsJaw(arch)) m_currentStep[arch] = step;
-}
+int TreatmentPlanFB::GetStepNumFromDownArch() const { return m_plans[kLowerArch]->GetStepNum(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,29 +12,36 @@
 
 class AttachmentObject;
 class TreatmentPlanObject;
+struct AttachmentInfoForUI;
+struct CollisionInfo;
+struct IprInfo;
+struct TeethMoveInfo;
 
-// One call the attachment and IPR blocks made on the plan: which operation,
-// its tooth or jaw (-1 for none), its flag and its attachment.
-enum class PlanCall {
-  RecordAttaStep,
-  AutoUpdateTransform,
-  SendDeleteAtta,
-  SetIsSaveTreatmentFile,
-  SaveTreatmentFile,
+// Payload of message 16.
+struct MessageBoxInfo {
+  std::string title;
+  std::string text;
 };
 
-struct PlanCallRecord {
-  PlanCall call;
-  int value = -1;
-  bool flag = false;
-  const AttachmentObject* attachment = nullptr;
+// The node stages of a jaw's plan: node index -> stage.
+struct TreatmentAllNodeSteps {
+  ArchType archType = kNoArch;
+  int nodeNum = 0;
+  std::map<int, int> steps;
 };
 
-// Registered under its id; its tool comes with its own work.
-//
-// Placeholder until plans are built: the operations below only log, keep the
-// per-jaw step counts, current steps and save flags, and record each call, so
-// that a test can set the plan's state and see what was asked of it.
+// One local plan as the plan lists show it: its plan name and the time of its
+// first listed plan file, "yyyy/MM/dd hh:mm".
+struct FileInfoToUI {
+  std::string name;
+  std::string time;
+};
+
+// The named treatment plans of a case: one plan object per jaw, the table of
+// plan names to file names ("UserDataInfo/Treatment/fileList.json") and the
+// life cycle of plans (create, name, load, save, close, rename, delete).
+// Names from files and downloads are checked before any path is built; no
+// path outside the case's plan folder is read, written or deleted.
 class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
  public:
   TreatmentPlanFB();
@@ -40,50 +49,161 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
 
   void OnFBOpen() override;
   void OnFBClose() override;
+  void OnArchVisible(const ArchType& arch) override;
 
   // The jaw's plan, owned by the block; null for any other arch value.
   TreatmentPlanObject* GetTreatmentPlanObject(ArchType arch);
 
-  // Writes the jaw's plan under the file name (empty: the plan's own); either
-  // flag also asks for the submission files.
-  virtual void SaveTreatment(ArchType arch, std::string fileName, bool submitA, bool submitB);
+  // ---- opening and creating ----
+  // Opens the local plan `name` into the jaw; the jaw's open plan is closed
+  // first (saved when asked and changed). False, the jaw without a plan, when
+  // the name is not in the table or its file cannot be read.
+  bool LoadTreatment(ArchType arch, std::string name, bool isLocal, bool saveBeforeClose);
+  // Both jaws, from the teeth's starting positions.
+  void LoadTreatmentPlane(std::string name);
+  // Opens a downloaded plan file (a base name inside the plan folder) into the
+  // jaw. False, the jaw without a plan and unnamed, when the name is refused
+  // or the file cannot be read.
+  bool LoadRemoteTreatment(ArchType arch, std::string name, std::string fileName, bool isLocal, bool saveBeforeClose);
+  void GetRemoteTreatmentInfo(std::string& name, std::string& upperFile, std::string& lowerFile);
+  // Regenerates the stages of the jaw's plan (2: both).
+  bool CreateTreatment(ArchType arch);
 
+  // ---- names ----
+  void SetTreatmentPlaneName(std::string name) { m_currentTreatmentName = name; }
+  std::string GetTreatmentPlaneName() const { return m_currentTreatmentName; }
+  // The jaw's plan takes the file name of `name`; a name new to the table gets
+  // the first free "treatmentplan<n>" from the running count. Empty: nothing.
+  void SetTreatmentName(ArchType arch, std::string name);
+  std::string GetTreatmentName(ArchType arch);
+  std::string GetTreatmentNameForUI(const std::string& fileName) const;
+  void GetTreatmentNameUIList(std::vector<std::string>& names);
+  bool IsExistName(std::string name) const;
+  bool IsExistTreatmentPlan(std::string fileName, ArchType arch);
+  // False, nothing changed, when the table already holds the new name (the
+  // plan's own included) or does not hold the old one.
+  bool RenameTreatmentName(std::string oldName, std::string newName);
+  // Lists the local plans (one entry per plan, by file name, case-insensitive).
+  void UpdateTreatmentList(std::vector<FileInfoToUI>& list);
+  void LoadTreatmentNameToFileNameReferenceTable();
+  bool SaveTreatmentNameToFileNameReferenceTable();
+  const std::map<std::string, std::string>& GetTreatmentNameTable() const { return m_treatmentNameTable; }
+
+  // ---- saving, closing, deleting ----
+  void SetIsSaveTreatmentFile(ArchType arch, bool save);
+  bool GetIsSaveTreatmentFile(ArchType arch) const;
+  // Writes the jaw's plan under the file name (empty: the plan's own) and the
+  // name table; either flag also asks for the submission files. False when the
+  // plan file was not written.
+  virtual bool SaveTreatment(ArchType arch, std::string fileName, bool submitA, bool submitB);
+  // Writes each jaw's plan that has stages and is marked; a jaw stays marked
+  // when its save fails.
+  virtual void SaveTreatmentFile();
+  void CloseTreatment(ArchType arch, bool save);
+  void CloseTreatmentPlane();
+  // Removes the jaw's plan file and the plan's other files of that jaw.
+  void DeleteTreatment(ArchType arch, std::string fileName);
+  // Removes every file of the plan's stem except those whose name holds
+  // "commit", and the plan's gum folder; an open plan is reset in both jaws.
+  void DeleteTreatmentPlane(std::string name);
+
+  // ---- attachments of the plan ----
   // The tooth's newest attachment from the current stage on (1-16 upper,
   // 17-32 lower plan; other ids ignored); true for drops and pastes.
   virtual void RecordAttaStep(ToothID tooth, bool byHand);
   // The attachment's current transforms into its record.
   virtual void AutoUpdateTransform(AttachmentObject* attachment);
-  // The attachment leaves its record at the current stage; its jaw's plan is written.
+  // The attachment leaves its record at the current stage.
   virtual void SendDeleteAtta(AttachmentObject* attachment);
-  virtual void SetIsSaveTreatmentFile(ArchType arch, bool save);
-  // Writes each jaw's plan that has stages and is marked, and clears its mark.
-  virtual void SaveTreatmentFile();
+  std::vector<int> GetAttachmentInstallStep(ArchType arch, std::string planFileName);
 
+  // ---- state ----
   // Whether the jaw's plan has stages; for 2 either jaw's.
   bool GetTreatmentIsOpen(ArchType arch) const;
+  bool GetTreatmentIsLocal(ArchType arch) const;
   // The stage on display; -1 without stages and for 2.
   int GetCurrentStep(ArchType arch) const;
+  int GetPlanStepNum(ArchType arch) const;
   // The step counts; the upper one also tells the observers (id 1, payload
   // int[2] {0, count}).
   int GetStepNumFromUpArch();
   int GetStepNumFromDownArch() const;
-  bool GetIsSaveTreatmentFile(ArchType arch) const;
+  int GetTreatmentMaxStepNum() const;
+  bool IsFinalStep(ArchType arch, int step) const;
+  // Index of the first node at the stage, or -1.
+  int IsNode(ArchType arch, int step) const;
 
-  // The plan's state as a loaded plan would give it.
-  void SetStepNum(ArchType arch, int steps);
-  void SetCurrentStep(ArchType arch, int step);
+  // ---- showing stages ----
+  // Shows the stage of one jaw or both (2) with its case-wide effects: the
+  // other blocks follow the shown teeth, the mouth pushes an undo snapshot and
+  // writes its state file; renders when asked.
+  void RecoveryStage(ArchType arch, int step, bool render);
+  // Each visible jaw at min(step, its count); a jaw at its last stage gets its
+  // stored jaw transform back.
+  void SetModelsToCertainStep(int step);
+  // The selected teeth of the first one's jaw to their last stage while a node
+  // is edited; always renders, pushes a snapshot and writes the state file.
+  void OnMoveToTargetLocation();
+  void SetEditState(int state) { m_editState = state; }
 
-  const std::vector<PlanCallRecord>& GetRecordedCalls() const { return m_calls; }
-  void ClearRecordedCalls() { m_calls.clear(); }
+  // ---- typed moves during a node edit ----
+  // The typed amount counts from the previous node (…InputDistance) or from
+  // the start (…CurrentInputDistance). A text that is no number, or out of
+  // range, moves nothing.
+  void TranslateToothWithInputDistance(int fdi, int type, std::string value);
+  void RotateToothWithInputDistance(int fdi, int type, std::string value);
+  void TranslateToothWithCurrentInputDistance(int fdi, int type, std::string value);
+  void RotateToothWithCurrentInputDistance(int fdi, int type, std::string value);
+
+  // ---- messages ----
+  bool IsShowMessageBox();
+  // Message 16 on typed moves larger than the target values.
+  void SendMessageBoxInfo();
+
+  // ---- tables for the views ----
+  void GetNodeStepArrayInfo(ArchType arch, TreatmentAllNodeSteps& steps);
+  // The node stage at the index of the last GetNodeStepArrayInfo (-1: 0, the
+  // start; past the end: -1); also message 8 {arch, index, stage}.
+  int GetStepArrayElement(ArchType arch, int index);
+  void SendArchMoveStep(ArchType arch, int& step);
+  void SendAttachmentInfo(ArchType arch, AttachmentInfoForUI& info);
+  void SendIprInfo(ArchType arch, IprInfo& info);
+  void SendCollisionValues(ArchType arch, CollisionInfo& info);
+  void SendToothMoveInfo(ArchType arch, TeethMoveInfo& info);
+
+  // ---- contact depths for the submission ----
+  // Only empties the depths; the arguments have no further effect.
+  void CalcPointsDeepthInfoForTreatment(ArchType arch, std::string upperFile, std::string lowerFile);
+  // stage -> tooth -> mesh point -> signed distance.
+  std::map<int, std::map<ToothID, std::map<std::int64_t, double>>> GetDepthInfoForSunmit() const {
+    return m_depthInfoForSubmit;
+  }
 
  private:
+  // Sends the typed amount (plus the previous node's component when asked)
+  // to the move block.
+  void TypedMove(int fdi, int type, const std::string& value, bool rotation, bool fromPreviousNode);
+  void RecoveryStageSingleTooth(int step, ToothID tooth);
+  void PushAndSaveState();
   static bool IsJaw(ArchType arch) { return arch == kUpperArch || arch == kLowerArch; }
+  // The case's plan folder (UTF-8, ends with a separator); empty without a case.
+  std::string TreatmentFolder() const;
+  // Gives both plans the case and the blocks they work with.
+  void WirePlans();
+  void ShowCapsOfJaw(ArchType arch);
+  void ClearIprOfJaw(ArchType arch);
 
-  int m_stepNum[2] = {0, 0};
-  int m_currentStep[2] = {0, 0};
-  bool m_saveFlag[2] = {false, false};
-  std::vector<PlanCallRecord> m_calls;
   std::unique_ptr<TreatmentPlanObject> m_plans[2];
+  bool m_isNeedSave[2] = {false, false};
+  std::map<std::string, std::string> m_treatmentNameTable;
+  std::string m_currentTreatmentName;
+  int m_treatmentCount = 0;
+  std::vector<FileInfoToUI> m_treatmentList;
+  bool m_isShowPonticTeeth = false;
+  std::vector<int> m_nodeStepArray[2];
+  int m_editState = -1;
+  std::vector<int> m_messageTeeth;
+  std::map<int, std::map<ToothID, std::map<std::int64_t, double>>> m_depthInfoForSubmit;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(TreatmentPlanFB)

@@ -154,6 +154,27 @@ class TreatmentPlanObject {
   bool HasAttachments() const { return !m_attachments.empty(); }
   bool HasIpr() const;
 
+  // ---- the plan file ----
+  // fileName + "_upper"/"_lower" + ".rtp", without folder.
+  std::string GenerateTreatmentFileName(std::string fileName) const;
+  // The case's plan folder (UTF-8, ends with a separator); empty without a mouth.
+  std::string GetTreatmentFolder() const;
+  // Writes the jaw's plan (version 12) under fileName, or its own name when
+  // empty, through a safe writer: false (old file kept) when nothing was
+  // written, including a plan without nodes or stages.
+  bool SaveTreatment(std::string fileName, bool submitA, bool submitB);
+  // Reads a plan file of the plan folder; a base name only. The whole file is
+  // parsed first: only a complete parse changes the plan, the jaw's IPR lists,
+  // its caps and the current stage (-1); false leaves all of them as they were.
+  // The caller regenerates the stages.
+  bool ReadTreatmentFromFile(std::string planFileName, bool full);
+  // Ascending stages at which attachments are installed: of the plan in
+  // memory for an empty name or its own, else of that plan file.
+  std::vector<int> GetAttachmentInstallStep(std::string planFileName);
+  // A base name that may be joined to the plan folder: not empty, no
+  // separator, no "..", no control character.
+  static bool IsPlanBaseName(const std::string& name);
+
   // ---- queries for the views ----
   void GetAttachmentInfoForUI(AttachmentInfoForUI* out) const;
   // The attachments on the teeth at the stage, their meshes placed there.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <vtkActor.h>
 #include <vtkCellPicker.h>
 #include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataNormals.h>
@@ -26,7 +28,9 @@
 #include "core/Subject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "plan/AttachmentInfoForUI.h"
 #include "plan/TreatmentPlanFB.h"
+#include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/InteractorEvents.h"
 #include "tests/support/SyntheticCase.h"
@@ -43,7 +47,7 @@ class MessageLog : public Observer {
   std::vector<std::pair<std::string, std::string>> messages;
 };
 
-// The block, open, and the plan placeholder on the synthetic two-jaw case in
+// The block, open, and a real plan of each jaw on the synthetic two-jaw case in
 // the design stage, with the shipped shapes; the per-user cache is a
 // temporary folder.
 class AttachmentTest : public ::testing::Test {
@@ -65,14 +69,48 @@ class AttachmentTest : public ::testing::Test {
       }
     block->InitFunctionBlock();
     block->OpenFunctionBlock();
-    plan->SetStepNum(kUpperArch, 10);
-    plan->SetStepNum(kLowerArch, 10);
+    BuildPlan(kUpperArch, 8);
+    BuildPlan(kLowerArch, 24);
+    if (HasFatalFailure()) return;
     block->AddObserver(&log);
   }
 
   void TearDown() override {
     block->RemoveObserver(&log);
     unsetenv("XDG_CACHE_HOME");
+  }
+
+  // A real plan of the jaw, named "plan1": the tooth moved 2.5 mm
+  // in its last node, then put back, so the scene looks as before.
+  void BuildPlan(ArchType arch, ToothID moved) {
+    TreatmentPlanObject* p = plan->GetTreatmentPlanObject(arch);
+    p->SetData(&scene.data, mouth);
+    p->ResetPlan();
+    p->AddNode();
+    CoordinateSystem* frame = Tooth(moved)->GetCoordinateSystem();
+    vtkNew<vtkMatrix4x4> start;
+    start->DeepCopy(frame->GetMatrix());
+    vtkNew<vtkMatrix4x4> shifted;
+    shifted->DeepCopy(start);
+    shifted->SetElement(0, 3, shifted->GetElement(0, 3) + 2.5);
+    frame->SetMatrix(shifted);
+    p->AddNode();
+    frame->SetMatrix(start);
+    ASSERT_TRUE(p->GenerateStages());
+    ASSERT_GT(p->GetStepNum(), 0);
+    plan->SetTreatmentName(arch, "plan1");
+  }
+  // The plan's attachment records of the tooth.
+  int PlanRecords(ToothID id) const {
+    AttachmentInfoForUI info;
+    plan->GetTreatmentPlanObject(GetArchTypeOfTooth(id))->GetAttachmentInfoForUI(&info);
+    int n = 0;
+    for (const AttachmentEntryForUI& e : info.items) n += e.toothFDI == ToothIDToFDI(id);
+    return n;
+  }
+  std::string PlanFile(ArchType arch) const {
+    TreatmentPlanObject* p = plan->GetTreatmentPlanObject(arch);
+    return p->GetTreatmentFolder() + p->GenerateTreatmentFileName(p->GetTreatmentName());
   }
 
   ToothObject* Tooth(ToothID id) const { return mouth->GetToothObject(id); }

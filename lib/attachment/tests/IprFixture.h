@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <list>
 #include <string>
 #include <utility>
@@ -29,6 +33,7 @@
 #include "core/ToothObject.h"
 #include "plan/NodeStru.h"
 #include "plan/TreatmentPlanFB.h"
+#include "plan/TreatmentPlanFile.h"
 #include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticCase.h"
@@ -46,8 +51,8 @@ class MessageLog : public Observer {
 };
 
 // The IPR block and the plan block on the synthetic two-jaw case (teeth 3-14
-// and 19-30), a 6-stage plan on both jaws, the upper jaw on display and seen
-// from above.
+// and 19-30), a real 6-stage plan named "plan1" on both jaws, the upper jaw on
+// display and seen from above.
 class IprBlockTest : public ::testing::Test {
  protected:
   IprBlockTest() : scene("ipr") {}
@@ -64,7 +69,8 @@ class IprBlockTest : public ::testing::Test {
       }
     for (ArchType jaw : {kUpperArch, kLowerArch}) {
       plan->GetTreatmentPlanObject(jaw)->SetData(&scene.data, mouth);
-      plan->SetStepNum(jaw, 6);
+      PlanWithStages(jaw, 6);
+      if (HasFatalFailure()) return;
     }
     scene.data.SetVisbleArch(kUpperArch);
     scene.view.GetInteractorStyle()->SetFunctionBlockManager(&scene.manager);
@@ -129,6 +135,40 @@ class IprBlockTest : public ::testing::Test {
     return clean->GetOutput();
   }
 
+  // A real plan of the jaw named "plan1" with two nodes: the teeth as they
+  // stand, then as `end` changes their placements; stages at the default paces.
+  void PlanTo(ArchType jaw, const std::function<void(ToothID, vtkTransform*)>& end) {
+    TreatmentPlanObject* p = plan->GetTreatmentPlanObject(jaw);
+    p->ResetPlan();
+    NodeStru start, last;
+    for (ToothID id : p->GetTeeth()) {
+      ToothNodeInfo a;
+      a.toothId = id;
+      a.transform->SetMatrix(Tooth(id)->GetCoordinateSystem()->GetTransform()->GetMatrix());
+      ToothNodeInfo b;
+      b.toothId = id;
+      b.transform->SetMatrix(Tooth(id)->GetCoordinateSystem()->GetTransform()->GetMatrix());
+      end(id, b.transform);
+      start.teeth[id] = a;
+      last.teeth[id] = b;
+    }
+    p->SetNodes({start, last});
+    ASSERT_TRUE(p->GenerateStages());
+    plan->SetTreatmentName(jaw, "plan1");
+  }
+
+  // A plan of exactly `stages` stages: one tooth (12 or 28, away from the
+  // pairs the tests use) rises by half a pace less than that many paces.
+  void PlanWithStages(ArchType jaw, int stages) {
+    const ToothID moved = jaw == kUpperArch ? 12 : 28;
+    PlanTo(jaw, [&](ToothID id, vtkTransform* t) {
+      if (id != moved) return;
+      t->PostMultiply();
+      t->Translate(0, 0, (stages - 0.5) * TreatmentPlanObject::kDefaultPosPace);
+    });
+    ASSERT_EQ(plan->GetPlanStepNum(jaw), stages);
+  }
+
   // Teeth 5 and 6 become boxes that overlap by the depth at the end of the
   // upper plan (a negative depth leaves a gap); the plan gets a second node
   // that moves both by the same translation, so every tooth of the jaw has
@@ -136,36 +176,44 @@ class IprBlockTest : public ::testing::Test {
   void BoxPairAtTheEnd(double depth) {
     Tooth(5)->SetToothPolyData(Box(CVector3d(0, -1, -1), CVector3d(2, 1, 1)));
     Tooth(6)->SetToothPolyData(Box(CVector3d(2 - depth, -2, -2), CVector3d(6, 2, 2)));
-    TreatmentPlanObject* upper = plan->GetTreatmentPlanObject(kUpperArch);
-    upper->ResetPlan();
-    NodeStru start, end;
-    for (ToothID id : upper->GetTeeth()) {
-      ToothNodeInfo a;
-      a.toothId = id;
-      a.transform->SetMatrix(Tooth(id)->GetCoordinateSystem()->GetTransform()->GetMatrix());
-      ToothNodeInfo b;
-      b.toothId = id;
-      b.transform->SetMatrix(Tooth(id)->GetCoordinateSystem()->GetTransform()->GetMatrix());
-      if (id == 5 || id == 6) {
-        b.transform->Identity();
-        b.transform->Translate(3, 0, 0);
-      }
-      start.teeth[id] = a;
-      end.teeth[id] = b;
-    }
-    upper->SetNodes({start, end});
-    ASSERT_TRUE(upper->GenerateStages());
-    ASSERT_GT(upper->GetStepNum(), 3);
-    plan->SetStepNum(kUpperArch, upper->GetStepNum());
+    PlanTo(kUpperArch, [](ToothID id, vtkTransform* t) {
+      if (id != 5 && id != 6) return;
+      t->Identity();
+      t->Translate(3, 0, 0);
+    });
+    ASSERT_GT(plan->GetPlanStepNum(kUpperArch), 3);
   }
 
-  bool RecordedSave(ArchType jaw) const {
-    const auto& calls = plan->GetRecordedCalls();
-    for (std::size_t k = 0; k + 1 < calls.size(); ++k)
-      if (calls[k].call == PlanCall::SetIsSaveTreatmentFile && calls[k].value == jaw && calls[k].flag &&
-          calls[k + 1].call == PlanCall::SaveTreatmentFile)
-        return true;
-    return false;
+  // The jaw's plan file.
+  std::string PlanPath(ArchType jaw) {
+    TreatmentPlanObject* p = plan->GetTreatmentPlanObject(jaw);
+    return p->GetTreatmentFolder() + p->GenerateTreatmentFileName(p->GetTreatmentName());
+  }
+  // The jaw's plan file goes, so that only a later save brings it back.
+  void ForgetSave(ArchType jaw) {
+    std::error_code ec;
+    std::filesystem::remove(PlanPath(jaw), ec);
+    ASSERT_FALSE(std::filesystem::exists(PlanPath(jaw)));
+  }
+  bool Saved(ArchType jaw) { return std::filesystem::is_regular_file(PlanPath(jaw)); }
+  // Neither written nor left marked for a later save.
+  bool NothingSaved(ArchType jaw) { return !Saved(jaw) && !plan->GetIsSaveTreatmentFile(jaw); }
+
+  // The value the jaw's plan file holds at the step for the key, read back by
+  // the plan file's reader: -1 when there is none, NaN when the file cannot
+  // be read.
+  double SavedValue(ArchType jaw, int step, ToothID key) {
+    std::ifstream in(PlanPath(jaw), std::ios::binary);
+    PlanFileDefaults defaults;
+    defaults.arch = jaw;
+    defaults.planTeeth = static_cast<int>(plan->GetTreatmentPlanObject(jaw)->GetTeeth().size());
+    PlanFileContent content;
+    if (!in || !PlanFile::Parse(in, defaults, content)) return std::numeric_limits<double>::quiet_NaN();
+    const auto found = content.ipr.find(step);
+    if (found == content.ipr.end()) return -1;
+    for (const IPRValueInfo& entry : found->second)
+      if (entry.toothId == key) return entry.value;
+    return -1;
   }
 
   molvra::test::BlockScene scene;

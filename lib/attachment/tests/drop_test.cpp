@@ -74,15 +74,17 @@ TEST_F(AttachmentDropTest, BuccalDropGoesToTheFAPointTurnedAlongFACCAndTheNormal
 
   EXPECT_EQ(block->Getm_SelectedAttachmentModel(), a);
   EXPECT_TRUE(block->GetAttachmentAxisObject()->IsShown());
-  const std::vector<PlanCallRecord>& calls = plan->GetRecordedCalls();
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[0].call, PlanCall::RecordAttaStep);
-  EXPECT_EQ(calls[0].value, 8);
-  EXPECT_TRUE(calls[0].flag);
-  EXPECT_EQ(calls[1].call, PlanCall::SetIsSaveTreatmentFile);
-  EXPECT_EQ(calls[1].value, kUpperArch);
-  EXPECT_TRUE(calls[1].flag);
-  EXPECT_EQ(calls[2].call, PlanCall::SaveTreatmentFile);
+  // The upper plan records it from stage 0 and is written at once.
+  AttachmentInfoForUI info;
+  plan->GetTreatmentPlanObject(kUpperArch)->GetAttachmentInfoForUI(&info);
+  ASSERT_EQ(info.items.size(), 1u);
+  EXPECT_EQ(info.items[0].toothFDI, ToothIDToFDI(tooth));
+  EXPECT_EQ(info.items[0].name, "a2");
+  EXPECT_EQ(info.items[0].installStep, 0);
+  EXPECT_EQ(PlanRecords(24), 0);
+  EXPECT_FALSE(plan->GetIsSaveTreatmentFile(kUpperArch));
+  EXPECT_TRUE(std::filesystem::is_regular_file(PlanFile(kUpperArch)));
+  EXPECT_FALSE(std::filesystem::exists(PlanFile(kLowerArch)));
 }
 
 TEST_F(AttachmentDropTest, LingualDropKeepsThePickedPoint) {
@@ -109,7 +111,8 @@ TEST_F(AttachmentDropTest, DropsThatFindNothingAddNothing) {
   block->CloseFunctionBlock();
   DropAt("a2", 8, FAPoint(8));  // the block is closed
   EXPECT_EQ(Count(), 0);
-  EXPECT_TRUE(plan->GetRecordedCalls().empty());
+  EXPECT_EQ(PlanRecords(8), 0);
+  EXPECT_FALSE(std::filesystem::exists(PlanFile(kUpperArch)));
 }
 
 TEST_F(AttachmentDropTest, FACCAlongTheNormalTakesTheFirstAxisSquareToIt) {
@@ -245,7 +248,8 @@ TEST_F(AttachmentDropTest, OutOfRangeAddIsRefusedAndReported) {
   ToothID id = 8;
   EXPECT_EQ(block->AddAttachment(name, id, &point, nullptr, far, nullptr, false, 0), -1);
   EXPECT_EQ(Count(), 0);
-  EXPECT_TRUE(plan->GetRecordedCalls().empty());
+  EXPECT_EQ(PlanRecords(8), 0);
+  EXPECT_FALSE(std::filesystem::exists(PlanFile(kUpperArch)));
 }
 
 TEST_F(AttachmentDropTest, AddsWithoutAShapeToothOrNameChangeNothing) {

@@ -16,7 +16,8 @@ class IprClickTest : public IprBlockTest {
  protected:
   // The step on display, its labels shown and placed in the rendered view.
   void ShowStep(int step) {
-    plan->SetCurrentStep(kUpperArch, step);
+    plan->RecoveryStage(kUpperArch, step, false);
+    ASSERT_EQ(plan->GetCurrentStep(kUpperArch), step);
     if (!block->GetIsFBOpened()) Open();
     block->PlaySingleStep(kUpperArch, step, false);
     scene.window->Render();
@@ -69,19 +70,21 @@ TEST_F(IprClickTest, TrianglesStepTheShownValueWithinTheBounds) {
     Put(kUpperArch, row.atStep, 5, row.value);
     ShowStep(3);
     ASSERT_TRUE(Label(5)->GetVisible());
-    plan->ClearRecordedCalls();
+    ForgetSave(kUpperArch);
     ClickTriangle(5, row.up);
     const bool refused = row.stored == row.value;
     if (refused) {
       EXPECT_EQ(Stored(kUpperArch, 3, 5), row.value) << row.value;
-      EXPECT_TRUE(plan->GetRecordedCalls().empty()) << row.value;
+      EXPECT_TRUE(NothingSaved(kUpperArch)) << row.value;
       continue;
     }
     EXPECT_NEAR(Stored(kUpperArch, 3, 5), row.stored, 1e-12) << row.value;
     if (row.atStep == 1) EXPECT_EQ(Stored(kUpperArch, 1, 5), row.value);
     EXPECT_EQ(Colour(Label(5)), CVector3d(1, 0, 0)) << row.value;
     EXPECT_TRUE(Label(5)->GetRedState());
-    EXPECT_TRUE(RecordedSave(kUpperArch)) << row.value;
+    EXPECT_TRUE(Saved(kUpperArch)) << row.value;
+    EXPECT_NEAR(SavedValue(kUpperArch, 3, 5), row.stored, 1e-12) << row.value;
+    if (row.atStep == 1) EXPECT_EQ(SavedValue(kUpperArch, 1, 5), row.value);
   }
   EXPECT_EQ(Text(Label(5)), "0.2");
 }
@@ -90,16 +93,21 @@ TEST_F(IprClickTest, GreenOnASuggestionStoresItAtTheCurrentStep) {
   BoxPairAtTheEnd(0.3);
   ShowStep(3);
   ASSERT_EQ(Colour(Label(5)), CVector3d(0, 0, 1));
+  ForgetSave(kUpperArch);
   ClickButton(5);
   EXPECT_EQ(Stored(kUpperArch, 3, 5), static_cast<double>(0.3f));
   EXPECT_TRUE(Label(5)->GetRedState());
-  EXPECT_TRUE(RecordedSave(kUpperArch));
+  EXPECT_TRUE(Saved(kUpperArch));
+  EXPECT_EQ(SavedValue(kUpperArch, 3, 5), static_cast<double>(0.3f));
 }
 
+// Pair 9-10 does not overlap at the end of the plan (5-6 does on this case),
+// so its two values fill it.
 TEST_F(IprClickTest, GreenOnAFullPairNamesTheStepOfItsLatestValue) {
-  plan->SetStepNum(kUpperArch, 10);
-  Put(kUpperArch, 1, 5, 0.2);
-  Put(kUpperArch, 7, 5, 0.2);
+  PlanWithStages(kUpperArch, 10);
+  if (HasFatalFailure()) return;
+  Put(kUpperArch, 1, 9, 0.2);
+  Put(kUpperArch, 7, 9, 0.2);
   struct Row {
     LanguageType language;
     std::string text;
@@ -115,12 +123,13 @@ TEST_F(IprClickTest, GreenOnAFullPairNamesTheStepOfItsLatestValue) {
     scene.data.SetLanguageType(row.language);
     log.messages.clear();
     ShowStep(3);
-    ASSERT_FALSE(Label(5)->GetRedState());
-    ClickButton(5);
+    ASSERT_EQ(block->GetCollisionSums(kUpperArch).count(9), 0u);
+    ASSERT_FALSE(Label(9)->GetRedState());
+    ClickButton(9);
     ASSERT_EQ(log.messages.size(), 1u) << row.language;
     EXPECT_EQ(log.messages[0].first, "critical");
     EXPECT_EQ(log.messages[0].second, row.text) << row.language;
-    EXPECT_EQ(Stored(kUpperArch, 3, 5), -1);
+    EXPECT_EQ(Stored(kUpperArch, 3, 9), -1);
   }
 }
 
@@ -129,9 +138,12 @@ TEST_F(IprClickTest, RedDeletesTheStepValueAndTheLabelFallsBackToTheTotal) {
   Put(kUpperArch, 5, 5, 0.3);
   ShowStep(5);
   ASSERT_TRUE(Label(5)->GetRedState());
+  ForgetSave(kUpperArch);
   ClickButton(5);
   EXPECT_EQ(block->Getm_WholeIPRMap(kUpperArch)->count(5), 0u);
-  EXPECT_TRUE(RecordedSave(kUpperArch));
+  EXPECT_TRUE(Saved(kUpperArch));
+  EXPECT_EQ(SavedValue(kUpperArch, 5, 5), -1);
+  EXPECT_EQ(SavedValue(kUpperArch, 1, 5), 0.2);
   EXPECT_TRUE(Label(5)->GetVisible());
   EXPECT_EQ(Text(Label(5)), "0.2");
   EXPECT_EQ(Colour(Label(5)), CVector3d(0.4, 0.4, 0.4));
@@ -147,7 +159,8 @@ TEST_F(IprClickTest, ClicksNeedOneVisibleJawAndAnOpenPlan) {
   scene.data.SetVisbleArch(kUpperArch);
   const double* p = Label(5)->GetUpTriangleActor()->GetPosition();
   const int x = static_cast<int>(std::lround(p[0] + 8)), y = static_cast<int>(std::lround(p[1] + 3));
-  plan->SetStepNum(kUpperArch, 0);
+  plan->GetTreatmentPlanObject(kUpperArch)->ResetPlan();
+  ASSERT_FALSE(plan->GetTreatmentIsOpen(kUpperArch));
   block->OnArchVisible(kUpperArch);  // no plan: the labels go
   scene.Event(x, y);
   EXPECT_FALSE(block->MouseRelease(MOUSE_LEFT));
@@ -156,16 +169,16 @@ TEST_F(IprClickTest, ClicksNeedOneVisibleJawAndAnOpenPlan) {
 
 TEST_F(IprClickTest, AKeyWithoutANextToothIsRefused) {
   ShowStep(3);
-  plan->ClearRecordedCalls();
+  ForgetSave(kUpperArch);
   block->ChangeTheReductionValue(14, 0.3, true);  // 14 is the jaw's last tooth
   EXPECT_TRUE(block->Getm_WholeIPRMap(kUpperArch)->empty());
-  EXPECT_TRUE(plan->GetRecordedCalls().empty());
+  EXPECT_TRUE(NothingSaved(kUpperArch));
 }
 
 TEST_F(IprClickTest, ClosedLabelsFollowTheCameraWhileTheButtonIsDown) {
   Put(kUpperArch, 3, 5, 0.3);
   Put(kUpperArch, 3, 9, 0.4);
-  plan->SetCurrentStep(kUpperArch, 3);
+  plan->RecoveryStage(kUpperArch, 3, false);
   block->SetIprVisibleButtonFlag(true);
   ASSERT_TRUE(Label(5)->GetVisible());
   vtkCamera* camera = scene.Renderer()->GetActiveCamera();

@@ -23,7 +23,8 @@ TEST_F(IprBlockTest, EachStepShowsItsOwnValueInRedAndEarlierOnesAsAGreyTotal) {
     bool red;
   };
   for (const Row& row : {Row{2, "0.2", kRed, true}, Row{3, "0.3", kRed, true}, Row{4, "0.5", kGrey, false}}) {
-    plan->SetCurrentStep(kUpperArch, row.step);
+    plan->RecoveryStage(kUpperArch, row.step, false);
+    ASSERT_EQ(plan->GetCurrentStep(kUpperArch), row.step);
     block->PlaySingleStep(kUpperArch, row.step, false);
     IprObject* label = Label(5);
     ASSERT_TRUE(label);
@@ -226,13 +227,14 @@ TEST_F(IprBlockTest, AutomaticIprPutsRoundedOverlapsAtStepZero) {
   for (const Row& row : {Row{0.2, static_cast<double>(0.2f)}, Row{0.1, -1}}) {
     block->Clearm_IPRMapWithStep(kUpperArch);
     BoxPairAtTheEnd(row.depth);
-    plan->ClearRecordedCalls();
+    ForgetSave(kUpperArch);
     block->AutoSetIpr(kUpperArch);
     EXPECT_EQ(Stored(kUpperArch, 0, 5), row.stored) << row.depth;
     if (row.stored > 0) {
       EXPECT_EQ(Colour(Label(5)), kRed);
       EXPECT_TRUE(Label(5)->GetRedState());
-      EXPECT_TRUE(RecordedSave(kUpperArch));
+      EXPECT_TRUE(Saved(kUpperArch));
+      EXPECT_EQ(SavedValue(kUpperArch, 0, 5), row.stored);
       EXPECT_TRUE(block->IsAutoSetIpr(kUpperArch));
     }
   }

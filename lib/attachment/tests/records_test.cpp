@@ -177,11 +177,13 @@ TEST_F(AttachmentRecordsTest, AToothNamedInTheStreamLosesItsAttachmentsThroughTh
   ASSERT_GE(AddAt("a2", 9, FAPoint(9)), 0);
   AttachmentObject* old = Last(8);
   vtkSmartPointer<vtkActor> actor = old->GetActor();  // kept alive: its address is not reused
-  plan->ClearRecordedCalls();
+  plan->RecordAttaStep(8, true);
+  plan->RecordAttaStep(9, true);
+  ASSERT_EQ(PlanRecords(8), 1);
   Read(Bytes().Int(1).Int(8).Int(1).Text("h2").Matrix(Translation(0, 1, 0)).Matrix(kIdentity).data);
-  ASSERT_EQ(plan->GetRecordedCalls().size(), 1u);
-  EXPECT_EQ(plan->GetRecordedCalls()[0].call, PlanCall::SendDeleteAtta);
-  EXPECT_EQ(plan->GetRecordedCalls()[0].attachment, old);
+  // The plan lost the old attachment's record only.
+  EXPECT_EQ(PlanRecords(8), 0);
+  EXPECT_EQ(PlanRecords(9), 1);
   EXPECT_FALSE(scene.Renderer()->GetActors()->IsItemPresent(actor));
   ASSERT_EQ(block->GetAttachmentListWithGivenToothID(8).size(), 1u);
   EXPECT_EQ(Last(8)->GetName(), "h2");

@@ -11,15 +11,16 @@ class AttachmentRemovalTest : public AttachmentTest {
     EXPECT_GE(AddAt(kind, id, FAPoint(id)), 0) << kind << " " << id;
     return Last(id);
   }
-  int SendDeleteCount() const {
-    int n = 0;
-    for (const PlanCallRecord& r : plan->GetRecordedCalls()) n += r.call == PlanCall::SendDeleteAtta;
-    return n;
+  // Adds it and records it in its jaw's plan, as a drop does.
+  AttachmentObject* AddRecorded(const std::string& kind, ToothID id) {
+    AttachmentObject* a = Add(kind, id);
+    plan->RecordAttaStep(id, true);
+    return a;
   }
 };
 
 TEST_F(AttachmentRemovalTest, DeletingTheOnlyAttachmentOfAToothRemovesItsEntry) {
-  AttachmentObject* a = Add("a2", 8);
+  AttachmentObject* a = AddRecorded("a2", 8);
   Add("b1", 20);
   vtkSmartPointer<vtkActor> actor = a->GetActor();
   block->DeleteAttachment(a);
@@ -28,7 +29,9 @@ TEST_F(AttachmentRemovalTest, DeletingTheOnlyAttachmentOfAToothRemovesItsEntry) 
   EXPECT_FALSE(block->GetAttachmentPicker()->GetPickList()->IsItemPresent(actor));
   EXPECT_FALSE(scene.Renderer()->GetActors()->IsItemPresent(actor));
   EXPECT_EQ(Count(), 1);
-  EXPECT_TRUE(plan->GetRecordedCalls().empty());  // the caller tells the plan
+  // The caller tells the plan.
+  EXPECT_EQ(PlanRecords(8), 1);
+  EXPECT_FALSE(plan->GetIsSaveTreatmentFile(kUpperArch));
 }
 
 TEST_F(AttachmentRemovalTest, DeletingAnotherAttachmentClearsTheSelection) {
@@ -56,28 +59,29 @@ TEST_F(AttachmentRemovalTest, JawDeletionTakesOnlyThatJaw) {
 }
 
 TEST_F(AttachmentRemovalTest, SelectedDeletionTellsThePlanFirst) {
-  Add("a2", 8);
-  AttachmentObject* selected = Add("a2", 24);
-  plan->ClearRecordedCalls();
+  AddRecorded("a2", 8);
+  AttachmentObject* selected = AddRecorded("a2", 24);
+  ASSERT_EQ(block->Getm_SelectedAttachmentModel(), selected);
   block->DeleteAttachment();
-  const std::vector<PlanCallRecord>& calls = plan->GetRecordedCalls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].call, PlanCall::SetIsSaveTreatmentFile);
-  EXPECT_EQ(calls[0].value, kLowerArch);
-  EXPECT_EQ(calls[1].call, PlanCall::SendDeleteAtta);
-  EXPECT_EQ(calls[1].attachment, selected);
+  EXPECT_TRUE(plan->GetIsSaveTreatmentFile(kLowerArch));
+  EXPECT_FALSE(plan->GetIsSaveTreatmentFile(kUpperArch));
+  EXPECT_EQ(PlanRecords(24), 0);
+  EXPECT_EQ(PlanRecords(8), 1);
+  // Only the lower plan, which changed, is written.
+  EXPECT_TRUE(std::filesystem::is_regular_file(PlanFile(kLowerArch)));
+  EXPECT_FALSE(std::filesystem::exists(PlanFile(kUpperArch)));
   EXPECT_EQ(Count(), 1);
   block->DeleteAttachment();  // nothing selected now
   EXPECT_EQ(Count(), 1);
 }
 
 TEST_F(AttachmentRemovalTest, DeleteAllTellsThePlanOncePerAttachmentAndFlagsBothJaws) {
-  Add("a2", 8);
-  Add("b2", 8);
-  Add("a2", 25);
-  plan->ClearRecordedCalls();
+  AddRecorded("a2", 8);
+  AddRecorded("b2", 8);
+  AddRecorded("a2", 25);
+  ASSERT_EQ(PlanRecords(8) + PlanRecords(25), 3);
   block->DeleteAllAttachment();
-  EXPECT_EQ(SendDeleteCount(), 3);
+  EXPECT_EQ(PlanRecords(8) + PlanRecords(25), 0);
   EXPECT_TRUE(plan->GetIsSaveTreatmentFile(kUpperArch));
   EXPECT_TRUE(plan->GetIsSaveTreatmentFile(kLowerArch));
   EXPECT_EQ(Count(), 0);
@@ -124,11 +128,11 @@ TEST_F(AttachmentRemovalTest, PastedCopyKeepsItsTurnMovedToTheNewPoint) {
 }
 
 TEST_F(AttachmentRemovalTest, PullingOutAToothTellsThePlanAndDeletesItsAttachments) {
-  Add("a2", 8);
-  Add("b2", 8);
-  plan->ClearRecordedCalls();
+  AddRecorded("a2", 8);
+  AddRecorded("b2", 8);
+  ASSERT_EQ(PlanRecords(8), 2);
   block->OnPullOutTooth(Tooth(8));
-  EXPECT_EQ(SendDeleteCount(), 2);
+  EXPECT_EQ(PlanRecords(8), 0);
   EXPECT_EQ(Count(), 0);
 }
 

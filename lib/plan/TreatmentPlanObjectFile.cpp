@@ -1,0 +1,278 @@
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <vtkNew.h>
+
+#include "anatomy/SproutHatObject.h"
+#include "attachment/SetIprFB.h"
+#include "core/ConsoleLog.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/SafeFileWriter.h"
+#include "korvel/CBinaryStream.h"
+#include "korvel/CPolydataMethods.h"
+#include "plan/AttachmentKindSets.h"
+#include "plan/TreatmentPlanFile.h"
+#include "plan/TreatmentPlanObject.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whole plan files are read into memory before parsing; nothing of this kind
+// comes near it, so a larger file is damage.
+constexpr std::uintmax_t kMaxPlanFileBytes = std::uintmax_t(1) << 30;
+
+void MatrixOf(vtkTransform* t, double m[16]) {
+  vtkNew<vtkMatrix4x4> identity;
+  vtkMatrix4x4* source = identity;
+  if (t) {
+    t->Update();
+    source = t->GetMatrix();
+  }
+  for (int k = 0; k < 16; ++k) m[k] = source->GetElement(k / 4, k % 4);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxPlanFileBytes) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.resize(size);
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  return in.gcount() == static_cast<std::streamsize>(size);
+}
+
+}  // namespace
+
+bool TreatmentPlanObject::IsPlanBaseName(const std::string& name) {
+  if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name)
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+std::string TreatmentPlanObject::GenerateTreatmentFileName(std::string fileName) const {
+  LOG_INFO("MSG#", "TreatmentPlanObject::GenerateTreatmentFileName", "#", "start");
+  return fileName + (m_archType == kLowerArch ? "_lower" : "_upper") + ".rtp";
+}
+
+std::string TreatmentPlanObject::GetTreatmentFolder() const {
+  return m_mouth ? m_mouth->GetPatientPath(true) + "UserDataInfo/Treatment/" : std::string();
+}
+
+bool TreatmentPlanObject::SaveTreatment(std::string fileName, bool submitA, bool submitB) {
+  LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "start");
+  if (!m_mouth) return false;
+  if (fileName.empty()) fileName = m_treatmentName;
+  if (!IsPlanBaseName(fileName)) return false;
+  if (m_nodes.empty() || m_stepNum <= 0) return false;
+  const std::string folder = GetTreatmentFolder();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  SafeFileWriter writer(folder + GenerateTreatmentFileName(fileName));
+  if (!writer.IsOpen()) {
+    LOG_WARNING("cannot write the plan file ", fileName);
+    return false;
+  }
+  std::ostream& out = writer.Stream();
+  double m[16];
+  PlanFile::WriteInt32(out, PlanFile::kVersion);
+  CBinaryStream::WriteDouble(out, m_posPaceLevel);
+  CBinaryStream::WriteDouble(out, m_degreePaceLevel);
+  MatrixOf(m_archTransform, m);
+  PlanFile::WriteMatrix(out, m);
+  PlanFile::WriteInt32(out, static_cast<int>(m_nodes.size()));
+  PlanFile::WriteInt32(out, static_cast<int>(m_teeth.size()));
+  for (NodeStru& node : m_nodes) {
+    PlanFile::WriteInt32(out, node.step);
+    for (ToothID id : m_teeth) {
+      auto found = node.teeth.find(id);
+      if (found == node.teeth.end()) {
+        ToothNodeInfo fresh;
+        fresh.toothId = id;
+        found = node.teeth.emplace(id, fresh).first;
+      }
+      const ToothNodeInfo& info = found->second;
+      PlanFile::WriteInt32(out, id);
+      PlanFile::WriteInt32(out, info.isPullOut);
+      CBinaryStream::WriteDouble(out, info.posPace);
+      CBinaryStream::WriteDouble(out, info.degreePace);
+      MatrixOf(info.transform, m);
+      PlanFile::WriteMatrix(out, m);
+    }
+  }
+  // Every tooth of the plan holds the same stages; the count is the first's.
+  int stages = 0;
+  if (!m_teeth.empty()) {
+    const auto first = m_toothStages.find(m_teeth.front());
+    if (first != m_toothStages.end()) stages = static_cast<int>(first->second.stageTransforms.size());
+  }
+  PlanFile::WriteInt32(out, stages);
+  PlanFile::WriteInt32(out, static_cast<int>(m_teeth.size()));
+  for (int k = 0; k < stages; ++k)
+    for (ToothID id : m_teeth) {
+      const auto info = m_toothStages.find(id);
+      vtkTransform* t = nullptr;
+      int pulledOut = 0;
+      if (info != m_toothStages.end()) {
+        pulledOut = info->second.isPullOut;
+        const auto stage = info->second.stageTransforms.find(k);
+        if (stage != info->second.stageTransforms.end()) t = stage->second;
+      }
+      PlanFile::WriteInt32(out, id);
+      PlanFile::WriteInt32(out, pulledOut);
+      MatrixOf(t, m);
+      PlanFile::WriteMatrix(out, m);
+    }
+  for (ToothID id : m_teeth) {
+    const auto info = m_toothStages.find(id);
+    PlanFile::WriteInt32(out, info != m_toothStages.end() ? info->second.stageRangeBegin : -1);
+    PlanFile::WriteInt32(out, info != m_toothStages.end() ? info->second.stageRangeEnd : -1);
+  }
+  LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "start write attachment info to file");
+  PlanFile::WriteInt32(out, static_cast<int>(m_attachments.size()));
+  for (const auto& record : m_attachments) {
+    PlanFile::WriteName(out, record->name);
+    CBinaryStream::WriteDoubles(out, record->adherePoint.Data(), 3);
+    PlanFile::WriteInt32(out, record->toothId);
+    PlanFile::WriteInt32(out, record->installStep);
+    PlanFile::WriteInt32(out, record->uninstallStep);
+    MatrixOf(record->placementTransform, m);
+    PlanFile::WriteMatrix(out, m);
+    MatrixOf(record->editTransform, m);
+    PlanFile::WriteMatrix(out, m);
+    CBinaryStream::WriteDoubles(out, record->auxPointA.Data(), 3);
+    CBinaryStream::WriteDoubles(out, record->auxPointB.Data(), 3);
+    PlanFile::WriteInt32(out, record->auxValueA);
+    PlanFile::WriteInt32(out, record->auxValueB);
+    const bool hasMesh = record->name == "f1";
+    CBinaryStream::WriteUInt8(out, hasMesh ? 1 : 0);
+    if (hasMesh) CPolydataMethods::WritepdInToFile(out, record->shape, 0);
+    LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "write attament(", record->name, ")done");
+  }
+  PlanFile::WriteInt32(out, 0);
+  IPRStepMap* ipr = m_iprFB ? m_iprFB->Getm_WholeIPRMap(m_archType) : nullptr;
+  int iprStages = 0;
+  if (ipr)
+    for (const auto& entry : *ipr) iprStages += entry.second ? 1 : 0;
+  PlanFile::WriteInt32(out, iprStages);
+  if (ipr)
+    for (const auto& [stage, list] : *ipr) {
+      if (!list) continue;
+      PlanFile::WriteInt32(out, stage);
+      PlanFile::WriteInt32(out, static_cast<int>(list->size()));
+      for (const IPRValueInfo& v : *list) {
+        PlanFile::WriteInt32(out, v.step);
+        PlanFile::WriteInt32(out, v.toothId);
+        PlanFile::WriteInt32(out, v.neighbourToothId);
+        CBinaryStream::WriteDouble(out, v.value);
+      }
+    }
+  PlanFile::WriteInt32(out, 0);
+  SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr;
+  if (caps)
+    caps->SaveSproutHat(m_archType, out);
+  else
+    PlanFile::WriteInt32(out, 0);  // a cap block without caps
+  if (!writer.Commit()) {
+    LOG_WARNING("the plan file ", fileName, " was not written");
+    return false;
+  }
+  if (submitA || submitB) LOG_INFO("submission files are not written yet");
+  LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "done");
+  return true;
+}
+
+bool TreatmentPlanObject::ReadTreatmentFromFile(std::string planFileName, bool full) {
+  (void)full;
+  if (!m_mouth || !IsPlanBaseName(planFileName)) return false;
+  std::string bytes;
+  if (!ReadWholeFile(GetTreatmentFolder() + planFileName, bytes)) return false;
+  PlanFileDefaults defaults;
+  defaults.arch = m_archType;
+  defaults.planTeeth = static_cast<int>(m_teeth.size());
+  defaults.posPaceLevel = m_posPaceLevel;
+  defaults.degreePaceLevel = m_degreePaceLevel;
+  defaults.posPace = m_posPace;
+  defaults.degreePace = m_degreePace;
+  std::istringstream in(bytes, std::ios::binary);
+  PlanFileContent content;
+  if (!PlanFile::Parse(in, defaults, content)) {
+    LOG_WARNING("the plan file ", planFileName, " is damaged or foreign; the plan stays as it was");
+    return false;
+  }
+  SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr;
+  if (content.hasCaps && caps) {
+    // Checked already: the load is expected to take it, but a refusal still
+    // leaves the caps and everything else unchanged.
+    std::istringstream capIn(bytes.substr(static_cast<std::size_t>(content.capsOffset)), std::ios::binary);
+    caps->ClearArchSproutHat(m_archType);
+    if (!caps->LoadSproutHat(m_archType, capIn)) return false;
+    caps->AddActorsToRenderer(m_archType);
+  }
+  m_currentStep = -1;
+  if (content.hasPosPaceLevel) m_posPaceLevel = content.posPaceLevel;
+  if (content.hasDegreePaceLevel) m_degreePaceLevel = content.degreePaceLevel;
+  if (content.hasJawMatrix) {
+    m_archTransform->Identity();
+    m_archTransform->SetMatrix(content.jawMatrix);
+    m_archTransform->Update();
+  }
+  m_nodes = std::move(content.nodes);
+  if (content.hasStageRanges)
+    for (std::size_t k = 0; k < m_teeth.size() && k < content.stageRanges.size(); ++k) {
+      ToothStageInfo& info = m_toothStages[m_teeth[k]];
+      info.toothId = m_teeth[k];
+      info.stageRangeBegin = content.stageRanges[k].first;
+      info.stageRangeEnd = content.stageRanges[k].second;
+    }
+  AutoClearAtta();
+  if (content.hasAttachments) {
+    LOG_INFO("MSG#", "TreatmentPlanObject::ReadTreatmentFromFile", "#", "start read attachment info");
+    DestroyAttachmentRecords();
+    m_attachments = std::move(content.attachments);
+  }
+  if (IPRStepMap* ipr = m_iprFB ? m_iprFB->Getm_WholeIPRMap(m_archType) : nullptr) {
+    for (auto& entry : *ipr) delete entry.second;
+    ipr->clear();
+    for (auto& [stage, list] : content.ipr) {
+      // The block refuses some stages (negative ones); the list then stays ours.
+      auto owned = std::make_unique<std::list<IPRValueInfo>>(std::move(list));
+      m_iprFB->SetSingleStepIPRList(stage, owned.get(), m_archType);
+      const auto kept = ipr->find(stage);
+      if (kept != ipr->end() && kept->second == owned.get()) owned.release();
+    }
+  }
+  LOG_INFO("MSG#", "TreatmentPlanObject::ReadTreatmentFromFile", "#", "done");
+  return true;
+}
+
+std::vector<int> TreatmentPlanObject::GetAttachmentInstallStep(std::string planFileName) {
+  std::set<int> stages;
+  if (planFileName.empty() || planFileName == m_treatmentName) {
+    for (const auto& record : m_attachments)
+      if (!IsAttachmentKindExcluded(AttachmentKindSet::InstallListMemory, record->name) && record->installStep >= 0 &&
+          record->installStep < m_stepNum)
+        stages.insert(record->installStep);
+    return {stages.begin(), stages.end()};
+  }
+  std::string bytes;
+  if (!m_mouth || !IsPlanBaseName(planFileName) || !ReadWholeFile(GetTreatmentFolder() + planFileName, bytes))
+    return {};
+  PlanFileDefaults defaults;
+  defaults.arch = m_archType;
+  defaults.planTeeth = static_cast<int>(m_teeth.size());
+  std::istringstream in(bytes, std::ios::binary);
+  PlanFileContent content;
+  if (!PlanFile::Parse(in, defaults, content)) return {};
+  for (const auto& record : content.attachments)
+    if (!IsAttachmentKindExcluded(AttachmentKindSet::InstallListFile, record->name) && record->installStep >= 0 &&
+        record->installStep < content.stageCount)
+      stages.insert(record->installStep);
+  return {stages.begin(), stages.end()};
+}
