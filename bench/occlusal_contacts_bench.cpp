@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <vtkActor.h>
 #include <vtkCellArray.h>
-#include <vtkDoubleArray.h>
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
@@ -212,36 +211,6 @@ void BM_BareClosestPointPeer(benchmark::State& state) {
   state.counters["queries"] = static_cast<double>(total);
 }
 BENCHMARK(BM_BareClosestPointPeer)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
-
-// The per-vertex call alone, in penetration mode, for every pair of the full
-// update one after the other on one thread (no threads, no storing).
-void BM_PenetrationCallsOfAllPairsOnOneThread(benchmark::State& state) {
-  Case& c = CaseOf(static_cast<int>(state.range(0)));
-  struct Pair {
-    vtkPolyData *a, *b;
-    vtkLinearTransform *ta, *tb;
-  };
-  std::vector<Pair> pairs;
-  auto body = [&](ToothID id) { return c.mouth->GetToothObject(id); };
-  auto placement = [](ToothObject* tooth) {
-    return vtkLinearTransform::SafeDownCast(tooth->GetToothActor()->GetUserTransform());
-  };
-  for (const IntersectionPoints& pair : c.contacts->GetIntersectionPoints())
-    pairs.push_back({body(pair.toothA)->GetCrownPolyData(), body(pair.toothB)->GetCrownPolyData(),
-                     placement(body(pair.toothA)), placement(body(pair.toothB))});
-  auto va = vtkSmartPointer<vtkDoubleArray>::New();
-  auto vb = vtkSmartPointer<vtkDoubleArray>::New();
-  for (auto _ : state) {
-    state.PauseTiming();
-    c.Jitter();
-    state.ResumeTiming();
-    for (const Pair& p : pairs)
-      benchmark::DoNotOptimize(CPolydataMethods::distance_mesh_2_mesh(p.a, p.ta, p.b, p.tb, CVector3d(0, -1, 0), va, vb,
-                                                                      CPolydataMethods::VertexValues::kPenetration));
-  }
-  state.counters["pairs"] = static_cast<double>(pairs.size());
-}
-BENCHMARK(BM_PenetrationCallsOfAllPairsOnOneThread)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The plan's call for one pair at one stage, on the decimated tooth meshes.
 void BM_PlanStagePairOnDecimatedMeshes(benchmark::State& state) {
