@@ -68,6 +68,9 @@ struct Case {
     molvra::test::BuildOcclusalCase(data, root, "case_bench", options);
     mouth = data.GetMouthObject();
     ids = options.teeth;
+    // The reduced copies are made on worker threads when the meshes are set:
+    // waited for here, so that they do not run beside the timed loops.
+    for (ToothID id : ids) mouth->GetToothObject(id)->GetReducedToothPolyData();
     contacts = mouth->GetOcclusalInterferenceObject();
     contacts->Update(true);  // the trees
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -190,6 +191,7 @@ void CMeshTree::Build(vtkPolyData* mesh) {
   if (!points) return;
   const vtkIdType pointCount = points->GetNumberOfPoints();
   std::vector<int> used(static_cast<std::size_t>(pointCount), -1);
+  std::vector<char> named(static_cast<std::size_t>(pointCount), 0);
   auto vertexOf = [&](vtkIdType id) {
     int& slot = used[static_cast<std::size_t>(id)];
     if (slot < 0) {
@@ -197,6 +199,7 @@ void CMeshTree::Build(vtkPolyData* mesh) {
       points->GetPoint(id, p);  // the form that writes into our buffer: safe beside other readers
       slot = static_cast<int>(m_vertices.size());
       m_vertices.emplace_back(p[0], p[1], p[2]);
+      m_pointIds.push_back(static_cast<std::int64_t>(id));
     }
     return slot;
   };
@@ -209,6 +212,10 @@ void CMeshTree::Build(vtkPolyData* mesh) {
     m_triangles.push_back(t);
     m_faceNormals.push_back(n.normalized());
   };
+  auto markNamed = [&](vtkIdType n, const vtkIdType* ids) {
+    for (vtkIdType k = 0; k < n; ++k)
+      if (ids[k] >= 0 && ids[k] < pointCount) named[static_cast<std::size_t>(ids[k])] = 1;
+  };
   // Iterators, not GetCell: they leave the mesh's own caches alone.
   if (vtkCellArray* polys = mesh->GetPolys()) {
     auto it = vtk::TakeSmartPointer(polys->NewIterator());
@@ -216,6 +223,7 @@ void CMeshTree::Build(vtkPolyData* mesh) {
       vtkIdType n;
       const vtkIdType* ids;
       it->GetCurrentCell(n, ids);
+      markNamed(n, ids);
       for (vtkIdType k = 1; k + 1 < n; ++k) addTriangle(ids[0], ids[k], ids[k + 1]);
     }
   }
@@ -225,14 +233,21 @@ void CMeshTree::Build(vtkPolyData* mesh) {
       vtkIdType n;
       const vtkIdType* ids;
       it->GetCurrentCell(n, ids);
+      markNamed(n, ids);
       for (vtkIdType k = 0; k + 2 < n; ++k)
         k % 2 ? addTriangle(ids[k + 1], ids[k], ids[k + 2]) : addTriangle(ids[k], ids[k + 1], ids[k + 2]);
     }
   }
   if (m_triangles.empty()) {
     m_vertices.clear();
+    m_pointIds.clear();
     return;
   }
+  for (vtkIdType id = 0; id < pointCount; ++id)
+    if (used[static_cast<std::size_t>(id)] < 0) {
+      m_loosePoints.push_back(static_cast<std::int64_t>(id));
+      m_looseCellUsed.push_back(named[static_cast<std::size_t>(id)]);
+    }
 
   // Angle-weighted vertex normals and edge normals: the pseudo-normals that
   // sign a distance correctly where the closest point is a corner or an edge.
@@ -379,4 +394,122 @@ CMeshTree::Closest CMeshTree::QueryTriangle(const Eigen::Vector3d& p, int triang
   }
   closest.distance = (p - closest.point).norm();
   return closest;
+}
+
+CMeshTree::Closest CMeshTree::Nearest(const Eigen::Vector3d& p, double bound) const {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  double limit = bound < kInfinity ? bound * bound : kInfinity;
+  int winner = -1;
+  struct Visit {
+    int node;
+    double distance;  // squared, to the node's box
+  };
+  Visit stack[128];
+  int top = 0;
+  if (!m_faceNodes.empty()) stack[top++] = {0, m_faceNodes[0].box.squaredExteriorDistance(p)};
+  while (top > 0) {
+    const Visit e = stack[--top];
+    if (e.distance >= limit) continue;
+    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(e.node)];
+    if (n.Leaf()) {
+      for (int j = n.first; j < n.first + n.count; ++j) {
+        const int f = m_faceOrder[static_cast<std::size_t>(j)];
+        const double d = SquaredDistance(p, f);
+        if (d < limit) limit = d, winner = f;
+      }
+      continue;
+    }
+    Visit a{n.children[0], m_faceNodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(p)};
+    Visit b{n.children[1], m_faceNodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(p)};
+    if (b.distance < a.distance) std::swap(a, b);
+    if (b.distance < limit) stack[top++] = b;
+    if (a.distance < limit) stack[top++] = a;
+  }
+  if (winner < 0) {
+    Closest none;
+    none.distance = kInfinity;
+    return none;
+  }
+  return QueryTriangle(p, winner);
+}
+
+int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (m_faceNodes.empty()) return -1;
+  double best = kInfinity, second = kInfinity;  // squared
+  int winner = -1;
+  auto widened = [&] {
+    const double d = std::sqrt(best) + tieSlack;
+    return d * d;
+  };
+  double limit = kInfinity;
+  if (hint >= 0 && hint < static_cast<int>(m_triangles.size())) {
+    best = SquaredDistance(p, hint);
+    winner = hint;
+    limit = widened();
+  }
+  struct Visit {
+    int node;
+    double distance;  // squared, to the node's box
+  };
+  Visit stack[128];
+  int top = 0;
+  stack[top++] = {0, m_faceNodes[0].box.squaredExteriorDistance(p)};
+  // Every node within the best distance plus the slack is opened, so that a
+  // near tie anywhere is seen.
+  while (top > 0) {
+    const Visit e = stack[--top];
+    if (e.distance > limit) continue;
+    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(e.node)];
+    if (n.Leaf()) {
+      for (int j = n.first; j < n.first + n.count; ++j) {
+        const int f = m_faceOrder[static_cast<std::size_t>(j)];
+        if (f == winner) continue;
+        const double d = SquaredDistance(p, f);
+        if (d < best) {
+          second = best;
+          best = d;
+          winner = f;
+          limit = widened();
+        } else if (d < second) {
+          second = d;
+        }
+      }
+      continue;
+    }
+    Visit a{n.children[0], m_faceNodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(p)};
+    Visit b{n.children[1], m_faceNodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(p)};
+    if (b.distance < a.distance) std::swap(a, b);
+    if (b.distance <= limit) stack[top++] = b;
+    if (a.distance <= limit) stack[top++] = a;
+  }
+  if (winner < 0 || second <= limit) return -1;
+  return winner;
+}
+
+bool CMeshTree::FacesSphere(const Eigen::Vector3d& centre, double radius, double upper, double slack) const {
+  // Every vector from a point of a node's box (taken by its own sphere) to a
+  // point of the sphere must make a positive product with every normal of
+  // the node's cone.
+  auto faces = [&](const FaceNode& part) {
+    if (part.cosSpread <= 0.0) return false;
+    const double margin = radius + 0.5 * part.box.diagonal().norm() + slack;
+    const Eigen::Vector3d w = centre - part.box.center();
+    const double along = w.dot(part.axis);
+    const double across = std::sqrt(std::max(0.0, w.squaredNorm() - along * along));
+    return along * part.cosSpread - across * part.sinSpread > margin;
+  };
+  if (m_faceNodes.empty()) return false;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(stack[--top])];
+    if (n.box.exteriorDistance(centre) - radius > upper + slack) continue;
+    if (faces(n)) continue;
+    if (n.Leaf()) return false;
+    stack[top++] = n.children[1];
+    stack[top++] = n.children[0];
+  }
+  return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,12 @@ class KORVEL_API CMeshTree {
   std::size_t TriangleCount() const { return m_triangles.size(); }
   // The points used by the triangles, in the mesh's coordinates.
   const std::vector<Eigen::Vector3d>& Vertices() const { return m_vertices; }
+  // The mesh's point id of each of Vertices().
+  const std::vector<std::int64_t>& PointIds() const { return m_pointIds; }
+  // The mesh's points that no triangle uses; `CellUsed` tells, per entry,
+  // whether some polygon or strip names it all the same.
+  const std::vector<std::int64_t>& LoosePoints() const { return m_loosePoints; }
+  const std::vector<char>& LooseCellUsed() const { return m_looseCellUsed; }
   const Eigen::AlignedBox3d& Box() const { return m_box; }
   // Closest surface point to p (mesh coordinates). Must not be called on an empty tree.
   Closest Query(const Eigen::Vector3d& p) const;
@@ -75,6 +82,21 @@ class KORVEL_API CMeshTree {
   const std::vector<VertexNode>& VertexNodes() const { return m_vertexNodes; }
   const std::vector<int>& VertexOrder() const { return m_vertexOrder; }
 
+  // The closest surface point to p if nearer than `bound` (otherwise an
+  // infinite distance), through the face hierarchy. Ties between triangles
+  // may fall otherwise than in Query.
+  Closest Nearest(const Eigen::Vector3d& p, double bound) const;
+  // The triangle Query's closest point lies on, found through the face
+  // hierarchy, when it is sure: no other triangle comes within `tieSlack` of
+  // its distance (otherwise -1, and Query decides). `hint` (a triangle, or
+  // -1) starts the search near where the answer is likely.
+  int UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const;
+  // True when no point of the sphere can lie behind the surface: every face
+  // node that can hold the closest point of a point in it (within `upper` of
+  // the sphere's points) turns its whole normal cone towards the sphere.
+  // `slack` widens every margin.
+  bool FacesSphere(const Eigen::Vector3d& centre, double radius, double upper, double slack) const;
+
  private:
   CMeshTree();
   void Build(vtkPolyData* mesh);
@@ -83,6 +105,9 @@ class KORVEL_API CMeshTree {
   struct Search;
   std::unique_ptr<Search> m_search;
   std::vector<Eigen::Vector3d> m_vertices;
+  std::vector<std::int64_t> m_pointIds;
+  std::vector<std::int64_t> m_loosePoints;
+  std::vector<char> m_looseCellUsed;
   std::vector<Eigen::Vector3i> m_triangles;      // indices into m_vertices
   std::vector<Eigen::Vector3d> m_faceNormals;    // per triangle
   std::vector<Eigen::Vector3d> m_vertexNormals;  // per vertex, angle-weighted

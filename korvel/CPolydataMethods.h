@@ -93,9 +93,10 @@ class KORVEL_API CPolydataMethods {
   // triangles' points. `direction` (from mesh 1's jaw towards mesh 2's) does not change
   // any value: the normal rule signs open crowns as it signs closed meshes.
   // kPenetration is for callers that keep only negative values: a point
-  // outside the other mesh's box, which cannot be behind it, gets its
-  // distance to that box, a positive lower bound, instead of a query; every
-  // negative value is exact. The record is then the plain form's when the
+  // that cannot be behind the other surface (outside its box, or in a group
+  // of points in front of every part of it that can be closest) gets a
+  // positive lower bound of its value instead of a query; every negative
+  // value is exact mode's. The record is then the plain form's when the
   // meshes interpenetrate; otherwise m_Distance is a positive lower bound of
   // it, taken at the point that gives it (its closest point stands in for the
   // surface point, and the direction may be zero). A null or triangle-free mesh gives the default

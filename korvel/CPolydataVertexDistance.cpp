@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include <Eigen/SVD>
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
 #include <vtkDoubleArray.h>
@@ -52,17 +53,21 @@ struct Side {
   Eigen::Vector3d normal;   // the other mesh's outward normal there
 };
 
-// Values of every point of `mesh` against the surface of `to`, the points
-// placed into `to`'s coordinates by `into`.
-Side Measure(vtkPolyData* mesh, const CMeshTree& to, const Eigen::Affine3d& into, bool exact, double* values) {
+// Exact values of every point of `mesh` against the surface of `to`, the
+// points placed into `to`'s coordinates by `into`.
+Side Measure(vtkPolyData* mesh, const CMeshTree& to, const Eigen::Affine3d& into, double* values) {
   Side side;
   vtkPoints* points = mesh->GetPoints();
   const vtkIdType count = points ? points->GetNumberOfPoints() : 0;
   const std::vector<char> used = UsedPoints(mesh, count);
   const Eigen::AlignedBox3d& box = to.Box();
   const double slack = 1e-9 * std::max(1.0, box.diagonal().norm());
-
-  auto query = [&](vtkIdType i, const Eigen::Vector3d& p, const Eigen::Vector3d& q, bool inBox) {
+  for (vtkIdType i = 0; i < count; ++i) {
+    double xyz[3];
+    points->GetPoint(i, xyz);  // the form that writes into our buffer: safe beside other readers
+    const Eigen::Vector3d p(xyz[0], xyz[1], xyz[2]);
+    const Eigen::Vector3d q = into * p;
+    const bool inBox = box.exteriorDistance(q) <= slack;
     const CMeshTree::Closest c = to.Query(q);
     double d = c.distance;
     if (inBox && (q - c.point).dot(c.normal) < 0.0) d = -d;
@@ -73,53 +78,146 @@ Side Measure(vtkPolyData* mesh, const CMeshTree& to, const Eigen::Affine3d& into
       side.closest = c.point;
       side.normal = c.normal;
     }
-  };
-
-  std::vector<std::pair<double, vtkIdType>> bounded;  // used points given a box bound only
-  for (vtkIdType i = 0; i < count; ++i) {
-    double xyz[3];
-    points->GetPoint(i, xyz);  // the form that writes into our buffer: safe beside other readers
-    const Eigen::Vector3d p(xyz[0], xyz[1], xyz[2]);
-    const Eigen::Vector3d q = into * p;
-    const double boxDistance = box.exteriorDistance(q);
-    if (boxDistance <= slack) {
-      query(i, p, q, true);
-    } else if (exact) {
-      query(i, p, q, false);
-    } else {
-      values[i] = boxDistance;
-      if (used[static_cast<std::size_t>(i)]) bounded.emplace_back(boxDistance, i);
-    }
-  }
-  // Exact mode and any penetration leave nothing to refine. Without one, a
-  // penetration-only caller takes the smallest bound as the record.
-  if (side.best >= 0 && !bounded.empty() && !exact) {
-    const auto nearest = std::min_element(bounded.begin(), bounded.end());
-    if (nearest->first < side.best) {
-      double xyz[3];
-      points->GetPoint(nearest->second, xyz);
-      side.best = nearest->first;
-      side.vertex = Eigen::Vector3d(xyz[0], xyz[1], xyz[2]);
-      side.closest = into * side.vertex;  // no surface point was looked for
-      side.normal = Eigen::Vector3d::Zero();
-    }
-    return side;
-  }
-  // The record needs the true nearest point: bounds below the best found so
-  // far are replaced by their values, nearest box first.
-  auto farther = [](const auto& a, const auto& b) { return a.first > b.first; };
-  std::make_heap(bounded.begin(), bounded.end(), farther);
-  while (!bounded.empty() && bounded.front().first < side.best) {
-    const vtkIdType i = bounded.front().second;
-    std::pop_heap(bounded.begin(), bounded.end(), farther);
-    bounded.pop_back();
-    double xyz[3];
-    points->GetPoint(i, xyz);
-    const Eigen::Vector3d p(xyz[0], xyz[1], xyz[2]);
-    query(i, p, into * p, false);
   }
   return side;
 }
+
+// Penetration mode: only values that can be negative are measured. The
+// vertex hierarchy of `from` is walked as spheres placed into `to`'s
+// coordinates; a group wholly outside `to`'s box, or one in front of every
+// part of `to`'s surface that can hold its vertices' closest points, cannot
+// hold a vertex behind, so its vertices get positive lower bounds. The rest
+// are measured as in exact mode, so their values are exact mode's.
+class PenetrationSide {
+ public:
+  PenetrationSide(vtkPolyData* mesh, const CMeshTree& from, const CMeshTree& to, const Eigen::Affine3d& into,
+                  double* values)
+      : m_mesh(mesh), m_from(from), m_to(to), m_into(into), m_box(to.Box()), m_values(values) {
+    m_slack = 1e-9 * std::max(1.0, m_box.diagonal().norm());
+    m_stretch = Eigen::JacobiSVD<Eigen::Matrix3d>(into.linear()).singularValues()[0];
+  }
+
+  Side Run() {
+    if (!m_from.VertexNodes().empty()) Visit(0);
+    // Points outside every triangle, one by one, as exact mode does inside the box.
+    vtkPoints* points = m_mesh->GetPoints();
+    const std::vector<std::int64_t>& loose = m_from.LoosePoints();
+    for (std::size_t k = 0; k < loose.size(); ++k) {
+      double xyz[3];
+      points->GetPoint(static_cast<vtkIdType>(loose[k]), xyz);
+      const Eigen::Vector3d p(xyz[0], xyz[1], xyz[2]);
+      Take(loose[k], p, m_into * p, m_from.LooseCellUsed()[k] != 0);
+    }
+    return m_side;
+  }
+
+ private:
+  // The placed box of a group: its corners' box, tighter than a sphere.
+  Eigen::AlignedBox3d Placed(const Eigen::AlignedBox3d& box) const {
+    Eigen::AlignedBox3d placed;
+    for (int c = 0; c < 8; ++c) placed.extend(m_into * box.corner(static_cast<Eigen::AlignedBox3d::CornerType>(c)));
+    return placed;
+  }
+
+  // Gap between two aligned boxes (0 when they meet).
+  static double Gap(const Eigen::AlignedBox3d& a, const Eigen::AlignedBox3d& b) {
+    const Eigen::Vector3d gap = (a.min() - b.max()).cwiseMax(b.min() - a.max()).cwiseMax(0.0);
+    return gap.norm();
+  }
+
+  void Visit(int index) {
+    const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(index)];
+    // Wholly outside the box (at the root: the placed meshes' boxes do not
+    // meet): every vertex takes its distance to the box.
+    if (Gap(Placed(node.box), m_box) > m_slack) return Bound(node, Eigen::Vector3d::Zero(), -1.0);
+    const Eigen::Vector3d centre = m_into * node.box.center();
+    // A little wider than the stretched half-diagonal, for rounding.
+    const double radius = m_stretch * 0.5 * node.box.diagonal().norm() * (1 + 1e-12) + m_slack;
+    const double centreDistance = m_to.Nearest(centre, std::numeric_limits<double>::infinity()).distance;
+    if (radius < centreDistance && m_to.FacesSphere(centre, radius, centreDistance + radius, m_slack))
+      return Bound(node, centre, centreDistance);
+    if (node.Leaf()) {
+      for (int i = node.first; i < node.first + node.count; ++i)
+        Exact(m_from.VertexOrder()[static_cast<std::size_t>(i)]);
+      return;
+    }
+    Visit(node.children[0]);
+    Visit(node.children[1]);
+  }
+
+  // Every vertex under the node, none of them behind: the larger of its box
+  // distance and, with a centre distance, that distance less its offset. A
+  // vertex no bound keeps positive is measured.
+  void Bound(const CMeshTree::VertexNode& node, const Eigen::Vector3d& centre, double centreDistance) {
+    if (!node.Leaf()) {
+      Bound(m_from.VertexNodes()[static_cast<std::size_t>(node.children[0])], centre, centreDistance);
+      Bound(m_from.VertexNodes()[static_cast<std::size_t>(node.children[1])], centre, centreDistance);
+      return;
+    }
+    for (int i = node.first; i < node.first + node.count; ++i) {
+      const int v = m_from.VertexOrder()[static_cast<std::size_t>(i)];
+      const Eigen::Vector3d& p = m_from.Vertices()[static_cast<std::size_t>(v)];
+      const Eigen::Vector3d q = m_into * p;
+      double bound = m_box.exteriorDistance(q);
+      if (centreDistance >= 0.0) bound = std::max(bound, centreDistance - (q - centre).norm());
+      if (!(bound > m_slack)) {
+        Exact(v);
+        continue;
+      }
+      const std::int64_t id = m_from.PointIds()[static_cast<std::size_t>(v)];
+      m_values[id] = bound;
+      Record(id, bound, p, q, Eigen::Vector3d::Zero());
+    }
+  }
+
+  void Exact(int v) {
+    const Eigen::Vector3d& p = m_from.Vertices()[static_cast<std::size_t>(v)];
+    Take(m_from.PointIds()[static_cast<std::size_t>(v)], p, m_into * p, true);
+  }
+
+  // One point as exact mode gives it inside the box; outside, its box distance.
+  void Take(std::int64_t id, const Eigen::Vector3d& p, const Eigen::Vector3d& q, bool used) {
+    const double boxDistance = m_box.exteriorDistance(q);
+    if (boxDistance > m_slack) {
+      m_values[id] = boxDistance;
+      if (used) Record(id, boxDistance, p, q, Eigen::Vector3d::Zero());
+      return;
+    }
+    // The hierarchy's answer where it cannot differ from the tree's, the
+    // tree's where two triangles come close to a tie.
+    const int f = m_to.UniqueClosestTriangle(q, m_hint, m_slack);
+    const CMeshTree::Closest c = f >= 0 ? m_to.QueryTriangle(q, f) : m_to.Query(q);
+    if (f >= 0) m_hint = f;
+    double d = c.distance;
+    if ((q - c.point).dot(c.normal) < 0.0) d = -d;
+    m_values[id] = d;
+    if (used) Record(id, d, p, c.point, c.normal);
+  }
+
+  // The smallest value, the lowest point id among equal ones, as exact mode's scan in id order.
+  void Record(std::int64_t id, double d, const Eigen::Vector3d& p, const Eigen::Vector3d& closest,
+              const Eigen::Vector3d& normal) {
+    if (d < m_side.best || (d == m_side.best && id < m_bestId)) {
+      m_side.best = d;
+      m_side.vertex = p;
+      m_side.closest = closest;
+      m_side.normal = normal;
+      m_bestId = id;
+    }
+  }
+
+  vtkPolyData* m_mesh;
+  const CMeshTree& m_from;
+  const CMeshTree& m_to;
+  const Eigen::Affine3d m_into;
+  const Eigen::AlignedBox3d m_box;
+  double* m_values;
+  double m_slack = 0.0;
+  double m_stretch = 1.0;
+  Side m_side;
+  std::int64_t m_bestId = -1;
+  int m_hint = -1;  // the last measured point's triangle
+};
 
 void Resize(vtkDoubleArray* values, vtkIdType count) {
   if (!values) return;
@@ -165,8 +263,10 @@ ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLin
     scratch2.resize(static_cast<std::size_t>(count2));
     out2 = scratch2.data();
   }
-  const Side first = Measure(mesh1, *tree2, oneIntoTwo, exact, out1);
-  const Side second = Measure(mesh2, *tree1, oneIntoTwo.inverse(), exact, out2);
+  const Side first =
+      exact ? Measure(mesh1, *tree2, oneIntoTwo, out1) : PenetrationSide(mesh1, *tree1, *tree2, oneIntoTwo, out1).Run();
+  const Side second = exact ? Measure(mesh2, *tree1, oneIntoTwo.inverse(), out2)
+                            : PenetrationSide(mesh2, *tree2, *tree1, oneIntoTwo.inverse(), out2).Run();
 
   const bool fromFirst = first.best <= second.best;
   const Side& won = fromFirst ? first : second;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -354,4 +355,74 @@ TEST(VertexDistanceTest, AMeshWithoutTrianglesGivesTheDefaultRecordAndEmptyArray
   EXPECT_TRUE(v.b.empty());
   const Values none = Measure(nullptr, nullptr, Sphere({0, 0, 0}, 5), nullptr, Mode::kExact);
   EXPECT_FALSE(none.record.m_Flag);
+}
+
+TEST(VertexDistanceTest, PenetrationModeGivesExactModesNegativeValuesAndPositiveLowerBoundsElsewhere) {
+  struct Row {
+    std::string name;
+    vtkSmartPointer<vtkPolyData> a, b;  // placed in the world
+    bool meets;                         // some vertex lies behind the other surface
+  };
+  std::vector<Row> rows;
+  std::mt19937 random(71);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int pair = 0; pair < 6; ++pair) {
+    molvra::test::CrownShape shapeA = molvra::test::CrownShapeOfTooth(2 + pair * 5 % 15);
+    molvra::test::CrownShape shapeB = molvra::test::CrownShapeOfTooth(18 + pair * 3 % 15);
+    molvra::test::ToothPose pose;
+    pose.rotation = Eigen::AngleAxisd(M_PI + 0.3 * unit(random),
+                                      Eigen::Vector3d(unit(random), 1.0, 0.2 * unit(random)).normalized())
+                        .toRotationMatrix();
+    // Tips 1.5 into each other, give or take.
+    pose.translation = Eigen::Vector3d(0.5 * unit(random), 0.5 * unit(random),
+                                       shapeA.height + shapeB.height - 1.5 + 0.3 * unit(random));
+    rows.push_back({"crowns " + std::to_string(pair), molvra::test::MakeSyntheticTooth(shapeA, 6).crown,
+                    molvra::test::MakeSyntheticTooth(shapeB, 6, pose).crown, true});
+  }
+  // The two-jaw case: facing pairs in contact, one at the plain gap, and neighbours across.
+  molvra::test::OcclusalCaseOptions options;
+  options.rings = 14;
+  options.segments = 40;
+  options.contactDepths = {{8, 0.3}, {3, 0.6}};
+  auto crown = [&](ToothID id) { return molvra::test::OcclusalCaseCrown(id, 0.0, options); };
+  rows.push_back({"case 8-25", crown(8), crown(25), true});
+  rows.push_back({"case 3-30", crown(3), crown(30), true});
+  rows.push_back({"case 9-24", crown(9), crown(24), false});
+  rows.push_back({"case 8-26", crown(8), crown(26), false});
+  // A point no cell uses, inside the other sphere.
+  auto dotted = Sphere({0, 0, 0}, 5);
+  dotted->GetPoints()->InsertNextPoint(9.0, 0.1, 0.0);
+  rows.push_back({"spheres with a loose point", dotted, Sphere({9.4, 0, 0}, 5), true});
+
+  const Eigen::Affine3d ta = RigidMotion(0.9, {1, -2, 0.5}, {3, 7, -11});
+  const Eigen::Affine3d tb = RigidMotion(-2.3, {0.2, 1, 1}, {-8, 2, 5});
+  const Eigen::Affine3d scaled = Eigen::Affine3d(Eigen::Scaling(1.25)) * tb;
+  for (const Row& row : rows)
+    for (const Eigen::Affine3d& placeB : {tb, scaled}) {
+      SCOPED_TRACE(row.name + (&placeB == &scaled ? ", scaled" : ""));
+      // Meshes moved back by the inverse, so that the transforms put them in their places.
+      auto a = Moved(row.a, ta.inverse()), b = Moved(row.b, placeB.inverse());
+      const Values exact = Measure(a, TransformOf(ta), b, TransformOf(placeB), Mode::kExact);
+      const Values fast = Measure(a, TransformOf(ta), b, TransformOf(placeB), Mode::kPenetration);
+      ASSERT_EQ(fast.a.size(), exact.a.size());
+      ASSERT_EQ(fast.b.size(), exact.b.size());
+      int negatives = 0;
+      for (auto [got, want] : {std::make_pair(&fast.a, &exact.a), std::make_pair(&fast.b, &exact.b)})
+        for (std::size_t i = 0; i < want->size(); ++i) {
+          if ((*want)[i] < 0) {
+            ++negatives;
+            ASSERT_EQ((*got)[i], (*want)[i]) << i;
+          } else {
+            ASSERT_GE((*got)[i], 0.0) << i;
+            ASSERT_LE((*got)[i], (*want)[i] + 1e-12) << i;
+          }
+        }
+      EXPECT_EQ(negatives > 0, row.meets);
+      if (exact.record.m_Distance < 0) {
+        EXPECT_EQ(fast.record.m_Distance, exact.record.m_Distance);
+      } else {
+        EXPECT_GT(fast.record.m_Distance, 0.0);
+        EXPECT_LE(fast.record.m_Distance, exact.record.m_Distance);
+      }
+    }
 }
