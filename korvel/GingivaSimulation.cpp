@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <limits>
 #include <list>
 #include <vector>
@@ -131,9 +133,14 @@ void GingivaSimulation::GetDeformControlPoints(std::vector<CVector3d>& line1, st
 bool GingivaSimulation::Run() {
   Reset();
   bool made = false;
+  const char* jaw = m_arch == 0 ? "upper" : "lower";
   try {
     made = Build();
-  } catch (...) {  // crossing lines (the triangulation refuses them)
+  } catch (const std::exception& error) {  // crossing lines (the triangulation refuses them)
+    std::fprintf(stderr, "gum of the %s jaw not made: the triangulation failed (%s)\n", jaw, error.what());
+    made = false;
+  } catch (...) {
+    std::fprintf(stderr, "gum of the %s jaw not made: the triangulation failed\n", jaw);
     made = false;
   }
   if (!made) Reset();

@@ -38,7 +38,8 @@ class KORVEL_API GingivaSimulation {
   // Where a log may go; this generator writes none.
   void SaveLog(const std::string& folder) { m_logFolder = folder; }
 
-  // True when a gum was made; on failure every output is empty.
+  // True when a gum was made; on failure every output is empty, and a
+  // triangulation that refuses the lines says so on stderr.
   bool Run();
 
   vtkSmartPointer<vtkPlane> GetBasePlane() const { return m_basePlane; }

@@ -106,7 +106,9 @@ void GingivaFB::CreateGumSurface(ArchType arch) {
   gum->SetDebugActorCollection(m_DebugActorCollections[arch]);
   gum->SetLogFolder(m_IsDebugOutputEnabled ? work + "GumDebugTool/" : std::string());
   gum->SetGumCreationEnvironment(m_Environments[arch]);
-  gum->Update();
+  if (!gum->Update() && !m_Environments[arch].m_ToothIDs.empty())
+    LOG_ERR("gum of jaw ", static_cast<int>(arch), " not made from its ", m_Environments[arch].m_ToothIDs.size(),
+            " teeth");
   std::printf("gum creation  %d  %.2fms\n", static_cast<int>(arch), MillisecondsSince(start));
 }
 
