@@ -10,18 +10,10 @@
 #include <vtkPolyData.h>
 
 #include "korvel/CMeshTree.h"
+#include "korvel/ClosestPairRecord.h"
 #include "korvel/CPolydataMethods.h"
 
 namespace {
-
-Eigen::Affine3d PlacementOf(vtkLinearTransform* transform) {
-  Eigen::Affine3d placement = Eigen::Affine3d::Identity();
-  if (!transform) return placement;
-  vtkMatrix4x4* m = transform->GetMatrix();
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j) placement.matrix()(i, j) = m->GetElement(i, j);
-  return placement;
-}
 
 // The nearest (or deepest) vertex of one mesh against the other's surface.
 struct OneSided {
@@ -221,19 +213,16 @@ class SideSearch {
   OneSided m_best;
 };
 
-CVector3d ToVector(const Eigen::Vector3d& v) { return CVector3d(v); }
-
 }  // namespace
 
 ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLinearTransform* transform1,
                                                       vtkPolyData* mesh2, vtkLinearTransform* transform2) {
-  ToothCollision result;
   const auto tree1 = CMeshTree::Get(mesh1);
   const auto tree2 = CMeshTree::Get(mesh2);
-  if (!tree1 || !tree2 || tree1->Empty() || tree2->Empty()) return result;
+  if (!tree1 || !tree2 || tree1->Empty() || tree2->Empty()) return ToothCollision();
 
-  const Eigen::Affine3d place1 = PlacementOf(transform1);
-  const Eigen::Affine3d place2 = PlacementOf(transform2);
+  const Eigen::Affine3d place1 = ClosestPairRecord::PlacementOf(transform1);
+  const Eigen::Affine3d place2 = ClosestPairRecord::PlacementOf(transform2);
   const Eigen::Affine3d oneIntoTwo = place2.inverse() * place1;
   const OneSided first = SideSearch(*tree1, *tree2, oneIntoTwo, std::numeric_limits<double>::infinity()).Run();
   // Mesh 1 wins a tie, so mesh 2 only has to beat it.
@@ -241,19 +230,5 @@ ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLin
 
   const bool fromFirst = !second.found;
   const OneSided& won = fromFirst ? first : second;
-  result.m_Distance = won.distance;
-  result.m_PointOnFirst = ToVector(fromFirst ? won.vertex : won.closest);
-  result.m_PointOnSecond = ToVector(fromFirst ? won.closest : won.vertex);
-  const Eigen::Vector3d p1 = place1 * result.m_PointOnFirst.AsEigen();
-  const Eigen::Vector3d p2 = place2 * result.m_PointOnSecond.AsEigen();
-  if (won.distance > 0.0 && (p2 - p1).norm() > 0.0) {
-    result.m_Direction = ToVector((p2 - p1).normalized());
-  } else if (fromFirst) {
-    // Mesh 1's vertex is behind mesh 2: mesh 2 leaves against its own normal.
-    result.m_Direction = ToVector(-(place2.linear() * won.normal).normalized());
-  } else {
-    result.m_Direction = ToVector((place1.linear() * won.normal).normalized());
-  }
-  result.m_Flag = true;
-  return result;
+  return ClosestPairRecord::Fill(place1, place2, fromFirst, won.distance, won.vertex, won.closest, won.normal);
 }

@@ -14,18 +14,10 @@
 #include <vtkPolyData.h>
 
 #include "korvel/CMeshTree.h"
+#include "korvel/ClosestPairRecord.h"
 #include "korvel/CPolydataMethods.h"
 
 namespace {
-
-Eigen::Affine3d PlacementOf(vtkLinearTransform* transform) {
-  Eigen::Affine3d placement = Eigen::Affine3d::Identity();
-  if (!transform) return placement;
-  vtkMatrix4x4* m = transform->GetMatrix();
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 4; ++j) placement.matrix()(i, j) = m->GetElement(i, j);
-  return placement;
-}
 
 // Points that some polygon or strip uses: the points the plain form measures.
 std::vector<char> UsedPoints(vtkPolyData* mesh, vtkIdType pointCount) {
@@ -241,8 +233,8 @@ ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLin
   if (!tree1 || !tree2 || tree1->Empty() || tree2->Empty()) return result;
 
   const bool exact = mode == VertexValues::kExact;
-  const Eigen::Affine3d place1 = PlacementOf(transform1);
-  const Eigen::Affine3d place2 = PlacementOf(transform2);
+  const Eigen::Affine3d place1 = ClosestPairRecord::PlacementOf(transform1);
+  const Eigen::Affine3d place2 = ClosestPairRecord::PlacementOf(transform2);
   // The same compositions as the plain form, so the values match it bit for bit.
   const Eigen::Affine3d oneIntoTwo = place2.inverse() * place1;
   const vtkIdType count1 = mesh1->GetNumberOfPoints(), count2 = mesh2->GetNumberOfPoints();
@@ -270,18 +262,5 @@ ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLin
 
   const bool fromFirst = first.best <= second.best;
   const Side& won = fromFirst ? first : second;
-  result.m_Distance = won.best;
-  result.m_PointOnFirst = CVector3d(fromFirst ? won.vertex : won.closest);
-  result.m_PointOnSecond = CVector3d(fromFirst ? won.closest : won.vertex);
-  const Eigen::Vector3d p1 = place1 * result.m_PointOnFirst.AsEigen();
-  const Eigen::Vector3d p2 = place2 * result.m_PointOnSecond.AsEigen();
-  if (won.best > 0.0 && (p2 - p1).norm() > 0.0) {
-    result.m_Direction = CVector3d((p2 - p1).normalized());
-  } else if (fromFirst) {
-    result.m_Direction = CVector3d(-(place2.linear() * won.normal).normalized());
-  } else {
-    result.m_Direction = CVector3d((place1.linear() * won.normal).normalized());
-  }
-  result.m_Flag = true;
-  return result;
+  return ClosestPairRecord::Fill(place1, place2, fromFirst, won.best, won.vertex, won.closest, won.normal);
 }
