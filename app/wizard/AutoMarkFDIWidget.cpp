@@ -22,10 +22,11 @@ AutoMarkFDIWidget::AutoMarkFDIWidget(QWidget* parent) : QWidget(parent) {
                                       "建议点击下面按钮通过手动方式重新标记牙位。"),
                             60, frame);
   m_btnManualMark = new BorderTextButton(PanelText("manually re-mark", "手动方式标记牙位"), frame);
+  m_btnManualMark->setObjectName("btnManualMark");
   layout->addWidget(m_title);
   layout->addWidget(m_text);
   layout->addWidget(m_btnManualMark);
-  adjustSize();
+  FitPanel(this);
   connect(m_btnManualMark, &QPushButton::clicked, this, &AutoMarkFDIWidget::ClickBtnManualMark);
 }
 

@@ -38,7 +38,7 @@ CutToothWidget::CutToothWidget(QWidget* parent, FunctionBlockManager* blocks)
   BuildTitleSection(title);
   BuildDragSection(drag);
   SetIsUpper(true);
-  adjustSize();
+  FitPanel(this);
 
   connect(m_videoLink, &OperateVideoWidget::linkClicked, this, &CutToothWidget::onPlayVideoLinkClicked);
   // After the initial value, so that building the panel sends nothing.
@@ -81,6 +81,8 @@ void CutToothWidget::SetIsUpper(bool isUpper) {
   m_isUpper = isUpper;
   m_title->setText(isUpper ? PanelText("maxillary· segmentation", "上颌·分牙")
                            : PanelText("mandibular· segmentation", "下颌·分牙"));
+  // A title that wraps differently asks for another height.
+  FitPanel(this);
 }
 
 void CutToothWidget::ResetDragRange() { m_dragRange->setValue(kWidestDragRange); }

@@ -19,6 +19,7 @@ FillHoleWidget::FillHoleWidget(QWidget* parent)
           nullptr)),
       m_btnAutoFillHole(new BorderTextButton(PanelText("auto fill hole", "自动补洞"))) {
   setObjectName("FillHoleWidget");
+  m_btnAutoFillHole->setObjectName("btnAutoFillHole");
   setWindowTitle("Form");
   resize(220, 309);
   auto* outer = PanelLayout(this, "verticalLayout_4", 0, 0);
@@ -32,7 +33,7 @@ FillHoleWidget::FillHoleWidget(QWidget* parent)
   inner->addWidget(automatic);
   BuildTitleSection(title);
   BuildAutoSection(automatic);
-  adjustSize();
+  FitPanel(this);
 
   connect(m_videoLink, &OperateVideoWidget::linkClicked, this, &FillHoleWidget::onPlayVideoLinkClicked);
   connect(m_btnAutoFillHole, &QPushButton::clicked, this, &FillHoleWidget::autoFillHoleBtnClicked);

@@ -24,7 +24,7 @@ GenerateToothRootWidget::GenerateToothRootWidget(QWidget* parent)
   layout->addWidget(m_title);
   layout->addWidget(m_describe);
   layout->addWidget(m_videoLink);
-  adjustSize();
+  FitPanel(this);
   connect(m_videoLink, &OperateVideoWidget::linkClicked, this, &GenerateToothRootWidget::onPlayVideoLinkClicked);
 }
 
@@ -33,6 +33,8 @@ void GenerateToothRootWidget::SetIsUpper(bool isUpper) {
   m_isUpper = isUpper;
   m_title->setText(isUpper ? PanelText("maxillary · tooth root", "上颌·牙根")
                            : PanelText("mandibular · tooth root", "下颌·牙根"));
+  // A title that wraps differently asks for another height.
+  FitPanel(this);
 }
 
 void GenerateToothRootWidget::onPlayVideoLinkClicked() {

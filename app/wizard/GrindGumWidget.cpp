@@ -57,6 +57,9 @@ GrindGumWidget::GrindGumWidget(QWidget* parent)
       m_sizeBox(new LineEdit),
       m_powerBox(new LineEdit) {
   setObjectName("GrindGumWidget");
+  m_btnRise->setObjectName("btnRise");
+  m_btnDrop->setObjectName("btnDrop");
+  m_btnSmooth->setObjectName("btnSmooth");
   setWindowTitle("Form");
   resize(220, 342);
   auto* outer = PanelLayout(this, "verticalLayout_5", 0, 0);
@@ -76,7 +79,7 @@ GrindGumWidget::GrindGumWidget(QWidget* parent)
   BuildAdjustSection(adjust);
   // Values first, wiring second: building the panel must not reach the block.
   Connect();
-  adjustSize();
+  FitPanel(this);
 }
 
 void GrindGumWidget::BuildTitleSection(QFrame* frame) {
@@ -113,8 +116,10 @@ void GrindGumWidget::BuildAdjustSection(QFrame* frame) {
   layout->addLayout(SpreadRow("horizontalLayout_4", TextLabel("txtSmall", 12, hint, "small", "小", frame),
                               TextLabel("txtBig", 12, hint, "large", "大", frame)));
   layout->addWidget(m_sizeSlider);
-  layout->addLayout(
-      SpreadRow("powerLayout", TextLabel("txtPower", 12, value, "power-intensity", "力度", frame), m_powerBox));
+  // Beside the value box "power-intensity" may need a second line.
+  QLabel* powerLabel = TextLabel("txtPower", 12, value, "power-intensity", "力度", frame);
+  powerLabel->setWordWrap(true);
+  layout->addLayout(SpreadRow("powerLayout", powerLabel, m_powerBox));
   layout->addLayout(SpreadRow("horizontalLayout_5", TextLabel("txtSoft", 12, hint, "weak", "轻", frame),
                               TextLabel("txtHeavy", 12, hint, "strong", "重", frame)));
   layout->addWidget(m_powerSlider);

@@ -28,12 +28,16 @@ ManualMarkFDIWidget::ManualMarkFDIWidget(QWidget* parent, FunctionBlockManager* 
   m_videoLink = new OperateVideoWidget(frame);
   m_btnClear = new BorderTextButton(PanelText("clear all marks", "清空选择"), frame);
   m_btnQuitMark = new GrayTextButton(PanelText("confirm tooth position mark", "确定标记牙位"), frame);
+  m_btnClear->setObjectName("btnClear");
+  m_btnQuitMark->setObjectName("btnQuitMark");
   layout->addWidget(m_title);
   layout->addWidget(m_text);
   layout->addWidget(m_videoLink);
   layout->addWidget(m_btnClear);
   layout->addWidget(m_btnQuitMark);
-  adjustSize();
+  FitPanelButtonText(m_btnClear);
+  FitPanelButtonText(m_btnQuitMark);
+  FitPanel(this);
   connect(m_btnClear, &QPushButton::clicked, this, &ManualMarkFDIWidget::ClickBtnClear);
   connect(m_btnQuitMark, &QPushButton::clicked, this, &ManualMarkFDIWidget::ClickBtnQuitMark);
   connect(m_videoLink, &OperateVideoWidget::linkClicked, this, &ManualMarkFDIWidget::onPlayVideoLinkClicked);
@@ -44,10 +48,12 @@ void ManualMarkFDIWidget::SetIsUpper(bool isUpper) {
   // The comma after the direction is a full-width one in both languages.
   const QString direction =
       isUpper ? PanelText("From left to right", "从左到右") : PanelText("From right to left", "从右到左");
-  m_text->setPlainText(PanelText("%1，click the tooth with the left mouse button, if a mark point appears, the tooth "
-                                 "is selected successfully.",
-                                 "%1，鼠标左键点击牙齿，出现标记点则选择牙齿成功。")
-                           .arg(direction));
+  SetPanelDescription(m_text,
+                      PanelText("%1，click the tooth with the left mouse button, if a mark point appears, the tooth "
+                                "is selected successfully.",
+                                "%1，鼠标左键点击牙齿，出现标记点则选择牙齿成功。")
+                          .arg(direction),
+                      88);
 }
 
 // The relabelling overlay closes before the seeds it labels go.

@@ -28,7 +28,7 @@ RemoveAttachWidget::RemoveAttachWidget(QWidget* parent)
   layout->addWidget(title);
   layout->addWidget(m_describe);
   layout->addWidget(m_videoLink);
-  adjustSize();
+  FitPanel(this);
 
   connect(m_videoLink, &OperateVideoWidget::linkClicked, this, &RemoveAttachWidget::onPlayVideoLinkClicked);
 }

@@ -28,7 +28,7 @@ RemoveBracketWidget::RemoveBracketWidget(QWidget* parent)
   layout->addWidget(title);
   layout->addWidget(m_describe);
   layout->addWidget(m_videoLink);
-  adjustSize();
+  FitPanel(this);
 
   connect(m_videoLink, &OperateVideoWidget::linkClicked, this, &RemoveBracketWidget::onPlayVideoLinkClicked);
 }

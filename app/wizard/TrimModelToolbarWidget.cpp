@@ -31,6 +31,9 @@ TrimModelToolbarWidget::TrimModelToolbarWidget(QWidget* parent) : QWidget(parent
   m_btnRemoveBrackets = AddToolButton("btnRemoveBrackets", "remove bracket", "去除托槽");
   m_btnRemoveAttaches = AddToolButton("btnRemoveAttaches", "remove attachment", "去除附件");
 
+  // Wider than its design size where the labels need it.
+  FitPanel(this);
+
   connect(m_btnTrim, &QPushButton::toggled, this, &TrimModelToolbarWidget::BtnTrimToggle);
   connect(m_btnGrind, &QPushButton::toggled, this, &TrimModelToolbarWidget::BtnGrindToggle);
   connect(m_btnFillHole, &QPushButton::toggled, this, &TrimModelToolbarWidget::BtnFillHoleToggle);

@@ -19,11 +19,16 @@ TrimModelWidget::TrimModelWidget(QWidget* parent)
       m_describe(new MolvraTextWrapLabel),
       m_retrimDescribe(new MolvraTextWrapLabel) {
   setObjectName("TrimModelWidget");
+  m_preview->setObjectName("chkPreview");
+  m_btnReset->setObjectName("btnReset");
+  m_btnConfirm->setObjectName("btnConfirm");
+  m_btnAiGenerate->setObjectName("btnAiGenerate");
   setWindowTitle("Form");
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QString("QWidget#TrimModelWidget{background:#343F48;%1min-width:220px;max-width:220px;"
-                        "border:1px solid #303547;}")
-                    .arg(kPanelLeftCorners));
+  // Fixed here rather than in the sheet, where the border would add to it.
+  setFixedWidth(220);
+  setStyleSheet(
+      QString("QWidget#TrimModelWidget{background:#343F48;%1border:1px solid #303547;}").arg(kPanelLeftCorners));
   auto* outer = PanelLayout(this, "verticalLayout", 0, 0);
   QFrame* describe = PanelSection("DescribeFrame", this);
   QFrame* preview = PanelSection("frame_2", this);

@@ -1,7 +1,12 @@
 #include "wizard/WizardPanelParts.h"
 
 #include <QFrame>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "WorkbenchMessageBox.h"
@@ -46,10 +51,48 @@ QFrame* PanelLine(const QString& objectName, QWidget* parent) {
   return line;
 }
 
+namespace {
+// Inside the 220 px frame with its 20 px margins.
+constexpr int kTextWidth = 180;
+}  // namespace
+
 PlainTextEdit* PanelDescription(const QString& text, int height, QWidget* parent) {
-  auto* box = new PlainTextEdit(text, parent);
-  box->setFixedHeight(height);
+  auto* box = new PlainTextEdit(parent);
+  SetPanelDescription(box, text, height);
   return box;
+}
+
+void SetPanelDescription(PlainTextEdit* box, const QString& text, int height) {
+  box->setPlainText(text);
+  QFont font = box->font();
+  font.setPixelSize(13);  // the box's style
+  const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, kTextWidth, 10000), Qt::TextWordWrap, text);
+  box->setFixedHeight(std::max(height, needed.height()));
+}
+
+void FitPanel(QWidget* panel) {
+  // The sheets' fonts apply at polishing, which showing would do too late.
+  panel->ensurePolished();
+  // A changed text has only posted its new size so far.
+  for (QLayout* inner : panel->findChildren<QLayout*>()) inner->invalidate();
+  panel->adjustSize();
+  // Wrapped texts are measured at the width the frame allows, not at the
+  // wider width the description boxes would like.
+  QLayout* layout = panel->layout();
+  if (layout && layout->hasHeightForWidth()) {
+    const int width = std::min(panel->width(), layout->maximumSize().width());
+    panel->resize(width, std::max(layout->totalHeightForWidth(width), layout->totalMinimumSize().height()));
+  }
+}
+
+void FitPanelButtonText(QPushButton* button) {
+  QFont font = button->font();
+  int size = 13;
+  for (; size > 10; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(button->text()) + 8 <= kTextWidth) break;
+  }
+  if (size < 13) button->setStyleSheet(button->styleSheet() + QString("QPushButton{font-size:%1px;}").arg(size));
 }
 
 QFrame* PanelSection(const QString& objectName, QWidget* parent) {

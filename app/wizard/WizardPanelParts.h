@@ -5,6 +5,7 @@
 class PlainTextEdit;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -26,8 +27,16 @@ QVBoxLayout* PanelLayout(QWidget* owner, const QString& objectName, int spacing,
 QLabel* PanelLabel(const QString& objectName, int pixelSize, const QString& color, QWidget* parent);
 // A 1 px sunken horizontal line between sections.
 QFrame* PanelLine(const QString& objectName, QWidget* parent);
-// A non-interactive description of fixed height.
+// A non-interactive description of fixed height: the given one, or the
+// text's own height at the panel's text width when that is more (fonts
+// differ between machines, and a cut line is lost to the user).
 PlainTextEdit* PanelDescription(const QString& text, int height, QWidget* parent);
+void SetPanelDescription(PlainTextEdit* box, const QString& text, int height);
+// The panel at its content's size, measured with its style sheets' fonts.
+void FitPanel(QWidget* panel);
+// A push button's text size, 13 px or less, so that its text fits the
+// panel's width.
+void FitPanelButtonText(QPushButton* button);
 // A plain raised frame holding one section.
 QFrame* PanelSection(const QString& objectName, QWidget* parent);
 // A label at least 180 x 180 px that paints the resource picture as its
