@@ -24,7 +24,8 @@ PrepPanelFixture::PrepPanelFixture() : m_languageBefore(IniSetting::GetLanguage(
 void PrepPanelFixture::TearDown() {
   m_host.reset();
   m_test.reset();
-  IniSetting::SetLanguage(m_languageBefore);
+  // The setting file holds only 0 and 1; anything else read as unset.
+  if (m_languageBefore == 0 || m_languageBefore == 1) IniSetting::SetLanguage(m_languageBefore);
 }
 
 void PrepPanelFixture::Build(int language) {
