@@ -9,7 +9,7 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
-// Pieces the preparation-step side panels share: the dark frame, section
+// What the preparation-step side panels share: the dark frame, section
 // titles, separating lines and fixed-height descriptions.
 
 // The English text when the language setting is neither unset nor Chinese,
