@@ -106,6 +106,28 @@ CVector3d CurveTangent(vtkPolyData* curve, vtkIdType k) {
   return t.Length() > 0 ? t.UnitVector() : CVector3d();
 }
 
+// The nearest point of the polyline to p, on the two segments beside the
+// nearest sample k (a sample alone would move points along the curve by up to
+// half a sample step).
+CVector3d ClosestOnCurve(vtkPolyData* curve, vtkIdType k, const CVector3d& p) {
+  CVector3d best(curve->GetPoint(k));
+  double bestDistance = (best - p).Length();
+  for (vtkIdType j : {k - 1, k}) {
+    if (j < 0 || j + 1 >= curve->GetNumberOfPoints()) continue;
+    const CVector3d a(curve->GetPoint(j)), b(curve->GetPoint(j + 1));
+    const CVector3d ab = b - a;
+    const double len2 = ab.DotVector(ab);
+    if (!(len2 > 0)) continue;
+    const double f = std::clamp((p - a).DotVector(ab) / len2, 0.0, 1.0);
+    const CVector3d q = a + ab * f;
+    if ((q - p).Length() < bestDistance) {
+      bestDistance = (q - p).Length();
+      best = q;
+    }
+  }
+  return best;
+}
+
 void TransformPolyData(vtkPolyData* mesh, vtkTransform* t) {
   if (!mesh || mesh->GetNumberOfPoints() == 0) return;
   vtkNew<vtkTransformFilter> filter;
@@ -370,6 +392,12 @@ bool AlignTeethObject::AlignArchTeeth(int jaw, bool reservedGap) {
       continue;
     }
     CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    // Only teeth that really move are announced (a fixed tooth comes back as it was).
+    bool same = true;
+    vtkMatrix4x4* present = frame->GetTransform()->GetMatrix();
+    for (int r = 0; r < 4 && same; ++r)
+      for (int c = 0; c < 4 && same; ++c) same = present->GetElement(r, c) == pose->GetMatrix()->GetElement(r, c);
+    if (same) continue;
     frame->ResetTransform();
     frame->SetMatrix(pose->GetMatrix());
     frame->UpdateTransform();
@@ -485,7 +513,7 @@ void AlignTeethObject::FitArchToTeeth(int jaw) {
   vtkSmartPointer<vtkPointLocator> locator = LocatorOn(curve);
   for (std::size_t i = 1; i + 1 < p.size(); ++i) {
     const vtkIdType k = NearestSample(curve, locator, p[i]);
-    if (k >= 0) p[i] = CVector3d(curve->GetPoint(k));
+    if (k >= 0) p[i] = ClosestOnCurve(curve, k, p[i]);
   }
   dental->SetDentalArchPoints(p);
 }
