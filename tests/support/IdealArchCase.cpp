@@ -131,7 +131,7 @@ IdealArch BuildIdealArch(const IdealArchOptions& options) {
   for (int k = 0; k < 7; ++k) {
     // ToothID order: the upper arch from the patient's right (-x), the lower from the left.
     const double theta = (-120.0 + 40.0 * k) * kPi / 180.0 * (jaw == 0 ? 1 : -1);
-    arch.controlPoints.emplace_back(a * std::sin(theta), options.height, b * std::cos(theta) - 10.0);
+    arch.controlPoints.emplace_back(a * std::sin(theta), options.height, b * std::cos(theta) - 10.0 + options.forward);
   }
   ArchObject scratchJaw(jaw);
   DentalArchObject* scratch = scratchJaw.GetDentalArchObject();
@@ -188,7 +188,7 @@ IdealArch BuildIdealArch(const IdealArchOptions& options) {
     tooth.reference = Eigen::Vector3d::Zero();
     SetPose(tooth, curve, u, jaw);
     const Eigen::Vector3d across = tooth.pose.block<3, 3>(0, 0).col(1);
-    const Eigen::Vector3d inside(options.midShift, options.height, -10.0);
+    const Eigen::Vector3d inside(options.midShift, options.height, -10.0 + options.forward);
     const double labial = across.dot(curve.At(u) - inside) > 0 ? 1.0 : -1.0;
     std::map<int, Eigen::Vector3d> keys{{1, {-w / 2, 0, 0}}, {2, {w / 2, 0, 0}}};
     if (pos >= 4) {

@@ -37,6 +37,7 @@ struct IdealArchOptions {
   unsigned seed = 7;
   double midShift = 0.0;
   double height = 0.0;                  // y of the arch plane
+  double forward = 0.0;                 // added to z of every control point
   std::vector<int> missing;             // FDI numbers left out
   std::vector<int> fixed;               // FDI numbers kept at the ideal place (not perturbed)
   std::map<int, double> widthOverride;  // FDI -> mesio-distal width

@@ -77,6 +77,11 @@ class AlignCaseTest : public ::testing::Test {
         out.push_back(entry.first);
     return out;
   }
+  bool AllFiniteMatrices() const {
+    for (const auto& entry : Matrices())
+      if (!entry.second.allFinite()) return false;
+    return true;
+  }
   // The translation part of the change of a tooth's transform.
   Eigen::Vector3d Moved(ToothID id, const std::map<ToothID, Eigen::Matrix4d>& before) const {
     return Matrix(id).block<3, 1>(0, 3) - before.at(id).block<3, 1>(0, 3);
