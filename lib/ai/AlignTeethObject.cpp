@@ -758,7 +758,8 @@ void AlignTeethObject::CloseGaps(int jaw) {
       } else if (!mFree && nFree) {
         MoveTeethToContact(smaller, target, moved);
       } else if (mFree && !nFree) {
-        if (pos <= 2)
+        // Up to a fixed lateral the run slides; from a fixed canine outward it turns.
+        if (Position(n->GetToothID()) <= 2)
           MoveTeethToContact(smaller, target, moved);
         else
           RotateTeethToContact(smaller, target, moved, true);

@@ -321,7 +321,10 @@ void BuildIdealArchCase(MolvraData& data, const std::string& folder, const std::
       ToothFeatureObject* feature = tooth->GetToothFeatureObject();
       feature->SetIsToothLongAxisExist(true);
       feature->SetToothFACCDirection(source.axis3);
-      feature->SetToothEdgeDirection(source.axis1);
+      // The incisal edge runs towards the patient's left in the upper jaw and
+      // towards the right in the lower one: mesially in quadrants 1 and 3.
+      const int quadrant = source.fdi / 10;
+      feature->SetToothEdgeDirection(quadrant == 1 || quadrant == 3 ? -source.axis1 : source.axis1);
       feature->SetToothEdgeMiddlePoint(tip);
       const CVector3d reference = source.solverPoints.at("arch_reference");
       const CVector3d points[3] = {reference, reference + source.axis3, tip};

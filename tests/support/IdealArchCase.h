@@ -68,9 +68,8 @@ IdealArch BuildIdealArch(const IdealArchOptions& options);
 
 // Sets up the work folder (a new, empty case) and puts the arches into it:
 // one tooth per crown (mesh = crown, frame, key points, long axis, edge
-// direction along axis 1, edge middle point on the occlusal end, first
-// feature point at the reference point), identity transforms, the arch's
-// control points.
+// direction along axis 1 (mesially in quadrants 1 and 3, distally in 2 and 4), edge middle point on the occlusal end,
+// first feature point at the reference point), identity transforms, the arch's control points.
 void BuildIdealArchCase(MolvraData& data, const std::string& folder, const std::string& caseId,
                         const std::vector<const IdealArch*>& arches);
 

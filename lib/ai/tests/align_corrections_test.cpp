@@ -156,6 +156,27 @@ TEST_F(AlignCaseTest, RotateTeethToContactRuns) {
   EXPECT_TRUE(Matrices().at(4) == Eigen::Matrix4d::Identity());
 }
 
+// A turn that swings the contact tooth off the arch's heading stops and
+// puts both contact teeth back.
+TEST_F(AlignCaseTest, FailedHeadingCheckRestoresBothContactTeeth) {
+  Build({Jaw(0)});
+  align->CalcNeighbourCollisions(GetToothIDsOfArch(0));
+  const auto before = Matrices();
+  const auto stored = align->GetCollisionMap();
+  std::vector<int> moved;
+  // Run A is 12 and 13 (short, so checked); a 3 mm opening turns 12 by about 10 degrees.
+  const ToothID id = FDIToToothID(12);
+  EXPECT_FALSE(align->RotateTeethToContact(id, stored.at(id).m_Distance + 3.0, moved, true));
+  EXPECT_TRUE(Changed(before).empty());
+  EXPECT_TRUE(moved.empty());
+  // Without the check the same call turns the runs.
+  EXPECT_TRUE(align->RotateTeethToContact(id, stored.at(id).m_Distance + 0.3, moved, false));
+  EXPECT_FALSE(Changed(before).empty());
+  // A small checked turn stays within the heading and goes through.
+  align->CalcNeighbourCollisions(GetToothIDsOfArch(0));
+  EXPECT_TRUE(align->RotateTeethToContact(id, align->GetCollisionMap()[id].m_Distance + 0.05, moved, true));
+}
+
 // Inputs that cannot give a turn change nothing.
 TEST_F(AlignCaseTest, RunsWithoutPivotsOrPartnerChangeNothing) {
   struct Row {
@@ -442,6 +463,48 @@ TEST_F(AlignCaseTest, JawRelationshipReachesTheIncisalTargets) {
       EXPECT_NEAR(overbite, 2.0, 0.05);
       EXPECT_NEAR(overjet, 2.0, 0.05);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Records which run operation a gap closing picks, then runs it.
+class RecordingAlign : public AlignTeethObject {
+ public:
+  using AlignTeethObject::AlignTeethObject;
+  bool MoveTeethToContact(int id, double target, std::vector<int>& moved) override {
+    calls.push_back("move " + std::to_string(id));
+    return AlignTeethObject::MoveTeethToContact(id, target, moved);
+  }
+  bool RotateTeethToContact(int id, double target, std::vector<int>& moved, bool angleCheck) override {
+    calls.push_back("rotate " + std::to_string(id) + (angleCheck ? " checked" : ""));
+    return AlignTeethObject::RotateTeethToContact(id, target, moved, angleCheck);
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(AlignCaseTest, GapBesideAFixedToothPicksTheRunOperation) {
+  struct Row {
+    const char* name;
+    int lockedFdi;
+    std::vector<std::string> expected;  // the contacts mesial, then distal to the locked tooth
+  };
+  const std::vector<Row> rows = {
+      {"a locked canine ahead: turn", 13, {"rotate 6 checked", "move 5"}},
+      {"a locked lateral ahead: slide", 12, {"move 7", "move 6"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Build({Jaw(0)});
+    Tooth(row.lockedFdi)->SetLockState(true);
+    std::map<int, double> targets;
+    for (const auto& entry : arches[0].teeth) targets[FDIToToothID(entry.first)] = entry.second.ipr;
+    RecordingAlign recording(&data);
+    recording.SetContactValues(targets);
+    recording.CloseGaps(0);
+    EXPECT_EQ(recording.calls, row.expected);
   }
 }
 

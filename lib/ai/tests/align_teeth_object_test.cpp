@@ -181,6 +181,25 @@ TEST_F(AlignCaseTest, CallingOrdersEndToEnd) {
     for (const auto& arch : arches)
       for (const auto& entry : arch.teeth) targets[FDIToToothID(entry.first)] = entry.second.ipr;
     const auto before = Matrices();
+    // The contacts beside the locked teeth, keyed by the pair's first tooth.
+    auto besideFixed = [&] {
+      std::map<ToothID, double> out;
+      for (int fdi : {16, 36}) {
+        ToothObject* locked = Tooth(fdi);
+        for (ToothObject* other :
+             {mouth->GetPreviousTooth(locked->GetToothID(), true), mouth->GetNextTooth(locked->GetToothID(), true)}) {
+          if (!other) continue;
+          ToothObject* a = other->GetToothID() < locked->GetToothID() ? other : locked;
+          ToothObject* b = a == other ? locked : other;
+          out[a->GetToothID()] =
+              CPolydataMethods::distance_mesh_2_mesh(a->GetToothPolyData(), a->GetCoordinateSystem()->GetTransform(),
+                                                     b->GetToothPolyData(), b->GetCoordinateSystem()->GetTransform())
+                  .m_Distance;
+        }
+      }
+      return out;
+    };
+    const std::map<ToothID, double> fixedBefore = besideFixed();
     auto t0 = vtkSmartPointer<vtkTransform>::New(), t1 = vtkSmartPointer<vtkTransform>::New();
     vtkSmartPointer<vtkTransform> t[2] = {t0, t1};
     if (order == 1) {
@@ -232,6 +251,11 @@ TEST_F(AlignCaseTest, CallingOrdersEndToEnd) {
     EXPECT_TRUE(Matrix(FDIToToothID(16)) == before.at(FDIToToothID(16)));
     EXPECT_TRUE(Matrix(FDIToToothID(36)) == before.at(FDIToToothID(36)));
     if (order == 2) continue;
+    for (const auto& entry : besideFixed()) {
+      SCOPED_TRACE("beside a locked tooth: " + std::to_string(entry.first));
+      EXPECT_LT(std::abs(entry.second - targets[entry.first]),
+                std::abs(fixedBefore.at(entry.first) - targets[entry.first]));
+    }
     // Every contact between two free teeth at its target.
     for (int jaw : {0, 1}) {
       for (ToothID id : GetToothIDsOfArch(jaw)) {
