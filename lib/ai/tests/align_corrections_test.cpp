@@ -509,3 +509,56 @@ TEST_F(AlignCaseTest, GapBesideAFixedToothPicksTheRunOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bite heights from the occlusal contact depths the case measures itself:
+// the jaws overlap by about half a millimetre where their crowns meet.
+TEST_F(AlignCaseTest, BiteHeightsFollowTheMeasuredDepths) {
+  struct Row {
+    const char* name;
+    int jaw;
+    bool withIncisors;
+  };
+  const Row rows[] = {{"upper alone", 0, false}, {"lower alone", 1, false}, {"both, with incisors", 2, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto upper = Jaw(0), lower = Jaw(1);
+    lower.height = -7.5;
+    Build({upper, lower});
+    mouth->UpdateOcclusalInterference();
+    std::map<ToothID, double> depths;
+    mouth->GetTeethDepthInfo(depths);
+    int contacts = 0;
+    for (const auto& entry : depths) contacts += entry.second < -0.2 ? 1 : 0;
+    ASSERT_GT(contacts, 2);
+    double e = 0;
+    for (ToothID id = 6; id <= 11; ++id)
+      if (depths.count(id) && depths[id] < 9.999) e = std::min(e, depths[id]);
+    const bool full = row.jaw != 2, frontOk = e >= -0.2;
+    const auto before = Matrices();
+    align->AdjustTeethContacts(row.jaw, row.withIncisors);
+    for (const auto& entry : before) {
+      const ToothID id = entry.first;
+      SCOPED_TRACE(id);
+      const bool upperTooth = id <= 16;
+      const bool incisor = upperTooth ? (id >= 7 && id <= 10) : (id >= 23 && id <= 26);
+      const double d = depths.count(id) ? depths[id] : 0.0;
+      double h = 10;
+      const bool inScope = row.jaw == 2 || row.jaw == (upperTooth ? 0 : 1);
+      if (inScope && (!incisor || row.withIncisors) && (upperTooth || d < 9.999)) {
+        if (!incisor || frontOk)
+          h = (d < -0.2 || d > 0.2) ? (full ? d : d / 2) + 0.1 : 10;
+        else
+          h = (full ? e : e / 2) + 0.1;
+      }
+      const double expected = h < 5 ? (upperTooth ? -h : h) : 0.0;
+      const Eigen::Vector3d moved = Moved(id, before);
+      EXPECT_NEAR(moved.y(), expected, 1e-9);
+      EXPECT_NEAR(moved.x(), 0, 1e-12);
+      EXPECT_NEAR(moved.z(), 0, 1e-12);
+    }
+  }
+}
+
+}  // namespace
