@@ -1135,5 +1135,7 @@ bool AlignTeethObject::RotateTeethToContact(int id, double target, std::vector<i
   moved.insert(moved.end(), runB.begin(), runB.end());
   ApplyTransformToTeeth(runA, transformA);
   ApplyTransformToTeeth(runB, transformB);
+  // The passes stored the contact at the turned poses, which the runs' transforms then moved again.
+  CalcToothCollision(a, partner);
   return true;
 }

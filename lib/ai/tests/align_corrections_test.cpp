@@ -154,6 +154,13 @@ TEST_F(AlignCaseTest, RotateTeethToContactRuns) {
   ASSERT_TRUE(align->RotateTeethToContact(4, target, moved, false));
   EXPECT_EQ(moved, (std::vector<int>{5, 6, 7, 8, 9, 10, 11}));
   EXPECT_TRUE(Matrices().at(4) == Eigen::Matrix4d::Identity());
+  EXPECT_NEAR(Measured(mouth->GetToothObject(4), mouth->GetToothObject(5)), target, 0.01);
+  // The stored contact is the one at the final poses.
+  const ToothCollision stored = align->GetCollisionMap()[4];
+  align->CalcToothCollision(mouth->GetToothObject(4), mouth->GetToothObject(5));
+  const ToothCollision fresh = align->GetCollisionMap()[4];
+  EXPECT_LT((stored.m_PointOnSecond - fresh.m_PointOnSecond).Length(), 1e-9);
+  EXPECT_NEAR(stored.m_Distance, fresh.m_Distance, 1e-12);
 }
 
 // A turn that swings the contact tooth off the arch's heading stops and
