@@ -11,6 +11,7 @@
 #include "core/ArchObject.h"
 #include "core/ToothFeatureObject.h"
 #include "korvel/CPolydataMethods.h"
+#include "tests/support/SyntheticMovementCase.h"
 
 namespace {
 
@@ -271,6 +272,70 @@ TEST_F(AlignCaseTest, CallingOrdersEndToEnd) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rule's invariants on the test-data library's plain U-shaped jaw, whose
+// key points do not come in the solver's sets: the axis-derived points.
+TEST(AlignUShapedJawTest, ArrangementRuleHoldsOnThePlainJaw) {
+  const std::string root = molvra::test::MakeTempDir("align-u");
+  MolvraData data;
+  molvra::test::MovementCaseOptions options;
+  options.lower = false;
+  options.keyPoints = true;
+  molvra::test::BuildMovementCase(data, root, "case_u", options);
+  MouthObject* mouth = data.GetMouthObject();
+  DentalArchObject* dental = mouth->GetArchObject(0)->GetDentalArchObject();
+  dental->SetDentalArchType(kPersonalDentalArch);
+  AlignTeethObject* align = data.GetAlignTeethObject();
+  ASSERT_TRUE(align->AlignArchTeeth(0, false));
+  vtkPolyData* curve = dental->GetCurrentArchCurve();
+  auto closest = [curve](const CVector3d& p, CVector3d& tangent) {
+    double best = 1e9;
+    for (vtkIdType k = 0; k + 1 < curve->GetNumberOfPoints(); ++k) {
+      const CVector3d a(curve->GetPoint(k)), b(curve->GetPoint(k + 1));
+      const CVector3d ab = b - a;
+      const double f = std::clamp((p - a).DotVector(ab) / ab.DotVector(ab), 0.0, 1.0);
+      const double d = (a + ab * f - p).Length();
+      if (d < best) {
+        best = d;
+        tangent = CVector3d(ab).UnitVector();
+      }
+    }
+    return best;
+  };
+  auto angle = [](CVector3d a, CVector3d b) {
+    const double c = std::abs(a.UnitVector().DotVector(b.UnitVector()));
+    return std::acos(std::min(1.0, c)) * 180 / M_PI;
+  };
+  for (ToothID id : GetToothIDsOfArch(0)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    SCOPED_TRACE(id);
+    CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    ToothFeatureObject* feature = tooth->GetToothFeatureObject();
+    CVector3d reference, tangent;
+    frame->TransformPoint(feature->GetKeyPoints().at(7), reference);
+    EXPECT_LT(closest(reference, tangent), 0.1);
+    double e[3], in[3] = {feature->GetToothEdgeDirection()[0], feature->GetToothEdgeDirection()[1],
+                          feature->GetToothEdgeDirection()[2]};
+    frame->GetTransform()->TransformVector(in, e);
+    EXPECT_LT(angle(CVector3d(e), tangent), 1.5);
+    EXPECT_LT(angle(frame->GetWorldAxis3(), CVector3d(0, 0, 1)), 1.5);
+    if (ToothObject* next = mouth->GetNextTooth(id, true)) {
+      const double d =
+          CPolydataMethods::distance_mesh_2_mesh(tooth->GetCrownPolyData(), frame->GetTransform(),
+                                                 next->GetCrownPolyData(), next->GetCoordinateSystem()->GetTransform())
+              .m_Distance;
+      EXPECT_NEAR(d, 0.0, 0.05);
+    }
+  }
+  data.CloseData();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace
