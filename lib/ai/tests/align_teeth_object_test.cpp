@@ -339,3 +339,52 @@ TEST(AlignUShapedJawTest, ArrangementRuleHoldsOnThePlainJaw) {
 }
 
 }  // namespace
+
+namespace {
+
+DentalArchObject* Dental(MouthObject* mouth, int jaw) { return mouth->GetArchObject(jaw)->GetDentalArchObject(); }
+
+double DistanceToPolyline(vtkPolyData* curve, const CVector3d& p) {
+  double best = 1e9;
+  for (vtkIdType k = 0; k + 1 < curve->GetNumberOfPoints(); ++k) {
+    const CVector3d a(curve->GetPoint(k)), b(curve->GetPoint(k + 1));
+    const CVector3d ab = b - a;
+    const double f = std::clamp((p - a).DotVector(ab) / ab.DotVector(ab), 0.0, 1.0);
+    best = std::min(best, (a + ab * f - p).Length());
+  }
+  return best;
+}
+
+// The point a tooth is set on the arch by: kind 7, else 3, else the middle of
+// 1 and 2, else the middle of the axis-derived mesio-distal pair.
+TEST_F(AlignCaseTest, ArchReferenceKinds) {
+  struct Row {
+    const char* name;
+    std::vector<int> kinds;
+    std::function<CVector3d(const std::map<int, CVector3d>&, ToothObject*)> point;
+  };
+  const std::vector<Row> rows = {
+      {"kinds 1 and 3: the lip point", {1, 3}, [](const auto& k, ToothObject*) { return k.at(3); }},
+      {"kinds 1 and 2: their middle", {1, 2}, [](const auto& k, ToothObject*) { return (k.at(1) + k.at(2)) * 0.5; }},
+      {"kind 1 only: the axis pair's middle",
+       {1},
+       [](const auto&, ToothObject* tooth) { return tooth->GetToothFeatureObject()->GetPoint(0); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Build({Jaw(0, true)});
+    ToothFeatureObject* feature = Tooth(14)->GetToothFeatureObject();
+    // A lip point off the crown's middle, so that each choice lands elsewhere.
+    std::map<int, CVector3d> keys = feature->GetKeyPoints();
+    keys[3] = keys[3] + Tooth(14)->GetCoordinateSystem()->GetAxis2() * 1.0;
+    std::map<int, CVector3d> kept;
+    for (int kind : row.kinds) kept[kind] = keys.at(kind);
+    feature->SetKeyPoints(kept);
+    ASSERT_TRUE(align->AlignArchTeeth(0, false));
+    CVector3d placed;
+    Tooth(14)->GetCoordinateSystem()->TransformPoint(row.point(kept, Tooth(14)), placed);
+    EXPECT_LT(DistanceToPolyline(Dental(mouth, 0)->GetCurrentArchCurve(), placed), 0.1);
+  }
+}
+
+}  // namespace
