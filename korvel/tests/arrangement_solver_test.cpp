@@ -186,6 +186,17 @@ TEST(ArrangementSolver, Rows) {
     EXPECT_TRUE(run.poses.at(13) == Eigen::Matrix4d::Identity());
     EXPECT_NEAR(PairDistance(arch, run, 13, 14), arch.teeth.at(14).ipr, 0.05);
   }
+  // A locked central: its partner across the midline closes up to it.
+  {
+    IdealArchOptions options;
+    options.perturbed = true;
+    options.fixed = {11};
+    const IdealArch arch = BuildIdealArch(options);
+    const Arranged run = Solve(arch);
+    EXPECT_TRUE(run.poses.at(11) == Eigen::Matrix4d::Identity());
+    EXPECT_NEAR(PairDistance(arch, run, 11, 21), arch.teeth.at(11).ipr, 0.05);
+    EXPECT_NEAR(PairDistance(arch, run, 11, 12), arch.teeth.at(12).ipr, 0.05);
+  }
   // 24 missing, its space handed in as 23's IPR value: 14's width.
   {
     IdealArchOptions options;
