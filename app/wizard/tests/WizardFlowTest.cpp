@@ -25,6 +25,7 @@
 #include "anatomy/ToothFeaturesFB.h"
 #include "MainWindow.h"
 #include "core/FunctionBlockManager.h"
+#include "tests/support/CtmFile.h"
 #include "tests/support/TestOutput.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
@@ -187,12 +188,11 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
     if (vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id)) shaded += actor->GetTexture() != nullptr;
   }
   std::cout << teeth << " teeth, " << shaded << " shaded" << std::endl;
-  // The gum simulation of these scans makes no gum (the last molar's gingiva
-  // line crosses the margin round it), so whether the initial gum files
-  // exist is only reported here.
-  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
-    std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
-              << " written" << std::endl;
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"}) {
+    int vertices = 0, triangles = 0;
+    EXPECT_TRUE(molvra::test::ReadCtmCounts(folder + "/UserDataInfo/" + name, vertices, triangles)) << name;
+    EXPECT_GE(vertices, 50) << name;
+  }
   for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
     EXPECT_TRUE(IsOpen(type)) << type;
   EXPECT_FALSE(BarShown());
@@ -238,10 +238,13 @@ TEST_F(WizardFlowTest, DemoScansCaseWithProposedSeedsFromOrientationToDesign) {
   for (ToothID id = 2; id <= 31; ++id)
     if (id != 16 && id != 17 && !Data()->GetMouthObject()->GetToothObject(id)) missing.push_back(id);
   EXPECT_TRUE(missing.empty()) << missing.size() << " crowns not cut, the first " << ToothIDToFDI(missing[0]);
-  // No gum is made for these jaws yet either (see above): only reported.
-  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
-    std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
-              << " written" << std::endl;
+  // Both jaws' gums are made and written, and read back whole.
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"}) {
+    int vertices = 0, triangles = 0;
+    EXPECT_TRUE(molvra::test::ReadCtmCounts(folder + "/UserDataInfo/" + name, vertices, triangles)) << name;
+    EXPECT_GE(vertices, 50) << name;
+    EXPECT_GT(triangles, 0) << name;
+  }
   for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
     EXPECT_TRUE(IsOpen(type)) << type;
 }
