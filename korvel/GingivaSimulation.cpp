@@ -297,19 +297,24 @@ bool GingivaSimulation::Build() {
   std::vector<P2> octagon;
   const double corner = kMargin / std::cos(M_PI / 8);
   for (int i = 0; i < 8; ++i) octagon.push_back({corner * std::cos(M_PI / 4 * i), corner * std::sin(M_PI / 4 * i)});
-  CGAL::Polygon_set_2<EK> band;
+  std::vector<CGAL::Polygon_2<EK>> hulls;
   for (std::size_t k = 0; k + (teeth.size() > 1 ? 1 : 0) < teeth.size(); ++k) {
-    std::vector<K::Point_2> widened, hull;
+    // The hull of the widened points is the widened hull of the points.
+    std::vector<K::Point_2> lines, corners, widened, hull;
     for (std::size_t o = k; o <= std::min(k + 1, last); ++o)
-      for (const P2& p : teeth[o].line)
-        for (const P2& d : octagon) widened.emplace_back(p.x + d.x, p.y + d.y);
+      for (const P2& p : teeth[o].line) lines.emplace_back(p.x, p.y);
+    CGAL::convex_hull_2(lines.begin(), lines.end(), std::back_inserter(corners));
+    for (const K::Point_2& p : corners)
+      for (const P2& d : octagon) widened.emplace_back(p.x() + d.x, p.y() + d.y);
     // The hull's corners are input points: found inexactly, joined exactly.
     CGAL::convex_hull_2(widened.begin(), widened.end(), std::back_inserter(hull));
     if (hull.size() < 3) return false;
     CGAL::Polygon_2<EK> piece;
     for (const K::Point_2& p : hull) piece.push_back(EK::Point_2(p.x(), p.y()));
-    band.join(piece);
+    hulls.push_back(piece);
   }
+  CGAL::Polygon_set_2<EK> band;
+  band.join(hulls.begin(), hulls.end());
   std::vector<CGAL::Polygon_with_holes_2<EK>> pieces;
   band.polygons_with_holes(std::back_inserter(pieces));
   if (pieces.size() != 1 || pieces[0].is_unbounded()) return false;

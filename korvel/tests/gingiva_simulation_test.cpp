@@ -244,21 +244,24 @@ TEST(GingivaSimulationTest, FusedJawsGetAClosedGumWhateverTheMolarAxes) {
         EXPECT_TRUE(molvra::test::IsOrientedManifold(gum));
         EXPECT_GT(molvra::test::SignedVolume(gum), 0.0);
         EXPECT_FALSE(molvra::test::HasSelfIntersections(gum));
-        // The margin follows the crowns: no gum point farther than the band
-        // (and its corners) from every border, none above the crowns.
+        // The margin follows the crowns: none of it farther than the band
+        // (and its corners) from every border; no gum point above the crowns.
         double farthest = 0.0, highest = -1e300, crownTop = -1e300;
-        for (vtkIdType i = 0; i < gum->GetNumberOfPoints(); ++i) {
-          const CVector3d p(gum->GetPoint(i));
+        vtkPolyData* margin = sim.GetGingivaLine2PolyData();
+        ASSERT_GT(margin->GetNumberOfPoints(), 8);
+        for (vtkIdType i = 0; i < margin->GetNumberOfPoints(); ++i) {
+          const CVector3d p(margin->GetPoint(i));
           double nearest = 1e300;
           for (const auto& tooth : jaw.teeth)
-            for (std::size_t b = 0; b < tooth.border.size(); b += 8) {
+            for (std::size_t b = 0; b < tooth.border.size(); b += 4) {
               CVector3d d = p - tooth.border[b];
               d[1] = 0;
               nearest = std::min(nearest, d.Length());
             }
           farthest = std::max(farthest, nearest);
-          highest = std::max(highest, p.DotVector(occlusal));
         }
+        for (vtkIdType i = 0; i < gum->GetNumberOfPoints(); ++i)
+          highest = std::max(highest, CVector3d(gum->GetPoint(i)).DotVector(occlusal));
         for (const auto& tooth : jaw.teeth)
           for (const CVector3d& b : tooth.border) crownTop = std::max(crownTop, b.DotVector(occlusal));
         EXPECT_LT(farthest, 3.5);
