@@ -233,9 +233,6 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   void ShowPonticsOfStage(ArchType arch);
   void ShowIprOfStage(ArchType arch, int step);
   void UpdateVideoSubViews();
-  // The submission files of one jaw after its plan file; false when one of
-  // them could not be written.
-  bool SaveSubmitFilesOfJaw(ArchType arch);
 
   std::unique_ptr<TreatmentPlanObject> m_plans[2];
   bool m_isNeedSave[2] = {false, false};
