@@ -13,6 +13,7 @@
 class AttachmentObject;
 class TreatmentPlanObject;
 class ToothObject;
+struct AttachmentInfoForPrint;
 struct AttachmentInfoForUI;
 struct CollisionInfo;
 struct IntersectionPoints;
@@ -204,6 +205,12 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   // Shows or hides both jaws' pontics, now and with every shown stage.
   void SetIsShowPonticTeeth(bool show);
   bool GetIsShowPonticTeeth() const { return m_isShowPonticTeeth; }
+
+  // ---- for the print export ----
+  bool IsAttachmentTInstallStep(ArchType arch, int step);
+  // The attachments on the jaw's teeth at the stage, placed there; valid
+  // right after that stage was shown.
+  void GetAttachmentInfo(ArchType arch, int step, std::vector<AttachmentInfoForPrint>& out);
 
   // ---- submission ----
   // Saves the named plan with its submission files (both plan files, per jaw

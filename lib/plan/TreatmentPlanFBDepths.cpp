@@ -17,6 +17,7 @@
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
 #include "movement/SingleToothMoveInfo.h"
+#include "plan/AttachmentInfoForPrint.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 
@@ -226,4 +227,14 @@ void TreatmentPlanFB::SetIsShowPonticTeeth(bool show) {
   }
   if (m_functionBlockManager && !refresh.empty()) m_functionBlockManager->OnTeethMove(refresh);
   Render();
+}
+
+bool TreatmentPlanFB::IsAttachmentTInstallStep(ArchType arch, int step) {
+  return IsJaw(arch) && m_plans[arch]->IsAttachmentTInstallStep(step);
+}
+
+void TreatmentPlanFB::GetAttachmentInfo(ArchType arch, int step, std::vector<AttachmentInfoForPrint>& out) {
+  if (!IsJaw(arch)) return;
+  WirePlans();
+  m_plans[arch]->GetAttachmentInfo(step, &out);
 }

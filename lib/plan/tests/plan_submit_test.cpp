@@ -28,6 +28,7 @@
 #include "tests/support/BlockScene.h"
 #include "tests/support/CtmFile.h"
 #include "tests/support/SyntheticCase.h"
+#include "plan/tests/PlanOutputFixture.h"
 
 namespace {
 
@@ -75,72 +76,7 @@ bool FirstCtmVertex(const std::string& path, double out[3]) {
   return ok;
 }
 
-class PlanSubmitTest : public ::testing::Test {
- protected:
-  PlanSubmitTest() : scene("plansubmit") {}
-
-  void SetUp() override {
-    ipr = scene.Register(new SetIprFB);
-    gum = scene.Register(new GingivaFB);
-    move = scene.Register(new MoveToothFB);
-    block = scene.Register(new TreatmentPlanFB);
-    scene.manager.SetMolvraData(&scene.data);
-    scene.manager.SetRenderWindowManager(&scene.view);
-    molvra::test::SyntheticCaseOptions options;
-    options.jawTriangles = 1500;
-    options.toothResolution = 2;
-    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_submit", options);
-    scene.data.SetVisbleArch(kBothArch);
-    mouth = scene.data.GetMouthObject();
-    block->InitFunctionBlock();
-    block->OpenFunctionBlock();
-    folder = block->GetTreatmentPlanObject(kUpperArch)->GetTreatmentFolder();
-  }
-  // A plan of the jaw whose last node moves the tooth by `mm` along x.
-  void Make(ArchType arch, const std::string& name, ToothID moved, double mm) {
-    TreatmentPlanObject* p = block->GetTreatmentPlanObject(arch);
-    p->ResetPlan();
-    p->AddNode();
-    CoordinateSystem* frame = mouth->GetToothObject(moved)->GetCoordinateSystem();
-    vtkNew<vtkMatrix4x4> start, shifted;
-    start->DeepCopy(frame->GetMatrix());
-    shifted->DeepCopy(start);
-    shifted->SetElement(0, 3, shifted->GetElement(0, 3) + mm);
-    frame->SetMatrix(shifted);
-    p->AddNode();
-    frame->SetMatrix(start);
-    ASSERT_TRUE(p->GenerateStages());
-    block->SetTreatmentName(arch, name);
-  }
-  // Both jaws saved as "plan1", the upper one with a moved jaw.
-  void MakeSubmittablePlan() {
-    Make(kUpperArch, "plan1", 8, 3.0);
-    Make(kLowerArch, "plan1", 24, 1.0);
-    vtkNew<vtkTransform> jaw;
-    jaw->Translate(0, 0, 2.0);
-    block->GetTreatmentPlanObject(kUpperArch)->SetArchTransform(jaw);
-    ASSERT_TRUE(block->SaveTreatment(kUpperArch, "", false, false));
-    ASSERT_TRUE(block->SaveTreatment(kLowerArch, "", false, false));
-    upperStages = block->GetTreatmentPlanObject(kUpperArch)->GetStepNum();
-    lowerStages = block->GetTreatmentPlanObject(kLowerArch)->GetStepNum();
-    ASSERT_NE(upperStages, lowerStages);
-  }
-  vtkPolyData* ShownGum(ArchType arch) {
-    return vtkPolyData::SafeDownCast(scene.data.GetGingivaObject(arch)->GetGingivaActor()->GetMapper()->GetInput());
-  }
-
-  molvra::test::BlockScene scene;
-  SetIprFB* ipr = nullptr;
-  GingivaFB* gum = nullptr;
-  MoveToothFB* move = nullptr;
-  TreatmentPlanFB* block = nullptr;
-  MouthObject* mouth = nullptr;
-  std::string folder;
-  int upperStages = 0;
-  int lowerStages = 0;
-};
-
-TEST_F(PlanSubmitTest, ASubmissionWritesEveryFileAndTheGumOfEveryStage) {
+TEST_F(PlanOutputTest, ASubmissionWritesEveryFileAndTheGumOfEveryStage) {
   MakeSubmittablePlan();
   const std::string gumFolder = folder + "treatmentplan0/";
   fs::create_directories(gumFolder);
@@ -184,7 +120,7 @@ TEST_F(PlanSubmitTest, ASubmissionWritesEveryFileAndTheGumOfEveryStage) {
   }
 }
 
-TEST_F(PlanSubmitTest, AnUnknownNameOrAnUnwritableGumFolderGivesFalse) {
+TEST_F(PlanOutputTest, AnUnknownNameOrAnUnwritableGumFolderGivesFalse) {
   MakeSubmittablePlan();
   int up = -7, low = -7;
   EXPECT_FALSE(block->SaveTreatmentForSubmit("no such plan", up, low));
@@ -200,7 +136,7 @@ TEST_F(PlanSubmitTest, AnUnknownNameOrAnUnwritableGumFolderGivesFalse) {
 }
 
 // The summary file, read field by field against its layout.
-TEST_F(PlanSubmitTest, TheSummaryFileFollowsItsLayout) {
+TEST_F(PlanOutputTest, TheSummaryFileFollowsItsLayout) {
   Make(kLowerArch, "plan1", 24, 1.0);
   TreatmentPlanObject* lower = block->GetTreatmentPlanObject(kLowerArch);
   const int stages = lower->GetStepNum();
@@ -299,7 +235,7 @@ TEST_F(PlanSubmitTest, TheSummaryFileFollowsItsLayout) {
   EXPECT_EQ(d.Int(), 16);
 }
 
-TEST_F(PlanSubmitTest, TheAttachmentFileHoldsTheStageCountAndTheIprBlock) {
+TEST_F(PlanOutputTest, TheAttachmentFileHoldsTheStageCountAndTheIprBlock) {
   Make(kUpperArch, "plan1", 8, 1.0);
   TreatmentPlanObject* upper = block->GetTreatmentPlanObject(kUpperArch);
   IPRStepMap* steps = ipr->Getm_WholeIPRMap(kUpperArch);
@@ -324,7 +260,7 @@ TEST_F(PlanSubmitTest, TheAttachmentFileHoldsTheStageCountAndTheIprBlock) {
   EXPECT_TRUE(r.AtEnd());
 }
 
-TEST_F(PlanSubmitTest, TheListingsTakeOnlyThePlansOwnFiles) {
+TEST_F(PlanOutputTest, TheListingsTakeOnlyThePlansOwnFiles) {
   fs::create_directories(folder + "treatmentplan1");
   for (const char* name : {"treatmentplan1_upper.rtp", "treatmentplan1_upper_TreatmentInfo.stp",
                            "treatmentplan10_upper.rtp", "treatmentplan1_commit_upper.rtp", "other.rtp"})
