@@ -125,6 +125,8 @@ bool MolvraData::LoadData() {
 }
 
 void MolvraData::CloseData() {
+  // The tag places belong to the closed case; the next one starts without.
+  if (m_printTagObject) m_printTagObject->Clear();
   if (m_mouthObject) {
     m_mouthObject->Clear();
     m_mouthObject.reset();
