@@ -32,6 +32,7 @@
 #include "core/ToothObject.h"
 #include "korvel/CBoolean.h"
 #include "korvel/CCommonMethod.h"
+#include "plan/PrintTagObject.h"
 #include "plan/TreatmentPlanFB.h"
 
 namespace fs = std::filesystem;
@@ -246,6 +247,8 @@ bool PrintModelFB::ExportPrintModel(std::string dir) {
   }
   if (!m_failure.empty()) m_progress.text = QString::fromStdString(m_failure).toLocal8Bit().toStdString();
   Notify(100);
+  // The next export needs new tags.
+  if (PrintTagObject* tags = m_molvraData ? m_molvraData->GetPrintTagObject() : nullptr) tags->Clear();
   m_printInfos[0].clear();
   m_printInfos[1].clear();
   return m_failure.empty();
@@ -308,6 +311,24 @@ void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
       records[kind].topControlPoints[1] = lists[3];
       records[kind].basePlane = plane;
       records[kind].undercut = undercut;
+    }
+  }
+  if (PrintTagObject* tags = m_molvraData->GetPrintTagObject()) {
+    // The stage model's name is embossed on all three models of the stage.
+    vtkSmartPointer<vtkPolyData> gingivaTag =
+        tags->HasGingivaTag(jaw) ? tags->CreateGingivaTagPolyData(jaw, records[0].name) : nullptr;
+    vtkSmartPointer<vtkPolyData> toothTag;
+    ToothObject* tagTooth = tags->HasToothTag(jaw) ? mouth->GetToothObject(tags->GetToothTagToothId(jaw)) : nullptr;
+    if (tagTooth) {
+      vtkNew<vtkTransformFilter> placed;
+      placed->SetInputData(tags->CreateToothTagPolyData(jaw, std::to_string(step)));
+      placed->SetTransform(tagTooth->GetCoordinateSystem()->GetTransform());
+      placed->Update();
+      toothTag = DeepCopyOf(placed->GetPolyDataOutput());
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+      records[kind].gingivaTag = gingivaTag;
+      records[kind].toothTag = toothTag;
     }
   }
   auto* plan = dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN));

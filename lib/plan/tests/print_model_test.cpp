@@ -16,6 +16,8 @@
 #include "core/MolvraData.h"
 #include "core/Subject.h"
 #include "plan/PrintModelFB.h"
+#include "plan/PrintTagObject.h"
+#include "anatomy/GingivaObject.h"
 #include "plan/tests/PlanOutputFixture.h"
 #include "tests/support/TestOutput.h"
 
@@ -207,6 +209,42 @@ TEST_F(PrintModelTest, AnUnwritableFolderGivesFalseAndTheLastProgressNamesIt) {
   ASSERT_FALSE(progress.messages.empty());
   EXPECT_EQ(progress.messages.back().percent, 100);
   EXPECT_NE(progress.messages.back().text.find("folder"), std::string::npos);
+}
+
+// Tags placed on the upper jaw go onto the upper models only, and every
+// upper model of a stage carries the stage model's name.
+TEST_F(PrintModelTest, OnlyTheTaggedJawsModelsCarryTags) {
+  auto triangles = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::uint32_t n = 0;
+    if (bytes.size() >= 84) std::memcpy(&n, bytes.data() + 80, 4);
+    return n;
+  };
+  print->SetUpperPrintStep(1, 1);
+  print->SetLowerPrintStep(1, 1);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::uint32_t plainUpper = triangles(Folder() + "/ABC123456-2-U01.stl");
+  const std::uint32_t plainLower = triangles(Folder() + "/ABC123456-2-L01.stl");
+
+  PrintTagObject* tags = scene.data.GetPrintTagObject();
+  double p[3];
+  scene.data.GetGingivaObject(kUpperArch)->GetBaseLinePolyData()->GetPoint(5, p);
+  tags->SetGingivaTag(kUpperArch, CVector3d(p[0], p[1], p[2]));
+  mouth->GetToothObject(8)->GetCrownPolyData()->GetPoint(0, p);
+  tags->SetToothTag(8, CVector3d(p[0], p[1], p[2]));
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::uint32_t stage = tags->CreateToothTagPolyData(kUpperArch, "1")->GetNumberOfCells();
+  ASSERT_GT(stage, 0u);
+  // The gingiva tag is laid out glyph by glyph.
+  std::uint32_t glyphs = 0;
+  for (const std::string& piece : PrintTagObject::SplitUtf8Characters("ABC123456-2-U01"))
+    glyphs += PrintTagObject::CreateTextPolyData(piece, 2.0, true)->GetNumberOfCells();
+  EXPECT_EQ(triangles(Folder() + "/ABC123456-2-U01.stl"), plainUpper + glyphs + stage);
+  EXPECT_EQ(triangles(Folder() + "/ABC123456-2-L01.stl"), plainLower);
+  // The export used the tags up.
+  EXPECT_FALSE(tags->HasGingivaTag(kUpperArch));
+  EXPECT_FALSE(tags->HasToothTag(kUpperArch));
 }
 
 }  // namespace
