@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <vtkActor.h>
 #include <vtkCellArray.h>
+#include <vtkLinearTransform.h>
+#include <vtkMapper.h>
+#include <vtkRenderer.h>
 #include <vtkPlane.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -18,6 +22,7 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "plan/PrintTagFB.h"
 #include "plan/PrintTagObject.h"
 #include "plan/tests/PlanOutputFixture.h"
 
@@ -183,6 +188,109 @@ TEST_F(PrintTagTest, AGingivaTagRunsAlongTheGumAtTheAnchorsHeight) {
   }
   EXPECT_TRUE(wrapped);
   EXPECT_EQ(at, tag->GetNumberOfPoints());
+}
+
+}  // namespace
+
+namespace {
+
+// Clicking the tags into place on the synthetic case, under the virtual display.
+class PrintTagPickTest : public PlanOutputTest {
+ protected:
+  void SetUp() override {
+    PlanOutputTest::SetUp();
+    scene.manager.OpenFunctionBlcok(FB_GINGIVA);
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* tooth = mouth->GetToothObject(id)) {
+        scene.Show(tooth);
+        tooth->GetToothActor()->VisibilityOn();  // pickers skip hidden actors
+      }
+    tagBlock = scene.Register(new PrintTagFB);
+    tagBlock->InitFunctionBlock();
+    scene.manager.OpenFunctionBlcok(FB_PRINT_TAG);
+    ASSERT_TRUE(tagBlock->GetIsFBOpened());
+    double b[6];
+    scene.Renderer()->ComputeVisiblePropBounds(b);
+    scene.LookAt(CVector3d((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2), CVector3d(0.2, -1, 0.3),
+                 CVector3d(0, 0, 1), 60.0);
+  }
+  // Where a world point of the actor shows on the screen.
+  void Screen(vtkActor* actor, const double local[3], int& x, int& y) {
+    double world[3] = {local[0], local[1], local[2]};
+    if (auto* t = vtkLinearTransform::SafeDownCast(actor->GetUserTransform())) t->TransformPoint(local, world);
+    scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
+  }
+  void PressRelease(int x, int y, int dx) {
+    scene.Event(x, y);
+    scene.manager.MousePress(MOUSE_LEFT);
+    scene.Event(x + dx, y);
+    scene.manager.MouseRelease(MOUSE_LEFT);
+  }
+  PrintTagFB* tagBlock = nullptr;
+};
+
+TEST_F(PrintTagPickTest, AClickPlacesATagAndADragDoesNot) {
+  ToothObject* tooth = mouth->GetToothObject(8);
+  double c[3];
+  tooth->GetCrownPolyData()->GetCenter(c);
+  int x = 0, y = 0;
+  Screen(tooth->GetToothActor(), c, x, y);
+  PrintTagObject* tags = scene.data.GetPrintTagObject();
+  // Only the upper teeth can be hit.
+  for (ToothID id = 17; id <= 32; ++id)
+    if (ToothObject* other = mouth->GetToothObject(id)) other->GetToothActor()->VisibilityOff();
+  tagBlock->SetPrintToothTag(true);
+  PressRelease(x, y, 5);  // a drag
+  EXPECT_FALSE(tags->HasToothTag(kUpperArch));
+  EXPECT_TRUE(tagBlock->GetPrintToothTag());
+  PressRelease(x, y, 4);
+  EXPECT_TRUE(tags->HasToothTag(kUpperArch));
+  EXPECT_EQ(tags->GetToothTagToothId(kUpperArch), 8);
+  EXPECT_FALSE(tagBlock->GetPrintToothTag());  // one shot
+  EXPECT_TRUE(tagBlock->GetToothTagActor(kUpperArch)->GetVisibility());
+  // The black "00" stands on the crown where it was clicked.
+  double tb[6];
+  tagBlock->GetToothTagActor(kUpperArch)->GetBounds(tb);
+  for (ArchType jaw : {kUpperArch, kLowerArch}) scene.data.GetGingivaObject(jaw)->GetGingivaActor()->VisibilityOff();
+  scene.LookAt(CVector3d((tb[0] + tb[1]) / 2, (tb[2] + tb[3]) / 2, (tb[4] + tb[5]) / 2), CVector3d(0.2, -1, 0.3),
+               CVector3d(0, 0, 1), 8.0);
+  const std::string shot = scene.Screenshot("print_tag_tooth_preview");
+  EXPECT_FALSE(shot.empty());
+  EXPECT_GT(
+      vtkPolyData::SafeDownCast(tagBlock->GetToothTagActor(kUpperArch)->GetMapper()->GetInput())->GetNumberOfCells(),
+      0);
+}
+
+TEST_F(PrintTagPickTest, TheGumIsServedFirstAndTheToothModeStaysArmed) {
+  GingivaObject* gum = scene.data.GetGingivaObject(kUpperArch);
+  double p[3];
+  gum->GetBaseLinePolyData()->GetPoint(3, p);
+  int x = 0, y = 0;
+  Screen(gum->GetGingivaActor(), p, x, y);
+  tagBlock->SetPrintToothTag(true);
+  tagBlock->SetPrintGingivaTag(true);
+  PressRelease(x, y, 0);
+  PrintTagObject* tags = scene.data.GetPrintTagObject();
+  ASSERT_TRUE(tags->HasGingivaTag(kUpperArch) || tags->HasGingivaTag(kLowerArch));
+  EXPECT_FALSE(tagBlock->GetPrintGingivaTag());
+  EXPECT_TRUE(tagBlock->GetPrintToothTag());
+  EXPECT_FALSE(tags->HasToothTag(kUpperArch));
+
+  tagBlock->OnArchVisible(kLowerArch);
+  EXPECT_FALSE(tagBlock->GetToothTagActor(kUpperArch)->GetVisibility());
+  EXPECT_FALSE(tagBlock->GetGingivaTagActor(kUpperArch)->GetVisibility());
+  tagBlock->OnArchVisible(kBothArch);
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    EXPECT_TRUE(tagBlock->GetToothTagActor(jaw)->GetVisibility());
+    EXPECT_TRUE(tagBlock->GetGingivaTagActor(jaw)->GetVisibility());
+  }
+}
+
+TEST_F(PrintTagPickTest, ThePreviewTextTakesTheAcronymsFirstThreeLetters) {
+  scene.data.SetPatientNameAcronym("ABCD");
+  EXPECT_EQ(tagBlock->GingivaPreviewText(kUpperArch), "ABC000000-1-U00");
+  scene.data.SetPatientNameAcronym("");
+  EXPECT_EQ(tagBlock->GingivaPreviewText(kLowerArch), "000000-1-L00");
 }
 
 }  // namespace
