@@ -116,6 +116,20 @@ TEST_F(PrintTagTest, AToothTagStandsOnTheNearestCrownVertexAlongItsNormal) {
   EXPECT_FALSE(tags->HasToothTag(kUpperArch));
 }
 
+// A base line whose points all coincide has no direction to walk: the tag
+// is empty, and building it ends.
+TEST_F(PrintTagTest, ABaseLineOfZeroLengthGivesAnEmptyGingivaTag) {
+  scene.manager.OpenFunctionBlcok(FB_GINGIVA);
+  vtkPolyData* line = scene.data.GetGingivaObject(kUpperArch)->GetBaseLinePolyData();
+  ASSERT_GT(line->GetNumberOfPoints(), 2);
+  double p[3];
+  line->GetPoint(0, p);
+  for (vtkIdType i = 0; i < line->GetNumberOfPoints(); ++i) line->GetPoints()->SetPoint(i, p);
+  PrintTagObject* tags = scene.data.GetPrintTagObject();
+  tags->SetGingivaTag(kUpperArch, CVector3d(p[0], p[1], p[2]));
+  EXPECT_EQ(tags->CreateGingivaTagPolyData(kUpperArch, "ABC123456-2-U01")->GetNumberOfCells(), 0);
+}
+
 TEST_F(PrintTagTest, AGingivaTagRunsAlongTheGumAtTheAnchorsHeight) {
   scene.manager.OpenFunctionBlcok(FB_GINGIVA);
   GingivaObject* gum = scene.data.GetGingivaObject(kUpperArch);
