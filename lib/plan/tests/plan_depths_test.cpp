@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
 #include "movement/SingleToothMoveInfo.h"
+#include "plan/PrintModelFB.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"
@@ -27,6 +31,7 @@
 #include "tests/support/PonticJaws.h"
 #include "tests/support/StandardToothFolder.h"
 #include "tests/support/SyntheticMovementCase.h"
+#include "tests/support/TestOutput.h"
 
 namespace {
 
@@ -321,6 +326,59 @@ TEST_F(PlanPonticTest, TheSwitchShowsPonticsThatFollowTheShownStage) {
   block->RecoveryStage(kUpperArch, 0, false);
   EXPECT_EQ(pontics->GetPonticTooth(5), nullptr);
   EXPECT_FALSE(pontic->GetToothActor()->GetVisibility());
+}
+
+// The print export puts a visible pontic into the gap; while the pontic's
+// jaw is hidden the gap stays empty.
+TEST_F(PlanPonticTest, AnExportedStageTakesAVisiblePonticIntoTheGap) {
+  auto* block = scene.Register(new TreatmentPlanFB);
+  auto* print = scene.Register(new PrintModelFB);
+  PonticJawsOptions options;
+  for (ToothID id = 1; id <= 32; ++id)
+    if (id != 5) options.teeth.push_back(id);
+  options.bite = -10.0;
+  BuildPonticJaws(scene.data, scene.folder, options);
+  MouthObject* mouth = scene.data.GetMouthObject();
+  block->InitFunctionBlock();
+  block->OpenFunctionBlock();
+  print->InitFunctionBlock();
+  print->OpenFunctionBlock();
+  MakePlan(block->GetTreatmentPlanObject(kUpperArch), mouth, {{{4, CVector3d(0.5, 0, 0)}}});
+  const std::string dir = molvra::test::MakeTempDir("pontic_print");
+  auto triangles = [&dir]() {
+    std::uint32_t n = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      if (bytes.size() >= 84) std::memcpy(&n, bytes.data() + 80, 4);
+    }
+    return n;
+  };
+  std::uint32_t teeth = 0;
+  for (ToothID id = 1; id <= 16; ++id)
+    if (ToothObject* tooth = mouth->GetToothObject(id)) {
+      tooth->PreparePrintModelData();
+      vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
+      if (!mesh || mesh->GetNumberOfCells() < tooth->GetCrownPolyData()->GetNumberOfCells())
+        mesh = tooth->GetToothPolyData();
+      teeth += static_cast<std::uint32_t>(mesh->GetNumberOfCells());
+    }
+  print->SetUpperPrintStep(1, 1);
+
+  scene.data.SetVisbleArch(kBothArch);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  ToothObject* pontic = scene.data.GetPonticTeethObject(kUpperArch)->GetPonticTooth(5);
+  EXPECT_EQ(pontic, nullptr);  // the export switches the pontics off again
+  const std::uint32_t withPontic = triangles();
+  EXPECT_GT(withPontic, teeth);
+
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  scene.data.SetVisbleArch(kLowerArch);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  EXPECT_EQ(triangles(), teeth);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
