@@ -54,6 +54,10 @@ class PlayBarTest : public ::testing::Test {
   }
   int H() const { return bar->height(); }
   QPoint Flag(int step) const { return QPoint(static_cast<int>(bar->StageX(step)), H() - 40); }
+  // A pointer move as the window system delivers it, button or not.
+  void Move(const QPoint& p, Qt::MouseButtons buttons = Qt::NoButton) {
+    SendMouse(bar.get(), QEvent::MouseMove, p, Qt::NoButton, buttons);
+  }
   void Click(const QPoint& p, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mousePress(bar.get(), button, Qt::NoModifier, p);
     QTest::mouseRelease(bar.get(), button, Qt::NoModifier, p);
@@ -195,11 +199,11 @@ TEST_F(PlayBarTest, DraggingAlongTheTrackAsksForEachNewStageOnce) {
   Plan(0);
   QSignalSpy steps(bar.get(), &TreatmentPlayBarWidget::TriggerOnCurrentStep);
   const int y = H() - 20;
-  QTest::mouseMove(bar.get(), {static_cast<int>(bar->StageX(2)), y});  // the pointer arrives first
-  EXPECT_EQ(steps.count(), 0);  // hovering asks for nothing
+  Move({static_cast<int>(bar->StageX(2)), y});  // the pointer arrives first
+  EXPECT_EQ(steps.count(), 0);                  // hovering asks for nothing
   QTest::mousePress(bar.get(), Qt::LeftButton, Qt::NoModifier, {static_cast<int>(bar->StageX(2)), y});
   for (int x = static_cast<int>(bar->StageX(2)); x <= static_cast<int>(bar->StageX(6)); x += 4)
-    QTest::mouseMove(bar.get(), {x, y});
+    Move({x, y}, Qt::LeftButton);
   QTest::mouseRelease(bar.get(), Qt::LeftButton, Qt::NoModifier, {static_cast<int>(bar->StageX(6)), y});
   EXPECT_EQ(Steps(steps), (std::vector<int>{2, 3, 4, 5, 6}));
 }
@@ -210,7 +214,7 @@ TEST_F(PlayBarTest, WithoutAPlanOnlyTheCreateButtonSpeaks) {
   QSignalSpy targets(bar.get(), &TreatmentPlayBarWidget::triggerOnTargetStep);
   QSignalSpy create(bar.get(), &TreatmentPlayBarWidget::ClickBtnCreateScheme);
   const QColor before = Paint().pixelColor(45, H() - 20);
-  QTest::mouseMove(bar.get(), {45, H() - 20});
+  Move({45, H() - 20});
   EXPECT_NE(Paint().pixelColor(45, H() - 20), before);  // origin lights up
   Click({45, H() - 20});
   Click({110, H() - 20});
