@@ -323,3 +323,73 @@ TEST_F(PlaybackTest, TheDefaultPlanFromTheCreateButtonPlaysToItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlaybackScreenshotTest : public PlaybackTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlaybackScreenshotTest, TheStripWithoutAndWithAPlanItsMenuAndItsHoverLabel) {
+  const int language = GetParam();
+  IniSetting::SetLanguage(language);
+  const QString suffix = language == 0 ? "_cn" : "_en";
+  const QColor create(65, 134, 170), progress(30, 166, 237), track(120, 131, 138);
+  TreatmentPlayBarWidget* upper = strip->UpperBar();
+  const int y = upper->height() - 20;  // on the track, below the flags and numbers
+
+  QImage shot = strip->grab().toImage();
+  Screenshot("playback_strip_no_plan" + suffix);
+  EXPECT_EQ(shot.pixelColor(upper->x() + upper->width() - 102, upper->y() + y), create);  // left of its text
+  EXPECT_EQ(shot.pixelColor(upper->x() + 200, upper->y() + upper->height() - 20), track);
+
+  LoadTwentyAndTwelve();
+  plan->RecoveryStage(kUpperArch, 10, false);
+  ASSERT_TRUE(plan->StartAddNode(kUpperArch, 10));
+  Shift(6, 0.5);
+  ASSERT_EQ(plan->OnConfirmButtonDown(kUpperArch, false, 0.25, 3.0), 10);
+  strip->RecaculateNode(true, 7);
+  Spin();
+  ASSERT_EQ(upper->GetNodes().size(), 2);
+  shot = strip->grab().toImage();
+  Screenshot("playback_strip_plan" + suffix);
+  EXPECT_EQ(shot.pixelColor(upper->x() + static_cast<int>(upper->StageX(3)), upper->y() + y), progress);
+  EXPECT_EQ(shot.pixelColor(upper->x() + static_cast<int>(upper->StageX(9)), upper->y() + y), track);
+  // The flag at 10 stands above the track: not the strip's background there.
+  EXPECT_NE(shot.pixelColor(upper->x() + static_cast<int>(upper->StageX(10)) + 4, upper->y() + upper->height() - 40),
+            QColor(52, 63, 72));
+
+  bool opened = false;
+  QTimer::singleShot(50, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return;
+    auto* item = popup->findChild<TreamentPlayMenuWidget*>();
+    if (item) {
+      opened = true;
+      EXPECT_EQ(item->size(), QSize(64, 103));
+      SaveScreenshot(*item, "playback_node_menu" + suffix);
+      const QImage menu = item->grab().toImage();
+      EXPECT_EQ(menu.pixelColor(32, 100), Qt::white);  // the point under the popup
+    }
+    popup->close();
+  });
+  const QPoint flag(static_cast<int>(upper->StageX(10)), upper->height() - 40);
+  QTest::mousePress(upper, Qt::RightButton, Qt::NoModifier, flag);
+  QTest::mouseRelease(upper, Qt::RightButton, Qt::NoModifier, flag);
+  Spin();
+  EXPECT_TRUE(opened);
+
+  SendMouse(upper, QEvent::MouseMove, {static_cast<int>(upper->StageX(15)), upper->height() - 30}, Qt::NoButton,
+            Qt::NoButton);
+  shot = strip->grab().toImage();
+  Screenshot("playback_hover_label" + suffix);
+  // White glyph pixels of "15" in the label box above the pointer.
+  int white = 0;
+  const int left = upper->x() + static_cast<int>(upper->StageX(15)) - 25;
+  for (int x = left; x < left + 50; ++x)
+    for (int yy = upper->y() + upper->height() - 40; yy < upper->y() + upper->height() - 24; ++yy)
+      if (shot.pixelColor(x, yy).lightness() > 200) ++white;
+  EXPECT_GT(white, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PlaybackScreenshotTest, ::testing::Values(0, 1));
+
+}  // namespace
