@@ -217,6 +217,8 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   std::string CreateFinalStateTp(ArchType arch);
   // The IPR block's automatic IPR of the jaw; whether it set any.
   bool CallAutoIpr(ArchType arch);
+  // The IPR block holds IPR lists for the jaw.
+  bool IsTreatmentPlanExistIpr(ArchType arch);
   int GetEditState() const { return m_editState; }
   ArchType GetEditArch() const { return m_editArch; }
   int GetEditNodeIndex() const { return m_editNodeIndex; }
