@@ -47,6 +47,9 @@ CVector3d ApplyVector(vtkLinearTransform* t, const CVector3d& d) {
 
 CVector3d Unit(const CVector3d& v) { return v.Length() > 0 ? v.UnitVector() : CVector3d(0, 0, 0); }
 
+// A projection this short is round-off of a move square to the axis: no travel.
+constexpr double kNoTravel = 1e-9;
+
 const CVector3d kShapeAxes[3] = {CVector3d(1, 0, 0), CVector3d(0, 1, 0), CVector3d(0, 0, 1)};
 
 void Fold(vtkTransform* t) {
@@ -215,7 +218,7 @@ void AttachmentFB::ScaleAttachment() {
       m_renderWindowManager ? m_renderWindowManager->GetRenderWindowInteractor() : nullptr;
   const int kind = a->GetAttachmentType();
   if (interactor && interactor->GetAltKey() && axis == 2 && (kind == 26 || kind == 27)) {
-    if (travel > 0) {
+    if (travel > kNoTravel) {
       // The height move is a move along the drag, carried into the tooth frame.
       vtkNew<vtkTransform> toTooth;
       toTooth->SetMatrix(tooth->GetMatrix());
@@ -237,7 +240,7 @@ void AttachmentFB::ScaleAttachment() {
   for (int k = 0; k < 3; ++k) m_sizeRecord[k] = sizes[k] - m_sizeRecord[k];
   a->GetEditTransform()->PreMultiply();
   a->GetEditTransform()->Update();
-  if (travel != 0.0) UpdateStretchValue(axis, sizes[axis], CVector3d(cc));
+  if (travel > kNoTravel) UpdateStretchValue(axis, sizes[axis], CVector3d(cc));
 }
 
 void AttachmentFB::MagnifyOrDiminishTheAttachment(int axis, double step, AttachmentObject* attachment) {

@@ -83,7 +83,7 @@ void AttachmentFB::ChangeAttachmnetPos(ToothID tooth, AttachmentObject* anchor, 
   const CVector3d p2 = Corner(moved, !left, true);
   const double d = (p1 - p2).Length();
   // Corners on one another give no direction: nothing to move.
-  if (d == 0.0) return;
+  if (d < 1e-9) return;
   const CVector3d u = (p1 - p2) / d;
 
   vtkLinearTransform* toothTransform = toothObject->GetToothActor()->GetUserTransform();
