@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
+#include <vtkWeakPointer.h>
 
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
@@ -27,7 +29,6 @@ class vtkCellPicker;
 class vtkKdTreePointLocator;
 class vtkPolyData;
 class vtkRenderer;
-class vtkRenderWindowInteractor;
 class vtkTransform;
 
 // Where on a tooth an add by position type puts the adhere point: -1 the
@@ -66,6 +67,7 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
   void OnFBClose() override;
 
   // ---- editing with the mouse (all false while the block is closed) ----
+  using AbstractFunctionBlock::MouseMove;
   // Left: starts a drag of a handle part or of the selection's body.
   bool MousePress(MouseEvent button) override;
   // Left: one step of that drag; otherwise the handle follows the view.
@@ -213,6 +215,9 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
 
  protected:
   void OnFBExit() override;
+  // The hover: the attachment under the mouse is shaded in its colour. The
+  // manager's mouse moves go to the base handler, not here.
+  bool MouseMove(MouseEvent button);
 
  private:
   AttachmentObject* GetAttachmentModelFromActor(vtkActor* actor) const;
@@ -305,7 +310,7 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
   std::string m_labelText[3];
   vtkSmartPointer<vtkCallbackCommand> m_keyObserver;
   unsigned long m_keyObserverTag = 0;
-  vtkRenderWindowInteractor* m_keyInteractor = nullptr;
+  vtkWeakPointer<vtkRenderWindowInteractor> m_keyInteractor;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(AttachmentFB)

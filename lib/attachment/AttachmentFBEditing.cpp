@@ -210,6 +210,17 @@ bool AttachmentFB::MouseDoublePress(MouseEvent) {
   return true;
 }
 
+bool AttachmentFB::MouseMove(MouseEvent) {
+  if (!GetIsFBOpened() || !m_renderWindowManager) return false;
+  vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
+  if (!interactor) return false;
+  const int* at = interactor->GetEventPosition();
+  m_hoveredAttachment = GetAttachmentModelFromActor(GetPickActor(at[0], at[1], MainRenderer(), m_attachmentPicker));
+  if (m_hoveredAttachment) ShaderAttachment(m_hoveredAttachment, m_hoveredAttachment->GetColor());
+  RenderIfShown();
+  return true;
+}
+
 // ---------------------------------------------------------------- body drag
 
 void AttachmentFB::TranslateAttachmentWhenLeftBtnPressMove(AttachmentObject* attachment) {
