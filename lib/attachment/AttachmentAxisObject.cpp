@@ -3,7 +3,7 @@
 #include <vtkActor.h>
 #include <vtkRenderer.h>
 
-AttachmentAxisObject::AttachmentAxisObject(vtkRenderer* renderer) : AxisObjectBase(renderer) {
+AttachmentAxisObject::AttachmentAxisObject(vtkRenderer* renderer) : AxisObjectBase(renderer), m_scene(renderer) {
   m_unitSize = 0.5;
   m_arcRadius = 2.5;
   BuildAttachmentParts();
@@ -13,7 +13,7 @@ AttachmentAxisObject::AttachmentAxisObject(vtkRenderer* renderer) : AxisObjectBa
 
 AttachmentAxisObject::~AttachmentAxisObject() {
   for (auto& part : m_parts)
-    if (m_renderer) m_renderer->RemoveActor(part.second);
+    if (m_scene) m_scene->RemoveActor(part.second);
 }
 
 void AttachmentAxisObject::BuildAttachmentParts() {
@@ -26,11 +26,11 @@ void AttachmentAxisObject::BuildAttachmentParts() {
 void AttachmentAxisObject::CreateAxis() {
   for (auto& part : m_parts) {
     m_picker->DeletePickList(part.second);
-    if (m_renderer) m_renderer->RemoveActor(part.second);
+    if (m_scene) m_scene->RemoveActor(part.second);
   }
   m_parts.clear();
   BuildAttachmentParts();
-  AddPartsToScene(m_renderer, m_picker);
+  AddPartsToScene(m_scene.Get(), m_picker);
   SetAllPartsVisible(false);
   if (m_placement) UpdateAxisTransform(m_placement, m_toothTransform);
 }
@@ -83,10 +83,10 @@ void AttachmentAxisObject::GetWorldAxes(CVector3d axes[3]) const {
 }
 
 void AttachmentAxisObject::UpdateAxisVisibility() {
-  if (!m_renderer || !m_renderer->GetActiveCamera()) return;
+  if (!m_scene || !m_scene->GetActiveCamera()) return;
   CVector3d axes[3];
   GetWorldAxes(axes);
   // The disc rule of the base handle with only the first point's discs is
   // this handle's own: the disc in the plane facing the viewer.
-  ApplyVisibilityRule(m_renderer->GetActiveCamera(), axes, true, false, false);
+  ApplyVisibilityRule(m_scene->GetActiveCamera(), axes, true, false, false);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <vtkSmartPointer.h>
+#include <vtkRenderer.h>
 #include <vtkTransform.h>
+#include <vtkWeakPointer.h>
 
 #include "core/AxisObjectBase.h"
 #include "core/MolvraLibExport.h"
 #include "korvel/CVector3d.h"
-
-class vtkRenderer;
 
 // The drag handle of the selected attachment, in the attachment's shape
 // frame: bars 0-5 stretch, triangles 6-8 move in a plane, arcs 9-11 turn,
@@ -52,4 +52,6 @@ class MOLVRALIB_API AttachmentAxisObject : public AxisObjectBase {
   CVector3d m_center;
   vtkSmartPointer<vtkTransform> m_placement;
   vtkSmartPointer<vtkTransform> m_toothTransform;
+  // The view may close before the block lets the handle go.
+  vtkWeakPointer<vtkRenderer> m_scene;
 };
