@@ -169,5 +169,20 @@ TEST_F(AttachmentEditingTest, ArmedRevertGoesBackToThePlacementOfTheLastPress) {
   EXPECT_LT((a->GetAdherePoint() - adhere).Length(), 1e-9);
 }
 
+TEST_F(AttachmentEditingTest, TheLeftReleasePushesTheSelectionsTransformsIntoThePlan) {
+  AttachmentObject* a = PlaceAndSelect(8);
+  ASSERT_NE(a, nullptr);
+  // A change the plan has not seen yet.
+  a->GetPlacementTransform()->Translate(0.0, 0.0, 0.01);
+  a->GetPlacementTransform()->Update();
+  molvra::test::PressLeft(scene.interactor, 3, 3);
+  molvra::test::ReleaseLeft(scene.interactor, 3, 3);
+  plan->SetIsSaveTreatmentFile(kUpperArch, true);
+  plan->SaveTreatmentFile();
+  const auto written = FilePlacements(kUpperArch, 8);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(Near(written[0], Elements(a->GetPlacementTransform()->GetMatrix()), 1e-12));
+}
+
 }  // namespace
 }  // namespace attachment_test
