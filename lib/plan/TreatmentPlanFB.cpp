@@ -135,6 +135,7 @@ bool TreatmentPlanFB::LoadTreatment(ArchType arch, std::string name, bool isLoca
   plan->SetIsLocal(isLocal);
   SetTreatmentName(arch, name);
   plan->GenerateStages();
+  CalcTeethFinalMoveInfoForTreatment(arch);
   ShowCapsOfJaw(arch);
   LOG_NOTICE("archtype: ", arch, "  LoadTreatment time: ", timer.elapsed());
   return true;
@@ -184,6 +185,7 @@ bool TreatmentPlanFB::LoadRemoteTreatment(ArchType arch, std::string name, std::
   plan->SetIsLocal(isLocal);
   SetTreatmentName(arch, name);
   plan->GenerateStages();
+  CalcTeethFinalMoveInfoForTreatment(arch);
   ShowCapsOfJaw(arch);
   return true;
 }

@@ -319,6 +319,7 @@ int TreatmentPlanFB::ShowChangedNode(ArchType arch, int nodeIndex) {
   if (arch == kUpperArch || arch == kBothArch) m_plans[kUpperArch]->GenerateStages();
   if (arch == kLowerArch || arch == kBothArch) m_plans[kLowerArch]->GenerateStages();
   SaveTreatment(jaw, std::string(), false, false);
+  CalcTeethFinalMoveInfoForTreatment(jaw);
   TreatmentPlanObject* plan = m_plans[jaw].get();
   plan->ClampAttachmentSteps();
   const int stage = plan->GetNodeStep(nodeIndex);
@@ -376,6 +377,7 @@ void TreatmentPlanFB::RemoveNodeFromTp(ArchType arch, int nodeIndex) {
   m_plans[arch]->RemoveNode(nodeIndex);
   m_plans[arch]->GenerateStages();
   SaveTreatment(arch, std::string(), false, false);
+  CalcTeethFinalMoveInfoForTreatment(arch);
   m_plans[arch]->ClampAttachmentSteps();
   if (m_isShowPonticTeeth) ShowPonticsOfJaw(arch, true);
   Render();
@@ -420,6 +422,7 @@ std::string TreatmentPlanFB::FinishWholePlan(ArchType arch, const std::string& n
   plan->DetectAttaBeforeOpenTreatment(arch);
   const auto entry = m_treatmentNameTable.find(name);
   SaveTreatment(arch, entry != m_treatmentNameTable.end() ? entry->second : std::string(), false, false);
+  CalcTeethFinalMoveInfoForTreatment(arch);
   CallAutoIpr(arch);
   Render();
   return name;

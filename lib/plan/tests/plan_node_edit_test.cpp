@@ -1,6 +1,8 @@
 // Key-stage editing through the plan block: the teeth moved during an add or
 // edit, their paces, the confirmation into the plan and its file, node
 // removal and the whole plans made from the current placements.
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include "core/MouthObject.h"
 #include "core/Subject.h"
 #include "core/ToothObject.h"
+#include "movement/MoveToothFB.h"
+#include "movement/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"
@@ -286,3 +290,52 @@ TEST_F(NodeEditTest, AChangedPlanClosedForAnAutomaticOneKeepsItsJawMovement) {
 }
 
 }  // namespace
+
+// The final movement shown in the movement table must follow every change of the plan.
+class NodeEditMovementTest : public NodeEditTest {
+ protected:
+  void SetUp() override {
+    scene.Register(new MoveToothFB);
+    NodeEditTest::SetUp();
+  }
+};
+
+TEST_F(NodeEditMovementTest, EveryPlanChangeRefreshesTheFinalMovementRecord) {
+  auto recordedShift = [&]() {
+    SingleToothMoveInfo info;
+    block->SendFinalMoveInfo(ToothIDToFDI(kTooth), info);
+    if (info.toothNumber != ToothIDToFDI(kTooth)) return -1.0;
+    return std::sqrt(info.values[0] * info.values[0] + info.values[1] * info.values[1] +
+                     info.values[2] * info.values[2]);
+  };
+  auto forget = [&]() { mouth->GetFinalMoveInfoRef(kTooth) = SingleToothMoveInfo(); };
+
+  MakePlan();  // a whole plan made, then a node confirmed
+  EXPECT_NEAR(recordedShift(), 3.9, 1e-6);
+
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const std::vector<Row> rows = {
+      {"remove a node", [&] { block->RemoveNodeFromTp(kUpperArch, 1); }},
+      {"load the plan", [&] { ASSERT_TRUE(block->LoadTreatment(kUpperArch, "方案1", true, true)); }},
+      {"confirm a node",
+       [&] {
+         block->RecoveryStage(kUpperArch, 8, false);
+         ASSERT_TRUE(block->StartAddNode(kUpperArch, 8));
+         ASSERT_EQ(block->OnConfirmButtonDown(kUpperArch, false, 0.25, 3.0), 8);
+       }},
+      {"make the plan of the current placements",
+       [&] {
+         block->RecoveryStage(kUpperArch, plan->GetStepNum(), false);
+         ASSERT_EQ(block->CreateFinalStateTp(kUpperArch), "方案1");
+       }},
+  };
+  for (const Row& row : rows) {
+    forget();
+    ASSERT_EQ(recordedShift(), -1.0);
+    row.apply();
+    EXPECT_NEAR(recordedShift(), 3.9, 1e-6) << row.change;
+  }
+}
