@@ -350,6 +350,16 @@ void CMeshTree::BuildHierarchies() {
   BuildHierarchy(
       m_vertexNodes, m_vertexOrder, m_vertices, [&](int v, Eigen::AlignedBox3d& box) { box.extend(m_vertices[v]); },
       16);
+  // Children are made in pairs, so a parent names its first child only.
+  m_walk.resize(m_faceNodes.size());
+  for (std::size_t i = 0; i < m_faceNodes.size(); ++i) {
+    const FaceNode& n = m_faceNodes[i];
+    WalkNode& w = m_walk[i];
+    for (int k = 0; k < 3; ++k) w.lo[k] = n.box.min()[k], w.hi[k] = n.box.max()[k];
+    w.first = n.Leaf() ? n.first : n.children[0];
+    w.count = n.Leaf() ? n.count : 0;
+    w.pad[0] = w.pad[1] = 0;
+  }
 }
 
 CMeshTree::Closest CMeshTree::Query(const Eigen::Vector3d& p) const {
@@ -398,39 +408,69 @@ CMeshTree::Closest CMeshTree::QueryTriangle(const Eigen::Vector3d& p, int triang
 
 CMeshTree::Closest CMeshTree::Nearest(const Eigen::Vector3d& p, double bound) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  double limit = bound < kInfinity ? bound * bound : kInfinity;
-  int winner = -1;
-  struct Visit {
-    int node;
-    double distance;  // squared, to the node's box
-  };
-  Visit stack[128];
-  int top = 0;
-  if (!m_faceNodes.empty()) stack[top++] = {0, m_faceNodes[0].box.squaredExteriorDistance(p)};
-  while (top > 0) {
-    const Visit e = stack[--top];
-    if (e.distance >= limit) continue;
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(e.node)];
-    if (n.Leaf()) {
-      for (int j = n.first; j < n.first + n.count; ++j) {
-        const int f = m_faceOrder[static_cast<std::size_t>(j)];
-        const double d = SquaredDistance(p, f);
-        if (d < limit) limit = d, winner = f;
-      }
-      continue;
-    }
-    Visit a{n.children[0], m_faceNodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(p)};
-    Visit b{n.children[1], m_faceNodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(p)};
-    if (b.distance < a.distance) std::swap(a, b);
-    if (b.distance < limit) stack[top++] = b;
-    if (a.distance < limit) stack[top++] = a;
-  }
+  double squared = bound < kInfinity ? bound * bound : kInfinity;
+  const int winner = NearestTriangle(p, squared, -1);
   if (winner < 0) {
     Closest none;
     none.distance = kInfinity;
     return none;
   }
   return QueryTriangle(p, winner);
+}
+
+namespace {
+
+// Squared distance from p to a walk node's box (0 inside).
+inline double SquaredBoxDistance(const double* lo, const double* hi, const Eigen::Vector3d& p) {
+  double sum = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double below = lo[k] - p[k], above = p[k] - hi[k];
+    const double d = below > 0.0 ? below : (above > 0.0 ? above : 0.0);
+    sum += d * d;
+  }
+  return sum;
+}
+
+}  // namespace
+
+int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hint) const {
+  if (m_walk.empty()) return -1;
+  double limit = squared;
+  int winner = -1;
+  if (hint >= 0 && hint < static_cast<int>(m_triangles.size())) {
+    const double d = SquaredDistance(p, hint);
+    if (d < limit) limit = d, winner = hint;
+  }
+  struct Visit {
+    int node;
+    double distance;  // squared, to the node's box
+  };
+  Visit stack[128];
+  int top = 0;
+  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
+  while (top > 0) {
+    const Visit e = stack[--top];
+    if (e.distance >= limit) continue;
+    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
+      for (int j = n.first; j < n.first + n.count; ++j) {
+        const int f = m_faceOrder[static_cast<std::size_t>(j)];
+        if (f == winner) continue;
+        const double d = SquaredDistance(p, f);
+        if (d < limit) limit = d, winner = f;
+      }
+      continue;
+    }
+    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
+    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
+    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
+    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
+    if (b.distance < a.distance) std::swap(a, b);
+    if (b.distance < limit) stack[top++] = b;
+    if (a.distance < limit) stack[top++] = a;
+  }
+  if (winner >= 0) squared = limit;
+  return winner;
 }
 
 int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const {

@@ -86,6 +86,11 @@ class KORVEL_API CMeshTree {
   // infinite distance), through the face hierarchy. Ties between triangles
   // may fall otherwise than in Query.
   Closest Nearest(const Eigen::Vector3d& p, double bound) const;
+  // The same search on squared distances without making the closest point:
+  // the triangle nearer than sqrt(`squared`) (or -1), its squared distance
+  // written back. `hint` (a triangle, or -1) is tried first, so that the
+  // search starts with a near bound; ties keep the earlier find.
+  int NearestTriangle(const Eigen::Vector3d& p, double& squared, int hint) const;
   // The triangle Query's closest point lies on, found through the face
   // hierarchy, when it is sure: no other triangle comes within `tieSlack` of
   // its distance (otherwise -1, and Query decides). `hint` (a triangle, or
@@ -117,4 +122,12 @@ class KORVEL_API CMeshTree {
   std::vector<int> m_faceOrder;
   std::vector<VertexNode> m_vertexNodes;
   std::vector<int> m_vertexOrder;
+  // The face hierarchy's boxes and links alone, one cache line a node, for
+  // the closest-triangle walks (the cones are read far less often).
+  struct WalkNode {
+    double lo[3], hi[3];
+    int first, count;  // a leaf's range of FaceOrder(); count 0: children at first, first + 1
+    int pad[2];
+  };
+  std::vector<WalkNode> m_walk;
 };
