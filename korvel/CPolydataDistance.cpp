@@ -211,16 +211,16 @@ class SideSearch {
       const CMeshTree::FaceNode& n = faceNodes[static_cast<std::size_t>(f)];
       return BoxGap(PlacedBox(v), n.box.min(), n.box.max());
     };
-    auto later = [](const Pair& a, const Pair& b) { return a.gap > b.gap; };
-    std::vector<Pair>& heap = s.heap;
-    for (int v : s.outside) heap.push_back({v, 0, gapOf(v, 0)});
-    std::make_heap(heap.begin(), heap.end(), later);
+    // Depth first, the nearer child first: the first leaves reached set a
+    // value close to the final one, and a stack costs less than a heap.
+    std::vector<Pair>& stack = s.stack;
+    for (int v : s.outside) stack.push_back({v, 0, gapOf(v, 0)});
+    std::sort(stack.begin(), stack.end(), [](const Pair& a, const Pair& b) { return a.gap > b.gap; });
     double limit = Limit();
-    while (!heap.empty()) {
-      std::pop_heap(heap.begin(), heap.end(), later);
-      const Pair e = heap.back();
-      heap.pop_back();
-      if (e.gap >= limit) break;  // every pair left is as far
+    while (!stack.empty()) {
+      const Pair e = stack.back();
+      stack.pop_back();
+      if (e.gap >= limit) continue;
       const CMeshTree::VertexNode& vn = vertexNodes[static_cast<std::size_t>(e.vertexNode)];
       const CMeshTree::FaceNode& fn = faceNodes[static_cast<std::size_t>(e.faceNode)];
       if (vn.Leaf() && fn.Leaf()) {
@@ -231,16 +231,16 @@ class SideSearch {
       // The larger box is split (a leaf never is).
       const bool splitVertices = fn.Leaf() || (!vn.Leaf() && PlacedBox(e.vertexNode).diagonal().squaredNorm() >=
                                                                  fn.box.diagonal().squaredNorm());
+      Pair c[2];
       for (int k = 0; k < 2; ++k) {
-        const Pair child =
-            splitVertices ? Pair{vn.children[k], e.faceNode, 0.0} : Pair{e.vertexNode, fn.children[k], 0.0};
-        const double gap = gapOf(child.vertexNode, child.faceNode);
-        if (gap >= limit) continue;
-        heap.push_back({child.vertexNode, child.faceNode, gap});
-        std::push_heap(heap.begin(), heap.end(), later);
+        c[k] = splitVertices ? Pair{vn.children[k], e.faceNode, 0.0} : Pair{e.vertexNode, fn.children[k], 0.0};
+        c[k].gap = gapOf(c[k].vertexNode, c[k].faceNode);
       }
+      if (c[1].gap < c[0].gap) std::swap(c[0], c[1]);
+      if (c[1].gap < limit) stack.push_back(c[1]);
+      if (c[0].gap < limit) stack.push_back(c[0]);
     }
-    heap.clear();
+    stack.clear();
   }
 
   // Every vertex of the group against every triangle of the face leaf.
@@ -323,14 +323,14 @@ class SideSearch {
     std::vector<char> boxMade, verticesMade;
     std::vector<Eigen::Vector3d> vertices;
     std::vector<int> outside;
-    std::vector<Pair> heap;
+    std::vector<Pair> stack;
     void Reset(std::size_t nodes, std::size_t vertexCount) {
       boxes.resize(nodes);
       boxMade.assign(nodes, 0);
       verticesMade.assign(nodes, 0);
       vertices.resize(vertexCount);
       outside.clear();
-      heap.clear();
+      stack.clear();
     }
   };
   static Scratch& TheScratch() {
