@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <vtkActor.h>
 #include <vtkCellArray.h>
+#include <vtkDoubleArray.h>
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
@@ -146,6 +147,31 @@ void BM_FullUpdateOfAllPairs(benchmark::State& state) {
   CountPoints(state, c);
 }
 BENCHMARK(BM_FullUpdateOfAllPairs)
+    ->ArgsProduct({{5000, 20000, 50000}, {0, 1}})
+    ->ArgNames({"vertices", "realistic"})
+    ->Unit(benchmark::kMillisecond);
+
+// The penetration query of every facing pair one after the other on this
+// thread: the work of a full update without its threads (CPU time is the figure).
+void BM_AllPairsOnOneThread(benchmark::State& state) {
+  Case& c = CaseOf(state);
+  auto valuesA = vtkSmartPointer<vtkDoubleArray>::New();
+  auto valuesB = vtkSmartPointer<vtkDoubleArray>::New();
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Jitter();
+    state.ResumeTiming();
+    for (const IntersectionPoints& pair : c.contacts->GetIntersectionPoints()) {
+      ToothObject* a = c.mouth->GetToothObject(pair.toothA);
+      ToothObject* b = c.mouth->GetToothObject(pair.toothB);
+      benchmark::DoNotOptimize(CPolydataMethods::distance_mesh_2_mesh(
+          a->GetCrownPolyData(), vtkLinearTransform::SafeDownCast(a->GetToothActor()->GetUserTransform()),
+          b->GetCrownPolyData(), vtkLinearTransform::SafeDownCast(b->GetToothActor()->GetUserTransform()),
+          CVector3d(0, -1, 0), valuesA, valuesB, CPolydataMethods::VertexValues::kPenetration));
+    }
+  }
+}
+BENCHMARK(BM_AllPairsOnOneThread)
     ->ArgsProduct({{5000, 20000, 50000}, {0, 1}})
     ->ArgNames({"vertices", "realistic"})
     ->Unit(benchmark::kMillisecond);

@@ -350,6 +350,17 @@ void CMeshTree::BuildHierarchies() {
   BuildHierarchy(
       m_vertexNodes, m_vertexOrder, m_vertices, [&](int v, Eigen::AlignedBox3d& box) { box.extend(m_vertices[v]); },
       16);
+  m_orderedPointIds.resize(m_vertexOrder.size());
+  for (std::size_t i = 0; i < m_vertexOrder.size(); ++i)
+    m_orderedPointIds[i] = m_pointIds[static_cast<std::size_t>(m_vertexOrder[i])];
+  // Children follow their parent, so ranges are made from the last node up.
+  m_vertexRanges.resize(m_vertexNodes.size());
+  for (std::size_t i = m_vertexNodes.size(); i-- > 0;) {
+    const VertexNode& n = m_vertexNodes[i];
+    m_vertexRanges[i] = n.Leaf() ? std::make_pair(n.first, n.first + n.count)
+                                 : std::make_pair(m_vertexRanges[static_cast<std::size_t>(n.children[0])].first,
+                                                  m_vertexRanges[static_cast<std::size_t>(n.children[1])].second);
+  }
   // Children are made in pairs, so a parent names its first child only.
   m_walk.resize(m_faceNodes.size());
   for (std::size_t i = 0; i < m_faceNodes.size(); ++i) {
@@ -475,7 +486,7 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
 
 int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  if (m_faceNodes.empty()) return -1;
+  if (m_walk.empty()) return -1;
   double best = kInfinity, second = kInfinity;  // squared
   int winner = -1;
   auto widened = [&] {
@@ -494,14 +505,14 @@ int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double 
   };
   Visit stack[128];
   int top = 0;
-  stack[top++] = {0, m_faceNodes[0].box.squaredExteriorDistance(p)};
+  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
   // Every node within the best distance plus the slack is opened, so that a
   // near tie anywhere is seen.
   while (top > 0) {
     const Visit e = stack[--top];
     if (e.distance > limit) continue;
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(e.node)];
-    if (n.Leaf()) {
+    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
       for (int j = n.first; j < n.first + n.count; ++j) {
         const int f = m_faceOrder[static_cast<std::size_t>(j)];
         if (f == winner) continue;
@@ -517,8 +528,10 @@ int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double 
       }
       continue;
     }
-    Visit a{n.children[0], m_faceNodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(p)};
-    Visit b{n.children[1], m_faceNodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(p)};
+    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
+    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
+    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
+    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
     if (b.distance < a.distance) std::swap(a, b);
     if (b.distance <= limit) stack[top++] = b;
     if (a.distance <= limit) stack[top++] = a;

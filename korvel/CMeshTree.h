@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -81,6 +82,10 @@ class KORVEL_API CMeshTree {
   const std::vector<int>& FaceOrder() const { return m_faceOrder; }
   const std::vector<VertexNode>& VertexNodes() const { return m_vertexNodes; }
   const std::vector<int>& VertexOrder() const { return m_vertexOrder; }
+  // The mesh's point id of each VertexOrder() entry, and a node's range of
+  // VertexOrder() (leaf or not).
+  const std::vector<std::int64_t>& OrderedPointIds() const { return m_orderedPointIds; }
+  std::pair<int, int> VertexRange(int node) const { return m_vertexRanges[static_cast<std::size_t>(node)]; }
 
   // The closest surface point to p if nearer than `bound` (otherwise an
   // infinite distance), through the face hierarchy. Ties between triangles
@@ -122,6 +127,8 @@ class KORVEL_API CMeshTree {
   std::vector<int> m_faceOrder;
   std::vector<VertexNode> m_vertexNodes;
   std::vector<int> m_vertexOrder;
+  std::vector<std::int64_t> m_orderedPointIds;
+  std::vector<std::pair<int, int>> m_vertexRanges;  // first, end
   // The face hierarchy's boxes and links alone, one cache line a node, for
   // the closest-triangle walks (the cones are read far less often).
   struct WalkNode {
