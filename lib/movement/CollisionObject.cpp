@@ -32,11 +32,18 @@ CollisionMap* CollisionObject::GetCollisionMap(ArchType arch) {
 
 namespace {
 
+CollisionObject::ThreadStarter& Starter() {
+  static CollisionObject::ThreadStarter starter;
+  return starter;
+}
+
 ToothObject* VisibleCap(ToothObject* cap) {
   return cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility() ? cap : nullptr;
 }
 
 }  // namespace
+
+void CollisionObject::SetThreadStarter(ThreadStarter starter) { Starter() = std::move(starter); }
 
 ToothObject* CollisionObject::StandInOf(MolvraData* data, ToothID id) {
   MouthObject* mouth = data ? data->GetMouthObject() : nullptr;
@@ -135,7 +142,7 @@ std::vector<double> CollisionObject::CalcPairs(const std::vector<std::pair<Tooth
   std::vector<std::thread> workers;
   for (std::size_t w = 1; w < threads; ++w) {
     try {
-      workers.emplace_back(work);
+      workers.push_back(Starter() ? Starter()(work) : std::thread(work));
     } catch (const std::system_error&) {
       break;  // the pairs left over run on this thread
     }
