@@ -566,3 +566,34 @@ bool CMeshTree::FacesSphere(const Eigen::Vector3d& centre, double radius, double
   }
   return true;
 }
+
+bool CMeshTree::FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d& centre, double radius, double upper,
+                         double slack) const {
+  // The vectors from the node's box to the group's box fill the box of
+  // their differences; a cone of half-angle below a right angle is convex,
+  // and the test below is concave in the vector, so its corners decide.
+  auto faces = [&](const FaceNode& part) {
+    if (part.cosSpread <= 0.0) return false;
+    const Eigen::Vector3d lo = group.min() - part.box.max(), hi = group.max() - part.box.min();
+    for (int c = 0; c < 8; ++c) {
+      const Eigen::Vector3d w((c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]);
+      const double along = w.dot(part.axis);
+      const double across = std::sqrt(std::max(0.0, w.squaredNorm() - along * along));
+      if (!(along * part.cosSpread - across * part.sinSpread > slack)) return false;
+    }
+    return true;
+  };
+  if (m_faceNodes.empty()) return false;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(stack[--top])];
+    if (n.box.exteriorDistance(centre) - radius > upper + slack) continue;
+    if (faces(n)) continue;
+    if (n.Leaf()) return false;
+    stack[top++] = n.children[1];
+    stack[top++] = n.children[0];
+  }
+  return true;
+}

@@ -106,6 +106,12 @@ class KORVEL_API CMeshTree {
   // the sphere's points) turns its whole normal cone towards the sphere.
   // `slack` widens every margin.
   bool FacesSphere(const Eigen::Vector3d& centre, double radius, double upper, double slack) const;
+  // The same for the points of `group` (a box inside the sphere): a node
+  // faces them when every vector from its box to the group's box lies
+  // inside its cone turned by a right angle, tested on the eight corners of
+  // the boxes' difference; tighter than the sphere near the surface.
+  bool FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d& centre, double radius, double upper,
+                double slack) const;
 
  private:
   CMeshTree();

@@ -122,7 +122,8 @@ class PenetrationSide {
     const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(index)];
     // Wholly outside the box (at the root: the placed meshes' boxes do not
     // meet): every vertex takes its distance to the box.
-    const double gap = Gap(Placed(node.box), m_box);
+    const Eigen::AlignedBox3d placed = Placed(node.box);
+    const double gap = Gap(placed, m_box);
     if (gap > 2 * m_slack) return Fill(index, gap - m_slack);
     if (gap > m_slack) return Bound(node, Eigen::Vector3d::Zero(), -1.0);
     const Eigen::Vector3d centre = m_into * node.box.center();
@@ -131,7 +132,10 @@ class PenetrationSide {
     double squared = std::numeric_limits<double>::infinity();
     hint = m_to.NearestTriangle(centre, squared, hint);
     const double centreDistance = std::sqrt(squared);
-    if (radius < centreDistance && m_to.FacesSphere(centre, radius, centreDistance + radius, m_slack))
+    // The group's placed box, widened for the rounding of placed points.
+    const Eigen::Vector3d widen = Eigen::Vector3d::Constant(m_slack);
+    const Eigen::AlignedBox3d group(placed.min() - widen, placed.max() + widen);
+    if (radius < centreDistance && m_to.FacesBox(group, centre, radius, centreDistance + radius, m_slack))
       return centreDistance - radius > m_slack ? Fill(index, centreDistance - radius)
                                                : Bound(node, centre, centreDistance);
     if (node.Leaf()) {
