@@ -408,6 +408,10 @@ TEST(VertexDistanceTest, PenetrationModeGivesExactModesNegativeValuesAndPositive
   auto dotted = Sphere({0, 0, 0}, 5);
   dotted->GetPoints()->InsertNextPoint(9.0, 0.1, 0.0);
   rows.push_back({"spheres with a loose point", dotted, Sphere({9.4, 0, 0}, 5), true});
+  // Shallow overlaps: groups of points wholly behind the other surface by
+  // less than their own size, beside groups just in front.
+  rows.push_back({"spheres 0.3 into each other", Sphere({0, 0, 0}, 5), Sphere({9.7, 0.2, -0.1}, 5), true});
+  rows.push_back({"spheres 0.1 into each other", Sphere({0, 0, 0}, 5), Sphere({0.3, 9.9, 0}, 5), true});
 
   const Eigen::Affine3d ta = RigidMotion(0.9, {1, -2, 0.5}, {3, 7, -11});
   const Eigen::Affine3d tb = RigidMotion(-2.3, {0.2, 1, 1}, {-8, 2, 5});
