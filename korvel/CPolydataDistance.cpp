@@ -27,7 +27,8 @@ struct OneSided {
 // The smallest signed vertex distance of `from` (placed into `to`'s
 // coordinates by `into`) against `to`'s surface, below `bound` (a value not
 // below it is never reported: `found` stays false). Vertex groups of `from`
-// are taken as spheres. The centre's distance to `to` bounds every point of
+// are taken as spheres (those wholly outside `to`'s box are left to the
+// pairwise search of MeasureOutside). The centre's distance to `to` bounds every point of
 // the sphere within the radius. A group is in front when every part of `to`
 // that can hold its vertices' closest points turns its whole normal cone
 // towards the sphere: then no vertex is behind and the lower bound holds for
@@ -199,7 +200,7 @@ class SideSearch {
   // The vertices of the groups outside the box are all in front, so their
   // smallest value is the smallest distance between a vertex and a triangle:
   // pairs of a vertex group (its placed corner box) and a face node are
-  // taken nearest first, dropped when their boxes are not nearer than the
+  // taken depth first, dropped when their boxes are not nearer than the
   // best value, and split on the larger side; leaf pairs measure every
   // vertex against every triangle. Each value is one of measuring every
   // vertex (the square root of the same squared distance).
