@@ -96,13 +96,19 @@ struct Case {
     std::filesystem::remove_all(root, ec);
   }
   void Jitter() {
+    // Each tooth stands a fresh small step from where the case put it, so
+    // that the bite does not drift over the iterations.
     std::uniform_real_distribution<double> step(-0.01, 0.01);
     for (ToothID id : ids) {
+      const Eigen::Vector3d next(step(random), step(random), step(random));
+      const Eigen::Vector3d move = next - offsets[id];
+      offsets[id] = next;
       CoordinateSystem* cs = mouth->GetToothObject(id)->GetCoordinateSystem();
-      cs->GetTransform()->Translate(step(random), step(random), step(random));
+      cs->GetTransform()->Translate(move[0], move[1], move[2]);
       cs->UpdateTransform();
     }
   }
+  std::map<ToothID, Eigen::Vector3d> offsets;  // each tooth's present step
 
   std::string root;
   MolvraData data;
