@@ -123,12 +123,17 @@ std::map<std::pair<int, bool>, std::unique_ptr<Case>>& Cases() {
   return cases;
 }
 
+// One case at a time: the trees of all six together would pass the tree
+// cache's budget, and the timed loops would rebuild trees. The benchmarks of
+// one case run one after the other (see main).
 Case& CaseOf(const benchmark::State& state) {
-  const int vertices = static_cast<int>(state.range(0));
-  const bool realistic = state.range(1) != 0;
-  std::unique_ptr<Case>& slot = Cases()[{vertices, realistic}];
-  if (!slot) slot = std::make_unique<Case>(vertices, realistic);
-  return *slot;
+  const std::pair<int, bool> key(static_cast<int>(state.range(0)), state.range(1) != 0);
+  std::map<std::pair<int, bool>, std::unique_ptr<Case>>& cases = Cases();
+  if (!cases.count(key)) {
+    cases.clear();
+    cases[key] = std::make_unique<Case>(key.first, key.second);
+  }
+  return *cases[key];
 }
 
 // Points behind the other crown over all pairs, and the points of one crown.
@@ -152,10 +157,6 @@ void BM_FullUpdateOfAllPairs(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(c.contacts->GetIntersectionPoints().size());
   CountPoints(state, c);
 }
-BENCHMARK(BM_FullUpdateOfAllPairs)
-    ->ArgsProduct({{5000, 20000, 50000}, {0, 1}})
-    ->ArgNames({"vertices", "realistic"})
-    ->Unit(benchmark::kMillisecond);
 
 // The penetration query of every facing pair one after the other on this
 // thread: the work of a full update without its threads (CPU time is the figure).
@@ -177,10 +178,6 @@ void BM_AllPairsOnOneThread(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_AllPairsOnOneThread)
-    ->ArgsProduct({{5000, 20000, 50000}, {0, 1}})
-    ->ArgNames({"vertices", "realistic"})
-    ->Unit(benchmark::kMillisecond);
 
 void BM_OneToothUpdate(benchmark::State& state) {
   Case& c = CaseOf(state);
@@ -191,10 +188,6 @@ void BM_OneToothUpdate(benchmark::State& state) {
     c.contacts->UpdateTooth(8, true);
   }
 }
-BENCHMARK(BM_OneToothUpdate)
-    ->ArgsProduct({{5000, 20000, 50000}, {0, 1}})
-    ->ArgNames({"vertices", "realistic"})
-    ->Unit(benchmark::kMillisecond);
 
 void BM_TreeBuildOfOneCrown(benchmark::State& state) {
   Case& c = CaseOf(state);
@@ -207,10 +200,6 @@ void BM_TreeBuildOfOneCrown(benchmark::State& state) {
     CPolydataMethods::PrepareDistanceTree(copy);
   }
 }
-BENCHMARK(BM_TreeBuildOfOneCrown)
-    ->ArgsProduct({{5000, 20000, 50000}, {0}})
-    ->ArgNames({"vertices", "realistic"})
-    ->Unit(benchmark::kMillisecond);
 
 // The peer: CGAL's closest_point on prebuilt trees for every candidate vertex of every pair.
 void BM_BareClosestPointPeer(benchmark::State& state) {
@@ -280,10 +269,6 @@ void BM_BareClosestPointPeer(benchmark::State& state) {
   }
   state.counters["queries"] = static_cast<double>(total);
 }
-BENCHMARK(BM_BareClosestPointPeer)
-    ->ArgsProduct({{5000, 20000, 50000}, {0, 1}})
-    ->ArgNames({"vertices", "realistic"})
-    ->Unit(benchmark::kMillisecond);
 
 // The plan's call for one pair at one stage, on the decimated tooth meshes.
 void BM_PlanStagePairOnDecimatedMeshes(benchmark::State& state) {
@@ -296,11 +281,33 @@ void BM_PlanStagePairOnDecimatedMeshes(benchmark::State& state) {
   for (auto _ : state) c.contacts->SubCalcPointsDeepthInfo(8, ta, 25, tb, entry);
   state.counters["vertices"] = static_cast<double>(entry.pointDepthsA.size() + entry.pointDepthsB.size());
 }
-BENCHMARK(BM_PlanStagePairOnDecimatedMeshes)
-    ->ArgsProduct({{5000, 20000, 50000}, {0}})
-    ->ArgNames({"vertices", "realistic"})
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using Function = void (*)(benchmark::State&);
+  const std::pair<const char*, Function> both[] = {{"BM_FullUpdateOfAllPairs", BM_FullUpdateOfAllPairs},
+                                                   {"BM_AllPairsOnOneThread", BM_AllPairsOnOneThread},
+                                                   {"BM_OneToothUpdate", BM_OneToothUpdate},
+                                                   {"BM_BareClosestPointPeer", BM_BareClosestPointPeer}};
+  const std::pair<const char*, Function> firstBite[] = {
+      {"BM_TreeBuildOfOneCrown", BM_TreeBuildOfOneCrown},
+      {"BM_PlanStagePairOnDecimatedMeshes", BM_PlanStagePairOnDecimatedMeshes}};
+  for (int realistic : {0, 1})
+    for (int vertices : {5000, 20000, 50000}) {
+      auto add = [&](const std::pair<const char*, Function>& f) {
+        benchmark::RegisterBenchmark(f.first, f.second)
+            ->Args({vertices, realistic})
+            ->ArgNames({"vertices", "realistic"})
+            ->Unit(benchmark::kMillisecond);
+      };
+      for (const auto& f : both) add(f);
+      if (!realistic)
+        for (const auto& f : firstBite) add(f);
+    }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
