@@ -4,9 +4,11 @@
 // one dragged tooth and a 16-id jaw-jump frame. The peer, in the same run, is
 // the bare mesh distance on the same placed pairs.
 #include <filesystem>
+#include <map>
 #include <random>
 #include <vector>
 
+#include <Eigen/Core>
 #include <benchmark/benchmark.h>
 #include <vtkActor.h>
 #include <vtkPolyData.h>
@@ -42,13 +44,19 @@ struct Case {
     std::filesystem::remove_all(root, ec);
   }
   void Jitter(const std::vector<ToothID>& teeth) {
+    // Each tooth stands a fresh small step from where the case put it, so
+    // that the bite does not drift over the iterations.
     std::uniform_real_distribution<double> step(-0.01, 0.01);
     for (ToothID id : teeth) {
+      const Eigen::Vector3d next(step(random), step(random), step(random));
+      const Eigen::Vector3d move = next - offsets[id];
+      offsets[id] = next;
       CoordinateSystem* cs = mouth->GetToothObject(id)->GetCoordinateSystem();
-      cs->GetTransform()->Translate(step(random), step(random), step(random));
+      cs->GetTransform()->Translate(move[0], move[1], move[2]);
       cs->UpdateTransform();
     }
   }
+  std::map<ToothID, Eigen::Vector3d> offsets;  // each tooth's present step
   double Pair(ToothID a, ToothID b) {
     ToothObject* x = mouth->GetToothObject(a);
     ToothObject* y = mouth->GetToothObject(b);

@@ -5,7 +5,13 @@
 // and the plan's per-pair call on decimated meshes. The peer, in the same
 // run, is CGAL's bare AABB closest_point on the same candidate vertices (those
 // inside the other crown's box), on the same number of threads.
+//
+// Two bites (second argument): 0, every facing pair 0.3 deep on crowns whose
+// rings all have the same point count, so that thousands of points crowd at
+// the touching poles among a fan of slivers; 1, a bite as scans show it:
+// points spread evenly over the crowns and contacts 0.05 to 0.2 deep.
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <vtkActor.h>
 #include <vtkCellArray.h>
+#include <vtkDoubleArray.h>
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
@@ -56,15 +63,25 @@ Eigen::Affine3d PlacementOf(ToothObject* tooth) {
   return placement;
 }
 
+// Rings and rim points for about `vertices` points spread evenly (spacing
+// along the rim as between rings).
+std::pair<int, int> EvenDomeSize(int vertices) {
+  const int rings = static_cast<int>(std::sqrt(vertices / 2.3));
+  const int segments = static_cast<int>(vertices / (rings * 2 / M_PI));
+  return {rings, segments};
+}
+
 struct Case {
-  explicit Case(int vertices) {
+  Case(int vertices, bool realistic) {
     root = molvra::test::MakeTempDir("occlusal_contacts_bench");
     molvra::test::OcclusalCaseOptions options;
     for (ToothID id = 2; id <= 31; ++id)
       if (id != 16 && id != 17) options.teeth.push_back(id);
-    std::tie(options.rings, options.segments) = DomeSize(vertices);
+    std::tie(options.rings, options.segments) = realistic ? EvenDomeSize(vertices) : DomeSize(vertices);
     options.segments += options.segments % 2;
-    for (ToothID id = 2; id <= 15; ++id) options.contactDepths[id] = 0.3;
+    options.evenSpacing = realistic;
+    const double depths[4] = {0.05, 0.1, 0.15, 0.2};
+    for (ToothID id = 2; id <= 15; ++id) options.contactDepths[id] = realistic ? depths[id % 4] : 0.3;
     molvra::test::BuildOcclusalCase(data, root, "case_bench", options);
     mouth = data.GetMouthObject();
     ids = options.teeth;
@@ -79,13 +96,19 @@ struct Case {
     std::filesystem::remove_all(root, ec);
   }
   void Jitter() {
+    // Each tooth stands a fresh small step from where the case put it, so
+    // that the bite does not drift over the iterations.
     std::uniform_real_distribution<double> step(-0.01, 0.01);
     for (ToothID id : ids) {
+      const Eigen::Vector3d next(step(random), step(random), step(random));
+      const Eigen::Vector3d move = next - offsets[id];
+      offsets[id] = next;
       CoordinateSystem* cs = mouth->GetToothObject(id)->GetCoordinateSystem();
-      cs->GetTransform()->Translate(step(random), step(random), step(random));
+      cs->GetTransform()->Translate(move[0], move[1], move[2]);
       cs->UpdateTransform();
     }
   }
+  std::map<ToothID, Eigen::Vector3d> offsets;  // each tooth's present step
 
   std::string root;
   MolvraData data;
@@ -95,19 +118,36 @@ struct Case {
   std::mt19937 random{35};
 };
 
-std::map<int, std::unique_ptr<Case>>& Cases() {
-  static std::map<int, std::unique_ptr<Case>> cases;
+std::map<std::pair<int, bool>, std::unique_ptr<Case>>& Cases() {
+  static std::map<std::pair<int, bool>, std::unique_ptr<Case>> cases;
   return cases;
 }
 
-Case& CaseOf(int vertices) {
-  std::unique_ptr<Case>& slot = Cases()[vertices];
-  if (!slot) slot = std::make_unique<Case>(vertices);
-  return *slot;
+// One case at a time: the trees of all six together would pass the tree
+// cache's budget, and the timed loops would rebuild trees. The benchmarks of
+// one case run one after the other (see main).
+Case& CaseOf(const benchmark::State& state) {
+  const std::pair<int, bool> key(static_cast<int>(state.range(0)), state.range(1) != 0);
+  std::map<std::pair<int, bool>, std::unique_ptr<Case>>& cases = Cases();
+  if (!cases.count(key)) {
+    cases.clear();
+    cases[key] = std::make_unique<Case>(key.first, key.second);
+  }
+  return *cases[key];
+}
+
+// Points behind the other crown over all pairs, and the points of one crown.
+void CountPoints(benchmark::State& state, Case& c) {
+  double behind = 0;
+  for (const IntersectionPoints& pair : c.contacts->GetIntersectionPoints())
+    behind += static_cast<double>(pair.pointDepthsA.size() + pair.pointDepthsB.size());
+  state.counters["behind"] = behind;
+  state.counters["crownPoints"] =
+      static_cast<double>(c.mouth->GetToothObject(8)->GetCrownPolyData()->GetNumberOfPoints());
 }
 
 void BM_FullUpdateOfAllPairs(benchmark::State& state) {
-  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  Case& c = CaseOf(state);
   for (auto _ : state) {
     state.PauseTiming();
     c.Jitter();
@@ -115,11 +155,32 @@ void BM_FullUpdateOfAllPairs(benchmark::State& state) {
     c.contacts->Update(true);
   }
   state.counters["pairs"] = static_cast<double>(c.contacts->GetIntersectionPoints().size());
+  CountPoints(state, c);
 }
-BENCHMARK(BM_FullUpdateOfAllPairs)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The penetration query of every facing pair one after the other on this
+// thread: the work of a full update without its threads (CPU time is the figure).
+void BM_AllPairsOnOneThread(benchmark::State& state) {
+  Case& c = CaseOf(state);
+  auto valuesA = vtkSmartPointer<vtkDoubleArray>::New();
+  auto valuesB = vtkSmartPointer<vtkDoubleArray>::New();
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.Jitter();
+    state.ResumeTiming();
+    for (const IntersectionPoints& pair : c.contacts->GetIntersectionPoints()) {
+      ToothObject* a = c.mouth->GetToothObject(pair.toothA);
+      ToothObject* b = c.mouth->GetToothObject(pair.toothB);
+      benchmark::DoNotOptimize(CPolydataMethods::distance_mesh_2_mesh(
+          a->GetCrownPolyData(), vtkLinearTransform::SafeDownCast(a->GetToothActor()->GetUserTransform()),
+          b->GetCrownPolyData(), vtkLinearTransform::SafeDownCast(b->GetToothActor()->GetUserTransform()),
+          CVector3d(0, -1, 0), valuesA, valuesB, CPolydataMethods::VertexValues::kPenetration));
+    }
+  }
+}
 
 void BM_OneToothUpdate(benchmark::State& state) {
-  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  Case& c = CaseOf(state);
   for (auto _ : state) {
     state.PauseTiming();
     c.Jitter();
@@ -127,10 +188,9 @@ void BM_OneToothUpdate(benchmark::State& state) {
     c.contacts->UpdateTooth(8, true);
   }
 }
-BENCHMARK(BM_OneToothUpdate)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_TreeBuildOfOneCrown(benchmark::State& state) {
-  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  Case& c = CaseOf(state);
   vtkPolyData* crown = c.mouth->GetToothObject(8)->GetCrownPolyData();
   for (auto _ : state) {
     state.PauseTiming();
@@ -140,11 +200,10 @@ void BM_TreeBuildOfOneCrown(benchmark::State& state) {
     CPolydataMethods::PrepareDistanceTree(copy);
   }
 }
-BENCHMARK(BM_TreeBuildOfOneCrown)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The peer: CGAL's closest_point on prebuilt trees for every candidate vertex of every pair.
 void BM_BareClosestPointPeer(benchmark::State& state) {
-  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  Case& c = CaseOf(state);
   std::map<ToothID, Triangles> triangles;
   std::map<ToothID, std::unique_ptr<Tree>> trees;
   std::map<ToothID, CGAL::Bbox_3> boxes;
@@ -210,11 +269,10 @@ void BM_BareClosestPointPeer(benchmark::State& state) {
   }
   state.counters["queries"] = static_cast<double>(total);
 }
-BENCHMARK(BM_BareClosestPointPeer)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The plan's call for one pair at one stage, on the decimated tooth meshes.
 void BM_PlanStagePairOnDecimatedMeshes(benchmark::State& state) {
-  Case& c = CaseOf(static_cast<int>(state.range(0)));
+  Case& c = CaseOf(state);
   auto ta = vtkSmartPointer<vtkTransform>::New();
   auto tb = vtkSmartPointer<vtkTransform>::New();
   tb->Translate(0, 1.3, 0);
@@ -223,8 +281,33 @@ void BM_PlanStagePairOnDecimatedMeshes(benchmark::State& state) {
   for (auto _ : state) c.contacts->SubCalcPointsDeepthInfo(8, ta, 25, tb, entry);
   state.counters["vertices"] = static_cast<double>(entry.pointDepthsA.size() + entry.pointDepthsB.size());
 }
-BENCHMARK(BM_PlanStagePairOnDecimatedMeshes)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using Function = void (*)(benchmark::State&);
+  const std::pair<const char*, Function> both[] = {{"BM_FullUpdateOfAllPairs", BM_FullUpdateOfAllPairs},
+                                                   {"BM_AllPairsOnOneThread", BM_AllPairsOnOneThread},
+                                                   {"BM_OneToothUpdate", BM_OneToothUpdate},
+                                                   {"BM_BareClosestPointPeer", BM_BareClosestPointPeer}};
+  const std::pair<const char*, Function> firstBite[] = {
+      {"BM_TreeBuildOfOneCrown", BM_TreeBuildOfOneCrown},
+      {"BM_PlanStagePairOnDecimatedMeshes", BM_PlanStagePairOnDecimatedMeshes}};
+  for (int realistic : {0, 1})
+    for (int vertices : {5000, 20000, 50000}) {
+      auto add = [&](const std::pair<const char*, Function>& f) {
+        benchmark::RegisterBenchmark(f.first, f.second)
+            ->Args({vertices, realistic})
+            ->ArgNames({"vertices", "realistic"})
+            ->Unit(benchmark::kMillisecond);
+      };
+      for (const auto& f : both) add(f);
+      if (!realistic)
+        for (const auto& f : firstBite) add(f);
+    }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -350,6 +350,27 @@ void CMeshTree::BuildHierarchies() {
   BuildHierarchy(
       m_vertexNodes, m_vertexOrder, m_vertices, [&](int v, Eigen::AlignedBox3d& box) { box.extend(m_vertices[v]); },
       16);
+  m_orderedPointIds.resize(m_vertexOrder.size());
+  for (std::size_t i = 0; i < m_vertexOrder.size(); ++i)
+    m_orderedPointIds[i] = m_pointIds[static_cast<std::size_t>(m_vertexOrder[i])];
+  // Children follow their parent, so ranges are made from the last node up.
+  m_vertexRanges.resize(m_vertexNodes.size());
+  for (std::size_t i = m_vertexNodes.size(); i-- > 0;) {
+    const VertexNode& n = m_vertexNodes[i];
+    m_vertexRanges[i] = n.Leaf() ? std::make_pair(n.first, n.first + n.count)
+                                 : std::make_pair(m_vertexRanges[static_cast<std::size_t>(n.children[0])].first,
+                                                  m_vertexRanges[static_cast<std::size_t>(n.children[1])].second);
+  }
+  // Children are made in pairs, so a parent names its first child only.
+  m_walk.resize(m_faceNodes.size());
+  for (std::size_t i = 0; i < m_faceNodes.size(); ++i) {
+    const FaceNode& n = m_faceNodes[i];
+    WalkNode& w = m_walk[i];
+    for (int k = 0; k < 3; ++k) w.lo[k] = n.box.min()[k], w.hi[k] = n.box.max()[k];
+    w.first = n.Leaf() ? n.first : n.children[0];
+    w.count = n.Leaf() ? n.count : 0;
+    w.pad[0] = w.pad[1] = 0;
+  }
 }
 
 CMeshTree::Closest CMeshTree::Query(const Eigen::Vector3d& p) const {
@@ -398,33 +419,8 @@ CMeshTree::Closest CMeshTree::QueryTriangle(const Eigen::Vector3d& p, int triang
 
 CMeshTree::Closest CMeshTree::Nearest(const Eigen::Vector3d& p, double bound) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  double limit = bound < kInfinity ? bound * bound : kInfinity;
-  int winner = -1;
-  struct Visit {
-    int node;
-    double distance;  // squared, to the node's box
-  };
-  Visit stack[128];
-  int top = 0;
-  if (!m_faceNodes.empty()) stack[top++] = {0, m_faceNodes[0].box.squaredExteriorDistance(p)};
-  while (top > 0) {
-    const Visit e = stack[--top];
-    if (e.distance >= limit) continue;
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(e.node)];
-    if (n.Leaf()) {
-      for (int j = n.first; j < n.first + n.count; ++j) {
-        const int f = m_faceOrder[static_cast<std::size_t>(j)];
-        const double d = SquaredDistance(p, f);
-        if (d < limit) limit = d, winner = f;
-      }
-      continue;
-    }
-    Visit a{n.children[0], m_faceNodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(p)};
-    Visit b{n.children[1], m_faceNodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(p)};
-    if (b.distance < a.distance) std::swap(a, b);
-    if (b.distance < limit) stack[top++] = b;
-    if (a.distance < limit) stack[top++] = a;
-  }
+  double squared = bound < kInfinity ? bound * bound : kInfinity;
+  const int winner = NearestTriangle(p, squared, -1);
   if (winner < 0) {
     Closest none;
     none.distance = kInfinity;
@@ -433,9 +429,64 @@ CMeshTree::Closest CMeshTree::Nearest(const Eigen::Vector3d& p, double bound) co
   return QueryTriangle(p, winner);
 }
 
+namespace {
+
+// Squared distance from p to a walk node's box (0 inside).
+inline double SquaredBoxDistance(const double* lo, const double* hi, const Eigen::Vector3d& p) {
+  double sum = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double below = lo[k] - p[k], above = p[k] - hi[k];
+    const double d = below > 0.0 ? below : (above > 0.0 ? above : 0.0);
+    sum += d * d;
+  }
+  return sum;
+}
+
+}  // namespace
+
+int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hint) const {
+  if (m_walk.empty()) return -1;
+  double limit = squared;
+  int winner = -1;
+  if (hint >= 0 && hint < static_cast<int>(m_triangles.size())) {
+    const double d = SquaredDistance(p, hint);
+    if (d < limit) limit = d, winner = hint;
+  }
+  struct Visit {
+    int node;
+    double distance;  // squared, to the node's box
+  };
+  Visit stack[128];
+  int top = 0;
+  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
+  while (top > 0) {
+    const Visit e = stack[--top];
+    if (e.distance >= limit) continue;
+    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
+      for (int j = n.first; j < n.first + n.count; ++j) {
+        const int f = m_faceOrder[static_cast<std::size_t>(j)];
+        if (f == winner) continue;
+        const double d = SquaredDistance(p, f);
+        if (d < limit) limit = d, winner = f;
+      }
+      continue;
+    }
+    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
+    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
+    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
+    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
+    if (b.distance < a.distance) std::swap(a, b);
+    if (b.distance < limit) stack[top++] = b;
+    if (a.distance < limit) stack[top++] = a;
+  }
+  if (winner >= 0) squared = limit;
+  return winner;
+}
+
 int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  if (m_faceNodes.empty()) return -1;
+  if (m_walk.empty()) return -1;
   double best = kInfinity, second = kInfinity;  // squared
   int winner = -1;
   auto widened = [&] {
@@ -454,14 +505,14 @@ int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double 
   };
   Visit stack[128];
   int top = 0;
-  stack[top++] = {0, m_faceNodes[0].box.squaredExteriorDistance(p)};
+  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
   // Every node within the best distance plus the slack is opened, so that a
   // near tie anywhere is seen.
   while (top > 0) {
     const Visit e = stack[--top];
     if (e.distance > limit) continue;
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(e.node)];
-    if (n.Leaf()) {
+    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
       for (int j = n.first; j < n.first + n.count; ++j) {
         const int f = m_faceOrder[static_cast<std::size_t>(j)];
         if (f == winner) continue;
@@ -477,8 +528,10 @@ int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double 
       }
       continue;
     }
-    Visit a{n.children[0], m_faceNodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(p)};
-    Visit b{n.children[1], m_faceNodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(p)};
+    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
+    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
+    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
+    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
     if (b.distance < a.distance) std::swap(a, b);
     if (b.distance <= limit) stack[top++] = b;
     if (a.distance <= limit) stack[top++] = a;
@@ -498,6 +551,37 @@ bool CMeshTree::FacesSphere(const Eigen::Vector3d& centre, double radius, double
     const double along = w.dot(part.axis);
     const double across = std::sqrt(std::max(0.0, w.squaredNorm() - along * along));
     return along * part.cosSpread - across * part.sinSpread > margin;
+  };
+  if (m_faceNodes.empty()) return false;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(stack[--top])];
+    if (n.box.exteriorDistance(centre) - radius > upper + slack) continue;
+    if (faces(n)) continue;
+    if (n.Leaf()) return false;
+    stack[top++] = n.children[1];
+    stack[top++] = n.children[0];
+  }
+  return true;
+}
+
+bool CMeshTree::FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d& centre, double radius, double upper,
+                         double slack) const {
+  // The vectors from the node's box to the group's box fill the box of
+  // their differences; a cone of half-angle below a right angle is convex,
+  // and the test below is concave in the vector, so its corners decide.
+  auto faces = [&](const FaceNode& part) {
+    if (part.cosSpread <= 0.0) return false;
+    const Eigen::Vector3d lo = group.min() - part.box.max(), hi = group.max() - part.box.min();
+    for (int c = 0; c < 8; ++c) {
+      const Eigen::Vector3d w((c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]);
+      const double along = w.dot(part.axis);
+      const double across = std::sqrt(std::max(0.0, w.squaredNorm() - along * along));
+      if (!(along * part.cosSpread - across * part.sinSpread > slack)) return false;
+    }
+    return true;
   };
   if (m_faceNodes.empty()) return false;
   int stack[128];

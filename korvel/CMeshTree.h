@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -81,11 +82,20 @@ class KORVEL_API CMeshTree {
   const std::vector<int>& FaceOrder() const { return m_faceOrder; }
   const std::vector<VertexNode>& VertexNodes() const { return m_vertexNodes; }
   const std::vector<int>& VertexOrder() const { return m_vertexOrder; }
+  // The mesh's point id of each VertexOrder() entry, and a node's range of
+  // VertexOrder() (leaf or not).
+  const std::vector<std::int64_t>& OrderedPointIds() const { return m_orderedPointIds; }
+  std::pair<int, int> VertexRange(int node) const { return m_vertexRanges[static_cast<std::size_t>(node)]; }
 
   // The closest surface point to p if nearer than `bound` (otherwise an
   // infinite distance), through the face hierarchy. Ties between triangles
   // may fall otherwise than in Query.
   Closest Nearest(const Eigen::Vector3d& p, double bound) const;
+  // The same search on squared distances without making the closest point:
+  // the triangle nearer than sqrt(`squared`) (or -1), its squared distance
+  // written back. `hint` (a triangle, or -1) is tried first, so that the
+  // search starts with a near bound; ties keep the earlier find.
+  int NearestTriangle(const Eigen::Vector3d& p, double& squared, int hint) const;
   // The triangle Query's closest point lies on, found through the face
   // hierarchy, when it is sure: no other triangle comes within `tieSlack` of
   // its distance (otherwise -1, and Query decides). `hint` (a triangle, or
@@ -96,6 +106,12 @@ class KORVEL_API CMeshTree {
   // the sphere's points) turns its whole normal cone towards the sphere.
   // `slack` widens every margin.
   bool FacesSphere(const Eigen::Vector3d& centre, double radius, double upper, double slack) const;
+  // The same for the points of `group` (a box inside the sphere): a node
+  // faces them when every vector from its box to the group's box lies
+  // inside its cone turned by a right angle, tested on the eight corners of
+  // the boxes' difference; tighter than the sphere near the surface.
+  bool FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d& centre, double radius, double upper,
+                double slack) const;
 
  private:
   CMeshTree();
@@ -117,4 +133,14 @@ class KORVEL_API CMeshTree {
   std::vector<int> m_faceOrder;
   std::vector<VertexNode> m_vertexNodes;
   std::vector<int> m_vertexOrder;
+  std::vector<std::int64_t> m_orderedPointIds;
+  std::vector<std::pair<int, int>> m_vertexRanges;  // first, end
+  // The face hierarchy's boxes and links alone, one cache line a node, for
+  // the closest-triangle walks (the cones are read far less often).
+  struct WalkNode {
+    double lo[3], hi[3];
+    int first, count;  // a leaf's range of FaceOrder(); count 0: children at first, first + 1
+    int pad[2];
+  };
+  std::vector<WalkNode> m_walk;
 };

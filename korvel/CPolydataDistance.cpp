@@ -27,7 +27,8 @@ struct OneSided {
 // The smallest signed vertex distance of `from` (placed into `to`'s
 // coordinates by `into`) against `to`'s surface, below `bound` (a value not
 // below it is never reported: `found` stays false). Vertex groups of `from`
-// are taken as spheres. The centre's distance to `to` bounds every point of
+// are taken as spheres (those wholly outside `to`'s box are left to the
+// pairwise search of MeasureOutside). The centre's distance to `to` bounds every point of
 // the sphere within the radius. A group is in front when every part of `to`
 // that can hold its vertices' closest points turns its whole normal cone
 // towards the sphere: then no vertex is behind and the lower bound holds for
@@ -45,7 +46,14 @@ class SideSearch {
   }
 
   OneSided Run() {
-    if (!m_from.VertexNodes().empty() && !m_to.FaceNodes().empty()) Visit(Place(0, kInfinity), false);
+    if (m_from.VertexNodes().empty() || m_to.FaceNodes().empty()) return m_best;
+    Scratch& scratch = TheScratch();
+    scratch.Reset(m_from.VertexNodes().size(), m_from.Vertices().size());
+    m_scratch = &scratch;
+    Visit(Place(0, kInfinity, -1), false);
+    // The groups wholly outside the box last, against the best value the rest gave.
+    if (!scratch.outside.empty()) MeasureOutside();
+    m_scratch = nullptr;
     return m_best;
   }
 
@@ -54,30 +62,39 @@ class SideSearch {
 
   // A group of `from`'s vertices placed as a sphere, with its centre's
   // distance to `to` (only measured up to `limit`: beyond, infinite).
+  // `triangle`: the centre's closest triangle (or a near one), the start of
+  // its children's walks.
   struct Group {
     int index;
     Eigen::Vector3d centre;
     double radius, centreDistance;
+    int triangle;
   };
-  Group Place(int index, double limit) const {
+  Group Place(int index, double limit, int hint) const {
     const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(index)];
-    Group g{index, m_into * node.box.center(), m_stretch * 0.5 * node.box.diagonal().norm(), kInfinity};
+    Group g{index, m_into * node.box.center(), m_stretch * 0.5 * node.box.diagonal().norm(), kInfinity, hint};
     // A group the box alone puts beyond the limit is never measured: Visit
     // drops it on the box.
-    const double outside = m_box.exteriorDistance(g.centre) - g.radius;
-    if (!(outside > m_slack && outside >= limit)) g.centreDistance = Nearest(g.centre, limit + g.radius).distance;
+    if (!Outside(g)) g.centreDistance = Nearest(g.centre, limit + g.radius, g.triangle).distance;
     return g;
+  }
+
+  // True when no vertex of the group can lie in `to`'s box (by its sphere or
+  // its placed corner box, with room for rounding): all its values are
+  // positive distances.
+  bool Outside(const Group& g) const {
+    if (m_box.exteriorDistance(g.centre) - g.radius > m_slack) return true;
+    return std::sqrt(BoxGap(PlacedBox(g.index), m_box.min(), m_box.max())) > 2 * m_slack;
   }
 
   // `front`: every vertex of the group is known to be in front.
   void Visit(const Group& group, bool front) {
     const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(group.index)];
     const double radius = group.radius;
-    const double outside = m_box.exteriorDistance(group.centre) - radius;
-    // Wholly outside the box: nothing is behind, and the box is a lower bound.
-    if (outside > m_slack) {
-      if (outside >= m_best.distance) return;
-      front = true;
+    // Wholly outside the box: nothing is behind; measured pair by pair later.
+    if (Outside(group)) {
+      m_scratch->outside.push_back(group.index);
+      return;
     }
     // Groups not known to be in front were measured without a limit.
     const double centreDistance = group.centreDistance;
@@ -94,12 +111,12 @@ class SideSearch {
       }
     }
     if (node.Leaf()) {
-      Measure(node, group.centre, centreDistance, front);
+      Measure(node, group.centre, centreDistance, front, group.triangle);
       return;
     }
     // The nearer child first, so that the bound tightens early.
     const double limit = front ? m_best.distance : kInfinity;
-    Group a = Place(node.children[0], limit), b = Place(node.children[1], limit);
+    Group a = Place(node.children[0], limit, group.triangle), b = Place(node.children[1], limit, group.triangle);
     if (b.centreDistance - b.radius < a.centreDistance - a.radius) std::swap(a, b);
     Visit(a, front);
     Visit(b, front);
@@ -141,7 +158,8 @@ class SideSearch {
   // Every vertex of a leaf, as the rule measures it. A vertex known to be in
   // front only counts below the best value: the centre's distance less the
   // vertex's offset skips most, and only nearer triangles are looked for.
-  void Measure(const CMeshTree::VertexNode& leaf, const Eigen::Vector3d& centre, double centreDistance, bool front) {
+  void Measure(const CMeshTree::VertexNode& leaf, const Eigen::Vector3d& centre, double centreDistance, bool front,
+               int hint) {
     for (int i = leaf.first; i < leaf.first + leaf.count; ++i) {
       const Eigen::Vector3d& vertex = m_from.Vertices()[static_cast<std::size_t>(m_from.VertexOrder()[i])];
       const Eigen::Vector3d q = m_into * vertex;
@@ -150,7 +168,7 @@ class SideSearch {
       if (!inBox && boxDistance >= m_best.distance) continue;
       const bool positive = front || !inBox;
       if (positive && centreDistance - (q - centre).norm() >= m_best.distance) continue;
-      const CMeshTree::Closest c = Nearest(q, positive ? m_best.distance : kInfinity);
+      const CMeshTree::Closest c = Nearest(q, positive ? m_best.distance : kInfinity, hint);
       if (!(c.distance < kInfinity)) continue;
       double d = c.distance;
       if (inBox && (q - c.point).dot(c.normal) < 0.0) d = -d;
@@ -165,43 +183,160 @@ class SideSearch {
   }
 
   // The closest point of `to` to q if it is nearer than `bound` (otherwise an
-  // infinite distance), nearest boxes first, on squared distances; only the
-  // winning triangle's point and normal are made.
-  CMeshTree::Closest Nearest(const Eigen::Vector3d& q, double bound) const {
-    const std::vector<CMeshTree::FaceNode>& nodes = m_to.FaceNodes();
-    double limit = bound < kInfinity ? bound * bound : kInfinity;
-    int winner = -1;
-    struct Entry {
-      int node;
-      double distance;  // squared, to the node's box
-    };
-    Entry stack[128];
-    int top = 0;
-    stack[top++] = {0, nodes[0].box.squaredExteriorDistance(q)};
-    while (top > 0) {
-      const Entry e = stack[--top];
-      if (e.distance >= limit) continue;
-      const CMeshTree::FaceNode& n = nodes[static_cast<std::size_t>(e.node)];
-      if (n.Leaf()) {
-        for (int j = n.first; j < n.first + n.count; ++j) {
-          const int f = m_to.FaceOrder()[static_cast<std::size_t>(j)];
-          const double d = m_to.SquaredDistance(q, f);
-          if (d < limit) limit = d, winner = f;
-        }
-        continue;
-      }
-      Entry a{n.children[0], nodes[static_cast<std::size_t>(n.children[0])].box.squaredExteriorDistance(q)};
-      Entry b{n.children[1], nodes[static_cast<std::size_t>(n.children[1])].box.squaredExteriorDistance(q)};
-      if (b.distance < a.distance) std::swap(a, b);
-      if (b.distance < limit) stack[top++] = b;
-      if (a.distance < limit) stack[top++] = a;
-    }
+  // infinite distance); `hint` (a triangle or -1) starts the walk with a near
+  // bound and receives the winning triangle.
+  CMeshTree::Closest Nearest(const Eigen::Vector3d& q, double bound, int& hint) const {
+    double squared = bound < kInfinity ? bound * bound : kInfinity;
+    const int winner = m_to.NearestTriangle(q, squared, hint);
     if (winner < 0) {
       CMeshTree::Closest none;
       none.distance = kInfinity;
       return none;
     }
+    hint = winner;
     return m_to.QueryTriangle(q, winner);
+  }
+
+  // The vertices of the groups outside the box are all in front, so their
+  // smallest value is the smallest distance between a vertex and a triangle:
+  // pairs of a vertex group (its placed corner box) and a face node are
+  // taken depth first, dropped when their boxes are not nearer than the
+  // best value, and split on the larger side; leaf pairs measure every
+  // vertex against every triangle. Each value is one of measuring every
+  // vertex (the square root of the same squared distance).
+  void MeasureOutside() {
+    Scratch& s = *m_scratch;
+    const std::vector<CMeshTree::VertexNode>& vertexNodes = m_from.VertexNodes();
+    const std::vector<CMeshTree::FaceNode>& faceNodes = m_to.FaceNodes();
+    auto gapOf = [&](int v, int f) {
+      const CMeshTree::FaceNode& n = faceNodes[static_cast<std::size_t>(f)];
+      return BoxGap(PlacedBox(v), n.box.min(), n.box.max());
+    };
+    // Depth first, the nearer child first: the first leaves reached set a
+    // value close to the final one, and a stack costs less than a heap.
+    std::vector<Pair>& stack = s.stack;
+    for (int v : s.outside) stack.push_back({v, 0, gapOf(v, 0)});
+    std::sort(stack.begin(), stack.end(), [](const Pair& a, const Pair& b) { return a.gap > b.gap; });
+    double limit = Limit();
+    while (!stack.empty()) {
+      const Pair e = stack.back();
+      stack.pop_back();
+      if (e.gap >= limit) continue;
+      const CMeshTree::VertexNode& vn = vertexNodes[static_cast<std::size_t>(e.vertexNode)];
+      const CMeshTree::FaceNode& fn = faceNodes[static_cast<std::size_t>(e.faceNode)];
+      if (vn.Leaf() && fn.Leaf()) {
+        LeafPair(vn, e.vertexNode, fn);
+        limit = Limit();
+        continue;
+      }
+      // The larger box is split (a leaf never is).
+      const bool splitVertices = fn.Leaf() || (!vn.Leaf() && PlacedBox(e.vertexNode).diagonal().squaredNorm() >=
+                                                                 fn.box.diagonal().squaredNorm());
+      Pair c[2];
+      for (int k = 0; k < 2; ++k) {
+        c[k] = splitVertices ? Pair{vn.children[k], e.faceNode, 0.0} : Pair{e.vertexNode, fn.children[k], 0.0};
+        c[k].gap = gapOf(c[k].vertexNode, c[k].faceNode);
+      }
+      if (c[1].gap < c[0].gap) std::swap(c[0], c[1]);
+      if (c[1].gap < limit) stack.push_back(c[1]);
+      if (c[0].gap < limit) stack.push_back(c[0]);
+    }
+    stack.clear();
+  }
+
+  // Every vertex of the group against every triangle of the face leaf.
+  void LeafPair(const CMeshTree::VertexNode& vn, int vertexNode, const CMeshTree::FaceNode& fn) {
+    const Eigen::Vector3d* placed = PlacedVertices(vn, vertexNode);
+    double limit = Limit();
+    for (int i = 0; i < vn.count; ++i) {
+      const Eigen::Vector3d& q = placed[i];
+      if (fn.box.squaredExteriorDistance(q) >= limit) continue;
+      for (int j = fn.first; j < fn.first + fn.count; ++j) {
+        const int f = m_to.FaceOrder()[static_cast<std::size_t>(j)];
+        if (m_to.SquaredDistance(q, f) >= limit) continue;
+        const CMeshTree::Closest c = m_to.QueryTriangle(q, f);
+        if (c.distance < m_best.distance) {
+          m_best.distance = c.distance;
+          m_best.vertex = m_from.Vertices()[static_cast<std::size_t>(m_from.VertexOrder()[vn.first + i])];
+          m_best.closest = c.point;
+          m_best.normal = c.normal;
+          m_best.found = true;
+          limit = Limit();
+        }
+      }
+    }
+  }
+
+  // The squared best value, a little wider than its rounding, as the cut for
+  // squared distances (a candidate is kept only when its distance is below).
+  double Limit() const {
+    if (!(m_best.distance < kInfinity)) return kInfinity;
+    if (m_best.distance <= 0.0) return 0.0;
+    return m_best.distance * m_best.distance * (1.0 + 1e-15);
+  }
+
+  // Squared gap between two aligned boxes (0 when they meet).
+  static double BoxGap(const Eigen::AlignedBox3d& a, const Eigen::Vector3d& lo, const Eigen::Vector3d& hi) {
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double d = std::max({0.0, lo[k] - a.max()[k], a.min()[k] - hi[k]});
+      sum += d * d;
+    }
+    return sum;
+  }
+
+  // A vertex group's corners placed into `to`'s coordinates, boxed, widened
+  // by the slack for rounding; made once per search.
+  const Eigen::AlignedBox3d& PlacedBox(int index) const {
+    Scratch& s = *m_scratch;
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (!s.boxMade[i]) {
+      const Eigen::AlignedBox3d& box = m_from.VertexNodes()[i].box;
+      Eigen::AlignedBox3d placed;
+      for (int c = 0; c < 8; ++c) placed.extend(m_into * box.corner(static_cast<Eigen::AlignedBox3d::CornerType>(c)));
+      const Eigen::Vector3d widen = Eigen::Vector3d::Constant(m_slack);
+      s.boxes[i] = Eigen::AlignedBox3d(placed.min() - widen, placed.max() + widen);
+      s.boxMade[i] = 1;
+    }
+    return s.boxes[i];
+  }
+
+  // A leaf's vertices placed, in the leaf's order; made once per search.
+  const Eigen::Vector3d* PlacedVertices(const CMeshTree::VertexNode& leaf, int index) const {
+    Scratch& s = *m_scratch;
+    Eigen::Vector3d* placed = s.vertices.data() + leaf.first;
+    if (!s.verticesMade[static_cast<std::size_t>(index)]) {
+      for (int i = 0; i < leaf.count; ++i)
+        placed[i] = m_into * m_from.Vertices()[static_cast<std::size_t>(m_from.VertexOrder()[leaf.first + i])];
+      s.verticesMade[static_cast<std::size_t>(index)] = 1;
+    }
+    return placed;
+  }
+
+  struct Pair {
+    int vertexNode, faceNode;
+    double gap;  // squared, between their boxes
+  };
+  // Per-thread room for one search at a time, kept between searches so that
+  // a query allocates nothing once warm.
+  struct Scratch {
+    std::vector<Eigen::AlignedBox3d> boxes;
+    std::vector<char> boxMade, verticesMade;
+    std::vector<Eigen::Vector3d> vertices;
+    std::vector<int> outside;
+    std::vector<Pair> stack;
+    void Reset(std::size_t nodes, std::size_t vertexCount) {
+      boxes.resize(nodes);
+      boxMade.assign(nodes, 0);
+      verticesMade.assign(nodes, 0);
+      vertices.resize(vertexCount);
+      outside.clear();
+      stack.clear();
+    }
+  };
+  static Scratch& TheScratch() {
+    thread_local Scratch scratch;
+    return scratch;
   }
 
   const CMeshTree& m_from;
@@ -211,6 +346,7 @@ class SideSearch {
   double m_slack = 0.0;
   double m_stretch = 1.0;
   OneSided m_best;
+  Scratch* m_scratch = nullptr;
 };
 
 }  // namespace

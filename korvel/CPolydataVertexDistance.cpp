@@ -90,7 +90,7 @@ class PenetrationSide {
   }
 
   Side Run() {
-    if (!m_from.VertexNodes().empty()) Visit(0);
+    if (!m_from.VertexNodes().empty()) Visit(0, -1);
     // Points outside every triangle, one by one, as exact mode does inside the box.
     vtkPoints* points = m_mesh->GetPoints();
     const std::vector<std::int64_t>& loose = m_from.LoosePoints();
@@ -117,24 +117,51 @@ class PenetrationSide {
     return gap.norm();
   }
 
-  void Visit(int index) {
+  // `hint`: the parent centre's closest triangle, where the centre's walk starts.
+  void Visit(int index, int hint) {
     const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(index)];
     // Wholly outside the box (at the root: the placed meshes' boxes do not
     // meet): every vertex takes its distance to the box.
-    if (Gap(Placed(node.box), m_box) > m_slack) return Bound(node, Eigen::Vector3d::Zero(), -1.0);
+    const Eigen::AlignedBox3d placed = Placed(node.box);
+    const double gap = Gap(placed, m_box);
+    if (gap > 2 * m_slack) return Fill(index, gap - m_slack);
+    if (gap > m_slack) return Bound(node, Eigen::Vector3d::Zero(), -1.0);
     const Eigen::Vector3d centre = m_into * node.box.center();
     // A little wider than the stretched half-diagonal, for rounding.
     const double radius = m_stretch * 0.5 * node.box.diagonal().norm() * (1 + 1e-12) + m_slack;
-    const double centreDistance = m_to.Nearest(centre, std::numeric_limits<double>::infinity()).distance;
-    if (radius < centreDistance && m_to.FacesSphere(centre, radius, centreDistance + radius, m_slack))
-      return Bound(node, centre, centreDistance);
+    double squared = std::numeric_limits<double>::infinity();
+    hint = m_to.NearestTriangle(centre, squared, hint);
+    const double centreDistance = std::sqrt(squared);
+    // The group's placed box, widened for the rounding of placed points.
+    const Eigen::Vector3d widen = Eigen::Vector3d::Constant(m_slack);
+    const Eigen::AlignedBox3d group(placed.min() - widen, placed.max() + widen);
+    if (radius < centreDistance && m_to.FacesBox(group, centre, radius, centreDistance + radius, m_slack))
+      return centreDistance - radius > m_slack ? Fill(index, centreDistance - radius)
+                                               : Bound(node, centre, centreDistance);
     if (node.Leaf()) {
       for (int i = node.first; i < node.first + node.count; ++i)
         Exact(m_from.VertexOrder()[static_cast<std::size_t>(i)]);
       return;
     }
-    Visit(node.children[0]);
-    Visit(node.children[1]);
+    Visit(node.children[0], hint);
+    Visit(node.children[1], hint);
+  }
+
+  // Every vertex under the node, none of them behind, takes the group's
+  // positive lower bound; no vertex is placed, and the record (the lowest
+  // id among equal values, as Record keeps it) gets the group's lowest id.
+  void Fill(int index, double bound) {
+    const auto [first, end] = m_from.VertexRange(index);
+    const std::vector<std::int64_t>& ids = m_from.OrderedPointIds();
+    std::int64_t lowest = ids[static_cast<std::size_t>(first)];
+    int at = first;
+    for (int i = first; i < end; ++i) {
+      const std::int64_t id = ids[static_cast<std::size_t>(i)];
+      m_values[id] = bound;
+      if (id < lowest) lowest = id, at = i;
+    }
+    const Eigen::Vector3d& p = m_from.Vertices()[static_cast<std::size_t>(m_from.VertexOrder()[at])];
+    Record(lowest, bound, p, m_into * p, Eigen::Vector3d::Zero());
   }
 
   // Every vertex under the node, none of them behind: the larger of its box

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <vtkCellArray.h>
+#include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -305,4 +306,73 @@ TEST(MeshDistanceTest, PrunedSearchGivesTheValueOfMeasuringEveryVertex) {
     EXPECT_NEAR(r.m_Distance, value, 0.01) << apart;
     EXPECT_NEAR(r.m_Distance, EveryVertexDistance(sphere, common, sphere, placed), 1e-9) << apart;
   }
+}
+
+TEST(MeshDistanceTest, NeighboursMillimetresApartGiveTheValueOfMeasuringEveryVertexAndAContactPairAtThatDistance) {
+  // Gaps of up to several millimetres, where most vertex groups lie outside
+  // the other mesh's box and are measured pair by pair: side by side, side
+  // by side with a turn about the vertical (boxes crossing), diagonal (boxes
+  // apart on every axis), and each pair in both orders. Contact points, placed,
+  // lie the value apart.
+  struct Row {
+    double gap, turn, rise;
+  };
+  const Row rows[] = {{0.05, 0, 0}, {0.8, 0, 0},     {2.5, 0, 0},    {3.6, 0, 0},
+                      {1.2, 25, 0}, {2.9, -40, 0.6}, {2.0, 10, 9.0}, {6.0, 0, 7.5}};
+  auto common = Placement(31, CVector3d(-0.3, 1, 0.5), CVector3d(8, -3, 12));
+  const auto a = Crown(14).solid;
+  const auto b = Crown(12, 3.4).crown;
+  for (const Row& row : rows) {
+    auto ta = Then(Placement(0, CVector3d(0, 0, 1), CVector3d(0, 0, 0)), common);
+    auto tb = Then(Placement(row.turn, CVector3d(0, 0, 1), CVector3d(4.0 + 3.4 + row.gap, 0.3, row.rise)), common);
+    for (int order = 0; order < 2; ++order) {
+      vtkPolyData* m1 = order ? b.Get() : a.Get();
+      vtkPolyData* m2 = order ? a.Get() : b.Get();
+      vtkTransform* t1 = order ? tb.Get() : ta.Get();
+      vtkTransform* t2 = order ? ta.Get() : tb.Get();
+      const double expected = EveryVertexDistance(m1, t1, m2, t2);
+      const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(m1, t1, m2, t2);
+      ASSERT_TRUE(r.m_Flag);
+      EXPECT_NEAR(r.m_Distance, expected, 1e-9) << "gap " << row.gap << ", turn " << row.turn << ", order " << order;
+      ASSERT_GT(expected, 0.0);
+      double p1[3], p2[3];
+      t1->TransformPoint(r.m_PointOnFirst.Data(), p1);
+      t2->TransformPoint(r.m_PointOnSecond.Data(), p2);
+      const double apart = std::sqrt(vtkMath::Distance2BetweenPoints(p1, p2));
+      EXPECT_NEAR(apart, r.m_Distance, 1e-9) << "gap " << row.gap << ", order " << order;
+    }
+  }
+
+  // A sphere beside a coarse cube, turned: the nearest points lie inside
+  // the cube's large triangles, and from the cube's side its corners reach
+  // into sphere cells; gaps from a touch to far apart.
+  const auto sphere = UnitSphere();
+  const auto cube = MakeGridCube(3.0, 2);
+  for (const double gap : {0.01, 0.4, 1.7, 4.0}) {
+    auto tc = Then(Placement(17, CVector3d(1, 1, 0), CVector3d(0, 0, 0)), common);
+    auto ts = Then(Placement(0, CVector3d(0, 0, 1), CVector3d(3.0 + 1.0 + gap, 1.3, 1.1)), common);
+    for (int order = 0; order < 2; ++order) {
+      vtkPolyData* m1 = order ? sphere.Get() : cube.Get();
+      vtkPolyData* m2 = order ? cube.Get() : sphere.Get();
+      vtkTransform* t1 = order ? ts.Get() : tc.Get();
+      vtkTransform* t2 = order ? tc.Get() : ts.Get();
+      EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(m1, t1, m2, t2).m_Distance,
+                  EveryVertexDistance(m1, t1, m2, t2), 1e-9)
+          << "cube and sphere, gap " << gap << ", order " << order;
+    }
+  }
+
+  // Equal spheres side by side: both sides give the same value, and mesh 1's
+  // nearest vertex is the contact point on the first mesh.
+  auto left = Then(Placement(0, CVector3d(0, 0, 1), CVector3d(0, 0, 0)), common);
+  auto right = Then(Placement(180, CVector3d(0, 0, 1), CVector3d(3.25, 0, 0)), common);
+  const ToothCollision r = CPolydataMethods::distance_mesh_2_mesh(sphere, left, sphere, right);
+  EXPECT_NEAR(r.m_Distance, EveryVertexDistance(sphere, left, sphere, right), 1e-9);
+  bool isVertex = false;
+  for (vtkIdType i = 0; i < sphere->GetNumberOfPoints(); ++i) {
+    double x[3];
+    sphere->GetPoint(i, x);
+    isVertex = isVertex || vtkMath::Distance2BetweenPoints(x, r.m_PointOnFirst.Data()) == 0.0;
+  }
+  EXPECT_TRUE(isVertex);
 }

@@ -231,21 +231,26 @@ TEST(VertexDistanceTest, OpenCrownsFacingEachOtherReadTheOverlapAtTheTipAndPosit
       Eigen::Translation3d(0, 5.0 - 0.15, 0) * Eigen::AngleAxisd(M_PI / 2, Eigen::Vector3d::UnitX());
   const Eigen::Affine3d lowerPose =
       Eigen::Translation3d(0, -5.0 + 0.15, 0) * Eigen::AngleAxisd(-M_PI / 2, Eigen::Vector3d::UnitX());
-  auto dome = molvra::test::MakeDome(4.0, 3.4, 5.0, 12, 32);
-  auto upper = Moved(dome, upperPose), lower = Moved(dome, lowerPose);
-  const Values v = Measure(upper, nullptr, lower, nullptr, Mode::kExact);
-  EXPECT_NEAR(Min(v.a), -0.3, 0.02);
-  EXPECT_NEAR(Min(v.b), -0.3, 0.02);
-  EXPECT_NEAR(v.record.m_Distance, -0.3, 0.02);
-  // The rim ring (the first 32 points) of both crowns.
-  for (int i = 0; i < 32; ++i) {
-    EXPECT_GT(v.a[i], 0.0) << i;
-    EXPECT_GT(v.b[i], 0.0) << i;
+  // Rings of equal counts (a crowded pole) and evenly spread points.
+  for (const bool even : {false, true}) {
+    SCOPED_TRACE(even ? "even dome" : "dome");
+    auto dome =
+        even ? molvra::test::MakeEvenDome(4.0, 3.4, 5.0, 12, 32) : molvra::test::MakeDome(4.0, 3.4, 5.0, 12, 32);
+    auto upper = Moved(dome, upperPose), lower = Moved(dome, lowerPose);
+    const Values v = Measure(upper, nullptr, lower, nullptr, Mode::kExact);
+    EXPECT_NEAR(Min(v.a), -0.3, 0.02);
+    EXPECT_NEAR(Min(v.b), -0.3, 0.02);
+    EXPECT_NEAR(v.record.m_Distance, -0.3, 0.02);
+    // The rim ring (the first 32 points) of both crowns.
+    for (int i = 0; i < 32; ++i) {
+      EXPECT_GT(v.a[i], 0.0) << i;
+      EXPECT_GT(v.b[i], 0.0) << i;
+    }
+    // The direction does not change a value.
+    const Values reversed = Measure(upper, nullptr, lower, nullptr, Mode::kExact, CVector3d(0, 1, 0));
+    EXPECT_EQ(reversed.a, v.a);
+    EXPECT_EQ(reversed.b, v.b);
   }
-  // The direction does not change a value.
-  const Values reversed = Measure(upper, nullptr, lower, nullptr, Mode::kExact, CVector3d(0, 1, 0));
-  EXPECT_EQ(reversed.a, v.a);
-  EXPECT_EQ(reversed.b, v.b);
 }
 
 TEST(VertexDistanceTest, PlacementsThroughTransformsGiveTheValuesOfMeshesPlacedInAdvance) {
@@ -389,10 +394,24 @@ TEST(VertexDistanceTest, PenetrationModeGivesExactModesNegativeValuesAndPositive
   rows.push_back({"case 3-30", crown(3), crown(30), true});
   rows.push_back({"case 9-24", crown(9), crown(24), false});
   rows.push_back({"case 8-26", crown(8), crown(26), false});
+  // The same case with evenly spread crown points and shallow contacts.
+  molvra::test::OcclusalCaseOptions even = options;
+  even.evenSpacing = true;
+  even.rings = 20;
+  even.segments = 72;
+  even.contactDepths = {{8, 0.1}, {3, 0.05}};
+  auto evenCrown = [&](ToothID id) { return molvra::test::OcclusalCaseCrown(id, 0.0, even); };
+  rows.push_back({"even case 8-25", evenCrown(8), evenCrown(25), true});
+  rows.push_back({"even case 3-30", evenCrown(3), evenCrown(30), true});
+  rows.push_back({"even case 8-24", evenCrown(8), evenCrown(24), false});
   // A point no cell uses, inside the other sphere.
   auto dotted = Sphere({0, 0, 0}, 5);
   dotted->GetPoints()->InsertNextPoint(9.0, 0.1, 0.0);
   rows.push_back({"spheres with a loose point", dotted, Sphere({9.4, 0, 0}, 5), true});
+  // Shallow overlaps: groups of points wholly behind the other surface by
+  // less than their own size, beside groups just in front.
+  rows.push_back({"spheres 0.3 into each other", Sphere({0, 0, 0}, 5), Sphere({9.7, 0.2, -0.1}, 5), true});
+  rows.push_back({"spheres 0.1 into each other", Sphere({0, 0, 0}, 5), Sphere({0.3, 9.9, 0}, 5), true});
 
   const Eigen::Affine3d ta = RigidMotion(0.9, {1, -2, 0.5}, {3, 7, -11});
   const Eigen::Affine3d tb = RigidMotion(-2.3, {0.2, 1, 1}, {-8, 2, 5});

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <vtkActor.h>
 #include <vtkDoubleArray.h>
@@ -72,6 +74,8 @@ struct OcclusalInterferenceObject::PairJob {
   vtkSmartPointer<vtkPolyData> meshA, meshB;
   vtkSmartPointer<vtkTransform> placeA, placeB;
   vtkSmartPointer<vtkDoubleArray> valuesA, valuesB;
+  // The negative values of each side by point id, picked out by the worker.
+  std::vector<std::pair<std::int64_t, double>> behindA, behindB;
   ToothCollision result;
   std::int64_t milliseconds = 0;
 };
@@ -202,6 +206,12 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
       job.result = CPolydataMethods::distance_mesh_2_mesh(job.meshA, job.placeA, job.meshB, job.placeB,
                                                           DirectionOf(job.a, job.b), job.valuesA, job.valuesB,
                                                           CPolydataMethods::VertexValues::kPenetration);
+      for (auto [values, behind] :
+           {std::make_pair(job.valuesA.Get(), &job.behindA), std::make_pair(job.valuesB.Get(), &job.behindB)}) {
+        const double* v = values->GetPointer(0);
+        for (vtkIdType i = 0; i < values->GetNumberOfTuples(); ++i)
+          if (v[i] < 0) behind->emplace_back(i, v[i]);
+      }
       job.milliseconds = TickCount() - start;
     }
   };
@@ -226,10 +236,9 @@ void OcclusalInterferenceObject::StorePair(const PairJob& job) {
   entry.pointDepthsB.clear();
   std::map<std::int64_t, double>& ofA = entry.toothA == job.a ? entry.pointDepthsA : entry.pointDepthsB;
   std::map<std::int64_t, double>& ofB = entry.toothA == job.a ? entry.pointDepthsB : entry.pointDepthsA;
-  for (vtkIdType i = 0; i < job.valuesA->GetNumberOfTuples(); ++i)
-    if (job.valuesA->GetValue(i) < 0) ofA[i] = job.valuesA->GetValue(i);
-  for (vtkIdType i = 0; i < job.valuesB->GetNumberOfTuples(); ++i)
-    if (job.valuesB->GetValue(i) < 0) ofB[i] = job.valuesB->GetValue(i);
+  // In id order, so each goes in at the end.
+  for (const auto& [id, value] : job.behindA) ofA.emplace_hint(ofA.end(), id, value);
+  for (const auto& [id, value] : job.behindB) ofB.emplace_hint(ofB.end(), id, value);
   if (job.result.m_Flag) entry.pairDepth = job.result.m_Distance;
   LOG_NOTICE(" SubCalcPointsDeepthInfo1! time:", job.milliseconds);
 }

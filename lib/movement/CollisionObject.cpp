@@ -1,7 +1,9 @@
 #include "movement/CollisionObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <system_error>
 #include <thread>
 
 #include <vtkLinearTransform.h>
@@ -30,11 +32,18 @@ CollisionMap* CollisionObject::GetCollisionMap(ArchType arch) {
 
 namespace {
 
+CollisionObject::ThreadStarter& Starter() {
+  static CollisionObject::ThreadStarter starter;
+  return starter;
+}
+
 ToothObject* VisibleCap(ToothObject* cap) {
   return cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility() ? cap : nullptr;
 }
 
 }  // namespace
+
+void CollisionObject::SetThreadStarter(ThreadStarter starter) { Starter() = std::move(starter); }
 
 ToothObject* CollisionObject::StandInOf(MolvraData* data, ToothID id) {
   MouthObject* mouth = data ? data->GetMouthObject() : nullptr;
@@ -114,22 +123,31 @@ std::vector<double> CollisionObject::CalcPairs(const std::vector<std::pair<Tooth
     jobs[i] = {a->GetToothPolyData(), b->GetToothPolyData(), copyOf(a->GetToothActor()->GetUserTransform()),
                copyOf(b->GetToothActor()->GetUserTransform())};
   }
-  auto run = [&](std::size_t i) {
-    if (jobs[i].ta)
-      values[i] = CPolydataMethods::distance_mesh_2_mesh(jobs[i].a, jobs[i].ta, jobs[i].b, jobs[i].tb).m_Distance;
+  // Larger pairs first, so that no thread is left with a large one at the end.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    if (jobs[i].ta) order.push_back(i);
+  auto size = [&](std::size_t i) { return jobs[i].a->GetNumberOfPoints() + jobs[i].b->GetNumberOfPoints(); };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return size(x) > size(y); });
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k = next++; k < order.size(); k = next++) {
+      const Job& job = jobs[order[k]];
+      values[order[k]] = CPolydataMethods::distance_mesh_2_mesh(job.a, job.ta, job.b, job.tb).m_Distance;
+    }
   };
-  // A drag refreshes a few pairs per event, a jaw jump up to sixteen.
-  const std::size_t threads =
-      std::min<std::size_t>({pairs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-  if (threads <= 1) {
-    for (std::size_t i = 0; i < jobs.size(); ++i) run(i);
-    return values;
-  }
+  // A drag refreshes a few pairs per event, a jaw jump up to sixteen; the
+  // calling thread works too.
+  const std::size_t threads = std::min<std::size_t>(order.size(), std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> workers;
-  for (std::size_t w = 0; w < threads; ++w)
-    workers.emplace_back([&, w] {
-      for (std::size_t i = w; i < jobs.size(); i += threads) run(i);
-    });
+  for (std::size_t w = 1; w < threads; ++w) {
+    try {
+      workers.push_back(Starter() ? Starter()(work) : std::thread(work));
+    } catch (const std::system_error&) {
+      break;  // the pairs left over run on this thread
+    }
+  }
+  work();
   for (std::thread& t : workers) t.join();
   return values;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,12 @@ class MOLVRALIB_API CollisionObject {
   // Kept for the environment-state restore, which calls it; the values are
   // recomputed on demand anyway.
   void ResetCollision() {}
+
+  // How a worker thread is started (std::thread by default; an empty
+  // function restores it). A start that throws std::system_error leaves the
+  // remaining pairs to the calling thread.
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+  static void SetThreadStarter(ThreadStarter starter);
 
   // Mesh distance queries made since construction (for diagnostics).
   long GetQueryCount() const { return m_queryCount; }

@@ -1,6 +1,8 @@
 #include "tests/support/OcclusalContactCase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <memory>
 
 #include <vtkCellArray.h>
@@ -87,7 +89,8 @@ vtkSmartPointer<vtkPolyData> Place(vtkPolyData* local, const Frame& f) {
 
 vtkSmartPointer<vtkPolyData> LocalCrown(ToothID id, const OcclusalCaseOptions& options) {
   const double a = ScaledWidth(id, options) / 2;
-  return MakeDome(a, 0.85 * a, kCrownHeight, options.rings, options.segments);
+  return options.evenSpacing ? MakeEvenDome(a, 0.85 * a, kCrownHeight, options.rings, options.segments)
+                             : MakeDome(a, 0.85 * a, kCrownHeight, options.rings, options.segments);
 }
 
 }  // namespace
@@ -118,6 +121,56 @@ vtkSmartPointer<vtkPolyData> MakeDome(double a, double b, double c, int rings, i
     }
   for (int s = 0; s < segments; ++s) {
     const vtkIdType tri[3] = {at(rings - 1, s), at(rings - 1, s + 1), pole};
+    polys->InsertNextCell(3, tri);
+  }
+  auto dome = vtkSmartPointer<vtkPolyData>::New();
+  dome->SetPoints(points);
+  dome->SetPolys(polys);
+  return dome;
+}
+
+vtkSmartPointer<vtkPolyData> MakeEvenDome(double a, double b, double c, int rings, int segments) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToDouble();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  const double pi = std::acos(-1.0);
+  std::vector<vtkIdType> start;  // first point id of each ring
+  std::vector<int> count;        // points on each ring
+  for (int r = 0; r < rings; ++r) {
+    const double phi = r * (pi / 2) / rings;
+    int n = static_cast<int>(std::lround(segments * std::cos(phi)));
+    n = std::max(6, n + n % 2);
+    if (r == 0) n = segments;
+    start.push_back(points->GetNumberOfPoints());
+    count.push_back(n);
+    for (int s = 0; s < n; ++s) {
+      const double t = 2 * pi * s / n;
+      points->InsertNextPoint(a * std::cos(phi) * std::cos(t), b * std::cos(phi) * std::sin(t), c * std::sin(phi));
+    }
+  }
+  const vtkIdType pole = points->InsertNextPoint(0, 0, c);
+  for (int r = 0; r + 1 < rings; ++r) {
+    const int n0 = count[r], n1 = count[r + 1];
+    auto lower = [&](int i) { return start[r] + i % n0; };
+    auto upper = [&](int j) { return start[r + 1] + j % n1; };
+    // Along both rings at once, always stepping on the ring whose next
+    // point comes first; counter-clockwise seen from outside.
+    int i = 0, j = 0;
+    while (i < n0 || j < n1) {
+      const bool stepLower = j == n1 || (i < n0 && static_cast<double>(i + 1) / n0 <= static_cast<double>(j + 1) / n1);
+      if (stepLower) {
+        const vtkIdType tri[3] = {lower(i), lower(i + 1), upper(j)};
+        polys->InsertNextCell(3, tri);
+        ++i;
+      } else {
+        const vtkIdType tri[3] = {lower(i), upper(j + 1), upper(j)};
+        polys->InsertNextCell(3, tri);
+        ++j;
+      }
+    }
+  }
+  for (int s = 0; s < count.back(); ++s) {
+    const vtkIdType tri[3] = {start.back() + s, start.back() + (s + 1) % count.back(), pole};
     polys->InsertNextCell(3, tri);
   }
   auto dome = vtkSmartPointer<vtkPolyData>::New();

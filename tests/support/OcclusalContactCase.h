@@ -21,6 +21,11 @@ namespace molvra::test {
 // rings of `segments` (even) points between rim and pole; the rim has points on
 // both ends of the x axis, so the extent along x is exactly 2a.
 vtkSmartPointer<vtkPolyData> MakeDome(double a, double b, double c, int rings, int segments);
+// The same dome with points spread evenly, as a scan has them: ring r keeps
+// points in proportion to its length (at least 6, even; the rim has
+// `segments`), rings of different counts joined by a zipper of triangles,
+// so the pole is a point of ordinary valence instead of a fan of slivers.
+vtkSmartPointer<vtkPolyData> MakeEvenDome(double a, double b, double c, int rings, int segments);
 
 // A two-jaw case whose crowns are domes facing each other along y (upper
 // crowns open upwards and point to -y, lower ones to +y), every tooth on one
@@ -43,6 +48,7 @@ struct OcclusalCaseOptions {
   bool archCurve = true;                    // the arc as control points and frozen reference curve
   int rings = 8;
   int segments = 24;
+  bool evenSpacing = false;  // crowns by MakeEvenDome instead of MakeDome
 };
 
 constexpr double kArcRadius = 40.0;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
@@ -99,6 +102,31 @@ TEST_F(CollisionTest, FullJawKeepsEachPairOnceAndRepeatsTheLastOne) {
 
   for (ArchType arch : {kNoArch, kBothArch, 3}) EXPECT_EQ(object.GetCollisionMap(arch), nullptr) << arch;
   EXPECT_DOUBLE_EQ(object.CalcToothCollision(20, 20), CollisionObject::kNoValue);
+}
+
+TEST_F(CollisionTest, WorkersThatCannotStartLeaveTheirPairsToTheCallingThread) {
+  // A full jaw measured with all threads as the reference.
+  const CollisionMap reference = *object.GetCollisionMap(kUpperArch);
+  struct Row {
+    const char* what;
+    int startsBeforeFailing;
+  };
+  for (const Row& row : {Row{"no thread starts", 0}, Row{"two threads start", 2}}) {
+    SCOPED_TRACE(row.what);
+    int started = 0;
+    CollisionObject::SetThreadStarter([&](std::function<void()> work) {
+      if (started++ >= row.startsBeforeFailing)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(work));
+    });
+    object.Clear();
+    EXPECT_NO_THROW(object.GetCollisionMap(kUpperArch));
+    std::vector<ToothID> moved;
+    for (ToothID id = 1; id <= 16; ++id) moved.push_back(id);
+    EXPECT_NO_THROW(object.UpdateTeethCollision(moved));
+    CollisionObject::SetThreadStarter(nullptr);
+    EXPECT_EQ(*object.GetCollisionMap(kUpperArch), reference);
+  }
 }
 
 TEST_F(CollisionTest, MovingTwoNeighboursRefreshesEachTouchedPairOnce) {
