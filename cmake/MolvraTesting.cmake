@@ -4,9 +4,10 @@
 # ctest runs (discovery before the test, so no display is needed at build time).
 # The whole ctest run goes under xvfb-run (scripts/test.sh), so tests may open
 # real VTK and Qt windows.
+# The shared test support also builds the sample cases, so GoogleTest is found either way.
+find_package(GTest REQUIRED)
 if(MOLVRA_BUILD_TESTS)
   enable_testing()
-  find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
 

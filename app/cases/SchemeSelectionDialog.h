@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include "WorkbenchLog.h"
-#include "cases/AutoTreatmentPlanType.h"
+#include "plan/AutoTreatmentPlanType.h"
 
 // Dialog choosing how a plan is created.
 // Placeholder: only the members the workbench window uses; the real work

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include "WorkbenchLog.h"
-#include "cases/AutoTreatmentPlanType.h"
+#include "plan/AutoTreatmentPlanType.h"
 #include "core/ToothID.h"
 
 // Plan playback controller.

@@ -18,6 +18,7 @@
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "movement/MoveArchFB.h"
+#include "plan/AutoTreatmentPlanGenerator.h"
 #include "plan/PlanNameTable.h"
 #include "plan/TreatmentPlanObject.h"
 

@@ -9,8 +9,12 @@
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 #include "core/ToothID.h"
+#include "plan/AutoTreatmentPlanType.h"
+#include "plan/ToothPaceInfo.h"
 
 class AttachmentObject;
+class AutoTreatmentPlanGenerator;
+struct NodeStru;
 class TreatmentPlanObject;
 struct AttachmentInfoForUI;
 struct CollisionInfo;
@@ -28,6 +32,12 @@ struct TreatmentAllNodeSteps {
   ArchType archType = kNoArch;
   int nodeNum = 0;
   std::map<int, int> steps;
+};
+
+// Payload of message 14: the stages from the previous node to the edited one.
+struct TreatementRerferenceStepInfo {
+  int step = 0;
+  int minStep = 0;
 };
 
 // One local plan as the plan lists show it: its plan name and the time of its
@@ -171,6 +181,46 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   void SendCollisionValues(ArchType arch, CollisionInfo& info);
   void SendToothMoveInfo(ArchType arch, TeethMoveInfo& info);
 
+  // ---- editing key stages ----
+  // Starts adding a node after the shown stage; false when the jaw is not on
+  // view or the selected tooth is of the other jaw.
+  bool StartAddNode(ArchType arch, int step);
+  bool StartEditNode(ArchType arch, int nodeIndex);
+  // Collects the moved teeth of an open edit (message 14 or 20 follows).
+  void OnTeethMove(const std::vector<ToothID>& teeth) override;
+  void GetReferenceStep(TreatementRerferenceStepInfo& info);
+  void SetPaceType(TreatmentPaceType type);
+  TreatmentPaceType GetPaceType() const { return m_paceType; }
+  // The stage count typed for the edit, counted from the previous node.
+  void SetTotalNum(int stepCount, int unused);
+  int GetTotalNum() const { return m_totalNum; }
+  void SetToothPosPace(int fdi, double pace);
+  void SetToothDegreePace(int fdi, double pace);
+  void SetIsApplyToAllTeeth(bool apply, double posPace, double degreePace);
+  void GetToothPace(int nodeIndex, ArchType arch, double& posPace, double& degreePace);
+  int GetMinimumStepNum(ToothID tooth);
+  // The stage of the added or edited node; -1 refused (the edit stays open);
+  // 0 when no edit was open.
+  int OnConfirmButtonDown(ArchType arch, bool unused, double posPace, double degreePace);
+  void OnCancelButtonDown(ArchType arch);
+  void CancelNodeModify() {}
+  int UpdateNodePace(ArchType arch, int nodeIndex, bool uniform, double posPace, double degreePace);
+  void RemoveNodeFromTp(ArchType arch, int nodeIndex);
+  // A plan of the fixed sequence under the name set before; "" when nothing
+  // was made (both jaws, or no tooth moved).
+  std::string AutoGenerateNodes(ArchType arch, AutoTreatmentPlanType type);
+  // A plan from the start to the current placements of one jaw.
+  std::string CreateFinalStateTp(ArchType arch);
+  // The IPR block's automatic IPR of the jaw; whether it set any.
+  bool CallAutoIpr(ArchType arch);
+  int GetEditState() const { return m_editState; }
+  ArchType GetEditArch() const { return m_editArch; }
+  int GetEditNodeIndex() const { return m_editNodeIndex; }
+  int GetPreviousNodeIndex() const { return m_previousNodeIndex; }
+  const std::vector<ToothPaceInfo>& GetEditTeeth() const { return m_editTeeth; }
+  const std::map<ToothID, ToothPaceInfo>& GetPaceMap() const { return m_paceMap; }
+  bool GetIsApplyToAllTeeth() const { return m_isApplyToAllTeeth; }
+
   // ---- contact depths for the submission ----
   // Only empties the depths; the arguments have no further effect.
   void CalcPointsDeepthInfoForTreatment(ArchType arch, std::string upperFile, std::string lowerFile);
@@ -192,6 +242,38 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   void WirePlans();
   void ShowCapsOfJaw(ArchType arch);
   void ClearIprOfJaw(ArchType arch);
+
+  // ---- editing key stages ----
+  void AddToEditTeethList(ToothID tooth);
+  void SendEditChanged();
+  void UpdateToothPosPace(double pace);
+  void UpdateToothDegreePace(double pace);
+  int FinishEditNode(ArchType arch, int nodeIndex, bool uniform, double posPace, double degreePace);
+  // Regenerates, saves and shows the node's stage; returns that stage.
+  int ShowChangedNode(ArchType arch, int nodeIndex);
+  void TakeJawTransform(ArchType arch);
+  // The edit's node indices follow the shown stage of one jaw.
+  void FollowShownStage(ArchType arch, int step);
+  int UpdateNodeFromChangeStepNum(ArchType arch, double posPace, double degreePace);
+  void UpdatePreviousNodes(ArchType arch);
+  void AddNode(int arch);
+  void AddAutoNodes(ArchType arch, std::vector<NodeStru>& nodes);
+  void ShowPonticsOfJaw(ArchType arch, bool show);
+  bool VisibleArchAllows(ArchType arch) const;
+  // Names, saves and shows a jaw's plan whose nodes were just set.
+  std::string FinishWholePlan(ArchType arch, const std::string& name);
+  ArchType m_editArch = kNoArch;
+  int m_editNodeIndex = -1;
+  int m_previousNodeIndex = 0;
+  int m_currentStep[2] = {0, 0};
+  int m_totalNum = 0;
+  bool m_isShowingStage = false;
+  TreatmentPaceType m_paceType = TREATMENT_PACE_BY_VALUE;
+  bool m_isApplyToAllTeeth = false;
+  std::vector<ToothPaceInfo> m_editTeeth;
+  std::map<ToothID, ToothPaceInfo> m_paceMap;
+  TreatementRerferenceStepInfo m_referenceStepInfo;
+  std::unique_ptr<AutoTreatmentPlanGenerator> m_generator;
 
   std::unique_ptr<TreatmentPlanObject> m_plans[2];
   bool m_isNeedSave[2] = {false, false};

@@ -63,13 +63,32 @@ void TreatmentPlanFB::RecoveryStage(ArchType arch, int step, bool render) {
   for (ArchType jaw : {kUpperArch, kLowerArch}) {
     if (arch != kBothArch && arch != jaw) continue;
     std::vector<ToothID> teeth;
-    m_plans[jaw]->RecoveryStage(step, &teeth);
+    const int current = m_plans[jaw]->RecoveryStage(step, &teeth);
+    if (arch == kBothArch) {
+      m_currentStep[jaw] = current;
+    } else {
+      m_currentStep[jaw] = step;
+      FollowShownStage(jaw, step);
+    }
     shown.insert(shown.end(), teeth.begin(), teeth.end());
   }
   if (m_isShowPonticTeeth) LOG_INFO("pontics are not shown with a stage yet");
+  m_isShowingStage = true;
   if (m_functionBlockManager && !shown.empty()) m_functionBlockManager->OnTeethMove(shown);
+  m_isShowingStage = false;
+  m_editTeeth.clear();
   PushAndSaveState();
   if (render) Render();
+}
+
+void TreatmentPlanFB::FollowShownStage(ArchType arch, int step) {
+  const int node = IsNode(arch, step);
+  if (node >= 0) {
+    m_editNodeIndex = node;
+    m_previousNodeIndex = m_editState == 0 ? node : std::max(0, node - 1);
+  } else {
+    m_previousNodeIndex = m_plans[arch]->GetNodeIndexOfStep(step, true);
+  }
 }
 
 void TreatmentPlanFB::SetModelsToCertainStep(int step) {
