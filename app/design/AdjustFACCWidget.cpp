@@ -99,10 +99,11 @@ AdjustFACCWidget::~AdjustFACCWidget() {
 
 // The panel's frames top to bottom: title, picture and angle row, reset.
 void AdjustFACCWidget::BuildFrames() {
-  setObjectName("AdjustFACCWidgetClass");
+  if (objectName().isEmpty()) setObjectName("AdjustFACCWidgetClass");
   resize(302, 370);
+  // By class, not by name: the main window may rename the panel.
   setStyleSheet(
-      "QWidget#AdjustFACCWidgetClass{background-color:#2A3843;border:1px solid #303547;"
+      "AdjustFACCWidget{background-color:#2A3843;border:1px solid #303547;"
       "border-top-left-radius:10px;border-bottom-left-radius:10px;min-width:300px;}");
   setWindowTitle("AdjustFACCWidget");
   m_mainLayout = new QVBoxLayout(this);

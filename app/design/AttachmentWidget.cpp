@@ -38,8 +38,9 @@ AttachmentWidget::AttachmentWidget(QWidget* parent)
   m_tabs->addButton(m_manualTab);
   setAttribute(Qt::WA_StyledBackground);
   setObjectName("AttachmentWidget");
+  // By class, not by name: the main window renames the panel.
   setStyleSheet(
-      "QWidget#AttachmentWidget{background-color:#2A3843;border:1px solid #303547;border-top-left-radius:10px;"
+      "AttachmentWidget{background-color:#2A3843;border:1px solid #303547;border-top-left-radius:10px;"
       "border-bottom-left-radius:10px;min-width:220px;max-width:220px;}");
   BuildTabs();
   m_mainLayout->addLayout(m_tabRow);

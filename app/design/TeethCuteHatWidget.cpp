@@ -41,11 +41,12 @@ TeethCuteHatWidget::TeethCuteHatWidget(QWidget* parent) : QWidget(parent) {
 
 // Header with title and switch, a line, then the hint above the grid frame.
 void TeethCuteHatWidget::BuildForm() {
-  setObjectName("TeethCuteHatWidgetClass");
+  if (objectName().isEmpty()) setObjectName("TeethCuteHatWidgetClass");
   resize(204, 500);
   setMinimumSize(204, 500);
+  // By class, not by name: the main window renames the panel.
   setStyleSheet(
-      "QWidget#TeethCuteHatWidgetClass{background-color:#343F48;border-top-left-radius:10px;"
+      "TeethCuteHatWidget{background-color:#343F48;border-top-left-radius:10px;"
       "border-bottom-left-radius:10px;}");
   setWindowTitle("TeethCuteHatWidget");
   auto* main = new QVBoxLayout(this);

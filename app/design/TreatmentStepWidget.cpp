@@ -85,8 +85,9 @@ void TreatmentStepWidget::BuildForm() {
   setObjectName("TreatmentStepWidgetClass");
   resize(318, 122);
   setAttribute(Qt::WA_StyledBackground);
+  // By class, not by name: the main window renames the panel.
   setStyleSheet(
-      "QWidget#TreatmentStepWidgetClass{background-color:#343F48;border-top-left-radius:10px;"
+      "TreatmentStepWidget{background-color:#343F48;border-top-left-radius:10px;"
       "border-bottom-right-radius:10px;}");
   m_mainLayout = new QVBoxLayout(this);
   m_mainLayout->setObjectName("mainLayout");

@@ -287,6 +287,7 @@ TEST_P(AttachmentScreenshotTest, BothPages) {
   QWidget view;
   Backdrop(view);
   auto* panel = new AttachmentWidget(&view);
+  panel->setObjectName("mAttachmentWidget");  // as the main window names it
   panel->move(20, 20);
   view.resize(panel->width() + 40, 700);
   view.show();

@@ -165,6 +165,7 @@ TEST_P(EruptionCapTest, ScreenshotWithTwoCaps) {
   QWidget view;
   Backdrop(view);
   auto* panel = new TeethCuteHatWidget(&view);
+  panel->setObjectName("mTeethCuteHatWidget");  // as the main window names it
   panel->UpdateCuteHatButtons();
   panel->move(20, 20);
   view.resize(panel->width() + 40, panel->height() + 40);

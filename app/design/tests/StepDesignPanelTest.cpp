@@ -397,6 +397,7 @@ TEST_P(StagingTest, ScreenshotsInBothPaceModes) {
   QWidget view;
   Backdrop(view);
   auto* panel = new TreatmentStepWidget(&view);
+  panel->setObjectName("mTreatmentStepWidget");  // as the main window names it
   SingleToothMoveInfo& final = mouth->GetFinalMoveInfoRef(FDIToToothID(21));
   final.mesioDistal = "3.90";
   final.labialLingual = final.extrusionIntrusion = final.rotation = final.torque = final.tip = "0.00";
