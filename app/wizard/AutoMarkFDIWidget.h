@@ -1,19 +1,31 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
-#include "WorkbenchLog.h"
 
-// Automatic tooth-numbering panel.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
+class BorderTextButton;
+class PlainTextEdit;
+class QLabel;
+
+// Numbering panel shown first in a jaw's numbering step: the numbers come
+// from the seeds already placed; the button leads to marking by hand.
 class AutoMarkFDIWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit AutoMarkFDIWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void SetIsUpper(bool isUpper) { qCInfo(lcPlaceholder, "AutoMarkFDIWidget::SetIsUpper does nothing yet"); }
+  explicit AutoMarkFDIWidget(QWidget* parent = nullptr);
+
+  void SetIsUpper(bool isUpper) { m_isUpper = isUpper; }
+  bool GetIsUpper() const { return m_isUpper; }
 
  signals:
   void ShowManualMarkFDIWidget(bool show, bool isUpper);
+
+ private slots:
+  void ClickBtnManualMark();
+
+ private:
+  bool m_isUpper = true;
+  QLabel* m_title = nullptr;
+  PlainTextEdit* m_text = nullptr;
+  BorderTextButton* m_btnManualMark = nullptr;
 };

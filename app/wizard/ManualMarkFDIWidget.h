@@ -2,19 +2,42 @@
 
 #include <QString>
 #include <QWidget>
-#include "WorkbenchLog.h"
 
-// Manual tooth-numbering panel.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
+class BorderTextButton;
+class FunctionBlockManager;
+class GrayTextButton;
+class OperateVideoWidget;
+class PlainTextEdit;
+class QLabel;
+
+// Numbering by hand: the teeth are clicked one by one in the 3-D view; the
+// panel clears every seed of the jaw or goes back to the automatic panel.
 class ManualMarkFDIWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ManualMarkFDIWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void SetIsUpper(bool isUpper) { qCInfo(lcPlaceholder, "ManualMarkFDIWidget::SetIsUpper does nothing yet"); }
+  // The blocks are looked up at each clear; null means the process's manager.
+  explicit ManualMarkFDIWidget(QWidget* parent = nullptr, FunctionBlockManager* blocks = nullptr);
+
+  // The jaw, and the instruction in its direction.
+  void SetIsUpper(bool isUpper);
+  bool GetIsUpper() const { return m_isUpper; }
 
  signals:
   void ShowAutoMarkFDIWidget(bool show, bool isUpper);
   void triggerOnOperateVideoPlay(QString playFileName);
+
+ private slots:
+  void ClickBtnClear();
+  void ClickBtnQuitMark();
+  void onPlayVideoLinkClicked();
+
+ private:
+  FunctionBlockManager* m_blocks;
+  bool m_isUpper = true;
+  QLabel* m_title = nullptr;
+  PlainTextEdit* m_text = nullptr;
+  OperateVideoWidget* m_videoLink = nullptr;
+  BorderTextButton* m_btnClear = nullptr;
+  GrayTextButton* m_btnQuitMark = nullptr;
 };

@@ -2,17 +2,25 @@
 
 #include <QString>
 #include <QWidget>
-#include "WorkbenchLog.h"
 
-// Bracket-removal panel of the trimming step.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
+class OperateVideoWidget;
+class PlainTextEdit;
+
+// Side panel of the tool that removes brackets: instructions only; the
+// circling and removing happen in the 3-D view.
 class RemoveBracketWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit RemoveBracketWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+  explicit RemoveBracketWidget(QWidget* parent = nullptr);
 
  signals:
   void triggerOnOperateVideoPlay(QString playFileName);
+
+ private slots:
+  void onPlayVideoLinkClicked();
+
+ private:
+  OperateVideoWidget* m_videoLink = nullptr;
+  PlainTextEdit* m_describe = nullptr;
 };

@@ -62,10 +62,10 @@ void WizardPanelHost::CreatePanels() {
   m_removeBracket = new RemoveBracketWidget(view);
   m_removeAttach = new RemoveAttachWidget(view);
   m_autoMarkFdi = new AutoMarkFDIWidget(view);
-  m_manualMarkFdi = new ManualMarkFDIWidget(view);
-  m_cutTooth = new CutToothWidget(view);
+  m_manualMarkFdi = new ManualMarkFDIWidget(view, m_context.blocks);
+  m_cutTooth = new CutToothWidget(view, m_context.blocks);
   m_generateToothRoot = new GenerateToothRootWidget(view);
-  m_finishSplitting = new FinishSplittingToothWidget(view);
+  m_finishSplitting = new FinishSplittingToothWidget(view, m_context.blocks);
   m_navigate = new NavigateWidget(view);
   m_patientInfoSmall = new PatientInfoSmallWidget(view);
   m_moveTooth = new MoveToothWidget(view);

@@ -57,6 +57,16 @@ class WizardPanelHost : public QObject {
   MoveToothWidget* MoveTooth() const { return m_moveTooth; }
   NavigateWidget* Navigate() const { return m_navigate; }
   FinishSplittingToothWidget* FinishSplitting() const { return m_finishSplitting; }
+  TrimModelToolbarWidget* TrimToolbar() const { return m_trimToolbar; }
+  TrimModelWidget* TrimModel() const { return m_trimModel; }
+  GrindGumWidget* GrindGum() const { return m_grindGum; }
+  FillHoleWidget* FillHole() const { return m_fillHole; }
+  RemoveBracketWidget* RemoveBracket() const { return m_removeBracket; }
+  RemoveAttachWidget* RemoveAttach() const { return m_removeAttach; }
+  AutoMarkFDIWidget* AutoMarkFdi() const { return m_autoMarkFdi; }
+  ManualMarkFDIWidget* ManualMarkFdi() const { return m_manualMarkFdi; }
+  CutToothWidget* CutTooth() const { return m_cutTooth; }
+  GenerateToothRootWidget* GenerateToothRoot() const { return m_generateToothRoot; }
   // The trimming panels of which only one shows at a time, in order.
   QList<QWidget*> ExclusivePanels() const { return *m_exclusive; }
 
