@@ -1,5 +1,7 @@
 #include "korvel/CTransformAssistant.h"
 
+#include <cmath>
+
 #include <Eigen/Geometry>
 #include <vtkMatrix4x4.h>
 
@@ -87,4 +89,28 @@ bool CTransformAssistant::ReadTransFromFile(std::istream& in, vtkTransform* tran
     trans->Update();
   }
   return true;
+}
+
+void CTransformAssistant::CalcArchTransForOcclusalRelationship(double horizontal, double vertical, bool upperFixed,
+                                                               bool lowerFixed, double upperValue, double lowerValue,
+                                                               vtkTransform* upper, vtkTransform* lower) {
+  if (!upper || !lower) return;
+  double shift[2][3] = {{0, 0, upperFixed ? 0.0 : upperValue}, {0, 0, lowerFixed ? 0.0 : lowerValue}};
+  if (std::isfinite(horizontal) && std::isfinite(vertical) && !(upperFixed && lowerFixed)) {
+    const double dh = kIncisalTarget - (horizontal + shift[0][2] - shift[1][2]);
+    const double dv = kIncisalTarget - vertical;
+    const double upperShare = upperFixed ? 0.0 : (lowerFixed ? 1.0 : 0.5);
+    const double lowerShare = 1.0 - upperShare;
+    shift[0][1] -= dv * upperShare;
+    shift[0][2] += dh * upperShare;
+    shift[1][1] += dv * lowerShare;
+    shift[1][2] -= dh * lowerShare;
+  }
+  vtkTransform* out[2] = {upper, lower};
+  for (int jaw = 0; jaw < 2; ++jaw) {
+    out[jaw]->PostMultiply();
+    out[jaw]->Identity();
+    out[jaw]->Translate(shift[jaw]);
+    out[jaw]->Update();
+  }
 }

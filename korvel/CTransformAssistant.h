@@ -35,6 +35,21 @@ class KORVEL_API CTransformAssistant {
   static vtkSmartPointer<vtkTransform> CreatePoseTransfrom(CVector3d fromOrigin, CVector3d fromX, CVector3d fromY,
                                                            CVector3d toOrigin, CVector3d toX, CVector3d toY);
 
+  // The two jaw transforms (reset to translations) that restore the
+  // upper/lower relationship after an alignment:
+  // - each free jaw (no fixed tooth) is shifted along z by its own value,
+  //   the mean mesio-distal drift of its end teeth, so its front follows them;
+  // - then the incisal part brings the overjet (horizontal, upper z minus
+  //   lower z, after the shifts above) and the overbite (vertical, lower y
+  //   minus upper y) to kIncisalTarget each: half by each jaw (upper moves
+  //   by (0, -dv, +dh), lower by (0, +dv, -dh)), all by the free jaw when the
+  //   other holds a fixed tooth, none when both do or when either incisal
+  //   value is not finite (missing).
+  static constexpr double kIncisalTarget = 2.0;
+  static void CalcArchTransForOcclusalRelationship(double horizontal, double vertical, bool upperFixed, bool lowerFixed,
+                                                   double upperValue, double lowerValue, vtkTransform* upper,
+                                                   vtkTransform* lower);
+
   // The transform's 4x4 matrix (as last updated), row by row, as 16
   // little-endian doubles: exactly 128 bytes.
   static void WriteTransToFile(std::ostream& out, vtkTransform* trans);

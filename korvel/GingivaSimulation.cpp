@@ -5,13 +5,20 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <list>
 #include <vector>
 
+#include <CGAL/Boolean_set_operations_2.h>
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_2.h>
+#include <CGAL/Polygon_set_2.h>
+#include <CGAL/Polygon_with_holes_2.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/convex_hull_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <vtkCellArray.h>
 #include <vtkMatrix4x4.h>
@@ -21,6 +28,7 @@
 namespace {
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using EK = CGAL::Exact_predicates_exact_constructions_kernel;  // the margin's union
 struct PointIndex {
   int value = 0;  // 1 + the point's index; 0 for a point the triangulation made
 };
@@ -259,9 +267,9 @@ bool GingivaSimulation::Build() {
   meanHeight /= static_cast<double>(lineCount);
   const double baseHeight = meanHeight - kBaseDepth;
 
-  // Each tooth's own directions seen along the axis: t along the arch (in
-  // the order of the teeth), n towards the lips. The margin near a tooth
-  // comes from that tooth alone, so a move reshapes only the gum around it.
+  // Each tooth's directions seen along the axis: t along the arch, from the
+  // neighbours' centres (a mesial axis found on a round molar may point far
+  // off the arch), n towards the lips.
   auto unit2 = [](P2 p) {
     const double l = std::hypot(p.x, p.y);
     return l > 0 ? P2{p.x / l, p.y / l} : P2{1, 0};
@@ -269,53 +277,72 @@ bool GingivaSimulation::Build() {
   std::vector<P2> along(teeth.size()), facial(teeth.size());
   for (std::size_t k = 0; k < teeth.size(); ++k) {
     P2 t = unit2(to2(teeth[k].mesial));
-    const P2& from = teeth[k == 0 ? 0 : k - 1].centre;
-    const P2& to = teeth[std::min(k + 1, teeth.size() - 1)].centre;
-    if (teeth.size() > 1 && (to.x - from.x) * t.x + (to.y - from.y) * t.y < 0) t = {-t.x, -t.y};
+    if (teeth.size() > 1) {
+      const P2& from = teeth[k == 0 ? 0 : k - 1].centre;
+      const P2& to = teeth[std::min(k + 1, teeth.size() - 1)].centre;
+      t = unit2(P2{to.x - from.x, to.y - from.y});
+    }
     P2 n{-t.y, t.x};
     const P2 f = to2(teeth[k].facial);
     if (n.x * f.x + n.y * f.y < 0) n = {-n.x, -n.y};
     along[k] = t;
     facial[k] = n;
   }
-  auto reach = [&](const ToothLine& t, const P2& dir) {
-    double r = 0.0;
-    for (const P2& p : t.line) r = std::max(r, (p.x - t.centre.x) * dir.x + (p.y - t.centre.y) * dir.y);
-    return r;
-  };
-  auto at = [](const P2& c, const P2& t, double st, const P2& n, double sn) {
-    return P2{c.x + t.x * st + n.x * sn, c.y + t.y * st + n.y * sn};
-  };
 
-  // The margin: three points labially per tooth, one lingually (the
-  // lingual side is the inner, shorter one), a corner beyond each end.
-  std::vector<P2> outer;
-  std::vector<double> outerH;
+  // The margin: the outline of the lines widened by the band, taken as the
+  // union of the hulls of each two neighbours' lines widened by an octagon
+  // round every point. Every line point is at least the band's width inside
+  // it, so the margin crosses no line whatever the teeth's axes say.
   const std::size_t last = teeth.size() - 1;
-  for (std::size_t k = 0; k < teeth.size(); ++k) {
-    const ToothLine& t = teeth[k];
-    const P2 n = facial[k], tm = along[k];
-    const double wl = reach(t, n) + kMargin;
-    const double back = reach(t, P2{-tm.x, -tm.y}), ahead = reach(t, tm);
-    const double h = t.meanHeight - kMarginDrop;
-    if (k == 0) outer.push_back(at(t.centre, tm, -(back + kMargin), n, wl)), outerH.push_back(h);
-    outer.push_back(at(t.centre, tm, -back, n, wl)), outerH.push_back(h);
-    outer.push_back(at(t.centre, tm, 0.0, n, wl)), outerH.push_back(h);
-    outer.push_back(at(t.centre, tm, ahead, n, wl)), outerH.push_back(h);
-    if (k == last) outer.push_back(at(t.centre, tm, ahead + kMargin, n, wl)), outerH.push_back(h);
+  std::vector<P2> octagon;
+  const double corner = kMargin / std::cos(M_PI / 8);
+  for (int i = 0; i < 8; ++i) octagon.push_back({corner * std::cos(M_PI / 4 * i), corner * std::sin(M_PI / 4 * i)});
+  std::vector<CGAL::Polygon_2<EK>> hulls;
+  for (std::size_t k = 0; k + (teeth.size() > 1 ? 1 : 0) < teeth.size(); ++k) {
+    // The hull of the widened points is the widened hull of the points.
+    std::vector<K::Point_2> lines, corners, widened, hull;
+    for (std::size_t o = k; o <= std::min(k + 1, last); ++o)
+      for (const P2& p : teeth[o].line) lines.emplace_back(p.x, p.y);
+    CGAL::convex_hull_2(lines.begin(), lines.end(), std::back_inserter(corners));
+    for (const K::Point_2& p : corners)
+      for (const P2& d : octagon) widened.emplace_back(p.x() + d.x, p.y() + d.y);
+    // The hull's corners are input points: found inexactly, joined exactly.
+    CGAL::convex_hull_2(widened.begin(), widened.end(), std::back_inserter(hull));
+    if (hull.size() < 3) return false;
+    CGAL::Polygon_2<EK> piece;
+    for (const K::Point_2& p : hull) piece.push_back(EK::Point_2(p.x(), p.y()));
+    hulls.push_back(piece);
   }
-  for (std::size_t k = teeth.size(); k-- > 0;) {
-    const ToothLine& t = teeth[k];
-    const P2 n = facial[k], tm = along[k];
-    const double wg = reach(t, P2{-n.x, -n.y}) + kMargin;
-    const double h = t.meanHeight - kMarginDrop;
-    if (k == last) outer.push_back(at(t.centre, tm, reach(t, tm) + kMargin, n, -wg)), outerH.push_back(h);
-    outer.push_back(at(t.centre, tm, 0.0, n, -wg)), outerH.push_back(h);
-    if (k == 0) outer.push_back(at(t.centre, tm, -(reach(t, P2{-tm.x, -tm.y}) + kMargin), n, -wg)), outerH.push_back(h);
+  CGAL::Polygon_set_2<EK> band;
+  band.join(hulls.begin(), hulls.end());
+  std::vector<CGAL::Polygon_with_holes_2<EK>> pieces;
+  band.polygons_with_holes(std::back_inserter(pieces));
+  if (pieces.size() != 1 || pieces[0].is_unbounded()) return false;
+  std::vector<P2> outer;
+  for (const EK::Point_2& p : pieces[0].outer_boundary().container()) {
+    const P2 q{CGAL::to_double(p.x()), CGAL::to_double(p.y())};
+    if (outer.empty() || Dist(q, outer.back()) > 1e-3) outer.push_back(q);
   }
-  if (SignedArea(outer) < 0) {
-    std::reverse(outer.begin(), outer.end());
-    std::reverse(outerH.begin(), outerH.end());
+  while (outer.size() > 1 && Dist(outer.front(), outer.back()) <= 1e-3) outer.pop_back();
+  if (outer.size() < 3) return false;
+  if (SignedArea(outer) < 0) std::reverse(outer.begin(), outer.end());
+  // Its height follows the nearest teeth, blended over a few millimetres so
+  // that it has no steps between teeth of different heights.
+  constexpr double kBlend = 3.0;
+  std::vector<double> outerH;
+  for (const P2& p : outer) {
+    std::vector<double> d(teeth.size(), std::numeric_limits<double>::infinity());
+    for (std::size_t k = 0; k < teeth.size(); ++k) {
+      for (const P2& q : teeth[k].line) d[k] = std::min(d[k], (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+      d[k] = std::sqrt(d[k]);
+    }
+    const double nearest = *std::min_element(d.begin(), d.end());
+    double sum = 0.0, weights = 0.0;
+    for (std::size_t k = 0; k < teeth.size(); ++k) {
+      const double w = std::pow(std::max(0.0, 1.0 - (d[k] - nearest) / kBlend), 2);
+      sum += w * teeth[k].meanHeight, weights += w;
+    }
+    outerH.push_back(sum / weights - kMarginDrop);
   }
 
   // All points of the top: the margin first, then each tooth's line.

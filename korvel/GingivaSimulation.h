@@ -18,15 +18,16 @@
 // height field over that band, reaching up to each tooth's gingiva line 1
 // (the tooth's gum-creation loop in world terms, 0.5 apically and 0.3
 // outwards, held back where a neighbour is close or overlaps) and down to its
-// margin (line 2) 1.5 lower; the gaps between neighbours are bridged by the
-// triangulation and each tooth's socket is closed at its line. Walls run from
-// the margin to the base line, 10 below the mean gingiva line, and a flat
-// bottom closes the gum. The result is closed, manifold and free of
-// self-intersections as long as each loop is convex enough to stay simple
-// when held back; otherwise (a line that folds) Run fails. Each tooth shapes only the gum
-// within a few millimetres of it, except the base height (a mean). One
-// instance per run; it reads the environment's meshes and writes only its own
-// outputs, so two jaws may run at once.
+// margin (line 2), the outline of the lines widened by 2 and 1.5 lower; the
+// gaps between neighbours are bridged by the triangulation and each tooth's
+// socket is closed at its line. Walls run from the margin to the base line,
+// 10 below the mean gingiva line, and a flat bottom closes the gum. The
+// result is closed, manifold and free of self-intersections as long as each
+// loop is convex enough to stay simple when held back; otherwise (a line
+// that folds) Run fails. A mesial axis counts only for a tooth alone.
+// Each tooth shapes only the gum within a few millimetres of it, except the
+// base height (a mean). One instance per run; it reads the environment's
+// meshes and writes only its own outputs, so two jaws may run at once.
 class KORVEL_API GingivaSimulation {
  public:
   explicit GingivaSimulation(int arch);

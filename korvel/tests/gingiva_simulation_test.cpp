@@ -1,12 +1,16 @@
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <vtkCellLocator.h>
+#include <vtkPoints.h>
 #include <vtkTransform.h>
 
 #include "korvel/CPolydataMethods.h"
 #include "korvel/GingivaSimulation.h"
+#include "tests/support/FusedJaw.h"
 #include "tests/support/SyntheticCutCrowns.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
@@ -46,6 +50,47 @@ vtkSmartPointer<vtkPolyData> Gum(int arch, GumCreationEnvironment env) {
   sim.SetGumCreationEnvironment(&env);
   EXPECT_TRUE(sim.Run());
   return sim.GetOutputPolyData(false);
+}
+
+// The fused jaw's true borders as the gum loops, in jaw terms. The features
+// step finds a round molar's mesial axis far off the arch: each molar's axis
+// is turned by the given angle about the occlusal axis.
+GumCreationEnvironment EnvironmentOf(const molvra::test::FusedJaw& jaw, int arch, double molarTurnDegrees) {
+  GumCreationEnvironment env;
+  const CVector3d occlusal(0, arch == 0 ? -1 : 1, 0);
+  CVector3d middle;
+  for (const auto& tooth : jaw.teeth) middle += tooth.centre / static_cast<double>(jaw.teeth.size());
+  for (std::size_t k = 0; k < jaw.teeth.size(); ++k) {
+    const auto& tooth = jaw.teeth[k];
+    const int id = tooth.id;
+    const CVector3d from = jaw.teeth[k == 0 ? 0 : k - 1].centre;
+    const CVector3d to = jaw.teeth[std::min(k + 1, jaw.teeth.size() - 1)].centre;
+    CVector3d along = to - from;
+    along[1] = 0;
+    along.Unit();
+    const int inJaw = (id - 1) % 16;
+    if (inJaw < 3 || inJaw > 12) {
+      const double a = molarTurnDegrees * M_PI / 180;
+      along = CVector3d(along[0] * std::cos(a) - along[2] * std::sin(a), 0,
+                        along[0] * std::sin(a) + along[2] * std::cos(a));
+    }
+    CVector3d facial = along.CrossVector(occlusal).UnitVector();
+    CVector3d outwards = tooth.centre - middle;
+    if (facial.DotVector(outwards) < 0) facial = facial * -1.0;
+    auto loop = vtkSmartPointer<vtkPolyData>::New();
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    for (const CVector3d& p : tooth.border) points->InsertNextPoint(p.Data());
+    loop->SetPoints(points);
+    env.m_ToothIDs.push_back(id);
+    env.m_ToothTransform[id] = vtkSmartPointer<vtkTransform>::New();
+    env.m_GumCreationPolyData[id] = loop;
+    env.m_Origin[id] = tooth.centre;
+    env.m_Axis1[id] = along;
+    env.m_Axis2[id] = facial;
+    env.m_Axis3[id] = occlusal;
+    env.m_FeatureDistance[id] = -1;
+  }
+  return env;
 }
 
 }  // namespace
@@ -166,4 +211,61 @@ TEST(GingivaSimulationTest, StackedTeethOrNoTeethGiveNoGum) {
   ASSERT_TRUE(sim.Run());
   ASSERT_NE(sim.GetUndercutsPd(), nullptr);
   EXPECT_GT(sim.GetUndercutsPd()->GetNumberOfPolys(), 0);
+}
+
+// The scans with crowns fused into the gum, whatever their molars' mesial
+// axes say: a closed gum for both jaws of every variant.
+TEST(GingivaSimulationTest, FusedJawsGetAClosedGumWhateverTheMolarAxes) {
+  struct Variant {
+    const char* name;
+    molvra::test::FusedJawOptions options;
+  };
+  std::vector<Variant> variants{{"plain", {}}, {"third molars", {}}, {"tight contacts", {}}, {"tooth missing", {}}};
+  variants[1].options.thirdMolars = true;
+  variants[2].options.tightContacts = true;
+  variants[3].options.missingTooth = 4;
+  for (Variant& variant : variants)
+    for (int arch : {0, 1}) {
+      variant.options.arch = arch;
+      variant.options.triangles = 30000;
+      if (variant.options.missingTooth) variant.options.missingTooth = arch == 0 ? 4 : 20;
+      const molvra::test::FusedJaw jaw = molvra::test::MakeFusedJaw(variant.options);
+      const CVector3d occlusal(0, arch == 0 ? -1 : 1, 0);
+      for (double turn : {0.0, 40.0, -40.0}) {
+        SCOPED_TRACE(std::string(variant.name) + (arch == 0 ? " upper, turn " : " lower, turn ") +
+                     std::to_string(turn));
+        GumCreationEnvironment env = EnvironmentOf(jaw, arch, turn);
+        GingivaSimulation sim(arch);
+        sim.SetGumCreationEnvironment(&env);
+        ASSERT_TRUE(sim.Run());
+        vtkPolyData* gum = sim.GetOutputPolyData(false);
+        EXPECT_GE(gum->GetNumberOfPoints(), 50);
+        EXPECT_EQ(molvra::test::CountBoundaryEdges(gum), 0);
+        EXPECT_TRUE(molvra::test::IsOrientedManifold(gum));
+        EXPECT_GT(molvra::test::SignedVolume(gum), 0.0);
+        EXPECT_FALSE(molvra::test::HasSelfIntersections(gum));
+        // The margin follows the crowns: none of it farther than the band
+        // (and its corners) from every border; no gum point above the crowns.
+        double farthest = 0.0, highest = -1e300, crownTop = -1e300;
+        vtkPolyData* margin = sim.GetGingivaLine2PolyData();
+        ASSERT_GT(margin->GetNumberOfPoints(), 8);
+        for (vtkIdType i = 0; i < margin->GetNumberOfPoints(); ++i) {
+          const CVector3d p(margin->GetPoint(i));
+          double nearest = 1e300;
+          for (const auto& tooth : jaw.teeth)
+            for (std::size_t b = 0; b < tooth.border.size(); b += 4) {
+              CVector3d d = p - tooth.border[b];
+              d[1] = 0;
+              nearest = std::min(nearest, d.Length());
+            }
+          farthest = std::max(farthest, nearest);
+        }
+        for (vtkIdType i = 0; i < gum->GetNumberOfPoints(); ++i)
+          highest = std::max(highest, CVector3d(gum->GetPoint(i)).DotVector(occlusal));
+        for (const auto& tooth : jaw.teeth)
+          for (const CVector3d& b : tooth.border) crownTop = std::max(crownTop, b.DotVector(occlusal));
+        EXPECT_LT(farthest, 3.5);
+        EXPECT_LT(highest, crownTop);
+      }
+    }
 }

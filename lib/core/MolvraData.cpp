@@ -118,6 +118,8 @@ bool MolvraData::LoadData() {
   if (!m_ponticTeethObjects[0]) m_ponticTeethObjects[0] = std::make_unique<PonticTeethObject>(this, kUpperArch);
   if (!m_ponticTeethObjects[1]) m_ponticTeethObjects[1] = std::make_unique<PonticTeethObject>(this, kLowerArch);
   if (!m_alignTeethObject) m_alignTeethObject = std::make_unique<AlignTeethObject>(this);
+  // Targets, contacts and planes belong to the case they were made for.
+  m_alignTeethObject->ResetForCase();
   m_ponticTeethObjects[0]->LoadStandardTeethFeatures();
   m_ponticTeethObjects[1]->LoadStandardTeethFeatures();
   if (!m_sproutHatObject) m_sproutHatObject = std::make_unique<SproutHatObject>(this);
@@ -125,6 +127,7 @@ bool MolvraData::LoadData() {
 }
 
 void MolvraData::CloseData() {
+  if (m_alignTeethObject) m_alignTeethObject->ResetForCase();
   if (m_mouthObject) {
     m_mouthObject->Clear();
     m_mouthObject.reset();

@@ -269,6 +269,8 @@ void RepairModelFB::OnFBClose() {
     mesh->GetCellData()->SetScalars(nullptr);
     mesh->GetPointData()->SetScalars(nullptr);
     mesh->Modified();
+    // The trimmed jaw as handed on: what coming back to this step restores.
+    m_resetPolyData[Jaw(jaw)]->DeepCopy(mesh);
   }
   m_isScanSaved = SaveDataToFile();
 }

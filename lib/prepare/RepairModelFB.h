@@ -71,8 +71,8 @@ class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
   virtual void AutoFillHole();
   // The next close writes the scans.
   void SetIsPressNext() { m_isPressNext = true; }
-  // Gives each jaw its reset copy when that holds points (nothing fills
-  // the copies yet, so this changes nothing).
+  // Gives each jaw its reset copy when that holds points: the jaw as the
+  // last close after next handed it on (emptied at exit).
   void ResetArchPd();
   void UnDo() { PopModelInfoFromUndoStack(); }
   void ReDo() { PopModelInfoFromRedoStack(); }

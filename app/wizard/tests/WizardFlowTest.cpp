@@ -13,7 +13,9 @@
 #include <vtkActor.h>
 #include <vtkCellLocator.h>
 #include <vtkCamera.h>
+#include <vtkProperty.h>
 #include <vtkRenderer.h>
+#include <vtkSphereSource.h>
 #include <vtkTexture.h>
 
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "anatomy/ToothFeaturesFB.h"
 #include "MainWindow.h"
 #include "core/FunctionBlockManager.h"
+#include "tests/support/CtmFile.h"
 #include "tests/support/TestOutput.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
@@ -84,6 +87,19 @@ CVector3d ShiftToCase(ArchType arch, const molvra::test::FusedJaw& truth) {
 // Where each proposed seed lies: the crown under it and its distance to that
 // crown's middle. The case's jaw keeps the generator's cells in order, so a
 // cell's label and place carry over whatever frame the case is in.
+// An oblique camera that no viewpoint of the program gives.
+void TurnCamera() {
+  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
+  camera->Azimuth(37);
+  camera->Elevation(23);
+  camera->OrthogonalizeViewUp();
+}
+
+CVector3d CameraDirection() {
+  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
+  return (CVector3d(camera->GetFocalPoint()) - CVector3d(camera->GetPosition())).UnitVector();
+}
+
 int PrintProposal(ArchType arch, const molvra::test::FusedJaw& truth) {
   SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
   vtkPolyData* jaw =
@@ -176,8 +192,26 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
   WalkForward({4, 5, 6, 7, 8}, View, next);
   ASSERT_FALSE(HasFatalFailure());
   RemarkSeeds(kLowerArch, truth[1]);
-  WalkForward({9, 10, 11, 12, 13, 14}, View, next);
+  WalkForward({9, 10, 11, 12}, View, next);
   ASSERT_FALSE(HasFatalFailure());
+  // Leaving the lower root step: the AI block, both jaws shown, the front view.
+  EXPECT_EQ(Data()->GetVisibleArch(), kLowerArch);
+  EXPECT_FALSE(IsOpen(FB_AI_PROCESS));
+  TurnCamera();
+  Next();
+  ASSERT_EQ(View(), 13);
+  EXPECT_EQ(Step(), 15);
+  EXPECT_TRUE(IsOpen(FB_AI_PROCESS));
+  EXPECT_EQ(Data()->GetVisibleArch(), kBothArch);
+  for (ToothID id : {8, 24}) EXPECT_TRUE(Data()->GetToothActor(id)->GetVisibility()) << id;
+  const CVector3d front = CameraDirection();
+  auto* viewpoint =
+      dynamic_cast<ViewpointControlFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_VIEWPOINT_CONTROL));
+  ASSERT_NE(viewpoint, nullptr);
+  viewpoint->DisplayFrontViewpoint();
+  EXPECT_LT((CameraDirection() - front).Length(), 1e-9);
+  Next();
+  ASSERT_EQ(View(), 14);
   EXPECT_EQ(Step(), 16);
   int teeth = 0, shaded = 0, framed = 0;
   for (ToothID id = 1; id <= 32; ++id) {
@@ -187,12 +221,11 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
     if (vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id)) shaded += actor->GetTexture() != nullptr;
   }
   std::cout << teeth << " teeth, " << shaded << " shaded" << std::endl;
-  // The gum simulation of these scans makes no gum (the last molar's gingiva
-  // line crosses the margin round it), so whether the initial gum files
-  // exist is only reported here.
-  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
-    std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
-              << " written" << std::endl;
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"}) {
+    int vertices = 0, triangles = 0;
+    EXPECT_TRUE(molvra::test::ReadCtmCounts(folder + "/UserDataInfo/" + name, vertices, triangles)) << name;
+    EXPECT_GE(vertices, 50) << name;
+  }
   for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
     EXPECT_TRUE(IsOpen(type)) << type;
   EXPECT_FALSE(BarShown());
@@ -238,10 +271,13 @@ TEST_F(WizardFlowTest, DemoScansCaseWithProposedSeedsFromOrientationToDesign) {
   for (ToothID id = 2; id <= 31; ++id)
     if (id != 16 && id != 17 && !Data()->GetMouthObject()->GetToothObject(id)) missing.push_back(id);
   EXPECT_TRUE(missing.empty()) << missing.size() << " crowns not cut, the first " << ToothIDToFDI(missing[0]);
-  // No gum is made for these jaws yet either (see above): only reported.
-  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
-    std::cout << name << (QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/" + name)) ? "" : " not")
-              << " written" << std::endl;
+  // Both jaws' gums are made and written, and read back whole.
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"}) {
+    int vertices = 0, triangles = 0;
+    EXPECT_TRUE(molvra::test::ReadCtmCounts(folder + "/UserDataInfo/" + name, vertices, triangles)) << name;
+    EXPECT_GE(vertices, 50) << name;
+    EXPECT_GT(triangles, 0) << name;
+  }
   for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
     EXPECT_TRUE(IsOpen(type)) << type;
 }
@@ -283,10 +319,29 @@ TEST_F(WizardFlowTest, BackToTrimmingProposesNothing) {
   Next();
   ASSERT_EQ(View(), 3);
   EXPECT_EQ(DetectionPosts(Server()), before + 2);
+  // A later step changes the jaws; back on the trimming step they are again
+  // what trimming handed on.
+  ArchObject* jaws[2] = {Data()->GetMouthObject()->GetArchObject(kUpperArch),
+                         Data()->GetMouthObject()->GetArchObject(kLowerArch)};
+  vtkIdType trimmed[2];
+  double bounds[2][6];
+  for (int j : {0, 1}) {
+    trimmed[j] = jaws[j]->GetArchPolyData()->GetNumberOfPoints();
+    jaws[j]->GetArchPolyData()->GetBounds(bounds[j]);
+    auto sphere = vtkSmartPointer<vtkSphereSource>::New();
+    sphere->Update();
+    jaws[j]->SetArchPolyData(sphere->GetOutput());
+  }
   Prev();
   EXPECT_EQ(View(), 2);
   EXPECT_EQ(Step(), 2);
   EXPECT_EQ(DetectionPosts(Server()), before + 2);
+  for (int j : {0, 1}) {
+    EXPECT_EQ(jaws[j]->GetArchPolyData()->GetNumberOfPoints(), trimmed[j]) << j;
+    double now[6];
+    jaws[j]->GetArchPolyData()->GetBounds(now);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(now[k], bounds[j][k], 1e-9) << j;
+  }
   Next();
   EXPECT_EQ(View(), 3);
 }
@@ -372,10 +427,22 @@ TEST_F(WizardFlowTest, LowerOnlyFusedCaseRefusesUnfinishedSeedsThenFinishes) {
       n += request.value("path").toString().endsWith("getCaseStatus/FL");
     return n;
   }();
+  ToothObject* implant = Data()->GetMouthObject()->GetToothObject(24);
+  ASSERT_NE(implant, nullptr);
+  implant->SetToothType(TOOTH_TYPE_IMPLANT);
   Next();
   ASSERT_EQ(View(), 14);
   EXPECT_EQ(Step(), 16);
+  // Grey over the shading that the design stage put on every tooth.
+  double grey[3], shaded[3];
+  Data()->GetToothActor(24)->GetProperty()->GetColor(grey);
+  Data()->GetToothActor(25)->GetProperty()->GetColor(shaded);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(grey[k], 200.0 / 255.0, 1e-9) << k;
+  EXPECT_GT(shaded[0], 0.95);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder + "/UserDataInfo/Initial_upper_gum.ctm")));
+  int vertices = 0, triangles = 0;
+  EXPECT_TRUE(molvra::test::ReadCtmCounts(folder + "/UserDataInfo/Initial_lower_gum.ctm", vertices, triangles));
+  EXPECT_GE(vertices, 50);
   for (FunctionBlockType type : {FB_MOVE_TOOTH, FB_GINGIVA, FB_TOOTH_NUMBER, FB_CALCULATION, FB_AI_PROCESS})
     EXPECT_TRUE(IsOpen(type)) << type;
   EXPECT_FALSE(IsOpen(FB_VIRTUAL_ROOT));
@@ -423,19 +490,6 @@ TEST_F(WizardFlowTest, UpperOnlyFusedCaseWithAMissingModel) {
   Prev();
   EXPECT_EQ(View(), 6);
   EXPECT_EQ(Step(), 7);
-}
-
-// An oblique camera that no viewpoint of the program gives.
-void TurnCamera() {
-  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
-  camera->Azimuth(37);
-  camera->Elevation(23);
-  camera->OrthogonalizeViewUp();
-}
-
-CVector3d CameraDirection() {
-  vtkCamera* camera = FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActiveCamera();
-  return (CVector3d(camera->GetFocalPoint()) - CVector3d(camera->GetPosition())).UnitVector();
 }
 
 // Upper jaw only: the root step goes to the end of segmentation and back (the

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <vtkPlane.h>
+#include <vtkTransform.h>
+
+#include "ai/AlignTeethObject.h"
+#include "ai/tests/AlignCaseFixture.h"
+#include "arch/DentalArchObject.h"
+#include "core/ArchObject.h"
+#include "core/ToothFeatureObject.h"
+#include "korvel/CPolydataMethods.h"
+#include "tests/support/SyntheticMovementCase.h"
+
+namespace {
+
+bool AllFinite(const std::map<ToothID, Eigen::Matrix4d>& matrices) {
+  for (const auto& entry : matrices)
+    if (!entry.second.allFinite()) return false;
+  return true;
+}
+
+TEST_F(AlignCaseTest, MoveRecordStaysAscendingAndUnique) {
+  Build({Jaw(0)});
+  align->ResetMoveRecord();
+  for (ToothID id : {9, 3, 9, 12, 1, 3, 16}) align->AddToMoveRecord(id);
+  EXPECT_EQ(align->GetMoveRecord(), (std::vector<ToothID>{1, 3, 9, 12, 16}));
+}
+
+// The edge cases of one jaw's run through the solver.
+TEST_F(AlignCaseTest, AlignArchTeethRows) {
+  struct Row {
+    const char* name;
+    std::function<void(AlignCaseTest&)> prepare;
+    bool expected;
+  };
+  const std::vector<Row> rows = {
+      {"both centrals pulled out",
+       [](AlignCaseTest& t) {
+         t.Tooth(11)->SetIsPullOut(true);
+         t.Tooth(21)->SetIsPullOut(true);
+       },
+       false},
+      {"neither key points nor long axis",
+       [](AlignCaseTest& t) {
+         t.Tooth(27)->GetToothFeatureObject()->SetKeyPoints({{1, CVector3d()}});
+         t.Tooth(27)->GetToothFeatureObject()->SetIsToothLongAxisExist(false);
+       },
+       false},
+      {"premolar with three key points falls back to the axis",
+       [](AlignCaseTest& t) {
+         auto keys = t.Tooth(14)->GetToothFeatureObject()->GetKeyPoints();
+         keys.erase(4);
+         t.Tooth(14)->GetToothFeatureObject()->SetKeyPoints(keys);
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Build({Jaw(0, true)});
+    row.prepare(*this);
+    const auto before = Matrices();
+    align->ResetMoveRecord();
+    EXPECT_EQ(align->AlignArchTeeth(0, false), row.expected);
+    if (!row.expected) {
+      EXPECT_TRUE(Changed(before).empty());
+      EXPECT_TRUE(align->GetMoveRecord().empty());
+    } else {
+      EXPECT_FALSE(Changed(before).empty());
+    }
+  }
+}
+
+TEST_F(AlignCaseTest, CentralPulledOutWithTheOtherMissingStillRuns) {
+  auto options = Jaw(0, true);
+  options.missing = {21};
+  Build({options});
+  Tooth(11)->SetIsPullOut(true);
+  EXPECT_TRUE(align->AlignArchTeeth(0, false));
+  EXPECT_FALSE(align->GetMoveRecord().empty());
+}
+
+// Spaces kept open with reservedGap: they become the contact values.
+TEST_F(AlignCaseTest, ReservedGapSums) {
+  struct Row {
+    const char* name;
+    std::vector<int> missing;
+    int pulledOut;
+    int first;  // FDI whose contact value holds the space
+    std::function<double(AlignCaseTest&)> expected;
+  };
+  const std::vector<Row> rows = {
+      {"mirror width", {21}, 0, 11, [](AlignCaseTest& t) { return t.Tooth(11)->GetToothWidth(); }},
+      {"no mirror: 8.0", {22, 12}, 0, 21, [](AlignCaseTest&) { return 8.0; }},
+      {"two in a row",
+       {24, 25},
+       0,
+       23,
+       [](AlignCaseTest& t) { return t.Tooth(14)->GetToothWidth() + t.Tooth(15)->GetToothWidth(); }},
+      {"pulled-out tooth's own width", {}, 24, 23, [](AlignCaseTest& t) { return t.Tooth(24)->GetToothWidth(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto options = Jaw(0, true);
+    options.missing = row.missing;
+    if (row.pulledOut) options.widthOverride[row.pulledOut] = 6.1;
+    Build({options});
+    if (row.pulledOut) Tooth(row.pulledOut)->SetIsPullOut(true);
+    ASSERT_TRUE(align->AlignArchTeeth(0, true));
+    std::map<int, double> values;
+    align->GetContactValues(values);
+    const ToothID key = FDIToToothID(row.first);
+    ASSERT_TRUE(values.count(key));
+    EXPECT_NEAR(values[key], row.expected(*this), 1e-9);
+  }
+}
+
+TEST_F(AlignCaseTest, BothJawsOnThreadsKeepTheJawThatWorked) {
+  Build({Jaw(0, true), Jaw(1, true)});
+  Tooth(31)->SetIsPullOut(true);
+  Tooth(41)->SetIsPullOut(true);
+  const auto before = Matrices();
+  align->ResetMoveRecord();
+  EXPECT_FALSE(align->AlignTeethInThreads(2, false));
+  const std::vector<ToothID> changed = Changed(before);
+  ASSERT_FALSE(changed.empty());
+  for (ToothID id : changed) EXPECT_LE(id, 16);
+  EXPECT_EQ(align->GetMoveRecord(), Present(0));
+}
+
+TEST_F(AlignCaseTest, AlignFitAlignDoesNotDrift) {
+  Build({Jaw(0, true)});
+  ASSERT_TRUE(align->AlignArchTeeth(0, false));
+  const auto first = Matrices();
+  align->FitArchToTeeth(0);
+  ASSERT_TRUE(align->AlignArchTeeth(0, false));
+  for (const auto& entry : first) {
+    SCOPED_TRACE(entry.first);
+    const auto& tooth = arches[0].teeth.at(ToothIDToFDI(entry.first));
+    for (const CVector3d& p : {tooth.origin, tooth.solverPoints.at("mesio"), tooth.solverPoints.at("distant")}) {
+      const Eigen::Vector3d a = entry.second.block<3, 3>(0, 0) * p.AsEigen() + entry.second.block<3, 1>(0, 3);
+      const Eigen::Matrix4d now = Matrix(entry.first);
+      const Eigen::Vector3d b = now.block<3, 3>(0, 0) * p.AsEigen() + now.block<3, 1>(0, 3);
+      // The spline through one reference per tooth follows the arch to
+      // about 0.15 mm between the premolars and molars.
+      EXPECT_LT((a - b).norm(), 0.2);
+    }
+  }
+}
+
+TEST_F(AlignCaseTest, RecordsBelongToTheCase) {
+  Build({Jaw(0, true)});
+  align->SetContactValues({{8, 0.2}});
+  align->SetMidPlane(0, CVector3d(1.5, 0, 0), CVector3d(0, 0, 1));
+  align->AddToMoveRecord(3);
+  align->CalcNeighbourCollisions({7, 8});
+  ASSERT_FALSE(align->GetCollisionMap().empty());
+  // Another case, loaded without closing this one.
+  arches = {molvra::test::BuildIdealArch(Jaw(0))};
+  molvra::test::BuildIdealArchCase(data, root, "case_b", {&arches[0]});
+  std::map<int, double> values;
+  align->GetContactValues(values);
+  EXPECT_TRUE(values.empty());
+  EXPECT_TRUE(align->GetMoveRecord().empty());
+  EXPECT_TRUE(align->GetCollisionMap().empty());
+  for (int jaw : {0, 1}) {
+    EXPECT_EQ(CVector3d(align->GetMidPlane(jaw)->GetOrigin()), CVector3d(0, 0, 0));
+    EXPECT_EQ(CVector3d(align->GetMidPlane(jaw)->GetNormal()), CVector3d(1, 0, 0));
+  }
+}
+
+// Calling orders 1, 2 and 4 on the perturbed two-jaw case with one locked tooth per jaw.
+TEST_F(AlignCaseTest, CallingOrdersEndToEnd) {
+  for (int order : {1, 2, 4}) {
+    SCOPED_TRACE(order);
+    auto upper = Jaw(0, true), lower = Jaw(1, true);
+    upper.fixed = {16};
+    lower.fixed = {36};
+    Build({upper, lower});
+    std::map<int, double> targets;
+    for (const auto& arch : arches)
+      for (const auto& entry : arch.teeth) targets[FDIToToothID(entry.first)] = entry.second.ipr;
+    const auto before = Matrices();
+    // The contacts beside the locked teeth, keyed by the pair's first tooth.
+    auto besideFixed = [&] {
+      std::map<ToothID, double> out;
+      for (int fdi : {16, 36}) {
+        ToothObject* locked = Tooth(fdi);
+        for (ToothObject* other :
+             {mouth->GetPreviousTooth(locked->GetToothID(), true), mouth->GetNextTooth(locked->GetToothID(), true)}) {
+          if (!other) continue;
+          ToothObject* a = other->GetToothID() < locked->GetToothID() ? other : locked;
+          ToothObject* b = a == other ? locked : other;
+          out[a->GetToothID()] =
+              CPolydataMethods::distance_mesh_2_mesh(a->GetToothPolyData(), a->GetCoordinateSystem()->GetTransform(),
+                                                     b->GetToothPolyData(), b->GetCoordinateSystem()->GetTransform())
+                  .m_Distance;
+        }
+      }
+      return out;
+    };
+    const std::map<ToothID, double> fixedBefore = besideFixed();
+    auto t0 = vtkSmartPointer<vtkTransform>::New(), t1 = vtkSmartPointer<vtkTransform>::New();
+    vtkSmartPointer<vtkTransform> t[2] = {t0, t1};
+    if (order == 1) {
+      align->ClearContactValues();
+      align->SetContactValues(targets);  // the collision block's table, kept by the next run
+      align->FitPersonalArchToTeeth(0);
+      align->FitPersonalArchToTeeth(1);
+      align->UpdateMidPlane(0);
+      align->UpdateMidPlane(1);
+      align->ResetMoveRecord();
+      if (align->AlignTeethInThreads(2, false)) {
+        for (int jaw : {0, 1})
+          if (align->HasFixedTooth(jaw)) {
+            align->CalcFixedTeethOffset(jaw, t[jaw]);
+            align->TransformDentalArch(jaw, t[jaw], kPersonalDentalArch);
+          }
+        align->CalcArchEndTransforms(t[0], t[1]);
+        for (int jaw : {0, 1})
+          if (!align->HasFixedTooth(jaw)) align->TransformDentalArch(jaw, t[jaw], kPersonalDentalArch);
+        align->AdjustTeethContacts(2, true);
+        align->CloseGaps(2);
+      }
+    } else if (order == 2) {
+      align->ResetMoveRecord();
+      align->AlignTeethInThreads(2, false);
+      align->CalcArchEndTransforms(t[0], t[1]);
+      align->TransformDentalArch(0, t[0], kPersonalDentalArch);
+      align->TransformDentalArch(1, t[1], kPersonalDentalArch);
+      align->AdjustTeethContacts(2, true);
+      align->CloseGaps(2);
+    } else {
+      align->SetContactValues(targets);
+      align->SetMidPlane(0, CVector3d(), CVector3d(1, 0, 0));
+      align->SetMidPlane(1, CVector3d(), CVector3d(1, 0, 0));
+      align->ResetMoveRecord();
+      align->AlignTeethInThreads(2, false);
+      for (int jaw : {0, 1})
+        if (align->HasFixedTooth(jaw)) {
+          auto fresh = vtkSmartPointer<vtkTransform>::New();
+          align->CalcFixedTeethOffset(jaw, fresh);
+          align->TransformDentalArch(jaw, fresh, kPersonalDentalArch);
+        }
+      align->AdjustTeethContacts(2, false);
+      align->CloseGaps(2);
+    }
+    const auto after = Matrices();
+    EXPECT_TRUE(AllFinite(after));
+    EXPECT_EQ(align->GetMoveRecord(), Changed(before));
+    EXPECT_TRUE(Matrix(FDIToToothID(16)) == before.at(FDIToToothID(16)));
+    EXPECT_TRUE(Matrix(FDIToToothID(36)) == before.at(FDIToToothID(36)));
+    if (order == 2) continue;
+    for (const auto& entry : besideFixed()) {
+      SCOPED_TRACE("beside a locked tooth: " + std::to_string(entry.first));
+      EXPECT_LT(std::abs(entry.second - targets[entry.first]),
+                std::abs(fixedBefore.at(entry.first) - targets[entry.first]));
+    }
+    // Every contact between two free teeth at its target.
+    for (int jaw : {0, 1}) {
+      for (ToothID id : GetToothIDsOfArch(jaw)) {
+        ToothObject* tooth = mouth->GetToothObject(id);
+        ToothObject* next = mouth->GetNextTooth(id, true);
+        if (!tooth || !next || tooth->GetLockState() || next->GetLockState()) continue;
+        SCOPED_TRACE(id);
+        const double d = CPolydataMethods::distance_mesh_2_mesh(
+                             tooth->GetToothPolyData(), tooth->GetCoordinateSystem()->GetTransform(),
+                             next->GetToothPolyData(), next->GetCoordinateSystem()->GetTransform())
+                             .m_Distance;
+        EXPECT_NEAR(d, targets[id], 0.1);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rule's invariants on the test-data library's plain U-shaped jaw, whose
+// key points do not come in the solver's sets: the axis-derived points.
+TEST(AlignUShapedJawTest, ArrangementRuleHoldsOnThePlainJaw) {
+  const std::string root = molvra::test::MakeTempDir("align-u");
+  MolvraData data;
+  molvra::test::MovementCaseOptions options;
+  options.lower = false;
+  options.keyPoints = true;
+  molvra::test::BuildMovementCase(data, root, "case_u", options);
+  MouthObject* mouth = data.GetMouthObject();
+  DentalArchObject* dental = mouth->GetArchObject(0)->GetDentalArchObject();
+  dental->SetDentalArchType(kPersonalDentalArch);
+  AlignTeethObject* align = data.GetAlignTeethObject();
+  ASSERT_TRUE(align->AlignArchTeeth(0, false));
+  vtkPolyData* curve = dental->GetCurrentArchCurve();
+  auto closest = [curve](const CVector3d& p, CVector3d& tangent) {
+    double best = 1e9;
+    for (vtkIdType k = 0; k + 1 < curve->GetNumberOfPoints(); ++k) {
+      const CVector3d a(curve->GetPoint(k)), b(curve->GetPoint(k + 1));
+      const CVector3d ab = b - a;
+      const double f = std::clamp((p - a).DotVector(ab) / ab.DotVector(ab), 0.0, 1.0);
+      const double d = (a + ab * f - p).Length();
+      if (d < best) {
+        best = d;
+        tangent = CVector3d(ab).UnitVector();
+      }
+    }
+    return best;
+  };
+  auto angle = [](CVector3d a, CVector3d b) {
+    const double c = std::abs(a.UnitVector().DotVector(b.UnitVector()));
+    return std::acos(std::min(1.0, c)) * 180 / M_PI;
+  };
+  for (ToothID id : GetToothIDsOfArch(0)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    SCOPED_TRACE(id);
+    CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    ToothFeatureObject* feature = tooth->GetToothFeatureObject();
+    CVector3d reference, tangent;
+    frame->TransformPoint(feature->GetKeyPoints().at(7), reference);
+    EXPECT_LT(closest(reference, tangent), 0.1);
+    double e[3], in[3] = {feature->GetToothEdgeDirection()[0], feature->GetToothEdgeDirection()[1],
+                          feature->GetToothEdgeDirection()[2]};
+    frame->GetTransform()->TransformVector(in, e);
+    EXPECT_LT(angle(CVector3d(e), tangent), 1.5);
+    EXPECT_LT(angle(frame->GetWorldAxis3(), CVector3d(0, 0, 1)), 1.5);
+    if (ToothObject* next = mouth->GetNextTooth(id, true)) {
+      const double d =
+          CPolydataMethods::distance_mesh_2_mesh(tooth->GetCrownPolyData(), frame->GetTransform(),
+                                                 next->GetCrownPolyData(), next->GetCoordinateSystem()->GetTransform())
+              .m_Distance;
+      EXPECT_NEAR(d, 0.0, 0.05);
+    }
+  }
+  data.CloseData();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+
+}  // namespace
+
+namespace {
+
+DentalArchObject* Dental(MouthObject* mouth, int jaw) { return mouth->GetArchObject(jaw)->GetDentalArchObject(); }
+
+double DistanceToPolyline(vtkPolyData* curve, const CVector3d& p) {
+  double best = 1e9;
+  for (vtkIdType k = 0; k + 1 < curve->GetNumberOfPoints(); ++k) {
+    const CVector3d a(curve->GetPoint(k)), b(curve->GetPoint(k + 1));
+    const CVector3d ab = b - a;
+    const double f = std::clamp((p - a).DotVector(ab) / ab.DotVector(ab), 0.0, 1.0);
+    best = std::min(best, (a + ab * f - p).Length());
+  }
+  return best;
+}
+
+// The point a tooth is set on the arch by: kind 7, else 3, else the middle of
+// 1 and 2, else the middle of the axis-derived mesio-distal pair.
+TEST_F(AlignCaseTest, ArchReferenceKinds) {
+  struct Row {
+    const char* name;
+    std::vector<int> kinds;
+    std::function<CVector3d(const std::map<int, CVector3d>&, ToothObject*)> point;
+  };
+  const std::vector<Row> rows = {
+      {"kinds 1 and 3: the lip point", {1, 3}, [](const auto& k, ToothObject*) { return k.at(3); }},
+      {"kinds 1 and 2: their middle", {1, 2}, [](const auto& k, ToothObject*) { return (k.at(1) + k.at(2)) * 0.5; }},
+      {"kind 1 only: the axis pair's middle",
+       {1},
+       [](const auto&, ToothObject* tooth) { return tooth->GetToothFeatureObject()->GetPoint(0); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Build({Jaw(0, true)});
+    ToothFeatureObject* feature = Tooth(14)->GetToothFeatureObject();
+    // A lip point off the crown's middle, so that each choice lands elsewhere.
+    std::map<int, CVector3d> keys = feature->GetKeyPoints();
+    keys[3] = keys[3] + Tooth(14)->GetCoordinateSystem()->GetAxis2() * 1.0;
+    std::map<int, CVector3d> kept;
+    for (int kind : row.kinds) kept[kind] = keys.at(kind);
+    feature->SetKeyPoints(kept);
+    ASSERT_TRUE(align->AlignArchTeeth(0, false));
+    CVector3d placed;
+    Tooth(14)->GetCoordinateSystem()->TransformPoint(row.point(kept, Tooth(14)), placed);
+    EXPECT_LT(DistanceToPolyline(Dental(mouth, 0)->GetCurrentArchCurve(), placed), 0.1);
+  }
+}
+
+}  // namespace
