@@ -1,45 +1,39 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
-#include "WorkbenchLog.h"
-#include "plan/AutoTreatmentPlanType.h"
-#include "core/ToothID.h"
+#include <vector>
 
-// Plan playback controller.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
+#include "core/ToothID.h"
+#include "plan/AutoTreatmentPlanType.h"
+#include "plan/TreatmentPlanFB.h"
+
+class MoveToothFB;
+class TreatmentPlayBarWidget;
+
+// The playback strip under the 3-D view: one timeline per jaw on one shared
+// stage counter, the plan block showing each stage, key stages added, edited
+// and removed from the bars, and new plans made under a proposed name.
 class TreatmentPlayWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TreatmentPlayWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void StopPlayback() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::StopPlayback does nothing yet"); }
-  void StopPlay() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::StopPlay does nothing yet"); }
-  void SetSchemeName() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::SetSchemeName does nothing yet"); }
-  QString GetSchemeName() {
-    qCInfo(lcPlaceholder, "TreatmentPlayWidget::GetSchemeName does nothing yet");
-    return QString();
-  }
-  void ClearNodeSelection() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::ClearNodeSelection does nothing yet"); }
-  void ShowAllArchesAndReset() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::ShowAllArchesAndReset does nothing yet"); }
-  void ExportVideoAutoPlay(int interval, int startStep) {
-    qCInfo(lcPlaceholder, "TreatmentPlayWidget::ExportVideoAutoPlay does nothing yet");
-  }
+  explicit TreatmentPlayWidget(QWidget* parent = nullptr);
+  ~TreatmentPlayWidget() override;
 
- public slots:
-  void RecaculateNode(bool isUpper, int step) {
-    qCInfo(lcPlaceholder, "TreatmentPlayWidget::RecaculateNode does nothing yet");
-  }
-  void UpdateArchVisible(ArchType type) {
-    qCInfo(lcPlaceholder, "TreatmentPlayWidget::UpdateArchVisible does nothing yet");
-  }
-  void UpdateScheme(bool readOnly) { qCInfo(lcPlaceholder, "TreatmentPlayWidget::UpdateScheme does nothing yet"); }
-  void ResetWidget() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::ResetWidget does nothing yet"); }
-  void CreateDefaultScheme() { qCInfo(lcPlaceholder, "TreatmentPlayWidget::CreateDefaultScheme does nothing yet"); }
-  void AutoGenerateScheme(AutoTreatmentPlanType type) {
-    qCInfo(lcPlaceholder, "TreatmentPlayWidget::AutoGenerateScheme does nothing yet");
-  }
+  QString GetSchemeName();
+  void ClearNodeSelection();
+  void ShowAllArchesAndReset();
+  void StopPlayback();
+
+  TreatmentPlayBarWidget* UpperBar() const { return mUpperBar; }
+  TreatmentPlayBarWidget* LowerBar() const { return mLowerBar; }
+  int GetCurrentStep() const { return mCurrentStep; }
+  int GetTotalStep() const { return mTotalStep; }
+  bool IsPlaying() const { return mPlayTimer->isActive(); }
+  int PlayInterval() const { return mPlayTimer->interval(); }
 
  signals:
   void ShowStepAdjustWidget(bool show);
@@ -51,9 +45,64 @@ class TreatmentPlayWidget : public QWidget {
   void ShowSchemeSelectionDialog(bool isUpper);
   void ShowMineProgressDialog();
   void HideMineProgressDialog();
+  void clearBtnTreatmentAddNode();
   void schemeLoaded();
   void TriggerStepUpdated(ArchType type, int currentStep);
   void TotalStepInit(int upperTotalStep, int lowerTotalStep);
   void triggerOnLastStep(int step);
-  void clearBtnTreatmentAddNode();
+  // The play clock stopped: the last stage was passed, or it was told to.
+  void PlaybackStopped();
+
+ public slots:
+  void RecaculateNode(bool isUpper, int step);
+  void UpdateArchVisible(ArchType type);
+  void SetSchemeName();
+  void UpdateScheme(bool readOnly = false);
+  void ResetWidget();
+  void CreateDefaultScheme();
+  void AutoGenerateScheme(AutoTreatmentPlanType type);
+  int MoveToNext();
+  void ExportVideoAutoPlay(int playSecond, int startStep);
+  void StopPlay();
+
+ private slots:
+  void onCurrentStepMove(int step);
+  void OnSwitchStep(int step, ArchType operateArch);
+  void CreateScheme();
+  void AddNode(int step);
+  void ShowDisplayStepWidget(bool show);
+  void RemoveNode(int index);
+  void SelectedNode(int index, int step);
+  void EditNode(int index);
+  void StartPlay();
+  void UpdateDisplayWidget(bool isUpper);
+  void OnPlayTick();
+  void OnTotalStep(int totalStep, bool toFinal);
+  void OnTargetStep();
+
+ private:
+  TreatmentPlanFB* Plan();
+  TreatmentPlayBarWidget* SenderBar() const;
+  static ArchType JawOf(const TreatmentPlayBarWidget* bar);
+  bool InRange(int step) const { return step >= 0 && step <= mTotalStep; }
+  void GoToStep(int step, ArchType jaw);
+  void HandNodes(TreatmentPlayBarWidget* bar, ArchType jaw);
+  void CreatePlan(bool automatic, AutoTreatmentPlanType type);
+  void StopClock();
+
+  TreatmentPlayBarWidget* mUpperBar = nullptr;
+  TreatmentPlayBarWidget* mLowerBar = nullptr;
+  QVBoxLayout* mLayout = nullptr;
+  TreatmentPlanFB* mTreatmentPlanFB = nullptr;
+  MoveToothFB* mMoveToothFB = nullptr;
+  QString mSchemeName;
+  bool mIsUpper = true;
+  TreatmentPlayBarWidget* mCurrentBar = nullptr;
+  ArchType mOperateArch = kBothArch;
+  int mNameCounter = 1;
+  QTimer* mPlayTimer = nullptr;
+  std::vector<FileInfoToUI> mPlanList;
+  int mTotalStep = 1;
+  int mCurrentStep = 0;
+  bool mResumeCurrent = false;
 };

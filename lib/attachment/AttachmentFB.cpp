@@ -30,12 +30,16 @@
 #include "korvel/CTransformAssistant.h"
 #include "plan/TreatmentPlanFB.h"
 
-AttachmentFB::AttachmentFB() : m_attachmentPicker(vtkSmartPointer<vtkCellPicker>::New()) {
+AttachmentFB::AttachmentFB()
+    : m_attachmentPicker(vtkSmartPointer<vtkCellPicker>::New()),
+      m_revertTransform(vtkSmartPointer<vtkTransform>::New()) {
   m_type = FB_ATTACHMENT;
   m_attachmentPicker->PickFromListOn();
+  m_revertTransform->PostMultiply();
 }
 
 AttachmentFB::~AttachmentFB() {
+  RemoveKeyObserver();
   vtkRenderer* renderer = MainRenderer();
   for (auto& entry : m_registry)
     for (AttachmentObject* a : entry.second) {
@@ -93,6 +97,7 @@ void AttachmentFB::OnFBOpen() {
       move->CloseFunctionBlock();
   Initialized();
   m_attachmentsShown = true;
+  AddKeyObserver();
   RenderIfShown();
 }
 
@@ -101,6 +106,8 @@ void AttachmentFB::OnFBClose() {
     for (AttachmentObject* a : entry.second) a->SetSelected(false);
   HideAxis();
   m_SelectedAttachmentModel = nullptr;
+  RemoveKeyObserver();
+  ClearEditState();
   RenderIfShown();
   if (m_functionBlockManager)
     if (AbstractFunctionBlock* move = m_functionBlockManager->GetFunctionBlock(FB_MOVE_TOOTH))
@@ -255,12 +262,7 @@ bool AttachmentFB::HasTransformException(AttachmentObject* a) {
 }
 
 void AttachmentFB::ShowMessageBox(AttachmentObject* a) {
-  if (!HasTransformException(a)) return;
-  const LanguageType language = m_molvraData ? m_molvraData->GetLanguageType() : 1;
-  std::pair<std::string, std::string> message{"critical", ""};
-  if (language == 1) message.second = "Failed to add attachment ";
-  if (language == 0) message.second = "附件添加失败";
-  NotifyObserver(SC_SHOW_MESSAGE_BOX, &message);
+  if (HasTransformException(a)) NotifyTransformException();
 }
 
 void AttachmentFB::LogPlacement(const char* title, vtkTransform* placement) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
 
+#include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
+#include <vtkWeakPointer.h>
 
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
@@ -18,6 +21,9 @@ class AttatchmentList;
 class ToothObject;
 class TreatmentPlanFB;
 class vtkActor;
+class vtkCallbackCommand;
+class vtkFollower;
+class vtkObject;
 class vtkCellLocator;
 class vtkCellPicker;
 class vtkKdTreePointLocator;
@@ -31,6 +37,19 @@ class vtkTransform;
 // 6 from feature point 0 toward point 2 and inward; any other value the FA
 // point (shifted up half the height for "f1").
 using AttachmentPositionType = int;
+
+// The treatment templates of automatic placement.
+enum AutoAttachmentType : std::int32_t {
+  AUTO_ATTACHMENT_MOLAR_DISTALIZATION = 0,
+  AUTO_ATTACHMENT_PREMOLAR_EXTRACTION = 1,
+  AUTO_ATTACHMENT_OPEN_BITE = 2,
+  AUTO_ATTACHMENT_DEEP_OVERBITE = 3,
+  AUTO_ATTACHMENT_GAP = 4,
+  AUTO_ATTACHMENT_EXPAND_ARCH = 5,
+  AUTO_ATTACHMENT_UNIVERSAL = 6,
+};
+
+struct AutoAttachmentPaseInfo;
 
 // The attachment tool: every attachment of the case in a per-tooth registry
 // (it owns them), added from shape names by drop, paste, plan replay or the
@@ -46,6 +65,59 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
   void OnSetSingleToothVisible(bool visible) override;
   void OnFBOpen() override;
   void OnFBClose() override;
+
+  // ---- editing with the mouse (all false while the block is closed) ----
+  using AbstractFunctionBlock::MouseMove;
+  // Left: starts a drag of a handle part or of the selection's body.
+  bool MousePress(MouseEvent button) override;
+  // Left: one step of that drag; otherwise the handle follows the view.
+  bool MousePressMove(MouseEvent button) override;
+  // Right: selects the attachment hit (message 11); left: ends the drag.
+  bool MouseRelease(MouseEvent button) override;
+  // Toggles the selection (and the handle) of the attachment hit.
+  bool MouseDoublePress(MouseEvent button) override;
+  // With a selection, tells the observers (message 11) and returns true.
+  bool IsSelectAttachmentModel();
+  void SetNeedRevertAttachmentFlag(const bool& on) { m_needRevert = on; }
+  // The placement of the last left press back on the attachment.
+  void RevertAttachmentPostion(AttachmentObject* attachment);
+  void SetDragFlag(const bool& on) { m_dragFlag = on; }
+  bool GetDragFlag() { return m_dragFlag; }
+  void AttachmentModuleRender();
+
+  // ---- the handle ----
+  // One drag step of the picked part, then the flagged plans are written.
+  void OnAxisPressMove();
+  // Turns the selection about the picked arc's axis by the mouse's sweep.
+  void RotateAttachment();
+  // One stretch step of the picked bar.
+  void ScaleAttachment();
+  // The selection's edited sizes and its top corner.
+  void GetBondingBoxVaule();
+  // Shows the red label of one axis (0-2) at the world position.
+  void UpdateStretchValue(int axis, double value, CVector3d position);
+  int GetPickedAxisPart() const { return m_pickedPart; }
+  // The label of axis 0-2, null until first used.
+  vtkFollower* GetStretchLabel(int axis) const;
+  std::string GetStretchLabelText(int axis) const { return axis >= 0 && axis < 3 ? m_labelText[axis] : std::string(); }
+
+  // ---- editing with the keys ----
+  // Arrows: with Ctrl a move of 0.1 mm, without a turn of 1 degree, along
+  // the selection's own axis nearest the screen direction. True when the
+  // selection moved or turned.
+  bool KeyPress() override;
+  // Moves the selection by step along the world direction.
+  void TranslateAttachment(CVector3d direction, float step);
+  // Turns the selection by angle degrees about its own axis along axis
+  // (world); nothing when axis is none of its axes.
+  void RotateAttachment(CVector3d axis, float angle);
+  // Ctrl+C copies the selection, Ctrl+V pastes the copy on the tooth under
+  // the mouse (an interactor key observer).
+  virtual void onKeyPressEvent(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
+
+  // ---- automatic placement ----
+  // Places the template's table on both jaws; 0-6, anything else nothing.
+  void AutoAddAttachment(AutoAttachmentType type);
 
   using AbstractFunctionBlock::OnPullOutTooth;
   virtual void OnSingleToothVisible(ToothObject* tooth);
@@ -143,6 +215,9 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
 
  protected:
   void OnFBExit() override;
+  // The hover: the attachment under the mouse is shaded in its colour. The
+  // manager's mouse moves go to the base handler, not here.
+  bool MouseMove(MouseEvent button);
 
  private:
   AttachmentObject* GetAttachmentModelFromActor(vtkActor* actor) const;
@@ -166,6 +241,45 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
   void HideAxis();
   void ApplyRecordSteps(std::istream& stream, bool olderLayout);
 
+  // ---- editing (AttachmentFBEditing.cpp) ----
+  // Runs one edit step on a; a step that leaves a transform out of range is
+  // undone (placement, edit and adhere points as before) and reported
+  // (message 21). False when it was undone.
+  template <typename Step>
+  bool GuardedStep(AttachmentObject* a, Step step);
+  void NotifyTransformException();
+  void TranslateAttachmentWhenLeftBtnPressMove(AttachmentObject* attachment);
+  void GetToothSurfaceMousePointWhenLeftBtnPressMove(vtkActor* actor, CVector3d& last, CVector3d& cur);
+  void TranslateAttachmentOnSurface(AttachmentObject* attachment, CVector3d to, CVector3d from);
+  void TransformActorToGivenPosition(CVector3d& from, CVector3d& to, double* a, double* b, vtkTransform* transform);
+  void SetPickerSelectedToothId(const int& id);
+  void ClearPickerSelectedToothId() { m_pickerSelectedToothId = 0; }
+  // The world transform of the tooth actor (a copy; identity without one).
+  vtkSmartPointer<vtkTransform> ToothWorldTransform(AttachmentObject* a) const;
+  // The point of the tooth's surface (tooth frame) nearest to p (tooth frame).
+  bool ClosestOnTooth(ToothObject* tooth, const double p[3], double out[3]) const;
+  // Every plan marked for its jaw, the transforms pushed, the plans written.
+  void PushAndSave(AttachmentObject* a);
+  void HideStretchLabels();
+  void ClearEditState();
+
+  // ---- the handle (AttachmentFBHandle.cpp) ----
+  void GetCurLastMousePointWhenLeftBtnPressMove(vtkActor* actor, CVector3d& last, CVector3d& cur);
+  void TranslateAttachmentAlongPlane(AttachmentObject* attachment);
+  void MagnifyOrDiminishTheAttachment(int axis, double step, AttachmentObject* attachment);
+  void TranslateAttachmentWithZAxis(double* direction, double step);
+  void VectorNormalization(double* v);
+
+  // ---- keys (AttachmentFBKeys.cpp) ----
+  void PasteCopiedAttachment();
+  void AddKeyObserver();
+  void RemoveKeyObserver();
+
+  // ---- automatic placement (AttachmentFBRules.cpp) ----
+  void AutoPasteAttachment(AutoAttachmentPaseInfo info);
+  void FixAttachmentPos(AutoAttachmentType type);
+  void ChangeAttachmnetPos(ToothID tooth, AttachmentObject* anchor, AttachmentObject* moved);
+
   vtkSmartPointer<vtkCellPicker> m_attachmentPicker;
   bool m_upArchState = true;
   bool m_downArchState = true;
@@ -179,6 +293,24 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
   AttachmentObject* m_hoveredAttachment = nullptr;
   AttachmentAxisObject* m_axis = nullptr;
   bool m_attachmentsShown = true;
+
+  // Editing state.
+  CVector3d m_boundingCorner;
+  double m_sizeRecord[3] = {0, 0, 0};
+  int m_pickerSelectedToothId = 0;
+  bool m_dragFlag = false;
+  vtkSmartPointer<vtkTransform> m_revertTransform;
+  bool m_needRevert = false;
+  int m_lastDragPosition[2] = {0, 0};
+  int m_pickedPart = -1;
+  bool m_bodyDrag = false;
+  double m_keyTranslationStep = 0.1;
+  double m_keyRotationStep = 1.0;
+  vtkSmartPointer<vtkFollower> m_valueLabels[3];
+  std::string m_labelText[3];
+  vtkSmartPointer<vtkCallbackCommand> m_keyObserver;
+  unsigned long m_keyObserverTag = 0;
+  vtkWeakPointer<vtkRenderWindowInteractor> m_keyInteractor;
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(AttachmentFB)

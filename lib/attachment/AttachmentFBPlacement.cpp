@@ -188,7 +188,10 @@ void AttachmentFB::FindFittingPlanOfAttachmentOnTooth(ToothObject* tooth, Attach
   double footprint[4][3];
   for (int k = 0; k < 4; ++k) {
     placement->TransformPoint(corners[k], corners[k]);
-    FindTheClosestPointOnTeeth(locator, tooth->GetToothPolyData(), corners[k], footprint[k]);
+    // The tooth's shared tree gives the locator's closest point without a
+    // new build per corner; the locator argument stays for callers.
+    if (!ClosestOnTooth(tooth, corners[k], footprint[k]))
+      FindTheClosestPointOnTeeth(locator, tooth->GetToothPolyData(), corners[k], footprint[k]);
   }
   double d[3] = {direction[0], direction[1], direction[2]};
   placement->TransformVector(d, d);

@@ -52,7 +52,8 @@ void AbstractFunctionBlock::ExitFunctionBlock() {
   m_initialised = false;
 }
 
-int AbstractFunctionBlock::GetExistArch() const { return m_molvraData->GetExistArch(); }
+// A block that has no case yet has no jaw.
+int AbstractFunctionBlock::GetExistArch() const { return m_molvraData ? m_molvraData->GetExistArch() : kNoArch; }
 
 bool AbstractFunctionBlock::GetArchExist(ArchType arch) const {
   int exist = GetExistArch();

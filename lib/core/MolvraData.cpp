@@ -128,6 +128,8 @@ bool MolvraData::LoadData() {
 
 void MolvraData::CloseData() {
   if (m_alignTeethObject) m_alignTeethObject->ResetForCase();
+  // The tag places belong to the closed case; the next one starts without.
+  if (m_printTagObject) m_printTagObject->Clear();
   if (m_mouthObject) {
     m_mouthObject->Clear();
     m_mouthObject.reset();

@@ -1,9 +1,465 @@
 #include "plan/PrintModelFB.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <QDate>
+#include <QString>
+#include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkTransformFilter.h>
+#include <vtkTransformPolyDataFilter.h>
+
+#include "anatomy/GingivaObject.h"
+#include "anatomy/PonticTeethObject.h"
+#include "anatomy/SproutHatObject.h"
+#include "core/ArchObject.h"
+#include "core/ConsoleLog.h"
+#include "core/CoordinateSystem.h"
+#include "core/MeshPathUtils.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/SafeFileWriter.h"
+#include "core/Subject.h"
+#include "core/ToothObject.h"
+#include "korvel/CBoolean.h"
+#include "korvel/CCommonMethod.h"
+#include "plan/PrintTagObject.h"
+#include "plan/TreatmentPlanFB.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+PrintModelFB::ThreadStarter& Starter() {
+  static PrintModelFB::ThreadStarter starter;
+  return starter;
+}
+
+vtkSmartPointer<vtkPolyData> DeepCopyOf(vtkPolyData* mesh) {
+  if (!mesh) return nullptr;
+  auto copy = vtkSmartPointer<vtkPolyData>::New();
+  copy->DeepCopy(mesh);
+  return copy;
+}
+
+void PutFloat(std::ostream& out, float v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  out.write(b, 4);
+}
+
+// Binary STL: VTK's header text padded with zeros to 80 bytes, the triangle
+// count, 50 bytes per triangle (polygons fanned, other cells skipped).
+bool WriteBinaryStl(vtkPolyData* mesh, std::ostream& out) {
+  std::vector<std::array<vtkIdType, 3>> triangles;
+  if (mesh && mesh->GetPolys()) {
+    auto iter = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
+    for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      iter->GetCurrentCell(n, ids);
+      for (vtkIdType k = 1; k + 1 < n; ++k) triangles.push_back({ids[0], ids[k], ids[k + 1]});
+    }
+  }
+  char header[80] = {};
+  std::strncpy(header, "Visualization Toolkit generated SLA File", sizeof header);
+  out.write(header, sizeof header);
+  const std::uint32_t count = static_cast<std::uint32_t>(triangles.size());
+  char c[4];
+  std::memcpy(c, &count, 4);
+  out.write(c, 4);
+  for (const auto& t : triangles) {
+    double p[3][3];
+    for (int k = 0; k < 3; ++k) mesh->GetPoint(t[k], p[k]);
+    const CVector3d n = (CVector3d(p[1]) - CVector3d(p[0])).CrossVector(CVector3d(p[2]) - CVector3d(p[0]));
+    const double length = n.Length();
+    for (int k = 0; k < 3; ++k) PutFloat(out, static_cast<float>(length > 0 ? n[k] / length : 0.0));
+    for (const auto& v : p)
+      for (int k = 0; k < 3; ++k) PutFloat(out, static_cast<float>(v[k]));
+    out.write("\0\0", 2);
+  }
+  return out.good();
+}
+
+std::string TwoDigits(int step) { return (step >= 0 && step < 10 ? "0" : "") + std::to_string(step); }
+
+}  // namespace
+
 PrintModelFB::PrintModelFB() { m_type = FB_PRINT_MODEL; }
 
 PrintModelFB::~PrintModelFB() = default;
 
-void PrintModelFB::OnFBOpen() {}
+void PrintModelFB::OnFBOpen() {
+  m_isHaveUndercut = true;
+  m_isHaveOcclusal = m_isShellGingiva = m_isAddStiffener = false;
+  m_upperPrintStep[0] = m_upperPrintStep[1] = m_lowerPrintStep[0] = m_lowerPrintStep[1] = -1;
+}
 
 void PrintModelFB::OnFBClose() {}
+
+void PrintModelFB::SetThreadStarter(ThreadStarter starter) { Starter() = std::move(starter); }
+
+void PrintModelFB::SetUpperPrintStep(int first, int last) {
+  m_upperPrintStep[0] = first;
+  m_upperPrintStep[1] = last;
+}
+
+void PrintModelFB::SetLowerPrintStep(int first, int last) {
+  m_lowerPrintStep[0] = first;
+  m_lowerPrintStep[1] = last;
+}
+
+void PrintModelFB::GetUpperPrintStep(int& first, int& last) {
+  auto* plan = m_functionBlockManager
+                   ? dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
+                   : nullptr;
+  const int count = plan ? plan->GetPlanStepNum(kUpperArch) : 0;
+  first = 0;
+  last = count > 0 ? count : 0;
+}
+
+void PrintModelFB::GetLowerPrintStep(int& first, int& last) {
+  auto* plan = m_functionBlockManager
+                   ? dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
+                   : nullptr;
+  const int count = plan ? plan->GetPlanStepNum(kLowerArch) : 0;
+  first = 0;
+  last = count > 0 ? count : 0;
+}
+
+void PrintModelFB::SetIsShellGingiva(bool shell, double thickness) {
+  m_isShellGingiva = shell;
+  m_gingivalThickness = thickness;
+}
+
+void PrintModelFB::SetIsAddStiffener(bool add, int type) {
+  m_isAddStiffener = add;
+  m_stiffenerType = type;
+}
+
+std::string PrintModelFB::SafeNamePart(const std::string& text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    if (c == '.' && k + 1 < text.size() && text[k + 1] == '.') {
+      out += '_';
+      ++k;
+    } else if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) {
+      out += '_';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string PrintModelFB::GetModelName(ArchType jaw, int step, int kind) const {
+  if (!m_molvraData || (jaw != kUpperArch && jaw != kLowerArch)) return std::string();
+  const std::string base = SafeNamePart(m_molvraData->GetPatientNameAcronym().substr(0, 3)) +
+                           SafeNamePart(m_molvraData->GetCaseAliasId()) + "-" +
+                           std::to_string(m_molvraData->GetNumberOfCaseDesigns());
+  const std::string letter = jaw == kUpperArch ? "U" : "L";
+  switch (kind) {
+    case 0:
+      return step < 0 ? std::string() : base + "-" + letter + TwoDigits(step);
+    case 1:
+      return base + "-" + TwoDigits(step) + letter;
+    case 2:
+      return base + "-R" + letter + TwoDigits(step);
+    default:
+      return std::string();
+  }
+}
+
+vtkSmartPointer<vtkTransform> PrintModelFB::BasePlaneRotation(const double normal[3]) {
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  const CVector3d n = CVector3d(normal[0], normal[1], normal[2]).UnitVector();
+  const CVector3d z(0, 0, 1);
+  const double angle = CCommonMethod::AngleOfTwoVector(n, z);
+  CVector3d axis = n.CrossVector(z);
+  if (axis.Length() < 1e-12) axis = CVector3d(1, 0, 0);  // already up, or straight down
+  if (angle > 0) t->RotateWXYZ(angle, axis[0], axis[1], axis[2]);
+  t->Update();
+  return t;
+}
+
+void PrintModelFB::Notify(int percent) {
+  m_progress.percent = percent;
+  NotifyObserver(SC_PROGRESS, &m_progress);
+}
+
+void PrintModelFB::Fail(const std::string& what) {
+  LOG_WARNING("print export: ", what);
+  if (m_failure.empty()) m_failure = what;
+}
+
+bool PrintModelFB::ExportPrintModel(std::string dir) {
+  m_failure.clear();
+  m_progress.text.clear();
+  auto* plan = m_functionBlockManager
+                   ? dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
+                   : nullptr;
+  const std::string base = m_molvraData ? SafeNamePart(m_molvraData->GetPatientNameAcronym().substr(0, 3)) +
+                                              SafeNamePart(m_molvraData->GetCaseAliasId()) + "-" +
+                                              std::to_string(m_molvraData->GetNumberOfCaseDesigns())
+                                        : std::string();
+  const std::string chosen = AnsiToUtf8(dir);
+  const std::string folder = chosen + "/" + QDate::currentDate().toString("yyMMdd").toStdString() + base;
+  std::error_code ec;
+  // The canonical folder must lie inside the chosen one.
+  const fs::path inside = fs::weakly_canonical(fs::u8path(chosen), ec);
+  const fs::path target = fs::weakly_canonical(fs::u8path(folder), ec);
+  const auto mismatch = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
+  const bool contained = !plan ? false : mismatch.first == inside.end() && target != inside;
+  if (!plan || !contained) {
+    Fail(plan ? "the output folder lies outside the chosen folder" : "no plan to export");
+  } else {
+    if (!fs::is_directory(fs::u8path(folder), ec)) fs::create_directory(fs::u8path(folder), ec);
+    if (!fs::is_directory(fs::u8path(folder), ec)) Fail("cannot create the folder " + folder);
+  }
+  Notify(1);
+  if (m_failure.empty()) {
+    plan->SetIsShowPonticTeeth(true);
+    auto count = [plan](ArchType jaw, const int range[2]) {
+      const bool valid = range[0] > -1 && range[1] > -1 && plan->GetPlanStepNum(jaw) > 0;
+      return valid ? std::max(0, range[1] - range[0] + 1) : 0;
+    };
+    const int upper = count(kUpperArch, m_upperPrintStep), lower = count(kLowerArch, m_lowerPrintStep);
+    if (upper > 0 && lower > 0) {
+      const double r = static_cast<double>(upper) / (upper + lower);
+      GeneratePrintModel(folder, kUpperArch, 1, static_cast<int>(100 * r));
+      GeneratePrintModel(folder, kLowerArch, static_cast<int>(100 * r + 1), 99);
+    } else if (upper > 0) {
+      GeneratePrintModel(folder, kUpperArch, 1, 99);
+    } else if (lower > 0) {
+      GeneratePrintModel(folder, kLowerArch, 1, 99);
+    }
+    plan->SetIsShowPonticTeeth(false);
+  }
+  if (!m_failure.empty()) m_progress.text = QString::fromStdString(m_failure).toLocal8Bit().toStdString();
+  Notify(100);
+  // The next export needs new tags.
+  if (PrintTagObject* tags = m_molvraData ? m_molvraData->GetPrintTagObject() : nullptr) tags->Clear();
+  m_printInfos[0].clear();
+  m_printInfos[1].clear();
+  return m_failure.empty();
+}
+
+void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  ArchObject* arch = mouth->GetArchObject(jaw);
+  auto jawTransform = vtkSmartPointer<vtkTransform>::New();
+  if (arch && arch->GetArchTransform()) {
+    arch->GetArchTransform()->Update();
+    jawTransform->SetMatrix(arch->GetArchTransform()->GetMatrix());
+  }
+  for (int kind = 0; kind < 3; ++kind) {
+    records[kind].step = step;
+    records[kind].kind = kind;
+    records[kind].name = GetModelName(jaw, step, kind);
+    records[kind].archTransform = jawTransform;
+  }
+  SproutHatObject* caps = m_molvraData->GetSproutHatObject();
+  PonticTeethObject* pontics = m_molvraData->GetPonticTeethObject(jaw);
+  for (ToothID id : GetToothIDsOfArch(jaw)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    const int cap = caps ? caps->FindSproutHat(id) : -1;
+    if (cap != -1 && caps->GetSproutHatTooth(cap)) tooth = caps->GetSproutHatTooth(cap);
+    if (!tooth || tooth->GetIsPullOut()) {
+      ToothObject* pontic = pontics ? pontics->GetPonticTooth(id) : nullptr;
+      tooth = pontic && pontic->GetToothActor() && pontic->GetToothActor()->GetVisibility() ? pontic : nullptr;
+    }
+    if (!tooth) continue;
+    tooth->PreparePrintModelData();
+    vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
+    vtkSmartPointer<vtkPolyData> crown = tooth->GetCrownPolyData();
+    if (!mesh || (crown && mesh->GetNumberOfCells() < crown->GetNumberOfCells())) mesh = tooth->GetToothPolyData();
+    if (!mesh) continue;
+    vtkNew<vtkTransformFilter> placed;
+    placed->SetInputData(mesh);
+    placed->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
+    placed->Update();
+    records[0].teeth[id] = DeepCopyOf(placed->GetPolyDataOutput());
+    records[1].teeth[id] = records[2].teeth[id] = DeepCopyOf(placed->GetPolyDataOutput());
+  }
+  if (GingivaObject* gum = arch ? arch->GetGingivaObject() : nullptr) {
+    vtkSmartPointer<vtkPolyData> outer = DeepCopyOf(gum->GetGingivaPolyData(false));
+    vtkSmartPointer<vtkPolyData> inner = DeepCopyOf(gum->GetGingivaPolyData(true));
+    std::vector<CVector3d> lists[4];
+    gum->GetDeformControlPoints(lists[0], lists[1], lists[2], lists[3]);
+    auto plane = vtkSmartPointer<vtkPlane>::New();
+    if (vtkPlane* source = gum->GetBasePlane()) {
+      plane->SetOrigin(source->GetOrigin());
+      plane->SetNormal(source->GetNormal());
+    }
+    vtkSmartPointer<vtkPolyData> undercut = DeepCopyOf(gum->GetUndercutsPolyData());
+    for (int kind = 0; kind < 3; ++kind) {
+      records[kind].gum = outer;
+      records[kind].innerGum = inner;
+      records[kind].baseControlPoints[0] = lists[0];
+      records[kind].baseControlPoints[1] = lists[1];
+      records[kind].topControlPoints[0] = lists[2];
+      records[kind].topControlPoints[1] = lists[3];
+      records[kind].basePlane = plane;
+      records[kind].undercut = undercut;
+    }
+  }
+  if (PrintTagObject* tags = m_molvraData->GetPrintTagObject()) {
+    // The stage model's name is embossed on all three models of the stage.
+    vtkSmartPointer<vtkPolyData> gingivaTag =
+        tags->HasGingivaTag(jaw) ? tags->CreateGingivaTagPolyData(jaw, records[0].name) : nullptr;
+    vtkSmartPointer<vtkPolyData> toothTag;
+    ToothObject* tagTooth = tags->HasToothTag(jaw) ? mouth->GetToothObject(tags->GetToothTagToothId(jaw)) : nullptr;
+    if (tagTooth) {
+      vtkNew<vtkTransformFilter> placed;
+      placed->SetInputData(tags->CreateToothTagPolyData(jaw, std::to_string(step)));
+      placed->SetTransform(tagTooth->GetCoordinateSystem()->GetTransform());
+      placed->Update();
+      toothTag = DeepCopyOf(placed->GetPolyDataOutput());
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+      records[kind].gingivaTag = gingivaTag;
+      records[kind].toothTag = toothTag;
+    }
+  }
+  auto* plan = dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN));
+  plan->GetAttachmentInfo(jaw, step, records[0].attachments);
+  records[1].attachments = records[0].attachments;
+  records[0].cutDone.assign(records[0].attachments.size(), 0);
+  records[1].cutDone.assign(records[1].attachments.size(), 0);
+}
+
+void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, int progressFrom, int progressTo) {
+  auto* plan = dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN));
+  std::vector<PrintInfo>& kept = m_printInfos[jaw];
+  kept.clear();
+  const int* range = jaw == kUpperArch ? m_upperPrintStep : m_lowerPrintStep;
+  const int first = range[0];
+  const int last = std::min(range[1], plan->GetPlanStepNum(jaw));
+  if (last < first) return;
+  int increment = (progressTo - progressFrom) / (last - first + 1);
+  if (increment == 0) increment = 1;
+  ArchObject* arch = m_molvraData->GetMouthObject()->GetArchObject(jaw);
+  GingivaObject* gum = arch ? arch->GetGingivaObject() : nullptr;
+  if (gum) {
+    gum->SetIsCreateUndercut(true);
+    gum->SetIsCreateShellGum(m_isShellGingiva);
+  }
+  if (m_isShellGingiva) LOG_INFO("print export: no gum shell yet, the solid gum is written");
+  std::vector<std::function<void()>> jobs;
+  for (int s = first; s <= last; ++s) {
+    const bool install = plan->IsAttachmentTInstallStep(jaw, s);
+    if (s == 0 && !install) continue;
+    plan->RecoveryStage(jaw, s, false);
+    PrintInfo records[3];
+    CollectStage(jaw, s, records);
+    // The worker owns a copy that shares the record's meshes.
+    jobs.push_back([this, work = records[0]]() mutable { BooleanAttachments(work); });
+    if (s > 0) kept.push_back(records[0]);
+    if (install) kept.push_back(records[1]);
+    if (plan->IsFinalStep(jaw, s)) kept.push_back(records[2]);
+    Notify(std::min(m_progress.percent + increment, progressTo));
+  }
+  if (gum) {
+    gum->SetIsCreateUndercut(false);
+    gum->SetIsCreateShellGum(false);
+  }
+  RunWorkers(jobs);
+  for (PrintInfo& record : kept) {
+    AppendPolyDatas(record);
+    SaveModelToFile(folder, record);
+  }
+  Notify(progressTo);
+}
+
+void PrintModelFB::RunWorkers(std::vector<std::function<void()>>& jobs) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&jobs, &next] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i]();
+  };
+  const std::size_t wanted = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < wanted; ++k) {
+    try {
+      threads.push_back(Starter() ? Starter()(work) : std::thread(work));
+    } catch (const std::system_error& e) {
+      LOG_WARNING("print export: a worker could not start (", e.what(), "); the rest runs here");
+      break;
+    }
+  }
+  work();  // whatever no worker took
+  for (std::thread& t : threads) t.join();
+}
+
+void PrintModelFB::BooleanAttachments(PrintInfo& record) {
+  for (std::size_t k = 0; k < record.attachments.size(); ++k) {
+    const AttachmentInfoForPrint& part = record.attachments[k];
+    const auto tooth = record.teeth.find(part.toothId);
+    if (!part.isCutIntoTooth || tooth == record.teeth.end() || !part.shape) continue;
+    CBoolean boolean;
+    boolean.SetInputData(tooth->second, part.shape);
+    boolean.SetBooleanType(CBoolean::kDifference);
+    if (boolean.Update()) {
+      tooth->second->DeepCopy(boolean.GetOutputData());  // in place: the kept record sees it
+      record.cutDone[k] = 1;
+    }
+  }
+}
+
+void PrintModelFB::AppendPolyDatas(PrintInfo& record) {
+  record.append = vtkSmartPointer<vtkAppendPolyData>::New();
+  auto add = [&record](vtkPolyData* mesh) {
+    if (mesh && mesh->GetNumberOfPoints() > 0) record.append->AddInputData(mesh);
+  };
+  const bool stageModel = record.kind == 0;
+  for (std::size_t k = 0; k < record.attachments.size(); ++k) {
+    const AttachmentInfoForPrint& part = record.attachments[k];
+    if (!record.teeth.count(part.toothId)) continue;
+    if (!part.isCutIntoTooth) {
+      add(part.shape);
+    } else if (stageModel && !record.cutDone[k]) {
+      // A cut that failed: the part is appended instead, and the run reports it.
+      Fail("an attachment could not be cut into tooth " + std::to_string(ToothIDToFDI(part.toothId)) + " of " +
+           record.name);
+      add(part.shape);
+    }
+  }
+  add(record.toothTag);
+  add(record.gingivaTag);
+  if (m_isHaveUndercut) add(record.undercut);
+  add(record.gum);
+  for (const auto& [id, mesh] : record.teeth) add(mesh);
+  if (record.append->GetNumberOfInputConnections(0) > 0) record.append->Update();
+}
+
+void PrintModelFB::SaveModelToFile(const std::string& folder, PrintInfo& record) {
+  vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::New();
+  if (record.append && record.append->GetNumberOfInputConnections(0) > 0) mesh = record.append->GetOutput();
+  vtkSmartPointer<vtkTransform> pose;
+  if (m_isHaveOcclusal) {
+    auto identity = vtkSmartPointer<vtkTransform>::New();
+    if (record.archTransform && !IsSameTransform(record.archTransform, identity)) pose = record.archTransform;
+  } else if (record.basePlane) {
+    pose = BasePlaneRotation(record.basePlane->GetNormal());
+  }
+  if (pose) {
+    vtkNew<vtkTransformPolyDataFilter> moved;
+    moved->SetInputData(mesh);
+    moved->SetTransform(pose);
+    moved->Update();
+    mesh = moved->GetOutput();
+  }
+  const std::string path = folder + "/" + record.name + ".stl";
+  SafeFileWriter writer(path);
+  if (!writer.IsOpen() || !WriteBinaryStl(mesh, writer.Stream()) || !writer.Commit())
+    Fail("cannot write " + record.name + ".stl");
+}

@@ -16,8 +16,12 @@ class AttachmentObject;
 class AutoTreatmentPlanGenerator;
 struct NodeStru;
 class TreatmentPlanObject;
+class ToothObject;
+struct AttachmentInfoForPrint;
 struct AttachmentInfoForUI;
 struct CollisionInfo;
+struct IntersectionPoints;
+struct SingleToothMoveInfo;
 struct IprInfo;
 struct TeethMoveInfo;
 
@@ -213,6 +217,8 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   std::string CreateFinalStateTp(ArchType arch);
   // The IPR block's automatic IPR of the jaw; whether it set any.
   bool CallAutoIpr(ArchType arch);
+  // The IPR block holds IPR lists for the jaw.
+  bool IsTreatmentPlanExistIpr(ArchType arch);
   int GetEditState() const { return m_editState; }
   ArchType GetEditArch() const { return m_editArch; }
   int GetEditNodeIndex() const { return m_editNodeIndex; }
@@ -228,6 +234,46 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   std::map<int, std::map<ToothID, std::map<std::int64_t, double>>> GetDepthInfoForSunmit() const {
     return m_depthInfoForSubmit;
   }
+  // Every stage of both plans: each opposing pair's depth, and for pairs that
+  // overlap every crown point's distance (a point in several pairs keeps the
+  // smallest). A stage lacking a present tooth's placement gets no entry.
+  // Both plans get a copy.
+  void CalcPointsDeepthInfoForTreatment();
+  // The stage's opposing pairs (each tooth's nearest opposing tooth by
+  // placed origin and that one's neighbours), each pair once; nothing when a
+  // present tooth has no placement at the stage.
+  void CalcToothIdsMapForDeepthInfo(int step, std::vector<IntersectionPoints>& pairs);
+
+  // ---- move records and pontics ----
+  // Each present tooth's movement over its plan into the mouth's final move
+  // map; stops at the first tooth whose plan has no stage.
+  void CalcTeethFinalMoveInfoForTreatment(ArchType arch);
+  // The tooth's final move record; info unchanged without one.
+  void SendFinalMoveInfo(int fdi, SingleToothMoveInfo& info);
+  // The tooth's movement since the node before the shown stage (also stored
+  // as its previous-node record); info unchanged without a plan or node.
+  void SendPreNodeMoveInfo(int fdi, SingleToothMoveInfo& info);
+  ToothObject* GetSeletedTooth();
+  // Shows or hides both jaws' pontics, now and with every shown stage.
+  void SetIsShowPonticTeeth(bool show);
+  bool GetIsShowPonticTeeth() const { return m_isShowPonticTeeth; }
+
+  // ---- for the print export ----
+  bool IsAttachmentTInstallStep(ArchType arch, int step);
+  // The attachments on the jaw's teeth at the stage, placed there; valid
+  // right after that stage was shown.
+  void GetAttachmentInfo(ArchType arch, int step, std::vector<AttachmentInfoForPrint>& out);
+
+  // ---- submission ----
+  // Saves the named plan with its submission files (both plan files, per jaw
+  // "_TreatmentInfo.ms"/".stp" and a gum mesh per stage). False when the name
+  // is unknown (counts untouched) or any file of either jaw was not written.
+  bool SaveTreatmentForSubmit(const std::string& planName, int& upperStageCount, int& lowerStageCount);
+  // The named plan's files in the plan folder: stem then "_" or ".", never a
+  // name holding "commit"; links skipped.
+  void GetTreatmentFilesList(const std::string& planName, std::vector<std::string>& paths);
+  // The ".ctm" files of the named plan's gum folder.
+  void GetTreatmentGumFilesList(const std::string& planName, std::vector<std::string>& paths);
 
  private:
   // Sends the typed amount (plus the previous node's component when asked)
@@ -242,6 +288,10 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   void WirePlans();
   void ShowCapsOfJaw(ArchType arch);
   void ClearIprOfJaw(ArchType arch);
+  // What a shown stage brings along: pontics, IPR labels, video sub-views.
+  void ShowPonticsOfStage(ArchType arch);
+  void ShowIprOfStage(ArchType arch, int step);
+  void UpdateVideoSubViews();
 
   // ---- editing key stages ----
   void AddToEditTeethList(ToothID tooth);

@@ -397,6 +397,11 @@ bool TreatmentPlanFB::CallAutoIpr(ArchType arch) {
   return ipr->IsAutoSetIpr(arch);
 }
 
+bool TreatmentPlanFB::IsTreatmentPlanExistIpr(ArchType arch) {
+  WirePlans();
+  return IsJaw(arch) && m_plans[arch]->HasIpr();
+}
+
 void TreatmentPlanFB::TakeJawTransform(ArchType arch) {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   ArchObject* jaw = mouth ? mouth->GetArchObject(arch) : nullptr;

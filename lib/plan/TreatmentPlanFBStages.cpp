@@ -3,15 +3,19 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "anatomy/PonticTeethObject.h"
+#include "attachment/SetIprFB.h"
 #include "core/ConsoleLog.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/NumberText.h"
+#include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
 #include "movement/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
+#include "plan/VideoExportParameterSettingFB.h"
 
 namespace {
 
@@ -72,13 +76,49 @@ void TreatmentPlanFB::RecoveryStage(ArchType arch, int step, bool render) {
     }
     shown.insert(shown.end(), teeth.begin(), teeth.end());
   }
-  if (m_isShowPonticTeeth) LOG_INFO("pontics are not shown with a stage yet");
+  if (m_isShowPonticTeeth) ShowPonticsOfStage(arch);
   m_isShowingStage = true;
   if (m_functionBlockManager && !shown.empty()) m_functionBlockManager->OnTeethMove(shown);
   m_isShowingStage = false;
   m_editTeeth.clear();
+  ShowIprOfStage(arch, step);
   PushAndSaveState();
   if (render) Render();
+  UpdateVideoSubViews();
+}
+
+void TreatmentPlanFB::ShowPonticsOfStage(ArchType arch) {
+  if (!m_molvraData) return;
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    PonticTeethObject* pontics = arch == kBothArch || arch == jaw ? m_molvraData->GetPonticTeethObject(jaw) : nullptr;
+    if (!pontics) continue;
+    if (renderer) pontics->SetRenderer(renderer);
+    pontics->SetIsShowPonticTeeth(true);  // rebuilt for the teeth as they now stand
+  }
+}
+
+void TreatmentPlanFB::ShowIprOfStage(ArchType arch, int step) {
+  auto* ipr =
+      m_functionBlockManager ? dynamic_cast<SetIprFB*>(m_functionBlockManager->GetFunctionBlock(FB_SET_IPR)) : nullptr;
+  if (!ipr) return;
+  const bool visible = ipr->IsIprVisibleButtonDown();
+  ipr->PlaySingleStepBtnWithSetIPR(arch, step, false);
+  ipr->SetIprVisibleButtonFlag(visible);
+  // The collision block shows its own labels over the teeth.
+  AbstractFunctionBlock* collision = m_functionBlockManager->GetFunctionBlock(FB_TEETH_COLLISION);
+  if (visible && collision && collision->GetIsFBOpened()) ipr->SetSingleArchIPRValueDispActorShorOrHidden(arch, false);
+}
+
+void TreatmentPlanFB::UpdateVideoSubViews() {
+  auto* video = m_functionBlockManager
+                    ? dynamic_cast<VideoExportParameterSettingFB*>(
+                          m_functionBlockManager->GetFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING))
+                    : nullptr;
+  if (!video || !video->GetIsFBOpened()) return;
+  if (video->GetViewOption() != 5 && video->GetViewOption() != 6) return;
+  if (video->GetIsShowIpr()) video->UpdateIprValuePosition();
+  if (video->GetIsShowAttachment()) video->AddAttachmentToSubPort();
 }
 
 void TreatmentPlanFB::FollowShownStage(ArchType arch, int step) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -161,7 +162,8 @@ class TreatmentPlanObject {
   std::string GetTreatmentFolder() const;
   // Writes the jaw's plan (version 12) under fileName, or its own name when
   // empty, through a safe writer: false (old file kept) when nothing was
-  // written, including a plan without nodes or stages.
+  // written, including a plan without nodes or stages. Either submission flag
+  // also writes the submission files; false when one of them failed.
   bool SaveTreatment(std::string fileName, bool submitA, bool submitB);
   // Reads a plan file of the plan folder; a base name only. The whole file is
   // parsed first: only a complete parse changes the plan, the jaw's IPR lists,
@@ -174,6 +176,18 @@ class TreatmentPlanObject {
   // A base name that may be joined to the plan folder: not empty, no
   // separator, no "..", no control character.
   static bool IsPlanBaseName(const std::string& name);
+
+  // ---- submission files (name: file name + jaw suffix) ----
+  // "<name>_TreatmentInfo.ms": version 1, stage count, the attachment records
+  // without meshes, the IPR block. False when it was not written.
+  bool SaveAdditionalInfoToMS(std::string name);
+  // "<name>_TreatmentInfo.stp", version 4: stage counts, jaw move, depths,
+  // per-tooth flags and poses, collisions, final moves, Bolton values.
+  bool SaveAdditionalInfoToSTP(std::string name);
+  // "<fileName>/Upper_gum_NN.ctm" (or Lower_) for stages 0 ... last, the gum
+  // rebuilt for each stage by the blocks that follow the teeth; the jaw's
+  // older gum files go first. True when there is nothing to write.
+  bool SaveGumToCTMFile(std::string fileName);
 
   // ---- queries for the views ----
   void GetAttachmentInfoForUI(AttachmentInfoForUI* out) const;
@@ -213,6 +227,10 @@ class TreatmentPlanObject {
   double* LargestPace(const NodeStru& from, const NodeStru& to, int n, double out[2]);
   NodeStru NodeFromCurrentPlacements(double posPace, double degreePace) const;
   void ShowAttachmentsOfStage(int stage);
+  // The plan file's attachment record from the name through the second
+  // auxiliary value, and the jaw's IPR block, as the plan file has them.
+  static void WriteAttachmentRecord(std::ostream& out, const TreatmentAttachmentInfo& record);
+  void WriteIprBlock(std::ostream& out) const;
   void DestroyAttachmentRecords();
   std::unique_ptr<TreatmentAttachmentInfo> RecordOf(AttachmentObject* attachment) const;
 

@@ -137,42 +137,14 @@ bool TreatmentPlanObject::SaveTreatment(std::string fileName, bool submitA, bool
   LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "start write attachment info to file");
   PlanFile::WriteInt32(out, static_cast<int>(m_attachments.size()));
   for (const auto& record : m_attachments) {
-    PlanFile::WriteName(out, record->name);
-    CBinaryStream::WriteDoubles(out, record->adherePoint.Data(), 3);
-    PlanFile::WriteInt32(out, record->toothId);
-    PlanFile::WriteInt32(out, record->installStep);
-    PlanFile::WriteInt32(out, record->uninstallStep);
-    MatrixOf(record->placementTransform, m);
-    PlanFile::WriteMatrix(out, m);
-    MatrixOf(record->editTransform, m);
-    PlanFile::WriteMatrix(out, m);
-    CBinaryStream::WriteDoubles(out, record->auxPointA.Data(), 3);
-    CBinaryStream::WriteDoubles(out, record->auxPointB.Data(), 3);
-    PlanFile::WriteInt32(out, record->auxValueA);
-    PlanFile::WriteInt32(out, record->auxValueB);
+    WriteAttachmentRecord(out, *record);
     const bool hasMesh = record->name == "f1";
     CBinaryStream::WriteUInt8(out, hasMesh ? 1 : 0);
     if (hasMesh) CPolydataMethods::WritepdInToFile(out, record->shape, 0);
     LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "write attament(", record->name, ")done");
   }
   PlanFile::WriteInt32(out, 0);
-  IPRStepMap* ipr = m_iprFB ? m_iprFB->Getm_WholeIPRMap(m_archType) : nullptr;
-  int iprStages = 0;
-  if (ipr)
-    for (const auto& entry : *ipr) iprStages += entry.second ? 1 : 0;
-  PlanFile::WriteInt32(out, iprStages);
-  if (ipr)
-    for (const auto& [stage, list] : *ipr) {
-      if (!list) continue;
-      PlanFile::WriteInt32(out, stage);
-      PlanFile::WriteInt32(out, static_cast<int>(list->size()));
-      for (const IPRValueInfo& v : *list) {
-        PlanFile::WriteInt32(out, v.step);
-        PlanFile::WriteInt32(out, v.toothId);
-        PlanFile::WriteInt32(out, v.neighbourToothId);
-        CBinaryStream::WriteDouble(out, v.value);
-      }
-    }
+  WriteIprBlock(out);
   PlanFile::WriteInt32(out, 0);
   SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr;
   if (caps)
@@ -183,9 +155,15 @@ bool TreatmentPlanObject::SaveTreatment(std::string fileName, bool submitA, bool
     LOG_WARNING("the plan file ", fileName, " was not written");
     return false;
   }
-  if (submitA || submitB) LOG_INFO("submission files are not written yet");
+  bool submitted = true;
+  if (submitA || submitB) {
+    const std::string name = fileName + (m_archType == kLowerArch ? "_lower" : "_upper");
+    submitted = SaveAdditionalInfoToMS(name);
+    submitted = SaveAdditionalInfoToSTP(name) && submitted;
+    submitted = SaveGumToCTMFile(fileName) && submitted;
+  }
   LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "done");
-  return true;
+  return submitted;
 }
 
 bool TreatmentPlanObject::ReadTreatmentFromFile(std::string planFileName, bool full) {

@@ -44,7 +44,9 @@ void BlockScene::Show(ToothObject* tooth) {
 }
 
 void BlockScene::LookAt(const CVector3d& point, const CVector3d& from, const CVector3d& up, double scale) {
-  for (vtkRenderer* renderer : {view.GetRenderer(), view.GetMaskRenderer()}) {
+  // The main renderer last: when the two share a camera, its clipping range
+  // (the whole scene) must win over the overlay's (a handle only).
+  for (vtkRenderer* renderer : {view.GetMaskRenderer(), view.GetRenderer()}) {
     vtkCamera* camera = renderer->GetActiveCamera();
     camera->ParallelProjectionOn();
     camera->SetFocalPoint(point.Data());

@@ -13,6 +13,7 @@ namespace {
 void Send(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y, Modifiers keys, int repeat = 0,
           const char* keySym = nullptr) {
   interactor->SetEventInformation(x, y, keys.ctrl, keys.shift, 0, repeat, keySym);
+  interactor->SetAltKey(keys.alt);
   interactor->InvokeEvent(event, nullptr);
 }
 
@@ -28,6 +29,14 @@ void MoveMouse(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers ke
 
 void ReleaseLeft(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys) {
   Send(interactor, vtkCommand::LeftButtonReleaseEvent, x, y, keys);
+}
+
+void PressRight(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys) {
+  Send(interactor, vtkCommand::RightButtonPressEvent, x, y, keys);
+}
+
+void ReleaseRight(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys) {
+  Send(interactor, vtkCommand::RightButtonReleaseEvent, x, y, keys);
 }
 
 void DoubleClickLeft(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys) {

@@ -14,11 +14,14 @@ namespace molvra::test {
 struct Modifiers {
   bool ctrl = false;
   bool shift = false;
+  bool alt = false;
 };
 
 void PressLeft(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys = {});
 void MoveMouse(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys = {});
 void ReleaseLeft(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys = {});
+void PressRight(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys = {});
+void ReleaseRight(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys = {});
 // Press, double-click event and release at one position.
 void DoubleClickLeft(vtkRenderWindowInteractor* interactor, int x, int y, Modifiers keys = {});
 // A press-move-release drag from one position to another in steps events.

@@ -107,6 +107,10 @@ TEST(FunctionBlock, ArchExistFollowsCase) {
     EXPECT_EQ(block.GetArchExist(kUpperArch), c.upperAsked);
     EXPECT_EQ(block.GetArchExist(kLowerArch), c.lowerAsked);
   }
+  std::vector<std::string> log;
+  RecordingBlock withoutCase(FB_GRID, &log);
+  EXPECT_EQ(withoutCase.GetExistArch(), -1);
+  EXPECT_FALSE(withoutCase.GetArchExist(kUpperArch));
 }
 
 TEST(Subject, ObserverListRules) {

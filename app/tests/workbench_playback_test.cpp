@@ -1,0 +1,112 @@
+// The playback strip in the running workbench on a designed case: a user
+// moves a tooth, creates the default plan from the strip's create button and
+// plays it to its end.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+
+#include "ActionManager.h"
+#include "cases/CasesPanelHost.h"
+#include "cases/SchemeSelectionDialog.h"
+#include "core/CoordinateSystem.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "design/DesignPanelHost.h"
+#include "design/TreatmentPlayBarWidget.h"
+#include "design/TreatmentPlayWidget.h"
+#include "plan/TreatmentPlanFB.h"
+#include "tests/support/SyntheticMovementCase.h"
+#include "tests/support/TestOutput.h"
+#include "widgets/tests/WidgetTestUtil.h"
+#include "workbench_fixture.h"
+
+namespace {
+
+class PlaybackWorkbenchTest : public WorkbenchFixture {
+ protected:
+  void SetUp() override {
+    WorkbenchFixture::SetUp();
+    ShowWindow();
+    root_ = molvra::test::MakeTempDir("workbench-playback");
+    FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
+    MolvraData* data = manager->GetMolvraData();
+    molvra::test::MovementCaseOptions options;
+    options.toothResolution = 2;
+    molvra::test::BuildMovementCase(*data, root_ + "/case_playback", "case_playback", options);
+    mouth_ = data->GetMouthObject();
+    plan_ = dynamic_cast<TreatmentPlanFB*>(manager->GetFunctionBlock(FB_TREATMENT_PLAN));
+    ASSERT_NE(plan_, nullptr);
+  }
+  void TearDown() override {
+    ActionManager::GetInstance()->GetAction(23)->setChecked(false);
+    WorkbenchFixture::TearDown();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  static void Spin() {
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+  }
+  static void Click(QWidget* widget, const QPoint& p) {
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, p);
+  }
+
+  std::string root_;
+  MouthObject* mouth_ = nullptr;
+  TreatmentPlanFB* plan_ = nullptr;
+};
+
+TEST_F(PlaybackWorkbenchTest, MoveAToothCreateTheDefaultPlanAndPlayItToTheEnd) {
+  ActionManager::GetInstance()->GetAction(23)->setChecked(true);  // staging
+  Spin();
+  TreatmentPlayWidget* strip = window_->Design()->TreatmentPlay();
+  ASSERT_TRUE(strip->isVisible());
+  TreatmentPlayBarWidget* upper = strip->UpperBar();
+  ASSERT_TRUE(upper->isVisible());
+  EXPECT_EQ(upper->GetPlanState(), 0);
+
+  // The user drags a front tooth 1 mm on top of the designed placement.
+  CoordinateSystem* frame = mouth_->GetToothObject(8)->GetCoordinateSystem();
+  vtkNew<vtkMatrix4x4> m;
+  m->DeepCopy(frame->GetMatrix());
+  m->SetElement(0, 3, m->GetElement(0, 3) + 1.0);
+  frame->SetMatrix(m);
+
+  Click(upper, {upper->width() - 56, upper->height() - 20});  // "create template"
+  Spin();
+  SchemeSelectionDialog* dialog = window_->Cases()->SchemeSelection();
+  ASSERT_TRUE(dialog->isVisible());
+  emit dialog->CreateDefaultScheme();  // the dialog's default choice
+  dialog->hide();
+  Spin();
+  const int count = plan_->GetPlanStepNum(kUpperArch);
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(upper->GetPlanState(), 1);
+  EXPECT_EQ(upper->GetTotalStep(), count);
+  EXPECT_EQ(strip->GetCurrentStep(), count);
+  SaveScreenshot(*window_, "workbench_playback_created");
+
+  Click(upper, {60, upper->height() - 20});  // origin
+  Spin();
+  ASSERT_EQ(strip->GetCurrentStep(), 0);
+  QSignalSpy sent(strip, &TreatmentPlayWidget::SendStep);
+  QSignalSpy stopped(strip, &TreatmentPlayWidget::PlaybackStopped);
+  Click(upper, {upper->width() - 92, upper->height() - 21});  // play
+  ASSERT_TRUE(stopped.wait(30000));
+  ASSERT_EQ(sent.count(), count + 1);
+  for (int k = 0; k <= count; ++k) EXPECT_EQ(sent.at(k).at(0).toInt(), k);
+  EXPECT_EQ(plan_->GetCurrentStep(kUpperArch), count);
+  EXPECT_EQ(upper->GetCurrentStep(), count);
+  SaveScreenshot(*window_, "workbench_playback_played");
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Printable stage models: which files a range writes, their names and bytes,
+// the folder kept inside the chosen one, the progress and the failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <QDate>
+
+#include "core/MolvraData.h"
+#include "core/Subject.h"
+#include "plan/PrintModelFB.h"
+#include "plan/PrintTagObject.h"
+#include "anatomy/GingivaObject.h"
+#include "plan/tests/PlanOutputFixture.h"
+#include "tests/support/TestOutput.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgressLog : public Observer {
+ public:
+  void Update(const SubjectContent& content, void* payload) override {
+    if (content == SC_PROGRESS && payload) messages.push_back(*static_cast<ProgressInfo*>(payload));
+  }
+  std::vector<ProgressInfo> messages;
+};
+
+class PrintModelTest : public PlanOutputTest {
+ protected:
+  void SetUp() override {
+    PlanOutputTest::SetUp();
+    print = scene.Register(new PrintModelFB);
+    print->InitFunctionBlock();
+    print->OpenFunctionBlock();
+    print->AddObserver(&progress);
+    scene.data.SetPatientNameAcronym("ABCD");
+    scene.data.SetCaseAliasId("123456");
+    scene.data.SetNumberOfCaseDesigns(2);
+    Make(kUpperArch, "p", 8, 1.0);
+    Make(kLowerArch, "p", 24, 1.0);
+    scene.manager.OpenFunctionBlcok(FB_GINGIVA);
+    dir = molvra::test::MakeTempDir("print_out");
+  }
+  void TearDown() override {
+    print->RemoveObserver(&progress);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Folder(const std::string& base = "ABC123456-2") const {
+    return dir + "/" + QDate::currentDate().toString("yyMMdd").toStdString() + base;
+  }
+  std::vector<std::string> Written() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+      if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<int> Percents() const {
+    std::vector<int> out;
+    for (const ProgressInfo& p : progress.messages) out.push_back(p.percent);
+    return out;
+  }
+
+  PrintModelFB* print = nullptr;
+  ProgressLog progress;
+  std::string dir;
+};
+
+std::vector<std::string> Files(const std::string& folder, ArchType jaw, int first, int last) {
+  std::vector<std::string> names;
+  for (int s = first; s <= last; ++s) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ABC123456-2-%s%02d.stl", jaw == kUpperArch ? "U" : "L", s);
+    names.push_back(folder + "/" + name);
+  }
+  return names;
+}
+
+TEST_F(PrintModelTest, TheRangesDecideWhichModelsAreWritten) {
+  const int upper = block->GetPlanStepNum(kUpperArch), lower = block->GetPlanStepNum(kLowerArch);
+  ASSERT_GT(upper, 6);
+  const std::string folder = fs::path(Folder()).filename().string();
+  struct Row {
+    const char* what;
+    int upperRange[2], lowerRange[2];
+    std::vector<std::string> files;
+  };
+  std::vector<std::string> tail = Files(folder, kUpperArch, 3, upper);
+  tail.push_back(folder + "/ABC123456-2-RU" + std::to_string(upper) + ".stl");
+  std::vector<std::string> lowerAll = Files(folder, kLowerArch, 1, lower);
+  lowerAll.push_back(folder + "/ABC123456-2-RL" + std::to_string(lower) + ".stl");
+  const Row rows[] = {
+      {"upper 0-5, no install at 0", {0, 5}, {-1, -1}, Files(folder, kUpperArch, 1, 5)},
+      {"upper 3-beyond the end", {3, upper + 30}, {-1, 3}, tail},
+      {"lower whole plan", {-1, -1}, {0, lower}, lowerAll},
+      {"a range that ends before it starts", {5, 2}, {-1, -1}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    print->SetUpperPrintStep(row.upperRange[0], row.upperRange[1]);
+    print->SetLowerPrintStep(row.lowerRange[0], row.lowerRange[1]);
+    EXPECT_TRUE(print->ExportPrintModel(dir));
+    std::vector<std::string> expected = row.files;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Written(), expected);
+    ASSERT_FALSE(progress.messages.empty());
+    EXPECT_EQ(progress.messages.back().percent, 100);
+    EXPECT_TRUE(progress.messages.back().text.empty());
+  }
+}
+
+// Binary STL, 84 + 50 bytes per triangle; the same bytes on every run; laid
+// on the base plane without the occlusal option.
+TEST_F(PrintModelTest, ModelsAreBinaryStlAndTheSameOnEveryRun) {
+  print->SetUpperPrintStep(1, 2);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::string file = Folder() + "/ABC123456-2-U02.stl";
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string first = bytes(file);
+  ASSERT_GT(first.size(), 84u);
+  std::uint32_t triangles = 0;
+  std::memcpy(&triangles, first.data() + 80, 4);
+  EXPECT_GT(triangles, 1000u);
+  EXPECT_EQ(first.size(), 84u + 50u * triangles);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  EXPECT_EQ(bytes(file), first);
+  // No worker can start: the work runs on the calling thread, to the same bytes.
+  PrintModelFB::SetThreadStarter([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  const bool written = print->ExportPrintModel(dir);
+  PrintModelFB::SetThreadStarter(nullptr);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(bytes(file), first);
+}
+
+TEST_F(PrintModelTest, TheBasePlaneNormalTurnsOntoPlusZ) {
+  const double normals[][3] = {{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0.3, -0.2, 0.9}, {-1, 0, 0.01}};
+  for (const auto& n : normals) {
+    vtkSmartPointer<vtkTransform> t = PrintModelFB::BasePlaneRotation(n);
+    double out[3];
+    t->TransformVector(n, out);
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    EXPECT_NEAR(out[0] / length, 0.0, 1e-6);
+    EXPECT_NEAR(out[1] / length, 0.0, 1e-6);
+    EXPECT_NEAR(out[2] / length, 1.0, 1e-6);
+  }
+}
+
+TEST_F(PrintModelTest, ProgressRunsOverBothJawsAndEndsAt100) {
+  Make(kLowerArch, "p", 24, 8.0);
+  ASSERT_GE(block->GetPlanStepNum(kLowerArch), 30);
+  ASSERT_GE(block->GetPlanStepNum(kUpperArch), 10);
+  print->SetUpperPrintStep(1, 10);
+  print->SetLowerPrintStep(1, 30);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  std::vector<int> expected{1};
+  for (int p = 3; p <= 21; p += 2) expected.push_back(p);
+  expected.push_back(25);
+  for (int p = 27; p <= 85; p += 2) expected.push_back(p);
+  expected.push_back(99);
+  expected.push_back(100);
+  EXPECT_EQ(Percents(), expected);
+}
+
+// Case names from the server cannot move the output out of the folder.
+TEST_F(PrintModelTest, NamesFromTheCaseStayInsideTheChosenFolder) {
+  struct Row {
+    const char* acronym;
+    const char* alias;
+    const char* base;
+  };
+  for (const Row& row :
+       {Row{"../x", "a/b", "__a_b-2"}, Row{"..", "..\\..", "____-2"}, Row{"A:B", "c\nd", "A_Bc_d-2"}}) {
+    SCOPED_TRACE(row.acronym);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    scene.data.SetPatientNameAcronym(row.acronym);
+    scene.data.SetCaseAliasId(row.alias);
+    print->SetUpperPrintStep(1, 1);
+    EXPECT_TRUE(print->ExportPrintModel(dir));
+    const std::vector<std::string> written = Written();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(fs::path(dir + "/" + written[0]).parent_path().string(), Folder(row.base));
+    EXPECT_EQ(PrintModelFB::SafeNamePart(row.alias).find_first_of("/\\:\n"), std::string::npos);
+  }
+}
+
+TEST_F(PrintModelTest, AnUnwritableFolderGivesFalseAndTheLastProgressNamesIt) {
+  fs::create_directories(dir);
+  std::ofstream(Folder()) << "a file where the folder goes";
+  print->SetUpperPrintStep(1, 2);
+  EXPECT_FALSE(print->ExportPrintModel(dir));
+  ASSERT_FALSE(progress.messages.empty());
+  EXPECT_EQ(progress.messages.back().percent, 100);
+  EXPECT_NE(progress.messages.back().text.find("folder"), std::string::npos);
+}
+
+// Tags placed on the upper jaw go onto the upper models only, and every
+// upper model of a stage carries the stage model's name.
+TEST_F(PrintModelTest, OnlyTheTaggedJawsModelsCarryTags) {
+  auto triangles = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::uint32_t n = 0;
+    if (bytes.size() >= 84) std::memcpy(&n, bytes.data() + 80, 4);
+    return n;
+  };
+  print->SetUpperPrintStep(1, 1);
+  print->SetLowerPrintStep(1, 1);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::uint32_t plainUpper = triangles(Folder() + "/ABC123456-2-U01.stl");
+  const std::uint32_t plainLower = triangles(Folder() + "/ABC123456-2-L01.stl");
+
+  PrintTagObject* tags = scene.data.GetPrintTagObject();
+  double p[3];
+  scene.data.GetGingivaObject(kUpperArch)->GetBaseLinePolyData()->GetPoint(5, p);
+  tags->SetGingivaTag(kUpperArch, CVector3d(p[0], p[1], p[2]));
+  mouth->GetToothObject(8)->GetCrownPolyData()->GetPoint(0, p);
+  tags->SetToothTag(8, CVector3d(p[0], p[1], p[2]));
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::uint32_t stage = tags->CreateToothTagPolyData(kUpperArch, "1")->GetNumberOfCells();
+  ASSERT_GT(stage, 0u);
+  // The gingiva tag is laid out glyph by glyph.
+  std::uint32_t glyphs = 0;
+  for (const std::string& piece : PrintTagObject::SplitUtf8Characters("ABC123456-2-U01"))
+    glyphs += PrintTagObject::CreateTextPolyData(piece, 2.0, true)->GetNumberOfCells();
+  EXPECT_EQ(triangles(Folder() + "/ABC123456-2-U01.stl"), plainUpper + glyphs + stage);
+  EXPECT_EQ(triangles(Folder() + "/ABC123456-2-L01.stl"), plainLower);
+  // The export used the tags up.
+  EXPECT_FALSE(tags->HasGingivaTag(kUpperArch));
+  EXPECT_FALSE(tags->HasToothTag(kUpperArch));
+}
+
+}  // namespace
