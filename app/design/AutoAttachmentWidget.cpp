@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "WorkbenchLog.h"
 #include "WorkbenchMessageBox.h"
 #include "attachment/AttachmentFB.h"
 #include "widgets/StyledControls.h"
@@ -41,17 +40,16 @@ AutoAttachmentWidget::AutoAttachmentWidget(QWidget* parent)
   setFixedWidth(220);
 }
 
-void AutoAttachmentWidget::ClickBtnOverbiteCase() { ApplyTemplate(3); }
-void AutoAttachmentWidget::ClickmBtnXXXCase() { ApplyTemplate(6); }
-void AutoAttachmentWidget::ClickBtnTeleportCase() { ApplyTemplate(0); }
-void AutoAttachmentWidget::ClickBtnExtractPremolars() { ApplyTemplate(1); }
-void AutoAttachmentWidget::ClickBtnOpenJawCase() { ApplyTemplate(2); }
-void AutoAttachmentWidget::ClickBtnScatteredGapCase() { ApplyTemplate(4); }
-void AutoAttachmentWidget::ClickBtnArchExpansionCase() { ApplyTemplate(5); }
+void AutoAttachmentWidget::ClickBtnOverbiteCase() { ApplyTemplate(AUTO_ATTACHMENT_DEEP_OVERBITE); }
+void AutoAttachmentWidget::ClickmBtnXXXCase() { ApplyTemplate(AUTO_ATTACHMENT_UNIVERSAL); }
+void AutoAttachmentWidget::ClickBtnTeleportCase() { ApplyTemplate(AUTO_ATTACHMENT_MOLAR_DISTALIZATION); }
+void AutoAttachmentWidget::ClickBtnExtractPremolars() { ApplyTemplate(AUTO_ATTACHMENT_PREMOLAR_EXTRACTION); }
+void AutoAttachmentWidget::ClickBtnOpenJawCase() { ApplyTemplate(AUTO_ATTACHMENT_OPEN_BITE); }
+void AutoAttachmentWidget::ClickBtnScatteredGapCase() { ApplyTemplate(AUTO_ATTACHMENT_GAP); }
+void AutoAttachmentWidget::ClickBtnArchExpansionCase() { ApplyTemplate(AUTO_ATTACHMENT_EXPAND_ARCH); }
 
-// The attachment block has no template rules yet: the choice is logged and
-// nothing is placed.
-void AutoAttachmentWidget::ApplyTemplate(int templateType) {
-  if (!m_block) return;
-  qCInfo(lcPlaceholder, "AttachmentFB::AutoAddAttachment(%d) is not built yet", templateType);
+// The block places the template's attachments; it removes none of the
+// user's earlier ones.
+void AutoAttachmentWidget::ApplyTemplate(AutoAttachmentType type) {
+  if (m_block) m_block->AutoAddAttachment(type);
 }

@@ -3,7 +3,8 @@
 #include <QList>
 #include <QWidget>
 
-class AttachmentFB;
+#include "attachment/AttachmentFB.h"
+
 class BorderTextButton;
 class MolvraTextWrapLabel;
 class QVBoxLayout;
@@ -29,10 +30,7 @@ class AutoAttachmentWidget : public QWidget {
   void ClickBtnArchExpansionCase();
 
  private:
-  // The template numbers of the attachment rules: 0 molar distalization,
-  // 1 extract premolars, 2 open bite, 3 deep overbite, 4 scattered gaps,
-  // 5 expansion, 6 universal.
-  void ApplyTemplate(int templateType);
+  void ApplyTemplate(AutoAttachmentType type);
 
   QList<BorderTextButton*> m_buttons;
   MolvraTextWrapLabel* m_hint;

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "FileConstants.h"
@@ -29,28 +31,6 @@
 namespace side_panels_test {
 namespace {
 
-// What reaches the placeholder category while it lives.
-class PlaceholderLog {
- public:
-  PlaceholderLog() {
-    s_lines = &m_lines;
-    m_previous = qInstallMessageHandler(&PlaceholderLog::Handle);
-  }
-  ~PlaceholderLog() {
-    qInstallMessageHandler(m_previous);
-    s_lines = nullptr;
-  }
-  const QStringList& Lines() const { return m_lines; }
-
- private:
-  static void Handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    if (s_lines && context.category && QString(context.category) == "molvra.placeholder") s_lines->append(message);
-  }
-  static inline QStringList* s_lines = nullptr;
-  QStringList m_lines;
-  QtMessageHandler m_previous = nullptr;
-};
-
 class AttachmentPanelTest : public SidePanelsTest {
  protected:
   void SetUp() override {
@@ -69,6 +49,13 @@ class AttachmentPanelTest : public SidePanelsTest {
     int n = 0;
     for (const auto& entry : block->GetWholeAttachmentsOnToothInfoMap()) n += static_cast<int>(entry.second.size());
     return n;
+  }
+  // Tooth and kind of every attachment of the case.
+  std::multiset<std::pair<int, std::string>> Placed() const {
+    std::multiset<std::pair<int, std::string>> out;
+    for (const auto& entry : block->GetWholeAttachmentsOnToothInfoMap())
+      for (AttachmentObject* a : entry.second) out.insert({entry.first, a->GetName()});
+    return out;
   }
   // An attachment of the kind at the tooth's FA point, as the rules add it.
   bool AddAt(std::string kind, int fdi) {
@@ -132,33 +119,44 @@ TEST_F(AttachmentPanelTest, ARightOrMiddlePressStartsNothing) {
   EXPECT_TRUE(button->findChildren<QDrag*>().isEmpty());
 }
 
-TEST_F(AttachmentPanelTest, TheTemplatesInTheirOrderEachAskTheirRule) {
+// Each button places what its rule places (the block's own call gives the
+// same set), a second click places it again beside the first.
+TEST_F(AttachmentPanelTest, TheTemplatesInTheirOrderEachPlaceTheirRule) {
   struct Row {
     const char* english;
     const char* chinese;
-    int type;
+    AutoAttachmentType type;
   };
-  const Row rows[] = {
-      {"molar distalization", "磨牙远移", 0},  {"extract premolars", "拔前磨牙", 1}, {"open bite", "开颌病例", 2},
-      {"deep overbite", "深覆颌病例", 3},      {"scattered gaps", "散隙病例", 4},    {"expansion", "扩弓病例", 5},
-      {"universal attachments", "通用附件", 6}};
+  const Row rows[] = {{"molar distalization", "磨牙远移", AUTO_ATTACHMENT_MOLAR_DISTALIZATION},
+                      {"extract premolars", "拔前磨牙", AUTO_ATTACHMENT_PREMOLAR_EXTRACTION},
+                      {"open bite", "开颌病例", AUTO_ATTACHMENT_OPEN_BITE},
+                      {"deep overbite", "深覆颌病例", AUTO_ATTACHMENT_DEEP_OVERBITE},
+                      {"scattered gaps", "散隙病例", AUTO_ATTACHMENT_GAP},
+                      {"expansion", "扩弓病例", AUTO_ATTACHMENT_EXPAND_ARCH},
+                      {"universal attachments", "通用附件", AUTO_ATTACHMENT_UNIVERSAL}};
   for (int language : {0, 1}) {
     IniSetting::SetLanguage(language);
     AutoAttachmentWidget page;
     const QList<BorderTextButton*> buttons = page.TemplateButtons();
     ASSERT_EQ(buttons.size(), 7);
-    PlaceholderLog log;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 7; ++i)
       EXPECT_EQ(buttons[i]->text(), QString::fromUtf8(language ? rows[i].english : rows[i].chinese));
-      buttons[i]->click();
-      buttons[i]->click();  // twice: asked twice, nothing removed between
-    }
-    QStringList expected;
-    for (const Row& r : rows)
-      expected << QString("AttachmentFB::AutoAddAttachment(%1) is not built yet").arg(r.type)
-               << QString("AttachmentFB::AutoAddAttachment(%1) is not built yet").arg(r.type);
-    EXPECT_EQ(log.Lines(), expected);
   }
+  AutoAttachmentWidget page;
+  std::set<std::multiset<std::pair<int, std::string>>> distinct;
+  for (int i = 0; i < 7; ++i) {
+    block->DeleteAllAttachment();
+    block->AutoAddAttachment(rows[i].type);
+    const auto expected = Placed();
+    ASSERT_FALSE(expected.empty()) << i;
+    block->DeleteAllAttachment();
+    page.TemplateButtons()[i]->click();
+    EXPECT_EQ(Placed(), expected) << rows[i].english;
+    page.TemplateButtons()[i]->click();  // nothing removed before it
+    EXPECT_EQ(Placed().size(), 2 * expected.size()) << rows[i].english;
+    distinct.insert(expected);
+  }
+  EXPECT_EQ(distinct.size(), 7u);
 }
 
 TEST_F(AttachmentPanelTest, RemoveAllDeletesEveryAttachmentOfBothJawsWithoutAsking) {
