@@ -3,19 +3,21 @@
 #include <QWidget>
 
 class QPushButton;
+class QVBoxLayout;
 
-// Body of the 3-D view's attachment popup: one "Remove" button.
-// Placeholder: its look comes with the attachment panels.
+// Body of the 3-D view's attachment popup: one "Remove" button. It deletes
+// nothing itself; the view connects ClickBtnRemove.
 class AttachmentMenu : public QWidget {
   Q_OBJECT
 
  public:
   explicit AttachmentMenu(QWidget* parent = nullptr);
-  QPushButton* RemoveButton() const { return remove_; }
+  QPushButton* RemoveButton() const { return m_remove; }
 
  signals:
   void ClickBtnRemove();
 
  private:
-  QPushButton* remove_;
+  QPushButton* m_remove;
+  QVBoxLayout* m_layout;
 };

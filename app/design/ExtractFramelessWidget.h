@@ -1,19 +1,24 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
 #include "core/MouthObject.h"
+#include "widgets/FramelessWidget.h"
 
-// Tooth-extraction window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class ExtractFramelessWidget : public QWidget {
+class ExtractToothWidget;
+class SubTitleBarWidget;
+
+// The floating "extract tooth" window around the extraction chart; its close
+// button switches the extraction tool (action 12) off.
+class ExtractFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit ExtractFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateToothStates(TeethInfoForPullout states) {
-    qCInfo(lcPlaceholder, "ExtractFramelessWidget::UpdateToothStates does nothing yet");
-  }
+  explicit ExtractFramelessWidget(QWidget* parent = nullptr);
+
+  void UpdateToothStates(TeethInfoForPullout& states);
+  ExtractToothWidget* Chart() const { return m_chart; }
+  SubTitleBarWidget* TitleBar() const { return m_titleBar; }
+
+ private:
+  ExtractToothWidget* m_chart;
+  SubTitleBarWidget* m_titleBar;
 };

@@ -10,6 +10,7 @@
 #include "CurrentCaseStore.h"
 #include "IniSetting.h"
 #include "VTKOpenGLWidget.h"
+#include "attachment/AttachmentFB.h"
 #include "core/FunctionBlockManager.h"
 #include "design/AttachmentWidget.h"
 #include "design/BoltonFramelessWidget.h"
@@ -99,9 +100,11 @@ TEST_F(ActionHandlerTest, AttachmentToolAndAttachmentDisplayFollowEachOther) {
   EXPECT_TRUE(Action(30)->isChecked());
   EXPECT_TRUE(IsOpen(FB_ATTACHMENT));
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->AttachmentCheckState(), 2);
+  auto* attachments = dynamic_cast<AttachmentFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ATTACHMENT));
+  ASSERT_TRUE(attachments);
+  EXPECT_TRUE(attachments->GetAttachmentVisible());
   Action(30)->setChecked(false);
-  EXPECT_EQ(panel->AttachmentCheckState(), 0);
+  EXPECT_FALSE(attachments->GetAttachmentVisible());
   EXPECT_FALSE(Action(7)->isChecked());
   EXPECT_FALSE(IsOpen(FB_ATTACHMENT));
   EXPECT_FALSE(panel->isVisible());

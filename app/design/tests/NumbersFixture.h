@@ -77,7 +77,7 @@ class NumbersTest : public ::testing::Test {
     render.GetInteractorStyle()->SetFunctionBlockManager(manager);
     manager->SetOperateStep(16);
     root = molvra::test::MakeTempDir("numbers");
-    molvra::test::BuildMovementCase(data, root, "case_numbers");
+    molvra::test::BuildMovementCase(data, root, CaseId(), CaseOptions());
     mouth = data.GetMouthObject();
     move = dynamic_cast<MoveToothFB*>(manager->GetFunctionBlock(FB_MOVE_TOOTH));
     jaw = dynamic_cast<MoveArchFB*>(manager->GetFunctionBlock(FB_MOVE_ARCH));
@@ -112,6 +112,10 @@ class NumbersTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
+
+  // A test that needs another case (teeth, tooth types) says so here.
+  virtual molvra::test::MovementCaseOptions CaseOptions() const { return {}; }
+  virtual std::string CaseId() const { return "case_numbers"; }
 
   ToothObject* Tooth(int fdi) { return mouth->GetToothObject(FDIToToothID(fdi)); }
   CoordinateSystem* Frame(int fdi) { return Tooth(fdi)->GetCoordinateSystem(); }
