@@ -35,15 +35,6 @@ QFrame* Panel(const char* name, QWidget* parent) {
   return frame;
 }
 
-// The tooth's move since the previous node and at the end of the plan, as
-// the mouth records them for the plan's node edits.
-void NodeRecords(int fdi, SingleToothMoveInfo& previous, SingleToothMoveInfo& final) {
-  MolvraData* data = FunctionBlockManager::GetInstance()->GetMolvraData();
-  MouthObject* mouth = data ? data->GetMouthObject() : nullptr;
-  if (!mouth) return;
-  mouth->GetPreNodeMoveInfo(FDIToToothID(fdi), previous);
-  mouth->GetFinalMoveInfo(FDIToToothID(fdi), final);
-}
 }  // namespace
 
 TreatmentStepWidget::TreatmentStepWidget(QWidget* parent)
@@ -257,8 +248,12 @@ void TreatmentStepWidget::Update(const SubjectContent& content, void* payload) {
 void TreatmentStepWidget::OnToothSelected(const SingleToothMoveInfo& info) {
   m_tooth = info.toothNumber;
   RefreshTitle();
+  // The move since the previous node and at the end of the plan, as the plan block works them out.
   SingleToothMoveInfo previous, final;
-  NodeRecords(m_tooth, previous, final);
+  if (m_treatmentPlanFB) {
+    m_treatmentPlanFB->SendPreNodeMoveInfo(m_tooth, previous);
+    m_treatmentPlanFB->SendFinalMoveInfo(m_tooth, final);
+  }
   m_translation->SetValues(previous.mesioDistal, previous.labialLingual, previous.extrusionIntrusion, info.mesioDistal,
                            info.labialLingual, info.extrusionIntrusion, final.mesioDistal, final.labialLingual,
                            final.extrusionIntrusion);

@@ -223,7 +223,7 @@ TEST_P(StagingTest, ASelectedToothFillsTheRowsAndTheTitle) {
   EXPECT_EQ(panel.Title(), Text("tooth 21, step 5", "牙齿21, 5 步"));
   const SingleToothMoveInfo now = move->CalculateToothMoveInfo(FDIToToothID(21), false);
   SingleToothMoveInfo previous;
-  mouth->GetPreNodeMoveInfo(FDIToToothID(21), previous);
+  plan->SendPreNodeMoveInfo(21, previous);
   auto q = [](const std::string& s) { return QString::fromStdString(s); };
   EXPECT_EQ(Texts(panel.TranslationRows()),
             (QStringList{q(previous.mesioDistal), q(previous.labialLingual), q(previous.extrusionIntrusion),
@@ -240,6 +240,26 @@ TEST_P(StagingTest, ASelectedToothFillsTheRowsAndTheTitle) {
   // A typed total in the "current" box moves the tooth through the plan block.
   NumbersTest::Enter(panel.TranslationRows()->findChildren<MolvraSpinBox*>().at(3), "1.5");
   EXPECT_NEAR(std::abs(Numbers(21)[0]), 1.5, 1e-3);
+}
+
+// Tooth 21 goes 3.9 mm over the 16 stages; with nodes at 8 and 12 the
+// columns are the move since stage 8, the move so far and the plan's total.
+TEST_P(StagingTest, TheColumnsCountFromThePreviousNodeAndToThePlansEnd) {
+  TreatmentStepWidget panel;
+  AddNodeAt(panel, kUpperArch, 8);
+  ASSERT_EQ(plan->OnConfirmButtonDown(kUpperArch, false, 0.25, 3.0), 8);
+  AddNodeAt(panel, kUpperArch, 12);
+  Select(21);
+  const QStringList texts = Texts(panel.TranslationRows());
+  ASSERT_EQ(texts.size(), 9);
+  auto length = [&](int first) {
+    double sum = 0.0;
+    for (int k = first; k < first + 3; ++k) sum += texts[k].toDouble() * texts[k].toDouble();
+    return std::sqrt(sum);
+  };
+  EXPECT_NEAR(length(0), 3.9 * 4 / 16, 0.02);
+  EXPECT_NEAR(length(3), 3.9 * 12 / 16, 0.02);
+  EXPECT_NEAR(length(6), 3.9, 0.02);
 }
 
 TEST_P(StagingTest, ThePaceModeSwapsTheSameTwoInputsAndTellsTheBlock) {
