@@ -43,6 +43,7 @@
 #include "design/ViewerToolBigWidget.h"
 #include "design/ViewerToolSmallWidget.h"
 #include "net/GenerateJson.h"
+#include "plan/TreatmentPlanFB.h"
 #include "prepare/RepairModelFB.h"
 #include "prepare/SplitTeethFB.h"
 #include "net/NetPanelHost.h"
@@ -320,9 +321,10 @@ void MainWindow::onSubWidgetVisible() {
 void MainWindow::Update(const SubjectContent& content, void* payload) {
   if (content == SC_MESSAGE_BOX) {
     if (!payload) return;
-    const auto* message = static_cast<const std::pair<std::string, std::string>*>(payload);
-    ShowWorkbenchMessage(QCoreApplication::translate("MainWindow", message->first.c_str()),
-                         QCoreApplication::translate("MainWindow", message->second.c_str()), false);
+    // Message 16: the plan and IPR blocks both send a MessageBoxInfo.
+    const auto* message = static_cast<const MessageBoxInfo*>(payload);
+    ShowWorkbenchMessage(QCoreApplication::translate("MainWindow", message->title.c_str()),
+                         QCoreApplication::translate("MainWindow", message->text.c_str()), false);
     return;
   }
   if (content != SC_SEGMENTATION_FINISHED) return;

@@ -55,6 +55,7 @@
 #include "MineProgressDialog.h"
 #include "SmallSharedWidgets.h"
 #include "design/MovementAmountFramelessWidget.h"
+#include "plan/TreatmentPlanFB.h"
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 
@@ -381,7 +382,7 @@ TEST_F(AttachmentWorkbenchTest, PickedAttachmentPopupRemovesIt) {
 
 TEST_F(WorkbenchTest, MessageNotificationShowsTheBlocksTexts) {
   BoxRecorder boxes;
-  std::pair<std::string, std::string> message{"critical", "step 3 has no plan"};
+  MessageBoxInfo message{"critical", "step 3 has no plan"};
   window_->Update(SC_MESSAGE_BOX, &message);
   window_->Update(SC_MESSAGE_BOX, nullptr);
   window_->Update(SC_PROGRESS, &message);

@@ -686,13 +686,13 @@ void SetIprFB::DeleteIpr(ToothID key) {
 }
 
 void SetIprFB::SendMessageBoxInfo(int step) {
-  std::pair<std::string, std::string> message{"critical", ""};
+  MessageBoxInfo message{"critical", ""};
   const LanguageType language = m_molvraData ? m_molvraData->GetLanguageType() : LanguageType(-1);
   if (language == 1)
-    message.second = "current IPR value is bigger than max, please delete the " + std::to_string(step) +
-                     " step value, then set it again";
+    message.text = "current IPR value is bigger than max, please delete the " + std::to_string(step) +
+                   " step value, then set it again";
   else if (language == 0)
-    message.second = "此处去釉已超最大值，请回到第" + std::to_string(step) + "步删除后, 再重新设置";
+    message.text = "此处去釉已超最大值，请回到第" + std::to_string(step) + "步删除后, 再重新设置";
   NotifyObserver(SC_MESSAGE_BOX, &message);
 }
 

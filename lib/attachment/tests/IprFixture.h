@@ -44,8 +44,10 @@ namespace ipr_test {
 class MessageLog : public Observer {
  public:
   void Update(const SubjectContent& content, void* payload) override {
-    if (content == SC_MESSAGE_BOX && payload)
-      messages.push_back(*static_cast<std::pair<std::string, std::string>*>(payload));
+    if (content == SC_MESSAGE_BOX && payload) {
+      const auto* box = static_cast<MessageBoxInfo*>(payload);
+      messages.push_back({box->title, box->text});
+    }
   }
   std::vector<std::pair<std::string, std::string>> messages;
 };
