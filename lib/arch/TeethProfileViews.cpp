@@ -94,7 +94,9 @@ void TeethProfileFB::AddOverbiteAndOverjetActors() {
   vtkRenderWindow* window = m_renderWindowManager->GetRenderWindow();
   MouthObject* mouth = m_molvraData->GetMouthObject();
   if (!trans || !window || !mouth) return;
-  const double scale = m_functionBlockManager ? m_functionBlockManager->GetScreenScaleFactor() : 1.0;
+  double scale = m_functionBlockManager ? m_functionBlockManager->GetScreenScaleFactor() : 1.0;
+  // Until the program gives the screen's factor it is 0, which would stack the four pictures on one row.
+  if (!(scale > 0)) scale = 1.0;
   const int fontSize = OverbiteFontSize(m_language, scale);
   const int* size = window->GetSize();
   const int height = size[1];

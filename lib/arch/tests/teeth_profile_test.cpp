@@ -328,6 +328,7 @@ TEST_F(TeethProfileTest, PicturesSitAtThreeQuartersOfTheMainViewWithTheLanguages
   m_scene.manager.SetScreenScaleFactor(1.25);
   Open();
   vtkRenderer* trans = m_scene.view.GetTransRenderer();
+  std::vector<double> heights;
   for (vtkImageActor* picture : {m_block->GetInitialOverbitImg(), m_block->GetFinalOverbitImg(),
                                  m_block->GetInitialOverjetImg(), m_block->GetFinalOverjetImg()}) {
     ASSERT_NE(picture, nullptr);
@@ -336,7 +337,12 @@ TEST_F(TeethProfileTest, PicturesSitAtThreeQuartersOfTheMainViewWithTheLanguages
     trans->SetWorldPoint(p[0], p[1], p[2] + 1, 1);
     trans->WorldToDisplay();
     EXPECT_NEAR(trans->GetDisplayPoint()[0], 1032, 0.5);
+    heights.push_back(trans->GetDisplayPoint()[1]);
   }
+  // From the top: initial overbite, final overbite, initial overjet, final overjet, k h apart.
+  const double kh = 1.2 * 1.2 * 1.25 * 89;
+  const std::vector<double> expected = {0.8 * 900, 0.8 * 900 - kh, 0.8 * 900 - 2 * kh, 0.8 * 900 - 3 * kh};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(heights[i], expected[i], 0.5) << i;
   EXPECT_EQ(m_block->GetInitialOverbitText()->GetTextProperty()->GetFontSize(), 12);
 }
 
@@ -407,3 +413,53 @@ TEST_F(TeethProfileTest, SideViewsTakeTheJawsByTheVisibleArchAndLookAlongTheMout
 }
 
 }  // namespace
+
+namespace {
+
+struct Region {
+  double x0, x1, y0, y1;  // fractions of the window, y from the bottom
+};
+
+// Pixels of the picture within the region whose colour is within 12 of the wanted one.
+int CountColour(const std::string& png, const Region& region, int r, int g, int b) {
+  auto reader = vtkSmartPointer<vtkPNGReader>::New();
+  reader->SetFileName(png.c_str());
+  reader->Update();
+  vtkImageData* image = reader->GetOutput();
+  int dims[3];
+  image->GetDimensions(dims);
+  int n = 0;
+  for (int y = static_cast<int>(region.y0 * dims[1]); y < static_cast<int>(region.y1 * dims[1]); ++y)
+    for (int x = static_cast<int>(region.x0 * dims[0]); x < static_cast<int>(region.x1 * dims[0]); ++x) {
+      auto* p = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+      n += std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(TeethProfileTest, ScreenshotsShowThePlaneTheSectionsThePicturesAndTheSideViewsInBothLanguages) {
+  Build();
+  PlaceIncisorEdges(Mouth());
+  m_scene.window->SetSize(1000, 700);
+  m_scene.LookAt(CVector3d(0, 0, 28), CVector3d(0.6, 0.25, 1), CVector3d(0, 1, 0), 30);
+  const std::string folder = MakeTempDir("teeth-profile-shot");
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    std::ofstream(folder + "/Language.ini") << "[Language]\nlanguage=" << language << "\n";
+    m_block->SetLanguageFilePath(folder + "/Language.ini");
+    Open();
+    m_scene.manager.OnToothSelect(11);  // off the midline, so that the section shows crown walls on both sides
+    const std::string png = m_scene.Screenshot(language == 0 ? "teeth-profile-zh" : "teeth-profile-en");
+    const Region upperSide{0.87, 1.0, 0.67, 1.0}, middleSide{0.87, 1.0, 0.34, 0.66}, lowerSide{0.87, 1.0, 0.0, 0.33};
+    // The inside of the cut shells in their flat colours: green upper, cream lower.
+    EXPECT_GT(CountColour(png, upperSide, 0, 199, 140), 50);
+    EXPECT_GT(CountColour(png, upperSide, 255, 235, 204), 50);
+    // The side views show teeth (lit, not the view's background) and the main view's pictures lie to the right.
+    for (const Region& side : {middleSide, lowerSide})
+      EXPECT_LT(CountColour(png, side, 161, 166, 171), (0.13 * 1000) * (0.32 * 700) - 300);
+    EXPECT_GT(CountColour(png, Region{0.6, 0.86, 0.2, 0.9}, 40, 44, 50), 20);  // caption text
+    Close();
+  }
+}
