@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
@@ -30,6 +28,7 @@
 #include "anatomy/CMToLocalXFM.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/DentalArchObject.h"
+#include "arch/LanguageIni.h"
 #include "arch/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
@@ -44,13 +43,6 @@ namespace {
 long long Milliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
 }
 
 DentalArchObject* DentalArchOf(MolvraData* data, ArchType arch) {
@@ -74,35 +66,9 @@ TeethProfileFB::TeethProfileFB() {
 
 TeethProfileFB::~TeethProfileFB() = default;
 
-int TeethProfileFB::ParseLanguage(const std::string& text) {
-  static const std::string key = "language";
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == ';' || line[0] == '[') continue;
-    // Blanks between the key and '=' do not match; blanks after it do.
-    if (line.compare(0, key.size(), key) != 0 || line.size() <= key.size() || line[key.size()] != '=') continue;
-    std::istringstream value(line.substr(key.size() + 1));
-    int result = 0;
-    value >> result;
-    return value.fail() ? 0 : result;
-  }
-  return -1;
-}
+int TeethProfileFB::ParseLanguage(const std::string& text) { return ParseLanguageIni(text); }
 
-int TeethProfileFB::ReadLanguage(const std::string& path) {
-  std::ifstream file(path);
-  if (!file.is_open()) {
-    std::cerr << "Failed to open file: " << path << std::endl;
-    return -1;
-  }
-  // The file is a handful of lines; anything past 64 KiB is not ours.
-  std::string text(64 * 1024, '\0');
-  file.read(&text[0], static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  return ParseLanguage(text);
-}
+int TeethProfileFB::ReadLanguage(const std::string& path) { return ReadLanguageIni(path); }
 
 int TeethProfileFB::OverbiteFontSize(int language, double scale) {
   double size = language == 0 ? 15 : 10;

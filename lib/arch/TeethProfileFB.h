@@ -65,6 +65,7 @@ class MOLVRALIB_API TeethProfileFB : public AbstractFunctionBlock {
   // The program's Language.ini; the main window names it. Without one the
   // block shows the English pictures.
   void SetLanguageFilePath(const std::string& path) { m_languageFilePath = path; }
+  const std::string& GetLanguageFilePath() const { return m_languageFilePath; }
   // Value of key "language" in the file: -1 when the file cannot be opened or
   // holds no such line (the failure goes to standard error).
   static int ReadLanguage(const std::string& path);

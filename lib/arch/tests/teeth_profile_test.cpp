@@ -186,8 +186,14 @@ TEST_F(TeethProfileTest, OnlyNamedTeethArePlacedAgainAndAReopenPlacesThemAll) {
 
 TEST_F(TeethProfileTest, SelectingALowerToothMovesThePlaneToTheUpperArchPointNearestIt) {
   Build();
-  m_block->SetWindowWidth(1600);
   Open();
+  double viewport[4];
+  // Before the panel gives the screen width the share stays.
+  m_scene.manager.OnToothSelect(12);
+  m_scene.Renderer()->GetViewport(viewport);
+  EXPECT_DOUBLE_EQ(viewport[2], 0.86);
+  EXPECT_EQ(m_block->GetCutTooth(kUpperArch), 12);
+  m_block->SetWindowWidth(1600);
   m_scene.manager.OnToothSelect(20);  // under upper tooth 13
   const CVector3d q = UpperArch()->GetClosestArchPoint(Origin(20));
   vtkPolyData* curve = UpperArch()->GetArchCurve(false);
@@ -195,7 +201,6 @@ TEST_F(TeethProfileTest, SelectingALowerToothMovesThePlaneToTheUpperArchPointNea
   EXPECT_EQ(m_block->GetSliderValue(), curve->FindPoint(qa));
   EXPECT_EQ(m_block->GetCutTooth(kUpperArch), 13);
   EXPECT_EQ(m_block->GetCutTooth(kLowerArch), 20);
-  double viewport[4];
   m_scene.Renderer()->GetViewport(viewport);
   EXPECT_NEAR(viewport[2], 0.86 - static_cast<double>(320.0f / 1600.0f), 1e-9);
 }
@@ -234,6 +239,35 @@ TEST_F(TeethProfileTest, WithoutAnArchOrAStartToothTheLayoutOpensWithoutAProfile
   EXPECT_EQ(block->GetSectionActors(), nullptr);
 }
 
+TEST_F(TeethProfileTest, TheArchBlocksInstanceCutsFromItsJawsStartToothWithoutBeingOpened) {
+  OcclusalCaseOptions options;
+  options.upper = false;
+  Build(options);
+  m_scene.view.SetWindowFourViewPort(true, 0.0);  // the arch block lays out its views first
+  TeethProfileFB side;                            // never registered, never opened
+  side.OnFBOpenForMinWin(&m_scene.manager, &m_scene.view, &m_scene.data);
+  EXPECT_FALSE(side.GetIsFBOpened());
+  EXPECT_EQ(side.GetCutTooth(kUpperArch), -1);
+  EXPECT_EQ(side.GetCutTooth(kLowerArch), 25);  // the lower search starts at 25
+  ASSERT_EQ(side.GetSectionActors()->GetNumberOfItems(), 1);
+  vtkSmartPointer<vtkActor> piece = vtkActor::SafeDownCast(side.GetSectionActors()->GetItemAsObject(0));
+  EXPECT_TRUE(Contains(m_scene.view.GetUpRenderer(), piece));
+  EXPECT_EQ(side.GetPlaneActors(), nullptr);
+  const double bottom = PieceOf(side.GetSectionActors(), 0)->GetBounds()[2];
+
+  Move(25, -1.5);
+  testing::internal::CaptureStdout();
+  side.OnTeethMoveForSubWin({25});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" OnTeethMoveForSubWin! time:"), std::string::npos);
+  EXPECT_FALSE(Contains(m_scene.view.GetUpRenderer(), piece));
+  ASSERT_EQ(side.GetSectionActors()->GetNumberOfItems(), 1);
+  EXPECT_NEAR(PieceOf(side.GetSectionActors(), 0)->GetBounds()[2], bottom - 1.5, 1e-6);
+  side.OnFBCloseForMinWin();
+  EXPECT_EQ(side.GetSectionActors()->GetNumberOfItems(), 0);
+  EXPECT_EQ(m_scene.view.GetUpRenderer()->GetViewProps()->GetNumberOfItems(), 0);
+}
+
 TEST(TeethProfileLanguage, TheFirstKeyLineGivesTheLanguage) {
   struct Row {
     const char* text;
@@ -252,6 +286,8 @@ TEST(TeethProfileLanguage, TheFirstKeyLineGivesTheLanguage) {
       {"usehistorytype=1\n", -1},
       {"", -1},
       {"language=\n", 0},
+      {"language=99999999999\n", 2147483647},
+      {"language=-1\r\n", -1},
   };
   for (const Row& row : rows) EXPECT_EQ(TeethProfileFB::ParseLanguage(row.text), row.language) << row.text;
 }
