@@ -382,6 +382,46 @@ TEST_F(TeethProfileTest, PicturesSitAtThreeQuartersOfTheMainViewWithTheLanguages
   EXPECT_EQ(m_block->GetInitialOverbitText()->GetTextProperty()->GetFontSize(), 12);
 }
 
+TEST_F(TeethProfileTest, AResizeMovesTheValuesBesideTheirPicturesAndLeavesThePictures) {
+  Build();
+  PlaceIncisorEdges(Mouth());
+  m_scene.manager.SetScreenScaleFactor(1.0);
+  Open();
+  vtkRenderer* trans = m_scene.view.GetTransRenderer();
+  auto display = [trans](const CVector3d& p) {
+    trans->SetWorldPoint(p[0], p[1], p[2], 1);
+    trans->WorldToDisplay();
+    return CVector3d(trans->GetDisplayPoint());
+  };
+  // The label's expected display place: right of its picture, down by `share` of its height.
+  auto beside = [&](vtkImageActor* picture, double share) {
+    double p[3], b[6];
+    picture->GetPosition(p);
+    picture->GetBounds(b);
+    return display(CVector3d(p[0] + (b[1] - b[0]), p[1] - share * (b[3] - b[2]), p[2]));
+  };
+  auto at = [](vtkTextActor* label) { return CVector3d(label->GetPosition()[0], label->GetPosition()[1], 0); };
+  EXPECT_NEAR(at(m_block->GetFinalOverbitText())[1], beside(m_block->GetFinalOverbitImg(), 0.45)[1], 1e-6);
+  double before[3];
+  m_block->GetInitialOverbitImg()->GetPosition(before);
+
+  m_scene.window->SetSize(900, 600);
+  m_scene.window->Render();
+  m_scene.manager.OnResizeEvent(900, 600);
+  double after[3];
+  m_block->GetInitialOverbitImg()->GetPosition(after);
+  EXPECT_EQ(CVector3d(before), CVector3d(after));
+  const std::pair<vtkTextActor*, vtkImageActor*> pairs[] = {
+      {m_block->GetInitialOverbitText(), m_block->GetInitialOverbitImg()},
+      {m_block->GetInitialOverjetText(), m_block->GetInitialOverjetImg()},
+      {m_block->GetFinalOverbitText(), m_block->GetFinalOverbitImg()},
+      {m_block->GetFinalOverjetText(), m_block->GetFinalOverjetImg()}};
+  for (const auto& [label, picture] : pairs) {
+    EXPECT_NEAR(at(label)[0], beside(picture, 0.25)[0], 1e-6);
+    EXPECT_NEAR(at(label)[1], beside(picture, 0.25)[1], 1e-6);  // the final overbite too
+  }
+}
+
 TEST_F(TeethProfileTest, AJawWithoutCentralIncisorsShowsNoPictures) {
   OcclusalCaseOptions options;
   for (ToothID id = 1; id <= 32; ++id)
