@@ -145,7 +145,6 @@ void TeethProfileFB::OnFBOpen() {
   std::cout << "*****CMModuleTeethProfile::OpenModule" << std::endl;
   Render();
 
-  m_hasStart = false;
   DentalArchObject* upper = DentalArchOf(m_molvraData, kUpperArch);
   if (!upper || !upper->IsDentalArchGenerated()) {
     std::cout << "Please generate dental arch line first!" << std::endl;
@@ -171,6 +170,7 @@ void TeethProfileFB::OnFBOpen() {
 
   AddOverbiteAndOverjetActors();
 
+  m_hasStart = false;
   const ToothID start = StartTooth(kUpperArch);
   CVector3d point, direction;
   if (start == -1 || !PlaneAtTooth(kUpperArch, start, point, direction)) {
