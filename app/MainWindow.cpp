@@ -43,6 +43,7 @@
 #include "design/ViewerToolBigWidget.h"
 #include "design/ViewerToolSmallWidget.h"
 #include "net/GenerateJson.h"
+#include "arch/TeethProfileFB.h"
 #include "plan/TreatmentPlanFB.h"
 #include "prepare/RepairModelFB.h"
 #include "prepare/SplitTeethFB.h"
@@ -161,6 +162,8 @@ void MainWindow::HandCoreObjectsToBlocks() {
   const std::string languageFile = IniSetting::GetLanguageFilePath().toStdString();
   WithBlock<RepairModelFB>(mFunctionBlockManager, FB_REPAIR_MODEL,
                            [&](RepairModelFB& b) { b.SetLanguageFilePath(languageFile); });
+  WithBlock<TeethProfileFB>(mFunctionBlockManager, FB_TEETH_PROFILE,
+                            [&](TeethProfileFB& b) { b.SetLanguageFilePath(languageFile); });
   // The case folder is synchronised: gum debug files only on a developer's machine.
   WithBlock<GingivaFB>(mFunctionBlockManager, FB_GINGIVA,
                        [](GingivaFB& block) { block.SetDebugOutputEnabled(IniSetting::GetDeveloperDebugOutput()); });
