@@ -21,6 +21,8 @@ void SchemeListChooseWidget::SetSchemeList(const QVector<SchemeListRecord>& reco
     connect(this, &SchemeListChooseWidget::triggerOnSchemeClosed, item, &SchemeListChooseItemWidget::onButtonUnChecked);
     item->SetSchemeRecord(record);
     m_layout->addWidget(item);
+    // Shown now, so that the size below counts it when the list is on screen.
+    item->show();
   }
   adjustSize();
 }

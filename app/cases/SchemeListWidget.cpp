@@ -95,6 +95,8 @@ void SchemeListWidget::InitLayout() {
   left->addLayout(numberRow);
   m_scroll->setWidget(m_chooser);
   m_scroll->setWidgetResizable(false);
+  // Wide enough for a plan button and the scroll bar.
+  m_scroll->setMinimumWidth(215);
   left->addWidget(m_scroll);
   m_name->setStyleSheet("QLabel{font-size:13px; color: #2A3843; max-width:80px;}");
   m_age->setStyleSheet("QLabel{font-size:13px; color: rgba(54, 70, 80, 0.67);}");
@@ -178,7 +180,8 @@ int SchemeListWidget::ReviewStatus(const SchemeInfo& info) {
 void SchemeListWidget::BuildSchemeList() {
   const CurrentCaseStore& store = CurrentCaseStore::GetInstance();
   const QString name = store.GetPatientName();
-  m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, m_name->width()));
+  // The label is empty until now, so its width is that of its style's limit.
+  m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, 80));
   m_name->setToolTip(QString("<font style='font-size:13px'>%1</font>").arg(name.toHtmlEscaped()));
   m_age->setText((m_english ? QString("%1 years old") : QString::fromUtf8("%1 岁")).arg(store.GetCaseDetail().age));
   m_caseNumber->setText(QString("ID:%1").arg(store.GetCaseAliasId()));
