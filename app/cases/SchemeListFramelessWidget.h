@@ -1,30 +1,32 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
-#include "cases/SchemeListWidget.h"
+#include "widgets/FramelessWidget.h"
 
-// Window of the submitted-plan list.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class SchemeListFramelessWidget : public QWidget {
+class SchemeListWidget;
+class SubTitleBarWidget;
+
+// The "submission records" window of the open case. It remembers whether its
+// page was filled, so that the workbench reuses a filled window and replaces
+// one the user closed.
+class SchemeListFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit SchemeListFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  bool IsSchemeListLoaded() {
-    qCInfo(lcPlaceholder, "SchemeListFramelessWidget::IsSchemeListLoaded does nothing yet");
-    return false;
-  }
-  void LoadSchemeList() { qCInfo(lcPlaceholder, "SchemeListFramelessWidget::LoadSchemeList does nothing yet"); }
-  void SetSchemeListLoaded(bool loaded) {
-    qCInfo(lcPlaceholder, "SchemeListFramelessWidget::SetSchemeListLoaded does nothing yet");
-  }
+  explicit SchemeListFramelessWidget(QWidget* parent = nullptr);
 
- public:
-  SchemeListWidget* GetSchemeListWidget() { return list_; }
+  bool IsSchemeListLoaded() const { return m_loaded; }
+  // Fills the page from the server; the window counts as loaded from the
+  // start, also when the requests fail.
+  void LoadSchemeList();
+  void SetSchemeListLoaded(bool loaded) { m_loaded = loaded; }
+  SchemeListWidget* GetSchemeListWidget() const { return m_page; }
+  QString Title() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
-  SchemeListWidget* list_ = new SchemeListWidget(this);
+  SubTitleBarWidget* m_titleBar;
+  SchemeListWidget* m_page;
+  bool m_loaded = false;
 };

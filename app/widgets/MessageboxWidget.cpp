@@ -35,6 +35,8 @@ MessageboxWidget::MessageboxWidget(QWidget* parent) : QWidget(parent) {
   content_ = new QLabel(this);
   content_->setObjectName("message_content");
   content_->setWordWrap(true);
+  // Contents can carry names and texts from the server: never markup.
+  content_->setTextFormat(Qt::PlainText);
   content_->setStyleSheet(QString::fromUtf8("font-size:14px;font-family:\"微软雅黑\";color:#323232;"));
   content_->setText(Tr("确定要处理吗？"));
   row->addWidget(content_);

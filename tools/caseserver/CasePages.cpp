@@ -275,6 +275,49 @@ void CaseServer::HandlePage(const httplib::Request& req, httplib::Response& res)
                     "text/html; charset=utf-8");
     return;
   }
+  if (path == "/schemeSubmitHistoryWidget") {
+    // The case's submissions, a verify button per plan naming the signed-in
+    // user's role, and the last plan the program reported.
+    std::string roleName = "expert";
+    const auto user = tokens_.find(token);
+    if (const Json::Value* who = user == tokens_.end() ? nullptr : store_.FindUser(user->second))
+      if (!Text(*who, "roleName").empty()) roleName = Text(*who, "roleName");
+    std::string rows;
+    if (item)
+      for (const Json::Value& record : (*item)["schemes"]) {
+        const int recNum = Number(record, "recNum");
+        for (const Json::Value& plan : record["cmSchemeInfoShowVoList"]) {
+          const int seqNum = Number(plan, "seqNum");
+          const std::string id = std::to_string(recNum) + "-" + std::to_string(seqNum);
+          rows += "<tr><td>" + std::to_string(recNum) + "</td><td>" + Html(Text(record, "createTime")) + "</td><td>" +
+                  Html(Text(plan, "schemeName")) + "</td><td>" + std::to_string(Number(plan, "status")) + "/" +
+                  (plan["isPass"].isInt() ? std::to_string(plan["isPass"].asInt()) : "-") +
+                  "</td><td><button class=\"verify\" id=\"verify-" + id + "\" data-rec=\"" + std::to_string(recNum) +
+                  "\" data-seq=\"" + std::to_string(seqNum) + "\" data-name=\"" + Html(Text(plan, "schemeName")) +
+                  "\">verify</button></td></tr>";
+        }
+      }
+    const bool english = req.get_param_value("useLanguage") == "en";
+    res.set_content(
+        Page((english ? "submission history of case " : "\xe6\x8f\x90\xe4\xba\xa4\xe5\x8e\x86\xe5\x8f\xb2 ") + caseId,
+             item ? "<table id=\"history\"><tr><th>submission</th><th>time</th><th>plan</th><th>review</th><th>"
+                    "</th></tr>" +
+                        rows + "</table><p>open plan: <span id=\"schemeMsg\"></span></p>"
+                  : "<p>no such case</p>",
+             "  core.triggerOnSchemeMsgLoad.connect(function (recNum, seqNum, schemeName, judge, tpProcess) {\n"
+             "    document.getElementById('schemeMsg').textContent = JSON.stringify({recNum: recNum, seqNum: "
+             "seqNum, schemeName: schemeName, judge: judge, tpProcess: tpProcess});\n"
+             "  });\n"
+             "  Array.prototype.forEach.call(document.querySelectorAll('button.verify'), function (b) {\n"
+             "    b.onclick = function () {\n"
+             "      core.on_reviewScheme(parseInt(b.dataset.rec), parseInt(b.dataset.seq), b.dataset.name, " +
+                 Js(roleName) +
+                 ");\n"
+                 "    };\n"
+                 "  });"),
+        "text/html; charset=utf-8");
+    return;
+  }
   res.status = 404;
 }
 

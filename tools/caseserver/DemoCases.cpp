@@ -204,14 +204,17 @@ bool CaseServer::HandleCases(Call& call) {
       return true;
     }
     const bool expert = MatchPath(s, "case/caseStatus/audit/expertAudit", 0);
+    // The verdict's isPass is 0 for pass (a boolean true also passes); the
+    // plan records keep 1 for passed.
     const Json::Value isPass = call.body["isPass"];
-    const bool pass = isPass.isBool() ? isPass.asBool() : Number(call.body, "isPass") == 1;
+    const bool pass = isPass.isBool() ? isPass.asBool() : Number(call.body, "isPass", -1) == 0;
     if (expert && Status(*item) == 24) (*item)["caseStatus"] = pass ? 27 : 25;
     if (!expert && Status(*item) == 27) (*item)["caseStatus"] = pass ? 30 : 28;
     for (auto& record : (*item)["schemes"])
       if (Number(record, "recNum") == Number(call.body, "recNum"))
         for (auto& plan : record["cmSchemeInfoShowVoList"])
           if (Number(plan, "seqNum") == Number(call.body, "seqNum")) {
+            plan["status"] = expert ? 1 : 2;
             plan["isPass"] = pass ? 1 : 0;
             plan["description"] = Text(call.body, "message");
           }
