@@ -258,10 +258,8 @@ void SchemeListWidget::onSchemeSelected(int recNum, SchemeInfo schemeInfo) {
   emit m_chooser->triggerOnSchemeClosed(recNum, schemeInfo.seqNum);
   emit ShowTreatmentPlan(true);
   emit triggerOnSendRemoteSchemeCreateTime(LocalTime(schemeInfo.updateTime));
-  // The plan block does not report yet whether the loaded plan holds
-  // attachments or IPR values, so both displays are switched off.
-  const bool attach = false;
-  const bool ipr = false;
+  bool attach = false;
+  bool ipr = false;
   if (m_planFB) {
     if (PlainFileName(schemeInfo.upperFileName) && PlainFileName(schemeInfo.lowerFileName)) {
       std::string name = schemeInfo.schemeName.toLocal8Bit().toStdString();
@@ -271,6 +269,8 @@ void SchemeListWidget::onSchemeSelected(int recNum, SchemeInfo schemeInfo) {
     } else {
       qWarning() << "submission records: refused plan file names that are not plain names";
     }
+    attach = m_planFB->IsTreatmentPlanExistAttach();
+    ipr = m_planFB->IsTreatmentPlanExistIprWhenLoad();
   }
   emit existAttachmentAndIPR(attach, ipr);
   emit UpdateTreantPlayWidget(true);

@@ -219,6 +219,9 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   bool CallAutoIpr(ArchType arch);
   // The IPR block holds IPR lists for the jaw.
   bool IsTreatmentPlanExistIpr(ArchType arch);
+  // Either jaw's loaded plan holds attachment records / IPR lists.
+  bool IsTreatmentPlanExistAttach();
+  bool IsTreatmentPlanExistIprWhenLoad();
   int GetEditState() const { return m_editState; }
   ArchType GetEditArch() const { return m_editArch; }
   int GetEditNodeIndex() const { return m_editNodeIndex; }

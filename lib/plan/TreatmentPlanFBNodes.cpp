@@ -404,6 +404,19 @@ bool TreatmentPlanFB::IsTreatmentPlanExistIpr(ArchType arch) {
   return IsJaw(arch) && m_plans[arch]->HasIpr();
 }
 
+bool TreatmentPlanFB::IsTreatmentPlanExistAttach() {
+  WirePlans();
+  return m_plans[kUpperArch]->HasAttachments() || m_plans[kLowerArch]->HasAttachments();
+}
+
+bool TreatmentPlanFB::IsTreatmentPlanExistIprWhenLoad() {
+  WirePlans();
+  const bool upper = m_plans[kUpperArch]->HasIpr();
+  const bool lower = m_plans[kLowerArch]->HasIpr();
+  LOG_INFO("IsTreatmentPlanExistIprWhenLoad:  ", upper, "  ;    ", lower);
+  return upper || lower;
+}
+
 void TreatmentPlanFB::TakeJawTransform(ArchType arch) {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   ArchObject* jaw = mouth ? mouth->GetArchObject(arch) : nullptr;

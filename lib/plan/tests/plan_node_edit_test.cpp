@@ -339,3 +339,13 @@ TEST_F(NodeEditMovementTest, EveryPlanChangeRefreshesTheFinalMovementRecord) {
     EXPECT_NEAR(recordedShift(), 3.9, 1e-6) << row.change;
   }
 }
+
+TEST_F(NodeEditTest, TheLoadedPlansTellWhetherTheyHoldAttachmentsOrIpr) {
+  auto* ipr = dynamic_cast<SetIprFB*>(scene.manager.GetFunctionBlock(FB_SET_IPR));
+  ASSERT_NE(ipr, nullptr);
+  EXPECT_FALSE(block->IsTreatmentPlanExistAttach());
+  EXPECT_FALSE(block->IsTreatmentPlanExistIprWhenLoad());
+  ipr->SetSingleStepIPRList(3, new std::list<IPRValueInfo>{{3, 24, 25, 0.3}}, kLowerArch);
+  EXPECT_TRUE(block->IsTreatmentPlanExistIprWhenLoad());
+  EXPECT_FALSE(block->IsTreatmentPlanExistAttach());
+}
