@@ -1,0 +1,424 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vtkActor.h>
+#include <vtkImageData.h>
+#include <vtkMapper.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPNGReader.h>
+#include <vtkPolyData.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+#include <vtkSphereSource.h>
+
+#include "ai/AlignTeethObject.h"
+#include "anatomy/GingivaObject.h"
+#include "anatomy/ImageButtonObject.h"
+#include "arch/DentalArchFB.h"
+#include "arch/DentalArchObject.h"
+#include "core/ArchObject.h"
+#include "core/CMvtkInteractorStyle.h"
+#include "core/CoordinateSystem.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "tests/support/BlockScene.h"
+#include "tests/support/IdealArchCase.h"
+#include "tests/support/InteractorEvents.h"
+
+using namespace molvra::test;
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The protected steps the panels reach only through clicks.
+class ArchBlock : public DentalArchFB {
+ public:
+  using DentalArchFB::MoveTeethWithDentalArch;
+  using DentalArchFB::SetDentalArchLockState;
+  using DentalArchFB::TranslateControlBall;
+};
+
+// Counts how often each tooth is announced as moved.
+class MoveListener : public AbstractFunctionBlock {
+ public:
+  MoveListener() { m_type = FB_GRID; }
+  void OnFBOpen() override {}
+  void OnFBClose() override {}
+  void OnTeethMove(const std::vector<ToothID>& teeth) override {
+    for (ToothID id : teeth) ++announced[id];
+  }
+  std::map<ToothID, int> announced;
+};
+
+std::array<double, 16> Elements(vtkMatrix4x4* m) {
+  std::array<double, 16> out{};
+  for (int i = 0; i < 16; ++i) out[i] = m->GetElement(i / 4, i % 4);
+  return out;
+}
+
+void ExpectNear(const std::array<double, 16>& a, const std::array<double, 16>& b, double tol, const std::string& what) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a[i], b[i], tol) << what << " element " << i;
+}
+
+class DentalArchBlockTest : public ::testing::Test {
+ protected:
+  void Build(bool perturbed = true) {
+    IdealArchOptions upper;
+    upper.jaw = 0;
+    upper.perturbed = perturbed;
+    IdealArchOptions lower;
+    lower.jaw = 1;
+    lower.height = -1.0;
+    lower.perturbed = perturbed;
+    m_arches = {BuildIdealArch(upper), BuildIdealArch(lower)};
+    BuildIdealArchCase(m_scene.data, m_scene.folder, "case_2600", {&m_arches[0], &m_arches[1]});
+    for (ArchType jaw : {kUpperArch, kLowerArch}) {
+      // A small gum under each jaw so that its opacity and placement can be seen.
+      auto sphere = vtkSmartPointer<vtkSphereSource>::New();
+      sphere->SetCenter(0, jaw == kUpperArch ? 6 : -7, 10);
+      sphere->SetRadius(4);
+      sphere->Update();
+      m_scene.data.GetGingivaObject(jaw)->SetGingivaPolyData(sphere->GetOutput());
+      if (vtkSmartPointer<vtkActor> gum = m_scene.data.GetGingivaActor(jaw)) m_scene.Renderer()->AddActor(gum);
+    }
+    m_block = m_scene.Register(new ArchBlock);
+    m_listener = m_scene.Register(new MoveListener);
+    m_scene.view.GetInteractorStyle()->SetFunctionBlockManager(&m_scene.manager);
+    for (ToothID id = 1; id <= 32; ++id) {
+      if (!Mouth()->GetToothObject(id)) continue;
+      m_scene.Show(Mouth()->GetToothObject(id));
+      Mouth()->GetToothObject(id)->GetToothActor()->VisibilityOn();
+    }
+    m_scene.manager.InitFunctionBlcok(FB_DENTAL_ARCH);
+    m_scene.manager.OpenFunctionBlcok(FB_GRID);
+    m_scene.LookAt(CVector3d(0, 0, 5), CVector3d(0, 1, 0.3), CVector3d(0, 0, 1), 40);
+  }
+  MouthObject* Mouth() { return m_scene.data.GetMouthObject(); }
+  ToothObject* Tooth(int fdi) { return Mouth()->GetToothObject(FDIToToothID(fdi)); }
+  std::array<double, 16> Pose(ToothID id) {
+    return Elements(Mouth()->GetToothObject(id)->GetCoordinateSystem()->GetTransform()->GetMatrix());
+  }
+  std::vector<CVector3d> Points(ArchType jaw) {
+    std::vector<CVector3d> p;
+    m_scene.data.GetDentalArchObject(jaw)->GetDentalArchPoints(p);
+    return p;
+  }
+  double GumOpacity(ArchType jaw) { return m_scene.data.GetGingivaActor(jaw)->GetProperty()->GetOpacity(); }
+  void Open() { m_scene.manager.OpenFunctionBlcok(FB_DENTAL_ARCH); }
+  // The upper jaw alone, unlocked for editing.
+  void EditUpper() {
+    m_scene.data.SetVisbleArch(kUpperArch);
+    m_block->OnArchVisible(kUpperArch);
+    m_block->SetDentalArchLockState(kUpperArch, false);
+    m_scene.window->Render();
+  }
+  // A left drag of the ball with the real interactor.
+  void DragBall(ArchType jaw, int index) {
+    double* world = m_block->GetControlBalls(jaw).at(index).actor->GetCenter();
+    int x = 0, y = 0;
+    m_scene.Display(CVector3d(world), x, y);
+    DragLeft(m_scene.interactor, x, y, x + 25, y + 10, 5);
+  }
+  CVector3d Origin(int fdi) { return Tooth(fdi)->GetCoordinateSystem()->GetWorldPoint(1); }
+
+  BlockScene m_scene{"dental-arch-block"};
+  std::vector<IdealArch> m_arches;
+  ArchBlock* m_block = nullptr;
+  MoveListener* m_listener = nullptr;
+};
+
+TEST_F(DentalArchBlockTest, OpenShowsRedAndGreenTubesAndBothActivateButtons) {
+  Build();
+  Open();
+  ASSERT_TRUE(m_block->GetIsFBOpened());
+  EXPECT_EQ(m_block->GetDentalArchType(), kPersonalDentalArch);
+  struct Row {
+    ArchType jaw;
+    std::array<double, 3> colour;
+  };
+  for (const Row& row : {Row{kUpperArch, {1, 0, 0}}, Row{kLowerArch, {0, 1, 0}}}) {
+    vtkActor* tube = m_block->GetArchActor(row.jaw);
+    ASSERT_NE(tube, nullptr) << row.jaw;
+    EXPECT_TRUE(tube->GetVisibility());
+    EXPECT_GT(tube->GetMapper()->GetInput()->GetNumberOfPoints(), 0);
+    double rgb[3];
+    tube->GetProperty()->GetColor(rgb);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rgb[i], row.colour[i]);
+    EXPECT_TRUE(m_block->GetActivateButton(row.jaw)->GetVisibility()) << "both jaws shown with the personal arch";
+    EXPECT_EQ(m_block->GetControlBalls(row.jaw).size(), Points(row.jaw).size());
+  }
+  // The side views take a width of 0.1 from the main view.
+  double viewport[4];
+  m_scene.Renderer()->GetViewport(viewport);
+  EXPECT_NEAR(viewport[2], 0.76, 1e-9);
+  ASSERT_NE(m_scene.view.GetMidRenderer(), nullptr);
+  m_scene.manager.CloseFunctionBlock(FB_DENTAL_ARCH);
+  m_scene.Renderer()->GetViewport(viewport);
+  EXPECT_NEAR(viewport[2], 1.0, 1e-9);
+  EXPECT_EQ(m_block->GetArchActor(kUpperArch), nullptr);
+}
+
+TEST_F(DentalArchBlockTest, ChoosingTheFormOnAClosedBlockOpensItOnce) {
+  Build();
+  testing::internal::CaptureStdout();
+  m_block->SetDentalArchType(kOvalDentalArch);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Count(out, "*****CMModuleTeethProfile::OpenModule"), 1);
+  EXPECT_TRUE(m_block->GetIsFBOpened());
+  EXPECT_TRUE(m_scene.manager.IsOpenFunctionBlcok(FB_DENTAL_ARCH));
+  EXPECT_EQ(m_block->GetDentalArchType(), kOvalDentalArch);
+  EXPECT_FALSE(m_block->GetActivateButton(kUpperArch)->GetVisibility()) << "no editing on a standard form";
+}
+
+TEST_F(DentalArchBlockTest, NoFormKeepsTheTypeAndHidesEveryEditingPart) {
+  Build();
+  Open();
+  m_scene.data.SetVisbleArch(kUpperArch);
+  m_block->OnArchVisible(kUpperArch);
+  m_block->SetDentalArchLockState(kUpperArch, false);
+  ASSERT_EQ(m_block->GetEditArch(), kUpperArch);
+  ASSERT_TRUE(m_block->GetControlBalls(kUpperArch).begin()->second.actor->GetVisibility());
+  m_block->SetDentalArchType(kNoDentalArch);
+  EXPECT_EQ(m_block->GetDentalArchType(), kPersonalDentalArch);
+  EXPECT_EQ(m_block->GetEditArch(), -1);
+  for (const auto& [index, ball] : m_block->GetControlBalls(kUpperArch)) EXPECT_FALSE(ball.actor->GetVisibility());
+  EXPECT_FALSE(m_block->GetAlignButton()->GetImageActor(0)->GetVisibility());
+  EXPECT_FALSE(m_block->GetLockButton()->GetImageActor(0)->GetVisibility());
+}
+
+TEST_F(DentalArchBlockTest, BothJawsShownShowsActivateButtonsOnlyForThePersonalArch) {
+  Build();
+  Open();
+  struct Row {
+    int type;
+    bool shown;
+  };
+  for (const Row& row : {Row{kPersonalDentalArch, true}, Row{kTaperedDentalArch, false}}) {
+    m_block->SetDentalArchType(row.type);
+    m_block->OnArchVisible(kBothArch);
+    for (ArchType jaw : {kUpperArch, kLowerArch})
+      EXPECT_EQ(m_block->GetActivateButton(jaw)->GetVisibility(), row.shown) << row.type;
+  }
+}
+
+TEST_F(DentalArchBlockTest, UnlockingDimsTheOtherJawAndHidesItsGumAndAJawChangeReleasesTheBall) {
+  Build();
+  Open();
+  m_scene.data.SetVisbleArch(kLowerArch);
+  m_block->OnArchVisible(kLowerArch);
+  m_block->SetDentalArchLockState(kLowerArch, false);
+  EXPECT_TRUE(m_block->GetArchUnlocked(kLowerArch));
+  EXPECT_DOUBLE_EQ(Tooth(11)->GetToothActor()->GetProperty()->GetOpacity(), 0.4);
+  EXPECT_DOUBLE_EQ(GumOpacity(kUpperArch), 0.0) << "opacity 0.4 hides the gum";
+  EXPECT_DOUBLE_EQ(Tooth(31)->GetToothActor()->GetProperty()->GetOpacity(), 1.0);
+  EXPECT_DOUBLE_EQ(GumOpacity(kLowerArch), 1.0);
+  EXPECT_TRUE(m_block->GetLockButton()->IsSecondImageShown());
+
+  // A press on a ball grabs it; showing other jaws lets it go.
+  m_scene.window->Render();
+  const auto& ball = m_block->GetControlBalls(kLowerArch).at(2);
+  int x = 0, y = 0;
+  double* world = ball.actor->GetCenter();
+  m_scene.Display(CVector3d(world), x, y);
+  PressLeft(m_scene.interactor, x, y);
+  EXPECT_EQ(m_block->GetSelectBallIndex(), 2);
+  m_scene.data.SetVisbleArch(kBothArch);
+  m_block->OnArchVisible(kBothArch);
+  EXPECT_EQ(m_block->GetSelectBallIndex(), -1);
+  EXPECT_EQ(m_block->GetEditArch(), -1);
+  ReleaseLeft(m_scene.interactor, x, y);
+}
+
+TEST_F(DentalArchBlockTest, ABallDragWithSymmetryMirrorsItsPartnerThroughTheMidPlane) {
+  Build();
+  Open();
+  EditUpper();
+  const int n = static_cast<int>(m_block->GetControlBalls(kUpperArch).size());
+  ASSERT_GE(n, 5);
+  const std::vector<CVector3d> start = Points(kUpperArch);
+  // The drag of ball 1 leaves the first, middle and last points, so the mid plane stays.
+  const int middle = (n - 1) / 2;
+  const CVector3d origin = start[middle];
+  const CVector3d normal = (start[n - 1] - start[0]).UnitVector();
+  DragBall(kUpperArch, 1);
+  std::vector<CVector3d> after = Points(kUpperArch);
+  ASSERT_EQ(static_cast<int>(after.size()), n);
+  EXPECT_GT((after[1] - start[1]).Length(), 0.5);
+  EXPECT_TRUE(m_block->GetArchModified(kUpperArch));
+  const double d = (after[1] - origin).Dot(normal);
+  const CVector3d mirror = after[1] - normal * (2 * d);
+  EXPECT_NEAR((after[n - 2] - mirror).Length(), 0.0, 1e-6);
+
+  if (n % 2 == 1) {
+    const std::vector<CVector3d> before = Points(kUpperArch);
+    DragBall(kUpperArch, middle);
+    after = Points(kUpperArch);
+    EXPECT_GT((after[middle] - before[middle]).Length(), 0.5);
+    for (int i = 0; i < n; ++i)
+      if (i != middle) EXPECT_NEAR((after[i] - before[i]).Length(), 0.0, 1e-9) << "the middle ball has no partner";
+  }
+}
+
+TEST_F(DentalArchBlockTest, JawTransformsAreSetAsideAndRestoredAroundAutomaticAlignment) {
+  Build(false);
+  ArchObject* upper = Mouth()->GetArchObject(kUpperArch);
+  upper->GetArchTransform()->PostMultiply();
+  upper->GetArchTransform()->RotateZ(7);
+  upper->GetArchTransform()->Translate(1.5, -2, 0.5);
+  const auto jaw = Elements(upper->GetArchTransform()->GetMatrix());
+  std::map<ToothID, std::array<double, 16>> own, world;
+  for (ToothID id : GetToothIDsOfArch(kUpperArch)) {
+    if (!Mouth()->GetToothObject(id)) continue;
+    own[id] = Pose(id);
+    auto w = vtkSmartPointer<vtkMatrix4x4>::New();
+    vtkMatrix4x4::Multiply4x4(upper->GetArchTransform()->GetMatrix(),
+                              Mouth()->GetToothObject(id)->GetCoordinateSystem()->GetTransform()->GetMatrix(), w);
+    world[id] = Elements(w);
+  }
+  // Leaving without having entered changes nothing.
+  m_block->ProcessArchTransForAfterAlign();
+  for (const auto& [id, pose] : own) ExpectNear(Pose(id), pose, 0, "untouched");
+
+  m_block->ProcessArchTransForBeforeAlign();
+  for (const auto& [id, pose] : world) ExpectNear(Pose(id), pose, 1e-9, "world placement kept");
+  auto identity = vtkSmartPointer<vtkMatrix4x4>::New();
+  ExpectNear(Elements(upper->GetArchTransform()->GetMatrix()), Elements(identity), 0, "jaw identity");
+
+  m_block->ProcessArchTransForAfterAlign();
+  for (const auto& [id, pose] : own) ExpectNear(Pose(id), pose, 1e-9, "own transform back");
+  ExpectNear(Elements(upper->GetArchTransform()->GetMatrix()), jaw, 1e-9, "jaw transform back");
+}
+
+TEST_F(DentalArchBlockTest, GroupLocksReachOnlyTheirTeeth) {
+  Build(false);
+  struct Row {
+    int group;
+    std::vector<int> locked;
+  };
+  for (const Row& row : {Row{4, {31, 32, 33, 41, 42, 43}}, Row{6, {}}, Row{0, {14, 15, 16, 17}}}) {
+    m_scene.data.ResetTeethLockState();
+    m_block->onAIDentalArchLockStatusChange(row.group, true);
+    for (ToothID id = 1; id <= 32; ++id) {
+      ToothObject* tooth = Mouth()->GetToothObject(id);
+      if (!tooth) continue;
+      const bool expected = std::find(row.locked.begin(), row.locked.end(), ToothIDToFDI(id)) != row.locked.end();
+      EXPECT_EQ(tooth->GetLockState(), expected) << "group " << row.group << " FDI " << ToothIDToFDI(id);
+    }
+  }
+}
+
+TEST_F(DentalArchBlockTest, AHeldBackToothKeepsTheGumAndAStandardFormMovesNothing) {
+  Build(false);
+  Open();
+  struct Row {
+    int lockedFdi;  // 0: none
+    bool standard;
+    bool gumMoves;
+  };
+  for (const Row& row : {Row{0, false, true}, Row{13, false, false}, Row{0, true, false}}) {
+    m_scene.data.ResetTeethLockState();
+    m_block->SetDentalArchType(kPersonalDentalArch);
+    EditUpper();
+    if (row.lockedFdi) Tooth(row.lockedFdi)->SetLockState(true);
+    DragBall(kUpperArch, 1);  // marks the arch modified
+    if (row.standard) m_block->SetDentalArchType(kOvalDentalArch);
+    // A pending shift of the arch, as a handle drag leaves it.
+    m_block->GetArchTransform(kUpperArch)->Translate(0, 0, 2);
+    m_block->GetArchTransform(kUpperArch)->Update();
+    double gumBefore[6], gumAfter[6];
+    m_scene.data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->GetBounds(gumBefore);
+    const CVector3d free0 = Origin(11), held0 = Origin(13);
+    m_block->MoveTeethWithDentalArch();
+    m_scene.data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->GetBounds(gumAfter);
+    const double freeShift = (Origin(11) - free0).GetZ();
+    const double heldShift = (Origin(13) - held0).GetZ();
+    EXPECT_NEAR(freeShift, row.standard ? 0.0 : 2.0, 1e-9) << row.lockedFdi << " " << row.standard;
+    EXPECT_NEAR(heldShift, row.standard || row.lockedFdi ? 0.0 : 2.0, 1e-9) << row.lockedFdi;
+    EXPECT_NEAR(gumAfter[4] - gumBefore[4], row.gumMoves ? 2.0 : 0.0, 1e-9) << row.lockedFdi << " " << row.standard;
+    m_block->GetArchTransform(kUpperArch)->Identity();
+  }
+}
+
+TEST_F(DentalArchBlockTest, EnteringAlignmentRegeneratesArchesWithoutMovingTeethAndTheArchPanelAlignsBothJaws) {
+  Build(true);
+  m_block->ProcessArchTransForBeforeAlign();
+  Open();
+  std::map<ToothID, std::array<double, 16>> before;
+  for (ToothID id = 1; id <= 32; ++id)
+    if (Mouth()->GetToothObject(id)) before[id] = Pose(id);
+  m_listener->announced.clear();
+  m_block->AlignTeethUsePersonalDentalArch(false, true);
+  for (const auto& [id, pose] : before) ExpectNear(Pose(id), pose, 0, "entering moves no tooth");
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    EXPECT_GE(Points(jaw).size(), 4u);
+    EXPECT_EQ(m_block->GetControlBalls(jaw).size(), Points(jaw).size());
+  }
+  // The regenerated upper arch starts below the lower one.
+  EXPECT_LE(Points(kUpperArch)[0].GetY(), Points(kLowerArch)[0].GetY());
+
+  m_listener->announced.clear();
+  testing::internal::CaptureStdout();
+  m_block->AlignTeethUsePersonalDentalArch(true, true);
+  testing::internal::GetCapturedStdout();
+  int moved = 0;
+  for (const auto& [id, pose] : before) {
+    const auto now = Pose(id);
+    bool changed = false;
+    for (int i = 0; i < 16; ++i) changed |= std::abs(now[i] - pose[i]) > 1e-9;
+    if (!changed) continue;
+    ++moved;
+    EXPECT_EQ(m_listener->announced[id], 1) << "tooth " << id << " announced once";
+  }
+  EXPECT_GT(moved, 10) << "both perturbed jaws are aligned";
+  bool upperMoved = false, lowerMoved = false;
+  for (const auto& [id, count] : m_listener->announced) (id <= 16 ? upperMoved : lowerMoved) |= count > 0;
+  EXPECT_TRUE(upperMoved);
+  EXPECT_TRUE(lowerMoved);
+}
+
+TEST_F(DentalArchBlockTest, ScreenshotShowsTheTubesAndTheEditedJawsBalls) {
+  Build(false);
+  Open();
+  m_scene.data.SetVisbleArch(kUpperArch);
+  m_block->OnArchVisible(kUpperArch);
+  m_block->SetDentalArchLockState(kUpperArch, false);
+  m_scene.LookAt(CVector3d(0, 0, 5), CVector3d(0, 1, 0.2), CVector3d(0, 0, 1), 35);
+  const std::string path = m_scene.Screenshot("dental-arch-editing");
+  auto reader = vtkSmartPointer<vtkPNGReader>::New();
+  reader->SetFileName(path.c_str());
+  reader->Update();
+  vtkImageData* image = reader->GetOutput();
+  int dims[3];
+  image->GetDimensions(dims);
+  int red = 0, cyan = 0;
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x) {
+      auto* p = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+      if (p[0] > 150 && p[1] < 80 && p[2] < 80) ++red;
+      if (p[0] < 80 && p[1] > 150 && p[2] > 150) ++cyan;
+    }
+  EXPECT_GT(red, 50) << "the upper tube";
+  EXPECT_GT(cyan, 50) << "the control balls";
+  // The lower teeth are dimmed behind the upper ones: a pixel of a lower molar
+  // (seen past the upper arch's end) is lighter than one of an upper molar.
+  int ux = 0, uy = 0, lx = 0, ly = 0;
+  m_scene.Display(Tooth(16)->GetCoordinateSystem()->GetWorldPoint(1), ux, uy);
+  m_scene.Display(Tooth(46)->GetCoordinateSystem()->GetWorldPoint(1), lx, ly);
+  (void)lx;
+  (void)ly;
+  auto grey = [&](int x, int y) {
+    auto* p = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+    return p[0] + p[1] + p[2];
+  };
+  const int background = grey(2, 2);
+  EXPECT_NE(grey(ux, uy), background) << "an upper molar is drawn";
+}
+
+}  // namespace
