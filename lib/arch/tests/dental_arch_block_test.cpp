@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCellPicker.h>
 #include <vtkImageData.h>
 #include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
@@ -14,6 +15,8 @@
 #include <vtkSphereSource.h>
 
 #include "ai/AlignTeethObject.h"
+#include "anatomy/CMToLocalXFM.h"
+#include "anatomy/DentalArchAxisObject.h"
 #include "anatomy/GingivaObject.h"
 #include "anatomy/ImageButtonObject.h"
 #include "arch/DentalArchFB.h"
@@ -21,6 +24,7 @@
 #include "core/ArchObject.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"
+#include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "tests/support/BlockScene.h"
@@ -381,6 +385,67 @@ TEST_F(DentalArchBlockTest, EnteringAlignmentRegeneratesArchesWithoutMovingTeeth
   for (const auto& [id, count] : m_listener->announced) (id <= 16 ? upperMoved : lowerMoved) |= count > 0;
   EXPECT_TRUE(upperMoved);
   EXPECT_TRUE(lowerMoved);
+}
+
+TEST_F(DentalArchBlockTest, AClickOnTheAlignButtonRealignsOnlyWhenPressAndReleaseAreCloserThanFivePixels) {
+  Build();
+  Open();
+  struct Row {
+    int apart;
+    bool runs;
+  };
+  for (const Row& row : {Row{4, true}, Row{5, false}}) {
+    EditUpper();
+    DragBall(kUpperArch, 1);
+    ASSERT_TRUE(m_block->GetArchModified(kUpperArch));
+    m_block->GetAlignButton()->FaceCamera();
+    m_scene.window->Render();
+    double* centre = m_block->GetAlignButton()->GetImageActor(0)->GetCenter();
+    int x = 0, y = 0;
+    m_scene.Display(CVector3d(centre), x, y);
+    ASSERT_NE(m_block->GetAlignButton()->Pick(x, y), 0) << "the button is under its own centre";
+    PressLeft(m_scene.interactor, x, y);
+    ReleaseLeft(m_scene.interactor, x + row.apart, y);
+    EXPECT_EQ(m_block->GetArchModified(kUpperArch), !row.runs) << row.apart << " px";
+    m_block->SetDentalArchLockState(kUpperArch, true);
+  }
+}
+
+TEST_F(DentalArchBlockTest, AnAxisDragMovesThePendingTransformByThePathAlongTheAxisAndMatchingCopiesIt) {
+  Build();
+  Open();
+  m_block->SetAnotherJawAutoMatching(true);
+  EditUpper();
+  DentalArchAxisObject* handle = m_block->GetArchAxis();
+  ASSERT_NE(handle, nullptr);
+  int part = -1, x = 0, y = 0;
+  for (int candidate = 0; candidate <= 5 && part < 0; ++candidate) {
+    vtkActor* actor = handle->GetParts().at(candidate);
+    if (!actor->GetVisibility()) continue;
+    double* centre = actor->GetCenter();
+    m_scene.Display(CVector3d(centre), x, y);
+    vtkSmartPointer<vtkCellPicker> picker = handle->GetAxisPicker();
+    if (picker->Pick(x, y, 0, m_scene.view.GetMaskRenderer()) && handle->GetPickedPart(picker->GetActor()) == candidate)
+      part = candidate;
+  }
+  ASSERT_GE(part, 0) << "an arrow of the handle is under the mouse";
+  CVector3d axis;
+  handle->GetAxisVector(part, axis);
+  DragLeft(m_scene.interactor, x, y, x + 30, y + 20, 6);
+  // The path at the depth of the mouth origin, projected onto the axis.
+  CVector3d c;
+  Mouth()->GetMouthTransform()->GetLocalOrigin(c);
+  double a[3], b[3];
+  DisplayToWorldAtPointDepth(c.Data(), m_scene.view.GetMaskRenderer(), x, y, a);
+  DisplayToWorldAtPointDepth(c.Data(), m_scene.view.GetMaskRenderer(), x + 30, y + 20, b);
+  const CVector3d expected = axis * (CVector3d(b) - CVector3d(a)).Dot(axis);
+  double* moved = m_block->GetArchTransform(kUpperArch)->GetPosition();
+  EXPECT_NEAR((CVector3d(moved) - expected).Length(), 0.0, 1e-6);
+  EXPECT_GT(expected.Length(), 0.5);
+  ExpectNear(Elements(m_block->GetArchTransform(kLowerArch)->GetMatrix()),
+             Elements(m_block->GetArchTransform(kUpperArch)->GetMatrix()), 0, "the other jaw follows");
+  EXPECT_TRUE(m_block->GetArchModified(kUpperArch));
+  EXPECT_TRUE(m_block->GetArchModified(kLowerArch));
 }
 
 TEST_F(DentalArchBlockTest, ScreenshotShowsTheTubesAndTheEditedJawsBalls) {
