@@ -1,10 +1,13 @@
 #include "arch/DentalArchFB.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
 #include <vtkLine.h>
 #include <vtkPlane.h>
+#include <vtkPointLocator.h>
+#include <vtkPoints.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
@@ -25,7 +28,10 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
+#include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "core/ViewpointControlFB.h"
+#include "anatomy/SproutHatObject.h"
 #include "korvel/CCommonMethod.h"
 
 namespace {
@@ -126,6 +132,8 @@ void DentalArchFB::OnFBOpen() {
   if (m_renderWindowManager) m_renderWindowManager->SetWindowFourViewPort(true, 0.1);
   std::cout << "*****CMModuleTeethProfile::OpenModule" << std::endl;
   Render();
+  InitalSubWindowTeeth();
+  ShowSubWindowTeeth(kBothArch);
   m_LastVisibleArch = m_molvraData->GetVisibleArch();
   m_AlignReservedGap = false;
   m_ArchUnlocked[0] = m_ArchUnlocked[1] = false;
@@ -301,10 +309,197 @@ void DentalArchFB::OnArchVisible(const ArchType& v) {
   }
   if (v != m_LastVisibleArch) m_SelectBallIndex = -1;
   m_LastVisibleArch = v;
+  ShowSubWindowTeeth(v);
   Render();
 }
 
 void DentalArchFB::OnTeethMove(const std::vector<ToothID>&) {}
+
+// ---- side views ----
+
+ToothObject* DentalArchFB::ShownTooth(ToothID id) const {
+  MouthObject* mouth = Mouth();
+  ToothObject* tooth = mouth ? mouth->GetToothObject(id) : nullptr;
+  if (SproutHatObject* caps = m_molvraData->GetSproutHatObject()) {
+    const int key = caps->FindSproutHat(id);
+    if (key != -1) {
+      ToothObject* cap = caps->GetSproutHatTooth(key);
+      if (cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility()) return cap;
+    }
+  }
+  return tooth;
+}
+
+void DentalArchFB::InitalSubWindowTeeth() {
+  m_SubWinToothActors.clear();
+  for (ToothID id : GetToothIDsOfArch(kBothArch)) {
+    ToothObject* tooth = ShownTooth(id);
+    if (!tooth || !tooth->GetSubWinToothActor()) continue;
+    m_SubWinToothActors[id] = tooth->GetSubWinToothActor();
+    m_SubWinToothActors[id]->GetProperty()->SetOpacity(tooth->GetHasSproutHat() ? 0.5 : 1.0);
+  }
+}
+
+void DentalArchFB::ShowSubWindowTeeth(ArchType shown) {
+  vtkRenderer* mid = m_renderWindowManager ? m_renderWindowManager->GetMidRenderer() : nullptr;
+  vtkRenderer* low = m_renderWindowManager ? m_renderWindowManager->GetLowRenderer() : nullptr;
+  m_MidWinActors->InitTraversal();
+  while (vtkActor* a = m_MidWinActors->GetNextActor())
+    if (mid) mid->RemoveActor(a);
+  m_LowWinActors->InitTraversal();
+  while (vtkActor* a = m_LowWinActors->GetNextActor())
+    if (low) low->RemoveActor(a);
+  m_MidWinActors->RemoveAllItems();
+  m_LowWinActors->RemoveAllItems();
+  for (auto& [id, stored] : m_SubWinToothActors) {
+    const ArchType jaw = GetArchTypeOfTooth(id);
+    ToothObject* tooth = ShownTooth(id);
+    if (!tooth || tooth->GetIsPullOut() || tooth->GetIsValid()) continue;
+    vtkActor* actor = tooth->GetSubWinToothActor();
+    if (!actor) continue;
+    actor->GetProperty()->SetOpacity(tooth->GetHasSproutHat() ? 0.5 : 1.0);
+    actor->SetVisibility(true);
+    const bool inMid = jaw == kUpperArch ? true : shown == kUpperArch;
+    const bool inLow = jaw == kLowerArch ? true : shown == kLowerArch;
+    if (inMid) {
+      if (mid) mid->AddActor(actor);
+      m_MidWinActors->AddItem(actor);
+    }
+    if (inLow) {
+      if (low) low->AddActor(actor);
+      m_LowWinActors->AddItem(actor);
+    }
+  }
+  if (shown == kBothArch) {
+    SetSubWindowView(1, 1);
+    SetSubWindowView(2, 2);
+  } else if (shown == kUpperArch) {
+    SetSubWindowView(1, 0);
+    SetSubWindowView(2, 2);
+  } else if (shown == kLowerArch) {
+    SetSubWindowView(1, 1);
+    SetSubWindowView(2, 0);
+  }
+  Render();
+}
+
+void DentalArchFB::SetSubWindowView(int port, int view) {
+  vtkRenderer* renderer = nullptr;
+  if (m_renderWindowManager)
+    renderer = port == 1   ? m_renderWindowManager->GetMidRenderer()
+               : port == 2 ? m_renderWindowManager->GetLowRenderer()
+                           : nullptr;
+  MouthObject* mouth = Mouth();
+  auto* viewpoint =
+      m_functionBlockManager
+          ? dynamic_cast<ViewpointControlFB*>(m_functionBlockManager->GetFunctionBlock(FB_VIEWPOINT_CONTROL))
+          : nullptr;
+  if (!renderer || !mouth || !mouth->GetMouthTransform() || !viewpoint) {
+    Render();
+    return;
+  }
+  CVector3d y, z;
+  mouth->GetMouthTransform()->GetLocalYAxis(y);
+  mouth->GetMouthTransform()->GetLocalZAxis(z);
+  CVector3d direction, up;
+  if (view == 0) {
+    direction = -y;
+    up = -z;
+  } else if (view == 1 && port == 1) {
+    direction = -z;
+    up = y;
+  } else if (view == 2 && port == 2) {
+    direction = z;
+    up = -y;
+  } else {
+    Render();  // never requested: the camera stays
+    return;
+  }
+  viewpoint->SetViewDirection(direction.Data(), up.Data(), true, renderer);
+  Render();
+}
+
+// ---- curve of Spee ----
+
+void DentalArchFB::AdjustDentalArchSpee(ArchType jaw) {
+  if (jaw != kUpperArch && jaw != kLowerArch) return;
+  auto& balls = m_ControlBalls[jaw];
+  const int n = static_cast<int>(balls.size());
+  for (int i = 0; i < n; ++i)
+    if (!balls.count(i)) {
+      LOG_INFO("control balls are not numbered 0..n-1; the curve of Spee is left");
+      return;
+    }
+  if (n < 8) {
+    LOG_INFO("the curve of Spee needs 8 control balls, the arch has ", n);
+    return;
+  }
+  MouthObject* mouth = Mouth();
+  if (!mouth) return;
+  auto linePoints = vtkSmartPointer<vtkPoints>::New();
+  for (ToothID id : GetToothIDsOfArch(jaw)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    ToothFeatureObject* feature = tooth ? tooth->GetToothFeatureObject() : nullptr;
+    if (!feature) continue;
+    const std::map<int, CVector3d>& keys = feature->GetKeyPoints();
+    CVector3d chosen;
+    if (!keys.empty()) {
+      if (keys.count(7))
+        chosen = keys.at(7);
+      else if (keys.count(3))
+        chosen = keys.at(3);
+      else if (keys.count(1) && keys.count(2))
+        chosen = (keys.at(1) + keys.at(2)) * 0.5;
+      else
+        continue;
+    } else if (feature->GetIsToothLongAxisExist()) {
+      chosen = feature->GetPoint(0);
+    } else {
+      continue;
+    }
+    linePoints->InsertNextPoint(chosen.Data());
+  }
+  if (linePoints->GetNumberOfPoints() == 0) {
+    LOG_INFO("no tooth gives a point for the curve of Spee");
+    return;
+  }
+  vtkSmartPointer<vtkPolyData> line = CCommonMethod::CreateLinePolyData(linePoints, false);
+  auto locator = vtkSmartPointer<vtkPointLocator>::New();
+  locator->SetDataSet(line);
+  locator->BuildLocator();
+
+  const CVector3d p1 = balls[1].position, p4 = balls[4].position, p7 = balls[7].position;
+  CVector3d nrm = (p1 - p4).UnitVector().CrossVector((p7 - p4).UnitVector()).UnitVector();
+  if (jaw == kLowerArch) nrm = -nrm;
+  auto distance = [&](const CVector3d& q) { return CCommonMethod::DistanceOfPointToPlane(q, p4, nrm); };
+  for (int i = 0; i < n; ++i) {
+    const vtkIdType k = locator->FindClosestPoint(balls[i].position.Data());
+    if (k < 0) continue;
+    const double d = std::clamp(distance(CVector3d(line->GetPoint(k))), -2.5, 2.5);
+    balls[i].position = balls[i].position + nrm * d;
+  }
+  for (int k = 0; k <= n / 2; ++k) {
+    const int j = n - 1 - k;
+    const CVector3d a = balls[k].position, b = balls[j].position;
+    const double M = distance(a), N = distance(b);
+    if (M <= N && M <= 0)
+      balls[k].position = a + nrm * (N - M);
+    else if (M <= N)
+      balls[j].position = b - nrm * (N - M);
+    else if (N <= 0)
+      balls[j].position = b + nrm * (M - N);
+    else
+      balls[k].position = a - nrm * (M - N);
+    if (k == 3 && ((jaw == kUpperArch && M < 0 && N < 0) || (jaw == kLowerArch && M > 0 && N > 0))) {
+      balls[k].position[1] = p4.GetY() - 0.2;
+      balls[j].position[1] = p4.GetY() - 0.2;
+    }
+  }
+  std::vector<CVector3d> points;
+  for (int i = 0; i < n; ++i) points.push_back(balls[i].position);
+  if (DentalArchObject* arch = m_molvraData->GetDentalArchObject(jaw)) arch->SetDentalArchPoints(points);
+  CreateDentalArchControlBalls(jaw);
+}
 
 void DentalArchFB::SetDentalArchLockState(ArchType jaw, bool lock) {
   if (jaw != kUpperArch && jaw != kLowerArch) return;

@@ -20,6 +20,7 @@ class DentalArchAxisObject;
 class ImageButtonObject;
 class AlignTeethObject;
 class MouthObject;
+class ToothObject;
 
 // The dental arch of each jaw as a tube (red upper, green lower), the choice
 // of arch form, editing of the personal arch of one jaw with control balls
@@ -95,6 +96,8 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   ImageButtonObject* GetLockButton() const { return m_LockButton.get(); }
   ImageButtonObject* GetAlignButton() const { return m_AlignButton.get(); }
   DentalArchAxisObject* GetArchAxis() const { return m_ArchAxis.get(); }
+  vtkActorCollection* GetMidWinActors() const { return m_MidWinActors; }
+  vtkActorCollection* GetLowWinActors() const { return m_LowWinActors; }
 
  protected:
   void SetDentalArchLockState(ArchType jaw, bool lock);
@@ -102,6 +105,14 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   void UpdateDentalArchActor(const ArchType& jaw);
   void MoveTeethWithDentalArch();
   void ResetPersonalDentalArch();
+
+  // Heights of the personal arch towards the teeth, then made symmetric.
+  void AdjustDentalArchSpee(ArchType jaw);
+
+  // Side views: the teeth's second actors in the middle and lower views.
+  void InitalSubWindowTeeth();
+  void ShowSubWindowTeeth(ArchType shown);
+  void SetSubWindowView(int port, int view);
 
   void CreateDentalArchControlBalls(ArchType jaw);
   void ClearControlBalls(ArchType jaw);
@@ -128,11 +139,14 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   // The pending edit of the jaw copied to the other jaw when matching.
   void ShareEditWithOtherJaw(ArchType jaw);
   void TransformGum(ArchType jaw, vtkTransform* transform);
+  // The tooth the side views show for the id: its visible eruption cap, else itself.
+  ToothObject* ShownTooth(ToothID id) const;
 
   int m_DentalArchType = -1;
   int m_LastVisibleArch = kBothArch;
   int m_EditArch = -1;
   std::map<ArchType, vtkSmartPointer<vtkActor>> m_ArchActors;
+  std::map<ToothID, vtkSmartPointer<vtkActor>> m_SubWinToothActors;
   vtkSmartPointer<vtkActorCollection> m_MidWinActors;
   vtkSmartPointer<vtkActorCollection> m_LowWinActors;
   std::map<ArchType, vtkSmartPointer<vtkPolyData>> m_ArchCurves;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCamera.h>
 #include <vtkCellPicker.h>
 #include <vtkImageData.h>
 #include <vtkMapper.h>
@@ -26,6 +27,8 @@
 #include "core/CoordinateSystem.h"
 #include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ViewpointControlFB.h"
 #include "core/ToothObject.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/IdealArchCase.h"
@@ -44,6 +47,7 @@ int Count(const std::string& text, const std::string& what) {
 // The protected steps the panels reach only through clicks.
 class ArchBlock : public DentalArchFB {
  public:
+  using DentalArchFB::AdjustDentalArchSpee;
   using DentalArchFB::MoveTeethWithDentalArch;
   using DentalArchFB::SetDentalArchLockState;
   using DentalArchFB::TranslateControlBall;
@@ -92,6 +96,7 @@ class DentalArchBlockTest : public ::testing::Test {
       m_scene.data.GetGingivaObject(jaw)->SetGingivaPolyData(sphere->GetOutput());
       if (vtkSmartPointer<vtkActor> gum = m_scene.data.GetGingivaActor(jaw)) m_scene.Renderer()->AddActor(gum);
     }
+    m_scene.Register(new ViewpointControlFB);
     m_block = m_scene.Register(new ArchBlock);
     m_listener = m_scene.Register(new MoveListener);
     m_scene.view.GetInteractorStyle()->SetFunctionBlockManager(&m_scene.manager);
@@ -446,6 +451,124 @@ TEST_F(DentalArchBlockTest, AnAxisDragMovesThePendingTransformByThePathAlongTheA
              Elements(m_block->GetArchTransform(kUpperArch)->GetMatrix()), 0, "the other jaw follows");
   EXPECT_TRUE(m_block->GetArchModified(kUpperArch));
   EXPECT_TRUE(m_block->GetArchModified(kLowerArch));
+}
+
+bool Holds(vtkActorCollection* list, vtkActor* actor) { return list->IsItemPresent(actor) != 0; }
+
+TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMouthFrame) {
+  Build(false);
+  Tooth(26)->SetIsPullOut(true);
+  Tooth(36)->SetIsValid(true);  // a stand-in in use
+  Open();
+  struct Row {
+    ArchType shown;
+    bool upperMid, upperLow, lowerMid, lowerLow;
+    std::array<double, 3> midDirection, midUp, lowDirection, lowUp;
+  };
+  const Row rows[] = {
+      {kBothArch, true, false, false, true, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}},
+      {kUpperArch, true, false, true, true, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, -1, 0}},
+      {kLowerArch, true, true, false, true, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}, {0, 0, -1}},
+  };
+  for (const Row& row : rows) {
+    for (int repeat = 0; repeat < 2; ++repeat) {  // a second call adds no duplicates
+      m_scene.data.SetVisbleArch(row.shown);
+      m_block->OnArchVisible(row.shown);
+    }
+    vtkActorCollection* mid = m_block->GetMidWinActors();
+    vtkActorCollection* low = m_block->GetLowWinActors();
+    vtkActor* upper = Tooth(11)->GetSubWinToothActor();
+    vtkActor* lower = Tooth(41)->GetSubWinToothActor();
+    EXPECT_EQ(Holds(mid, upper), row.upperMid) << row.shown;
+    EXPECT_EQ(Holds(low, upper), row.upperLow) << row.shown;
+    EXPECT_EQ(Holds(mid, lower), row.lowerMid) << row.shown;
+    EXPECT_EQ(Holds(low, lower), row.lowerLow) << row.shown;
+    const int upperCount = 13, lowerCount = 13;  // 14 each, less the pulled-out and the in-use tooth
+    EXPECT_EQ(mid->GetNumberOfItems(), (row.upperMid ? upperCount : 0) + (row.lowerMid ? lowerCount : 0));
+    EXPECT_EQ(low->GetNumberOfItems(), (row.upperLow ? upperCount : 0) + (row.lowerLow ? lowerCount : 0));
+    for (vtkActorCollection* list : {mid, low}) {
+      EXPECT_FALSE(Holds(list, Tooth(26)->GetSubWinToothActor()));
+      EXPECT_FALSE(Holds(list, Tooth(36)->GetSubWinToothActor()));
+    }
+    struct Camera {
+      vtkRenderer* renderer;
+      std::array<double, 3> direction, up;
+    };
+    for (const Camera& c : {Camera{m_scene.view.GetMidRenderer(), row.midDirection, row.midUp},
+                            Camera{m_scene.view.GetLowRenderer(), row.lowDirection, row.lowUp}}) {
+      ASSERT_NE(c.renderer, nullptr);
+      double d[3], u[3];
+      c.renderer->GetActiveCamera()->GetDirectionOfProjection(d);
+      c.renderer->GetActiveCamera()->GetViewUp(u);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(d[i], c.direction[i], 1e-9) << row.shown;
+        EXPECT_NEAR(u[i], c.up[i], 1e-9) << row.shown;
+      }
+    }
+  }
+}
+
+TEST_F(DentalArchBlockTest, TheCurveOfSpeeFollowsTheTeethAndEvensThePairs) {
+  Build(false);
+  Open();
+  struct Row {
+    ArchType jaw;
+    std::array<double, 9> toothDistance;  // of each ball's nearest tooth point, along the plane normal
+    std::array<double, 9> expected;
+  };
+  const Row rows[] = {
+      // Pairs 0.5/1.2 -> 0.5, -0.5/1.2 -> 1.2, -1.0/-0.3 -> -0.3; 4 is limited to 2.5 (upper: both
+      // negative, so pair 3 goes to y = p4.y - 0.2); the middle ball stays.
+      {kUpperArch, {0.5, -0.5, -1.0, -4.0, 0.7, -2.5, -0.3, 1.2, 1.2}, {0.5, 1.2, -0.3, 0.2, 0.7, 0.2, -0.3, 1.2, 0.5}},
+      {kLowerArch, {0.5, -0.5, -1.0, 4.0, 0.7, 2.5, -0.3, 1.2, 1.2}, {0.5, 1.2, -0.3, -0.2, 0.7, -0.2, -0.3, 1.2, 0.5}},
+  };
+  for (const Row& row : rows) {
+    std::vector<CVector3d> points;
+    for (int i = 0; i < 9; ++i) {
+      const double x = -20 + 5 * i;
+      points.emplace_back(x, 0, 20 - 0.05 * x * x);
+    }
+    DentalArchObject* arch = m_scene.data.GetDentalArchObject(row.jaw);
+    arch->SetDentalArchPoints(points);
+    m_block->SetDentalArchType(kPersonalDentalArch);
+    ASSERT_EQ(m_block->GetControlBalls(row.jaw).size(), 9u);
+    // The plane normal through balls 1, 4 and 7 (lower jaw: reversed).
+    CVector3d nrm = (points[1] - points[4]).UnitVector().CrossVector((points[7] - points[4]).UnitVector()).UnitVector();
+    if (row.jaw == kLowerArch) nrm = -nrm;
+    int next = 0;
+    for (ToothID id : GetToothIDsOfArch(row.jaw)) {
+      ToothObject* tooth = Mouth()->GetToothObject(id);
+      if (!tooth) continue;
+      ToothFeatureObject* feature = tooth->GetToothFeatureObject();
+      if (next < 9) {
+        feature->SetKeyPoints({{7, points[next] + nrm * row.toothDistance[next]}});
+        ++next;
+      } else {
+        feature->SetKeyPoints({});
+        feature->SetIsToothLongAxisExist(false);
+      }
+    }
+    ASSERT_EQ(next, 9);
+    m_block->AdjustDentalArchSpee(row.jaw);
+    std::vector<CVector3d> after;
+    arch->GetDentalArchPoints(after);
+    ASSERT_EQ(after.size(), 9u);
+    // The tooth line keeps its points in single precision.
+    for (int i = 0; i < 9; ++i)
+      EXPECT_NEAR((after[i] - points[4]).Dot(nrm), row.expected[i], 1e-6) << "jaw " << row.jaw << " ball " << i;
+    EXPECT_NEAR(after[3].GetY(), points[4].GetY() - 0.2, 1e-6);
+    EXPECT_EQ(m_block->GetControlBalls(row.jaw).size(), 9u) << "balls rebuilt";
+  }
+  // Fewer than eight balls: nothing changes.
+  std::vector<CVector3d> seven;
+  for (int i = 0; i < 7; ++i) seven.emplace_back(-15 + 5 * i, 0, 10);
+  m_scene.data.GetDentalArchObject(kUpperArch)->SetDentalArchPoints(seven);
+  m_block->SetDentalArchType(kPersonalDentalArch);
+  m_block->AdjustDentalArchSpee(kUpperArch);
+  std::vector<CVector3d> after;
+  m_scene.data.GetDentalArchObject(kUpperArch)->GetDentalArchPoints(after);
+  ASSERT_EQ(after.size(), 7u);
+  for (int i = 0; i < 7; ++i) EXPECT_NEAR((after[i] - seven[i]).Length(), 0.0, 0) << i;
 }
 
 TEST_F(DentalArchBlockTest, ScreenshotShowsTheTubesAndTheEditedJawsBalls) {
