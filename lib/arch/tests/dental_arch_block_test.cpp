@@ -1,4 +1,7 @@
 #include <array>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,75 @@ class MoveListener : public AbstractFunctionBlock {
   std::map<ToothID, int> announced;
 };
 
+// The real alignment, with the calls the block makes into it written down
+// (calls the object makes into itself are not).
+class RecordingAlign : public AlignTeethObject {
+ public:
+  using AlignTeethObject::AlignTeethObject;
+  std::vector<std::string> calls;
+
+  void ResetMoveRecord() override {
+    Run("ResetMoveRecord", [&] { AlignTeethObject::ResetMoveRecord(); });
+  }
+  bool AlignArchTeeth(int jaw, bool gap) override {
+    bool ok = false;
+    Run(Name("AlignArchTeeth", jaw, gap), [&] { ok = AlignTeethObject::AlignArchTeeth(jaw, gap); });
+    return ok;
+  }
+  bool AlignTeethInThreads(int jaw, bool gap) override {
+    bool ok = false;
+    Run(Name("AlignTeethInThreads", jaw, gap), [&] { ok = AlignTeethObject::AlignTeethInThreads(jaw, gap); });
+    return ok;
+  }
+  void FitPersonalArchToTeeth(int jaw) override {
+    Run(Name("FitPersonalArchToTeeth", jaw), [&] { AlignTeethObject::FitPersonalArchToTeeth(jaw); });
+  }
+  void FitArchToTeeth(int jaw) override {
+    Run(Name("FitArchToTeeth", jaw), [&] { AlignTeethObject::FitArchToTeeth(jaw); });
+  }
+  void MatchArchToOppositeJaw(int jaw) override {
+    Run(Name("MatchArchToOppositeJaw", jaw), [&] { AlignTeethObject::MatchArchToOppositeJaw(jaw); });
+  }
+  void UpdateMidPlane(int jaw) override {
+    Run(Name("UpdateMidPlane", jaw), [&] { AlignTeethObject::UpdateMidPlane(jaw); });
+  }
+  void TransformDentalArch(int jaw, vtkSmartPointer<vtkTransform> t, int type) override {
+    Run(Name("TransformDentalArch", jaw, type), [&] { AlignTeethObject::TransformDentalArch(jaw, t, type); });
+  }
+  void CalcArchEndTransforms(vtkSmartPointer<vtkTransform> a, vtkSmartPointer<vtkTransform> b) override {
+    Run("CalcArchEndTransforms", [&] { AlignTeethObject::CalcArchEndTransforms(a, b); });
+  }
+  void CloseGaps(int jaw) override {
+    Run(Name("CloseGaps", jaw), [&] { AlignTeethObject::CloseGaps(jaw); });
+  }
+  void AdjustTeethContacts(int jaw, bool incisors) override {
+    Run(Name("AdjustTeethContacts", jaw, incisors), [&] { AlignTeethObject::AdjustTeethContacts(jaw, incisors); });
+  }
+  void CalcFixedTeethOffset(int jaw, vtkSmartPointer<vtkTransform> t) override {
+    Run(Name("CalcFixedTeethOffset", jaw), [&] { AlignTeethObject::CalcFixedTeethOffset(jaw, t); });
+  }
+
+ private:
+  template <typename F>
+  void Run(const std::string& name, F&& call) {
+    if (m_depth == 0) calls.push_back(name);
+    ++m_depth;
+    call();
+    --m_depth;
+  }
+  static std::string Name(const std::string& what, int a) { return what + "(" + std::to_string(a) + ")"; }
+  static std::string Name(const std::string& what, int a, int b) {
+    return what + "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+  }
+  int m_depth = 0;
+};
+
+std::string Join(const std::vector<std::string>& calls) {
+  std::ostringstream out;
+  for (std::size_t i = 0; i < calls.size(); ++i) out << (i ? " " : "") << calls[i];
+  return out.str();
+}
+
 std::array<double, 16> Elements(vtkMatrix4x4* m) {
   std::array<double, 16> out{};
   for (int i = 0; i < 16; ++i) out[i] = m->GetElement(i / 4, i % 4);
@@ -76,8 +148,8 @@ void ExpectNear(const std::array<double, 16>& a, const std::array<double, 16>& b
 }
 
 class DentalArchBlockTest : public ::testing::Test {
- protected:
-  void Build(bool perturbed = true) {
+ public:
+  void Build(bool perturbed = true, bool withLower = true) {
     IdealArchOptions upper;
     upper.jaw = 0;
     upper.perturbed = perturbed;
@@ -86,58 +158,83 @@ class DentalArchBlockTest : public ::testing::Test {
     lower.height = -1.0;
     lower.perturbed = perturbed;
     m_arches = {BuildIdealArch(upper), BuildIdealArch(lower)};
-    BuildIdealArchCase(m_scene.data, m_scene.folder, "case_2600", {&m_arches[0], &m_arches[1]});
+    std::vector<const IdealArch*> arches = {&m_arches[0]};
+    if (withLower) arches.push_back(&m_arches[1]);
+    BuildIdealArchCase(m_scene->data, m_scene->folder, "case_2600", arches);
     for (ArchType jaw : {kUpperArch, kLowerArch}) {
+      if (jaw == kLowerArch && !withLower) continue;
       // A small gum under each jaw so that its opacity and placement can be seen.
       auto sphere = vtkSmartPointer<vtkSphereSource>::New();
       sphere->SetCenter(0, jaw == kUpperArch ? 6 : -7, 10);
       sphere->SetRadius(4);
       sphere->Update();
-      m_scene.data.GetGingivaObject(jaw)->SetGingivaPolyData(sphere->GetOutput());
-      if (vtkSmartPointer<vtkActor> gum = m_scene.data.GetGingivaActor(jaw)) m_scene.Renderer()->AddActor(gum);
+      m_scene->data.GetGingivaObject(jaw)->SetGingivaPolyData(sphere->GetOutput());
+      if (vtkSmartPointer<vtkActor> gum = m_scene->data.GetGingivaActor(jaw)) m_scene->Renderer()->AddActor(gum);
     }
-    m_scene.Register(new ViewpointControlFB);
-    m_block = m_scene.Register(new ArchBlock);
-    m_listener = m_scene.Register(new MoveListener);
-    m_scene.view.GetInteractorStyle()->SetFunctionBlockManager(&m_scene.manager);
+    m_scene->Register(new ViewpointControlFB);
+    m_block = m_scene->Register(new ArchBlock);
+    m_listener = m_scene->Register(new MoveListener);
+    m_scene->view.GetInteractorStyle()->SetFunctionBlockManager(&m_scene->manager);
     for (ToothID id = 1; id <= 32; ++id) {
       if (!Mouth()->GetToothObject(id)) continue;
-      m_scene.Show(Mouth()->GetToothObject(id));
+      m_scene->Show(Mouth()->GetToothObject(id));
       Mouth()->GetToothObject(id)->GetToothActor()->VisibilityOn();
     }
-    m_scene.manager.InitFunctionBlcok(FB_DENTAL_ARCH);
-    m_scene.manager.OpenFunctionBlcok(FB_GRID);
-    m_scene.LookAt(CVector3d(0, 0, 5), CVector3d(0, 1, 0.3), CVector3d(0, 0, 1), 40);
+    m_scene->manager.InitFunctionBlcok(FB_DENTAL_ARCH);
+    m_scene->manager.OpenFunctionBlcok(FB_GRID);
+    m_scene->LookAt(CVector3d(0, 0, 5), CVector3d(0, 1, 0.3), CVector3d(0, 0, 1), 40);
   }
-  MouthObject* Mouth() { return m_scene.data.GetMouthObject(); }
+  MouthObject* Mouth() { return m_scene->data.GetMouthObject(); }
   ToothObject* Tooth(int fdi) { return Mouth()->GetToothObject(FDIToToothID(fdi)); }
   std::array<double, 16> Pose(ToothID id) {
     return Elements(Mouth()->GetToothObject(id)->GetCoordinateSystem()->GetTransform()->GetMatrix());
   }
   std::vector<CVector3d> Points(ArchType jaw) {
     std::vector<CVector3d> p;
-    m_scene.data.GetDentalArchObject(jaw)->GetDentalArchPoints(p);
+    m_scene->data.GetDentalArchObject(jaw)->GetDentalArchPoints(p);
     return p;
   }
-  double GumOpacity(ArchType jaw) { return m_scene.data.GetGingivaActor(jaw)->GetProperty()->GetOpacity(); }
-  void Open() { m_scene.manager.OpenFunctionBlcok(FB_DENTAL_ARCH); }
+  double GumOpacity(ArchType jaw) { return m_scene->data.GetGingivaActor(jaw)->GetProperty()->GetOpacity(); }
+  void Open() { m_scene->manager.OpenFunctionBlcok(FB_DENTAL_ARCH); }
   // The upper jaw alone, unlocked for editing.
   void EditUpper() {
-    m_scene.data.SetVisbleArch(kUpperArch);
+    m_scene->data.SetVisbleArch(kUpperArch);
     m_block->OnArchVisible(kUpperArch);
     m_block->SetDentalArchLockState(kUpperArch, false);
-    m_scene.window->Render();
+    m_scene->window->Render();
   }
   // A left drag of the ball with the real interactor.
   void DragBall(ArchType jaw, int index) {
     double* world = m_block->GetControlBalls(jaw).at(index).actor->GetCenter();
     int x = 0, y = 0;
-    m_scene.Display(CVector3d(world), x, y);
-    DragLeft(m_scene.interactor, x, y, x + 25, y + 10, 5);
+    m_scene->Display(CVector3d(world), x, y);
+    DragLeft(m_scene->interactor, x, y, x + 25, y + 10, 5);
+  }
+  // An arrow of the handle under the mouse, and where.
+  int FindAxisArrow(int& x, int& y) {
+    DentalArchAxisObject* handle = m_block->GetArchAxis();
+    for (int candidate = 0; candidate <= 5; ++candidate) {
+      vtkActor* actor = handle->GetParts().at(candidate);
+      if (!actor->GetVisibility()) continue;
+      m_scene->Display(CVector3d(actor->GetCenter()), x, y);
+      vtkSmartPointer<vtkCellPicker> picker = handle->GetAxisPicker();
+      if (picker->Pick(x, y, 0, m_scene->view.GetMaskRenderer()) &&
+          handle->GetPickedPart(picker->GetActor()) == candidate)
+        return candidate;
+    }
+    return -1;
+  }
+  void ClickAlignButton(int apart = 0) {
+    m_block->GetAlignButton()->FaceCamera();
+    m_scene->window->Render();
+    int x = 0, y = 0;
+    m_scene->Display(CVector3d(m_block->GetAlignButton()->GetImageActor(0)->GetCenter()), x, y);
+    PressLeft(m_scene->interactor, x, y);
+    ReleaseLeft(m_scene->interactor, x + apart, y);
   }
   CVector3d Origin(int fdi) { return Tooth(fdi)->GetCoordinateSystem()->GetWorldPoint(1); }
 
-  BlockScene m_scene{"dental-arch-block"};
+  std::unique_ptr<BlockScene> m_scene = std::make_unique<BlockScene>("dental-arch-block");
   std::vector<IdealArch> m_arches;
   ArchBlock* m_block = nullptr;
   MoveListener* m_listener = nullptr;
@@ -165,11 +262,11 @@ TEST_F(DentalArchBlockTest, OpenShowsRedAndGreenTubesAndBothActivateButtons) {
   }
   // The side views take a width of 0.1 from the main view.
   double viewport[4];
-  m_scene.Renderer()->GetViewport(viewport);
+  m_scene->Renderer()->GetViewport(viewport);
   EXPECT_NEAR(viewport[2], 0.76, 1e-9);
-  ASSERT_NE(m_scene.view.GetMidRenderer(), nullptr);
-  m_scene.manager.CloseFunctionBlock(FB_DENTAL_ARCH);
-  m_scene.Renderer()->GetViewport(viewport);
+  ASSERT_NE(m_scene->view.GetMidRenderer(), nullptr);
+  m_scene->manager.CloseFunctionBlock(FB_DENTAL_ARCH);
+  m_scene->Renderer()->GetViewport(viewport);
   EXPECT_NEAR(viewport[2], 1.0, 1e-9);
   EXPECT_EQ(m_block->GetArchActor(kUpperArch), nullptr);
 }
@@ -181,7 +278,7 @@ TEST_F(DentalArchBlockTest, ChoosingTheFormOnAClosedBlockOpensItOnce) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(Count(out, "*****CMModuleTeethProfile::OpenModule"), 1);
   EXPECT_TRUE(m_block->GetIsFBOpened());
-  EXPECT_TRUE(m_scene.manager.IsOpenFunctionBlcok(FB_DENTAL_ARCH));
+  EXPECT_TRUE(m_scene->manager.IsOpenFunctionBlcok(FB_DENTAL_ARCH));
   EXPECT_EQ(m_block->GetDentalArchType(), kOvalDentalArch);
   EXPECT_FALSE(m_block->GetActivateButton(kUpperArch)->GetVisibility()) << "no editing on a standard form";
 }
@@ -189,7 +286,7 @@ TEST_F(DentalArchBlockTest, ChoosingTheFormOnAClosedBlockOpensItOnce) {
 TEST_F(DentalArchBlockTest, NoFormKeepsTheTypeAndHidesEveryEditingPart) {
   Build();
   Open();
-  m_scene.data.SetVisbleArch(kUpperArch);
+  m_scene->data.SetVisbleArch(kUpperArch);
   m_block->OnArchVisible(kUpperArch);
   m_block->SetDentalArchLockState(kUpperArch, false);
   ASSERT_EQ(m_block->GetEditArch(), kUpperArch);
@@ -220,7 +317,7 @@ TEST_F(DentalArchBlockTest, BothJawsShownShowsActivateButtonsOnlyForThePersonalA
 TEST_F(DentalArchBlockTest, UnlockingDimsTheOtherJawAndHidesItsGumAndAJawChangeReleasesTheBall) {
   Build();
   Open();
-  m_scene.data.SetVisbleArch(kLowerArch);
+  m_scene->data.SetVisbleArch(kLowerArch);
   m_block->OnArchVisible(kLowerArch);
   m_block->SetDentalArchLockState(kLowerArch, false);
   EXPECT_TRUE(m_block->GetArchUnlocked(kLowerArch));
@@ -231,18 +328,18 @@ TEST_F(DentalArchBlockTest, UnlockingDimsTheOtherJawAndHidesItsGumAndAJawChangeR
   EXPECT_TRUE(m_block->GetLockButton()->IsSecondImageShown());
 
   // A press on a ball grabs it; showing other jaws lets it go.
-  m_scene.window->Render();
+  m_scene->window->Render();
   const auto& ball = m_block->GetControlBalls(kLowerArch).at(2);
   int x = 0, y = 0;
   double* world = ball.actor->GetCenter();
-  m_scene.Display(CVector3d(world), x, y);
-  PressLeft(m_scene.interactor, x, y);
+  m_scene->Display(CVector3d(world), x, y);
+  PressLeft(m_scene->interactor, x, y);
   EXPECT_EQ(m_block->GetSelectBallIndex(), 2);
-  m_scene.data.SetVisbleArch(kBothArch);
+  m_scene->data.SetVisbleArch(kBothArch);
   m_block->OnArchVisible(kBothArch);
   EXPECT_EQ(m_block->GetSelectBallIndex(), -1);
   EXPECT_EQ(m_block->GetEditArch(), -1);
-  ReleaseLeft(m_scene.interactor, x, y);
+  ReleaseLeft(m_scene->interactor, x, y);
 }
 
 TEST_F(DentalArchBlockTest, ABallDragWithSymmetryMirrorsItsPartnerThroughTheMidPlane) {
@@ -312,7 +409,7 @@ TEST_F(DentalArchBlockTest, GroupLocksReachOnlyTheirTeeth) {
     std::vector<int> locked;
   };
   for (const Row& row : {Row{4, {31, 32, 33, 41, 42, 43}}, Row{6, {}}, Row{0, {14, 15, 16, 17}}}) {
-    m_scene.data.ResetTeethLockState();
+    m_scene->data.ResetTeethLockState();
     m_block->onAIDentalArchLockStatusChange(row.group, true);
     for (ToothID id = 1; id <= 32; ++id) {
       ToothObject* tooth = Mouth()->GetToothObject(id);
@@ -332,7 +429,7 @@ TEST_F(DentalArchBlockTest, AHeldBackToothKeepsTheGumAndAStandardFormMovesNothin
     bool gumMoves;
   };
   for (const Row& row : {Row{0, false, true}, Row{13, false, false}, Row{0, true, false}}) {
-    m_scene.data.ResetTeethLockState();
+    m_scene->data.ResetTeethLockState();
     m_block->SetDentalArchType(kPersonalDentalArch);
     EditUpper();
     if (row.lockedFdi) Tooth(row.lockedFdi)->SetLockState(true);
@@ -342,10 +439,10 @@ TEST_F(DentalArchBlockTest, AHeldBackToothKeepsTheGumAndAStandardFormMovesNothin
     m_block->GetArchTransform(kUpperArch)->Translate(0, 0, 2);
     m_block->GetArchTransform(kUpperArch)->Update();
     double gumBefore[6], gumAfter[6];
-    m_scene.data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->GetBounds(gumBefore);
+    m_scene->data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->GetBounds(gumBefore);
     const CVector3d free0 = Origin(11), held0 = Origin(13);
     m_block->MoveTeethWithDentalArch();
-    m_scene.data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->GetBounds(gumAfter);
+    m_scene->data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->GetBounds(gumAfter);
     const double freeShift = (Origin(11) - free0).GetZ();
     const double heldShift = (Origin(13) - held0).GetZ();
     EXPECT_NEAR(freeShift, row.standard ? 0.0 : 2.0, 1e-9) << row.lockedFdi << " " << row.standard;
@@ -404,13 +501,13 @@ TEST_F(DentalArchBlockTest, AClickOnTheAlignButtonRealignsOnlyWhenPressAndReleas
     DragBall(kUpperArch, 1);
     ASSERT_TRUE(m_block->GetArchModified(kUpperArch));
     m_block->GetAlignButton()->FaceCamera();
-    m_scene.window->Render();
+    m_scene->window->Render();
     double* centre = m_block->GetAlignButton()->GetImageActor(0)->GetCenter();
     int x = 0, y = 0;
-    m_scene.Display(CVector3d(centre), x, y);
+    m_scene->Display(CVector3d(centre), x, y);
     ASSERT_NE(m_block->GetAlignButton()->Pick(x, y), 0) << "the button is under its own centre";
-    PressLeft(m_scene.interactor, x, y);
-    ReleaseLeft(m_scene.interactor, x + row.apart, y);
+    PressLeft(m_scene->interactor, x, y);
+    ReleaseLeft(m_scene->interactor, x + row.apart, y);
     EXPECT_EQ(m_block->GetArchModified(kUpperArch), !row.runs) << row.apart << " px";
     m_block->SetDentalArchLockState(kUpperArch, true);
   }
@@ -428,21 +525,22 @@ TEST_F(DentalArchBlockTest, AnAxisDragMovesThePendingTransformByThePathAlongTheA
     vtkActor* actor = handle->GetParts().at(candidate);
     if (!actor->GetVisibility()) continue;
     double* centre = actor->GetCenter();
-    m_scene.Display(CVector3d(centre), x, y);
+    m_scene->Display(CVector3d(centre), x, y);
     vtkSmartPointer<vtkCellPicker> picker = handle->GetAxisPicker();
-    if (picker->Pick(x, y, 0, m_scene.view.GetMaskRenderer()) && handle->GetPickedPart(picker->GetActor()) == candidate)
+    if (picker->Pick(x, y, 0, m_scene->view.GetMaskRenderer()) &&
+        handle->GetPickedPart(picker->GetActor()) == candidate)
       part = candidate;
   }
   ASSERT_GE(part, 0) << "an arrow of the handle is under the mouse";
   CVector3d axis;
   handle->GetAxisVector(part, axis);
-  DragLeft(m_scene.interactor, x, y, x + 30, y + 20, 6);
+  DragLeft(m_scene->interactor, x, y, x + 30, y + 20, 6);
   // The path at the depth of the mouth origin, projected onto the axis.
   CVector3d c;
   Mouth()->GetMouthTransform()->GetLocalOrigin(c);
   double a[3], b[3];
-  DisplayToWorldAtPointDepth(c.Data(), m_scene.view.GetMaskRenderer(), x, y, a);
-  DisplayToWorldAtPointDepth(c.Data(), m_scene.view.GetMaskRenderer(), x + 30, y + 20, b);
+  DisplayToWorldAtPointDepth(c.Data(), m_scene->view.GetMaskRenderer(), x, y, a);
+  DisplayToWorldAtPointDepth(c.Data(), m_scene->view.GetMaskRenderer(), x + 30, y + 20, b);
   const CVector3d expected = axis * (CVector3d(b) - CVector3d(a)).Dot(axis);
   double* moved = m_block->GetArchTransform(kUpperArch)->GetPosition();
   EXPECT_NEAR((CVector3d(moved) - expected).Length(), 0.0, 1e-6);
@@ -472,7 +570,7 @@ TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMo
   };
   for (const Row& row : rows) {
     for (int repeat = 0; repeat < 2; ++repeat) {  // a second call adds no duplicates
-      m_scene.data.SetVisbleArch(row.shown);
+      m_scene->data.SetVisbleArch(row.shown);
       m_block->OnArchVisible(row.shown);
     }
     vtkActorCollection* mid = m_block->GetMidWinActors();
@@ -494,8 +592,8 @@ TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMo
       vtkRenderer* renderer;
       std::array<double, 3> direction, up;
     };
-    for (const Camera& c : {Camera{m_scene.view.GetMidRenderer(), row.midDirection, row.midUp},
-                            Camera{m_scene.view.GetLowRenderer(), row.lowDirection, row.lowUp}}) {
+    for (const Camera& c : {Camera{m_scene->view.GetMidRenderer(), row.midDirection, row.midUp},
+                            Camera{m_scene->view.GetLowRenderer(), row.lowDirection, row.lowUp}}) {
       ASSERT_NE(c.renderer, nullptr);
       double d[3], u[3];
       c.renderer->GetActiveCamera()->GetDirectionOfProjection(d);
@@ -528,7 +626,7 @@ TEST_F(DentalArchBlockTest, TheCurveOfSpeeFollowsTheTeethAndEvensThePairs) {
       const double x = -20 + 5 * i;
       points.emplace_back(x, 0, 20 - 0.05 * x * x);
     }
-    DentalArchObject* arch = m_scene.data.GetDentalArchObject(row.jaw);
+    DentalArchObject* arch = m_scene->data.GetDentalArchObject(row.jaw);
     arch->SetDentalArchPoints(points);
     m_block->SetDentalArchType(kPersonalDentalArch);
     ASSERT_EQ(m_block->GetControlBalls(row.jaw).size(), 9u);
@@ -562,23 +660,115 @@ TEST_F(DentalArchBlockTest, TheCurveOfSpeeFollowsTheTeethAndEvensThePairs) {
   // Fewer than eight balls: nothing changes.
   std::vector<CVector3d> seven;
   for (int i = 0; i < 7; ++i) seven.emplace_back(-15 + 5 * i, 0, 10);
-  m_scene.data.GetDentalArchObject(kUpperArch)->SetDentalArchPoints(seven);
+  m_scene->data.GetDentalArchObject(kUpperArch)->SetDentalArchPoints(seven);
   m_block->SetDentalArchType(kPersonalDentalArch);
   m_block->AdjustDentalArchSpee(kUpperArch);
   std::vector<CVector3d> after;
-  m_scene.data.GetDentalArchObject(kUpperArch)->GetDentalArchPoints(after);
+  m_scene->data.GetDentalArchObject(kUpperArch)->GetDentalArchPoints(after);
   ASSERT_EQ(after.size(), 7u);
   for (int i = 0; i < 7; ++i) EXPECT_NEAR((after[i] - seven[i]).Length(), 0.0, 0) << i;
+}
+
+TEST_F(DentalArchBlockTest, EachAlignmentPathCallsTheAlignmentInItsOrder) {
+  using Test = DentalArchBlockTest;
+  struct Row {
+    std::string name;
+    bool withLower;
+    std::function<void(Test&)> prepare;  // before the recording starts
+    std::function<void(Test&)> act;
+    std::string expected;
+  };
+  const std::string personalEnds = " AdjustTeethContacts(2,1) CloseGaps(2) FitArchToTeeth(0) FitArchToTeeth(1)";
+  const std::vector<Row> rows = {
+      {"personal, both jaws", true, [](Test&) {},
+       [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(true, false); },
+       "FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1) UpdateMidPlane(0) UpdateMidPlane(1) ResetMoveRecord "
+       "MatchArchToOppositeJaw(1) UpdateMidPlane(1) AlignTeethInThreads(2,0) CalcArchEndTransforms "
+       "TransformDentalArch(0,3) TransformDentalArch(1,3)" +
+           personalEnds},
+      {"personal, both jaws, a fixed lower tooth", true, [](Test& t) { t.Tooth(41)->SetLockState(true); },
+       [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(true, false); },
+       "FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1) UpdateMidPlane(0) UpdateMidPlane(1) ResetMoveRecord "
+       "AlignTeethInThreads(2,0) CalcFixedTeethOffset(1) TransformDentalArch(1,3) CalcArchEndTransforms "
+       "TransformDentalArch(0,3)" +
+           personalEnds},
+      {"personal, one jaw", false, [](Test&) {},
+       [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(true, false); },
+       "FitPersonalArchToTeeth(0) UpdateMidPlane(0) ResetMoveRecord AlignTeethInThreads(0,0) CloseGaps(0)"},
+      {"personal, not now", true, [](Test&) {},
+       [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(false, false); },
+       "FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1)"},
+      {"standard, both jaws", true, [](Test& t) { t.m_block->SetDentalArchType(kOvalDentalArch); },
+       [](Test& t) { t.m_block->AlignTeethUseStandardDentalArch(); },
+       "ResetMoveRecord AlignTeethInThreads(2,0) CalcArchEndTransforms TransformDentalArch(0,1) "
+       "TransformDentalArch(1,1) AdjustTeethContacts(2,1) CloseGaps(2)"},
+      {"standard, one jaw", false, [](Test& t) { t.m_block->SetDentalArchType(kTaperedDentalArch); },
+       [](Test& t) { t.m_block->AlignTeethUseStandardDentalArch(); },
+       "ResetMoveRecord AlignTeethInThreads(0,0) CloseGaps(0)"},
+      {"ball drag, teeth following", true,
+       [](Test& t) {
+         t.m_block->SetTeethFollowDentalArch(true);
+         t.EditUpper();
+       },
+       [](Test& t) { t.DragBall(kUpperArch, 1); }, "ResetMoveRecord AlignTeethInThreads(0,0) CloseGaps(0)"},
+      {"ball drag, teeth following, other jaw matching", true,
+       [](Test& t) {
+         t.m_block->SetTeethFollowDentalArch(true);
+         t.m_block->SetAnotherJawAutoMatching(true);
+         t.EditUpper();
+       },
+       [](Test& t) { t.DragBall(kUpperArch, 1); },
+       "ResetMoveRecord MatchArchToOppositeJaw(1) AlignTeethInThreads(2,0) AdjustTeethContacts(2,1) CloseGaps(2)"},
+      {"handle drag, teeth following", true,
+       [](Test& t) {
+         t.m_block->SetTeethFollowDentalArch(true);
+         t.EditUpper();
+       },
+       [](Test& t) {
+         int x = 0, y = 0;
+         ASSERT_GE(t.FindAxisArrow(x, y), 0);
+         DragLeft(t.m_scene->interactor, x, y, x + 30, y + 20, 6);
+       },
+       "UpdateMidPlane(0)"},
+      {"align button, one jaw", false,
+       [](Test& t) {
+         t.EditUpper();
+         t.DragBall(kUpperArch, 1);
+       },
+       [](Test& t) { t.ClickAlignButton(); }, "UpdateMidPlane(0) ResetMoveRecord AlignArchTeeth(0,0)"},
+      {"align button, both jaws, other jaw matching", true,
+       [](Test& t) {
+         t.m_block->SetAnotherJawAutoMatching(true);
+         t.EditUpper();
+         t.DragBall(kUpperArch, 1);
+       },
+       [](Test& t) { t.ClickAlignButton(); },
+       "UpdateMidPlane(0) ResetMoveRecord MatchArchToOppositeJaw(1) AlignTeethInThreads(2,0) "
+       "AdjustTeethContacts(2,1) CloseGaps(2)"},
+  };
+  for (const Row& row : rows) {
+    m_block = nullptr;
+    m_scene = std::make_unique<BlockScene>("dental-arch-calls");
+    Build(true, row.withLower);
+    auto recorder = std::make_unique<RecordingAlign>(&m_scene->data);
+    RecordingAlign* calls = recorder.get();
+    m_scene->data.SetAlignTeethObject(std::move(recorder));
+    Open();
+    row.prepare(*this);
+    calls->calls.clear();
+    row.act(*this);
+    EXPECT_EQ(Join(calls->calls), row.expected) << row.name;
+  }
 }
 
 TEST_F(DentalArchBlockTest, ScreenshotShowsTheTubesAndTheEditedJawsBalls) {
   Build(false);
   Open();
-  m_scene.data.SetVisbleArch(kUpperArch);
+  m_scene->data.SetVisbleArch(kUpperArch);
   m_block->OnArchVisible(kUpperArch);
   m_block->SetDentalArchLockState(kUpperArch, false);
-  m_scene.LookAt(CVector3d(0, 0, 5), CVector3d(0, 1, 0.2), CVector3d(0, 0, 1), 35);
-  const std::string path = m_scene.Screenshot("dental-arch-editing");
+  m_scene->LookAt(CVector3d(0, 0, 5), CVector3d(0, 1, 0.2), CVector3d(0, 0, 1), 35);
+  const std::string path = m_scene->Screenshot("dental-arch-editing");
   auto reader = vtkSmartPointer<vtkPNGReader>::New();
   reader->SetFileName(path.c_str());
   reader->Update();
@@ -597,8 +787,8 @@ TEST_F(DentalArchBlockTest, ScreenshotShowsTheTubesAndTheEditedJawsBalls) {
   // The lower teeth are dimmed behind the upper ones: a pixel of a lower molar
   // (seen past the upper arch's end) is lighter than one of an upper molar.
   int ux = 0, uy = 0, lx = 0, ly = 0;
-  m_scene.Display(Tooth(16)->GetCoordinateSystem()->GetWorldPoint(1), ux, uy);
-  m_scene.Display(Tooth(46)->GetCoordinateSystem()->GetWorldPoint(1), lx, ly);
+  m_scene->Display(Tooth(16)->GetCoordinateSystem()->GetWorldPoint(1), ux, uy);
+  m_scene->Display(Tooth(46)->GetCoordinateSystem()->GetWorldPoint(1), lx, ly);
   (void)lx;
   (void)ly;
   auto grey = [&](int x, int y) {
