@@ -761,6 +761,33 @@ TEST_F(DentalArchBlockTest, EachAlignmentPathCallsTheAlignmentInItsOrder) {
   }
 }
 
+TEST_F(DentalArchBlockTest, NarrowingMovesTheBallsOfThePersonalArchAndLeavesItsPointsUnderAStandardForm) {
+  Build();
+  Open();
+  m_scene->data.SetVisbleArch(kUpperArch);
+  m_block->OnArchVisible(kUpperArch);
+  const std::vector<CVector3d> before = Points(kUpperArch);
+  m_block->Scale(true);
+  const std::vector<CVector3d> after = Points(kUpperArch);
+  ASSERT_EQ(after.size(), before.size());
+  double change = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    change += (after[i] - before[i]).Length();
+    const double* ball = m_block->GetControlBalls(kUpperArch).at(static_cast<int>(i)).actor->GetPosition();
+    EXPECT_NEAR((CVector3d(ball[0], ball[1], ball[2]) - after[i]).Length(), 0.0, 1e-9) << i;
+  }
+  EXPECT_GT(change, 0.5);
+
+  // A standard form leaves the personal control points alone.
+  m_block->SetDentalArchType(kOvalDentalArch);
+  const std::vector<CVector3d> pointsBefore = Points(kUpperArch);
+  m_block->Scale(true);
+  const std::vector<CVector3d> pointsAfter = Points(kUpperArch);
+  ASSERT_EQ(pointsAfter.size(), pointsBefore.size());
+  for (std::size_t i = 0; i < pointsAfter.size(); ++i)
+    EXPECT_NEAR((pointsAfter[i] - pointsBefore[i]).Length(), 0.0, 0) << "control point " << i;
+}
+
 TEST_F(DentalArchBlockTest, ScreenshotShowsTheTubesAndTheEditedJawsBalls) {
   Build(false);
   Open();
