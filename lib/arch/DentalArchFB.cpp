@@ -91,6 +91,8 @@ void DentalArchFB::OnFBInit() {
   vtkRenderer* main = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
   vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr;
   if (mask) {
+    m_ArchAxis.reset();
+    m_AxisRenderer = mask;
     m_ArchAxis = std::make_unique<DentalArchAxisObject>(mask, CVector3d(0, 0, 0), CVector3d(1, 0, 0),
                                                         CVector3d(0, 1, 0), CVector3d(0, 0, 1));
     m_ArchAxis->HideAxis();
@@ -125,7 +127,10 @@ void DentalArchFB::OnFBInit() {
   }
 }
 
-void DentalArchFB::OnFBExit() { m_ArchAxis.reset(); }
+void DentalArchFB::OnFBExit() {
+  m_ArchAxis.reset();
+  m_AxisRenderer = nullptr;
+}
 
 void DentalArchFB::OnFBOpen() {
   if (MouthObject* mouth = Mouth()) mouth->UpdateOcclusalInterference();

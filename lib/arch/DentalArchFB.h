@@ -9,6 +9,7 @@
 #include <vtkActorCollection.h>
 #include <vtkCellPicker.h>
 #include <vtkPolyData.h>
+#include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
 
@@ -154,6 +155,9 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   vtkSmartPointer<vtkCellPicker> m_BallPicker;
   int m_SelectBallIndex = -1;
   bool m_AlignReservedGap = false;
+  // The handle keeps a plain pointer to its renderer, which the window may
+  // release before the case closes: held here until the handle is gone.
+  vtkSmartPointer<vtkRenderer> m_AxisRenderer;
   std::unique_ptr<DentalArchAxisObject> m_ArchAxis;
   bool m_ArchUnlocked[2] = {false, false};
   int m_PickedAxisPart = -1;
