@@ -824,6 +824,17 @@ TEST_F(DentalArchBlockTest, ScreenshotShowsTheTubesAndTheEditedJawsBalls) {
   };
   const int background = grey(2, 2);
   EXPECT_NE(grey(ux, uy), background) << "an upper molar is drawn";
+  // The middle and lower side views show teeth: light pixels on their grey.
+  for (vtkRenderer* side : {m_scene->view.GetMidRenderer(), m_scene->view.GetLowRenderer()}) {
+    ASSERT_NE(side, nullptr);
+    double vp[4];
+    side->GetViewport(vp);
+    int light = 0;
+    for (int y = static_cast<int>(vp[1] * dims[1]) + 1; y < static_cast<int>(vp[3] * dims[1]) - 1; ++y)
+      for (int x = static_cast<int>(vp[0] * dims[0]) + 1; x < static_cast<int>(vp[2] * dims[0]) - 1; ++x)
+        light += grey(x, y) > grey(static_cast<int>(vp[0] * dims[0]) + 2, static_cast<int>(vp[1] * dims[1]) + 2) + 60;
+    EXPECT_GT(light, 30) << "teeth in a side view";
+  }
 }
 
 }  // namespace
