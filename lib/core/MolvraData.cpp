@@ -1,5 +1,7 @@
 #include "core/MolvraData.h"
 
+#include <utility>
+
 #include <vtkActor.h>
 
 #include "ai/AlignTeethObject.h"
@@ -40,6 +42,10 @@ std::string MolvraData::GetWorkPath(bool convert) const { return convert ? AnsiT
 std::string MolvraData::GetPatientPath(bool convert) { return GetMouthObject()->GetPatientPath(convert); }
 
 std::string MolvraData::GetExePath(bool convert) const { return MouthObject::GetExePath(convert); }
+
+void MolvraData::SetAlignTeethObject(std::unique_ptr<AlignTeethObject> object) {
+  if (object) m_alignTeethObject = std::move(object);
+}
 
 MouthObject* MolvraData::GetMouthObject() {
   if (!m_mouthObject) m_mouthObject = std::make_unique<MouthObject>(this);

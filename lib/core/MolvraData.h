@@ -63,6 +63,8 @@ class MOLVRALIB_API MolvraData {
   PrintTagObject* GetPrintTagObject() const { return m_printTagObject.get(); }
   PonticTeethObject* GetPonticTeethObject(ArchType arch) const;
   AlignTeethObject* GetAlignTeethObject() const { return m_alignTeethObject.get(); }
+  // Test seam: a subclass that records the calls it receives. Kept across loads.
+  void SetAlignTeethObject(std::unique_ptr<AlignTeethObject> object);
   SproutHatObject* GetSproutHatObject() const { return m_sproutHatObject.get(); }
   DentalArchObject* GetDentalArchObject(ArchType arch);
   GingivaObject* GetGingivaObject(ArchType arch);

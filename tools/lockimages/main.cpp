@@ -1,6 +1,7 @@
 // molvra-lock-images <program folder>: draws the two pictures of the tooth
 // lock button, "images/unlock.png" (open shackle) and "images/lock.png"
-// (closed), into the program folder. The build runs it, so the pictures are
+// (closed), and the dental arch's "images/unLock_DentalArch.png" and
+// "images/unlock_Align.png", into the program folder. The build runs it, so the pictures are
 // made here rather than kept as binary files in the sources.
 #include <QBuffer>
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/SafeFileWriter.h"
 
@@ -54,6 +56,46 @@ QImage DrawLock(bool closed) {
   return image;
 }
 
+// The dental arch's unlocked look: the open padlock with a blue body.
+QImage DrawArchUnlock() {
+  QImage image = DrawLock(false);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 40, 40), 3));
+  painter.setBrush(QColor(58, 120, 210));
+  painter.drawRoundedRect(QRectF(16, 44, 64, 46), 9, 9);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(40, 40, 40));
+  painter.drawEllipse(QPointF(48, 62), 6, 6);
+  painter.drawRect(QRectF(45, 64, 6, 14));
+  painter.end();
+  return image;
+}
+
+// The align button: a row of teeth on an arch, with an arrow onto it.
+QImage DrawAlign() {
+  QImage image(kSize, kSize, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 40, 40), 3));
+  painter.setBrush(QColor(250, 204, 64));
+  painter.drawRoundedRect(QRectF(6, 6, 84, 84), 14, 14);
+  painter.setPen(QPen(QColor(200, 40, 40), 5, Qt::SolidLine, Qt::RoundCap));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawArc(QRectF(18, 30, 60, 70), 20 * 16, 140 * 16);
+  painter.setPen(QPen(QColor(40, 40, 40), 2));
+  painter.setBrush(Qt::white);
+  for (int i = 0; i < 5; ++i)
+    painter.drawEllipse(QPointF(26 + 11 * i, 38 + (i == 2 ? 0 : (i == 1 || i == 3) ? 3 : 10)), 5, 6);
+  painter.setPen(QPen(QColor(40, 40, 40), 4, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(48, 86), QPointF(48, 62));
+  painter.drawLine(QPointF(48, 62), QPointF(40, 70));
+  painter.drawLine(QPointF(48, 62), QPointF(56, 70));
+  painter.end();
+  return image;
+}
+
 bool WritePng(const QImage& image, const fs::path& path) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -81,6 +123,13 @@ int main(int argc, char* argv[]) {
     const fs::path file = folder / (closed ? "lock.png" : "unlock.png");
     if (!WritePng(DrawLock(closed), file)) {
       std::fprintf(stderr, "molvra-lock-images: %s was not written\n", file.string().c_str());
+      return 1;
+    }
+  }
+  for (const auto& [name, image] : {std::pair<const char*, QImage>{"unLock_DentalArch.png", DrawArchUnlock()},
+                                    std::pair<const char*, QImage>{"unlock_Align.png", DrawAlign()}}) {
+    if (!WritePng(image, folder / name)) {
+      std::fprintf(stderr, "molvra-lock-images: %s was not written\n", (folder / name).string().c_str());
       return 1;
     }
   }
