@@ -21,6 +21,7 @@
 #include "anatomy/GingivaObject.h"
 #include "anatomy/ImageButtonObject.h"
 #include "arch/DentalArchObject.h"
+#include "arch/TeethProfileFB.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -58,6 +59,7 @@ DentalArchFB::DentalArchFB()
       m_BallPicker(vtkSmartPointer<vtkCellPicker>::New()),
       m_LockButton(std::make_unique<ImageButtonObject>()),
       m_AlignButton(std::make_unique<ImageButtonObject>()),
+      m_ProfileFB(std::make_unique<TeethProfileFB>()),
       m_ActivatePicker(vtkSmartPointer<vtkCellPicker>::New()) {
   m_type = FB_DENTAL_ARCH;
   m_ArchTransforms[kUpperArch] = Identity();
@@ -137,6 +139,7 @@ void DentalArchFB::OnFBOpen() {
   if (m_renderWindowManager) m_renderWindowManager->SetWindowFourViewPort(true, 0.1);
   std::cout << "*****CMModuleTeethProfile::OpenModule" << std::endl;
   Render();
+  m_ProfileFB->OnFBOpenForMinWin(m_functionBlockManager, m_renderWindowManager, m_molvraData);
   InitalSubWindowTeeth();
   ShowSubWindowTeeth(kBothArch);
   m_LastVisibleArch = m_molvraData->GetVisibleArch();
@@ -168,6 +171,7 @@ void DentalArchFB::OnFBClose() {
     if (low) low->RemoveActor(a);
   m_MidWinActors->RemoveAllItems();
   m_LowWinActors->RemoveAllItems();
+  m_ProfileFB->OnFBCloseForMinWin();
   if (m_renderWindowManager) m_renderWindowManager->SetWindowFourViewPort(false, 0);
   m_LockButton->ShowFirstImage();
   if (m_ArchAxis) m_ArchAxis->HideAxis();
@@ -318,7 +322,9 @@ void DentalArchFB::OnArchVisible(const ArchType& v) {
   Render();
 }
 
-void DentalArchFB::OnTeethMove(const std::vector<ToothID>&) {}
+void DentalArchFB::OnTeethMove(const std::vector<ToothID>& ids) {
+  if (GetIsFBOpened()) m_ProfileFB->OnTeethMoveForSubWin(ids);
+}
 
 // ---- side views ----
 

@@ -19,6 +19,7 @@
 
 class DentalArchAxisObject;
 class ImageButtonObject;
+class TeethProfileFB;
 class AlignTeethObject;
 class MouthObject;
 class ToothObject;
@@ -164,6 +165,8 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   std::map<ArchType, vtkSmartPointer<vtkTransform>> m_ArchTransforms;
   std::unique_ptr<ImageButtonObject> m_LockButton;
   std::unique_ptr<ImageButtonObject> m_AlignButton;
+  // Draws the tooth cross-section into the upper side view while the block is open.
+  std::unique_ptr<TeethProfileFB> m_ProfileFB;
   int m_PressPosition[2] = {0, 0};
   bool m_ArchModified[2] = {false, false};
   std::map<ArchType, vtkSmartPointer<vtkActor>> m_ActivateButtons;

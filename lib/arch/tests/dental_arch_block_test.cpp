@@ -271,6 +271,27 @@ TEST_F(DentalArchBlockTest, OpenShowsRedAndGreenTubesAndBothActivateButtons) {
   EXPECT_EQ(m_block->GetArchActor(kUpperArch), nullptr);
 }
 
+// The block's own profile draws the cross-section into the upper side view
+// while the block is open, cuts again when teeth move, and leaves with it.
+TEST_F(DentalArchBlockTest, TheUpperSideViewShowsTheProfileWhileTheBlockIsOpen) {
+  Build();
+  Open();
+  vtkRenderer* up = m_scene->view.GetUpRenderer();
+  ASSERT_NE(up, nullptr);
+  const int shown = up->GetViewProps()->GetNumberOfItems();
+  EXPECT_GT(shown, 0);
+  testing::internal::CaptureStdout();
+  m_scene->manager.OnTeethMove({9});
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(" OnTeethMoveForSubWin! time:"), std::string::npos);
+  EXPECT_EQ(up->GetViewProps()->GetNumberOfItems(), shown);
+  m_scene->manager.CloseFunctionBlock(FB_DENTAL_ARCH);
+  EXPECT_EQ(up->GetViewProps()->GetNumberOfItems(), 0);
+  // Closed, a move cuts nothing.
+  testing::internal::CaptureStdout();
+  m_scene->manager.OnTeethMove({9});
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find(" OnTeethMoveForSubWin! time:"), std::string::npos);
+}
+
 TEST_F(DentalArchBlockTest, ChoosingTheFormOnAClosedBlockOpensItOnce) {
   Build();
   testing::internal::CaptureStdout();
