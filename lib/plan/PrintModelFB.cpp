@@ -31,6 +31,7 @@
 #include "core/Subject.h"
 #include "core/ToothObject.h"
 #include "korvel/CBoolean.h"
+#include "korvel/GingivaShell.h"
 #include "korvel/CCommonMethod.h"
 #include "plan/PrintTagObject.h"
 #include "plan/TreatmentPlanFB.h"
@@ -354,7 +355,6 @@ void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, i
     gum->SetIsCreateUndercut(true);
     gum->SetIsCreateShellGum(m_isShellGingiva);
   }
-  if (m_isShellGingiva) LOG_INFO("print export: no gum shell yet, the solid gum is written");
   std::vector<std::function<void()>> jobs;
   for (int s = first; s <= last; ++s) {
     const bool install = plan->IsAttachmentTInstallStep(jaw, s);
@@ -363,7 +363,10 @@ void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, i
     PrintInfo records[3];
     CollectStage(jaw, s, records);
     // The worker owns a copy that shares the record's meshes.
-    jobs.push_back([this, work = records[0]]() mutable { BooleanAttachments(work); });
+    jobs.push_back([this, jaw, work = records[0]]() mutable {
+      if (m_isShellGingiva) GenerateGingivaShell(jaw, work);
+      BooleanAttachments(work);
+    });
     if (s > 0) kept.push_back(records[0]);
     if (install) kept.push_back(records[1]);
     if (plan->IsFinalStep(jaw, s)) kept.push_back(records[2]);
@@ -398,6 +401,23 @@ void PrintModelFB::RunWorkers(std::vector<std::function<void()>>& jobs) {
   }
   work();  // whatever no worker took
   for (std::thread& t : threads) t.join();
+}
+
+void PrintModelFB::GenerateGingivaShell(ArchType jaw, PrintInfo& record) {
+  if (!record.gum || record.gum->GetNumberOfCells() == 0) return;
+  GingivaShell shell(jaw == kUpperArch ? 0 : 1);
+  shell.SetGingivalThickness(m_gingivalThickness);
+  shell.SetBasePlane(record.basePlane);
+  shell.SetTopControlPoints(record.topControlPoints[0], record.topControlPoints[1]);
+  shell.SetBaseControlPoints(record.baseControlPoints[0], record.baseControlPoints[1]);
+  shell.SetIsAddStiffener(m_isAddStiffener, m_molvraData->GetExePath(false) + "res/stiffener.stl", m_stiffenerType);
+  shell.SetOuterGingivaPolyData(record.gum);
+  shell.SetInlayerGingivaPolyData(record.innerGum);
+  shell.Update();
+  if (shell.GetOutput()->GetNumberOfCells() > 0)
+    record.gum->DeepCopy(shell.GetOutput());  // in place: the kept records see it
+  else
+    LOG_INFO("print export: the gum of ", record.name, " cannot be shelled; the solid gum is written");
 }
 
 void PrintModelFB::BooleanAttachments(PrintInfo& record) {

@@ -60,6 +60,7 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
   void GeneratePrintModel(const std::string& folder, ArchType jaw, int progressFrom, int progressTo);
   // The stage's three records (kinds 0, 1, 2) from the case as it now stands.
   void CollectStage(ArchType jaw, int step, PrintInfo records[3]);
+  void GenerateGingivaShell(ArchType jaw, PrintInfo& record);
   void BooleanAttachments(PrintInfo& record);
   void AppendPolyDatas(PrintInfo& record);
   void SaveModelToFile(const std::string& folder, PrintInfo& record);

@@ -149,6 +149,27 @@ TEST_F(PrintModelTest, ModelsAreBinaryStlAndTheSameOnEveryRun) {
   EXPECT_EQ(bytes(file), first);
 }
 
+TEST_F(PrintModelTest, TheShellOptionWritesTheSameModelsWithAGumAtLeastAsLarge) {
+  auto triangles = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::uint32_t count = 0;
+    if (bytes.size() >= 84) std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(bytes.size(), 84u + 50u * count) << path;
+    return count;
+  };
+  print->SetUpperPrintStep(1, 2);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<std::string> solidFiles = Written();
+  const std::uint32_t solid = triangles(Folder() + "/ABC123456-2-U02.stl");
+  print->SetIsShellGingiva(true, 2.0);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  print->SetIsShellGingiva(false, 0.0);
+  EXPECT_EQ(Written(), solidFiles);
+  // A gum that cannot be shelled is written solid, never left out.
+  EXPECT_GE(triangles(Folder() + "/ABC123456-2-U02.stl"), solid);
+}
+
 TEST_F(PrintModelTest, TheBasePlaneNormalTurnsOntoPlusZ) {
   const double normals[][3] = {{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0.3, -0.2, 0.9}, {-1, 0, 0.01}};
   for (const auto& n : normals) {
