@@ -12,6 +12,12 @@ class SchemeManagementDialog : public QDialog {
 
  public:
   explicit SchemeManagementDialog(QWidget* parent = nullptr) : QDialog(parent) {}
+  // Not built yet: shown, it would be an empty window over the workbench
+  // taking the clicks meant for what lies under it.
+  void setVisible(bool visible) override {
+    if (visible) qCInfo(lcPlaceholder, "SchemeManagementDialog is not shown: it does nothing yet");
+    QDialog::setVisible(false);
+  }
   void UpdateSchemeList() { qCInfo(lcPlaceholder, "SchemeManagementDialog::UpdateSchemeList does nothing yet"); }
   void SetCurrentSchemeName(QString name) {
     qCInfo(lcPlaceholder, "SchemeManagementDialog::SetCurrentSchemeName does nothing yet");

@@ -3,6 +3,8 @@
 // plays it to its end.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,6 +83,9 @@ TEST_F(PlaybackWorkbenchTest, MoveAToothCreateTheDefaultPlanAndPlayItToTheEnd) {
   m->SetElement(0, 3, m->GetElement(0, 3) + 1.0);
   frame->SetMatrix(m);
 
+  // Nothing of the workbench lies over the create button.
+  const QPoint create = upper->mapToGlobal(QPoint(upper->width() - 56, upper->height() - 20));
+  EXPECT_EQ(QApplication::widgetAt(create), upper);
   Click(upper, {upper->width() - 56, upper->height() - 20});  // "create template"
   Spin();
   SchemeSelectionDialog* dialog = window_->Cases()->SchemeSelection();
