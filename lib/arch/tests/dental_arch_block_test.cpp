@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkCellPicker.h>
+#include <vtkDataSet.h>
 #include <vtkImageData.h>
 #include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
@@ -17,12 +20,14 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
+#include <vtkTransform.h>
 
 #include "ai/AlignTeethObject.h"
 #include "anatomy/CMToLocalXFM.h"
 #include "anatomy/DentalArchAxisObject.h"
 #include "anatomy/GingivaObject.h"
 #include "anatomy/ImageButtonObject.h"
+#include "anatomy/SproutHatObject.h"
 #include "arch/DentalArchFB.h"
 #include "arch/DentalArchObject.h"
 #include "core/ArchObject.h"
@@ -149,9 +154,10 @@ void ExpectNear(const std::array<double, 16>& a, const std::array<double, 16>& b
 
 class DentalArchBlockTest : public ::testing::Test {
  public:
-  void Build(bool perturbed = true, bool withLower = true) {
+  void Build(bool perturbed = true, bool withLower = true, double upperHeight = 0.0) {
     IdealArchOptions upper;
     upper.jaw = 0;
+    upper.height = upperHeight;
     upper.perturbed = perturbed;
     IdealArchOptions lower;
     lower.jaw = 1;
@@ -211,16 +217,30 @@ class DentalArchBlockTest : public ::testing::Test {
     DragLeft(m_scene->interactor, x, y, x + 25, y + 10, 5);
   }
   // An arrow of the handle under the mouse, and where.
-  int FindAxisArrow(int& x, int& y) {
+  int FindAxisArrow(int& x, int& y) { return FindHandlePart(0, 5, x, y); }
+  // A part of the handle within [first, last] under the mouse, and where: its
+  // centre, else one of its own points (a ring has nothing at its centre).
+  int FindHandlePart(int first, int last, int& x, int& y) {
     DentalArchAxisObject* handle = m_block->GetArchAxis();
-    for (int candidate = 0; candidate <= 5; ++candidate) {
+    vtkSmartPointer<vtkCellPicker> picker = handle->GetAxisPicker();
+    auto hits = [&](int candidate, const CVector3d& at) {
+      m_scene->Display(at, x, y);
+      return picker->Pick(x, y, 0, m_scene->view.GetMaskRenderer()) &&
+             handle->GetPickedPart(picker->GetActor()) == candidate;
+    };
+    for (int candidate = first; candidate <= last; ++candidate) {
       vtkActor* actor = handle->GetParts().at(candidate);
       if (!actor->GetVisibility()) continue;
-      m_scene->Display(CVector3d(actor->GetCenter()), x, y);
-      vtkSmartPointer<vtkCellPicker> picker = handle->GetAxisPicker();
-      if (picker->Pick(x, y, 0, m_scene->view.GetMaskRenderer()) &&
-          handle->GetPickedPart(picker->GetActor()) == candidate)
-        return candidate;
+      if (hits(candidate, CVector3d(actor->GetCenter()))) return candidate;
+      vtkDataSet* shape = actor->GetMapper()->GetInput();
+      const vtkIdType n = shape->GetNumberOfPoints();
+      for (vtkIdType i = 0; i < n; i += std::max<vtkIdType>(1, n / 16)) {
+        double own[4] = {0, 0, 0, 1}, world[4];
+        shape->GetPoint(i, own);
+        own[3] = 1;
+        actor->GetMatrix()->MultiplyPoint(own, world);
+        if (hits(candidate, CVector3d(world))) return candidate;
+      }
     }
     return -1;
   }
@@ -508,6 +528,35 @@ TEST_F(DentalArchBlockTest, EnteringAlignmentRegeneratesArchesWithoutMovingTeeth
   for (const auto& [id, count] : m_listener->announced) (id <= 16 ? upperMoved : lowerMoved) |= count > 0;
   EXPECT_TRUE(upperMoved);
   EXPECT_TRUE(lowerMoved);
+}
+
+TEST_F(DentalArchBlockTest, RegeneratingPutsTheUpperFirstPointOneBelowTheLowerWithoutMovingTeeth) {
+  Build(false, true, 2.0);  // the upper arch plane 3 above the lower one
+  Open();
+  // What regeneration alone gives on the same teeth.
+  std::vector<CVector3d> raw[2];
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    m_scene->data.GetDentalArchObject(jaw)->GenerateDentalArch(false);
+    m_scene->data.GetDentalArchObject(jaw)->GetDentalArchPoints(raw[jaw]);
+    ASSERT_FALSE(raw[jaw].empty());
+  }
+  const double d = raw[0][0].GetY() - raw[1][0].GetY();
+  ASSERT_NEAR(d, 3.0, 1e-6);
+  const std::array<double, 16> pose = Pose(FDIToToothID(11));
+  m_block->AlignTeethUsePersonalDentalArch(false, true);
+  struct Row {
+    ArchType jaw;
+    double shift;
+  };
+  for (const Row& row : {Row{kUpperArch, -2.0}, Row{kLowerArch, 2.0}}) {
+    const std::vector<CVector3d> now = Points(row.jaw);
+    ASSERT_EQ(now.size(), raw[row.jaw].size());
+    for (std::size_t i = 0; i < now.size(); ++i)
+      EXPECT_NEAR((now[i] - (raw[row.jaw][i] + CVector3d(0, row.shift, 0))).Length(), 0.0, 1e-6)
+          << "jaw " << row.jaw << " point " << i;
+  }
+  EXPECT_NEAR(Points(kUpperArch)[0].GetY() - Points(kLowerArch)[0].GetY(), -1.0, 1e-6);
+  ExpectNear(Pose(FDIToToothID(11)), pose, 0, "no tooth moves without aligning");
 }
 
 TEST_F(DentalArchBlockTest, AClickOnTheAlignButtonRealignsOnlyWhenPressAndReleaseAreCloserThanFivePixels) {
