@@ -621,6 +621,62 @@ TEST_F(DentalArchBlockTest, AnAxisDragMovesThePendingTransformByThePathAlongTheA
   EXPECT_TRUE(m_block->GetArchModified(kLowerArch));
 }
 
+TEST_F(DentalArchBlockTest, ARotationDragTurnsAboutTheMouthOriginAfterAnEarlierTranslation) {
+  Build();
+  Open();
+  EditUpper();
+  int x = 0, y = 0;
+  ASSERT_GE(FindAxisArrow(x, y), 0);
+  DragLeft(m_scene->interactor, x, y, x + 30, y + 20, 6);
+  auto translated = vtkSmartPointer<vtkMatrix4x4>::New();
+  translated->DeepCopy(m_block->GetArchTransform(kUpperArch)->GetMatrix());
+  ASSERT_GT(CVector3d(m_block->GetArchTransform(kUpperArch)->GetPosition()).Length(), 0.5);
+  m_scene->window->Render();
+
+  const int part = FindHandlePart(9, 11, x, y);
+  ASSERT_GE(part, 9) << "a ring of the handle is under the mouse";
+  CVector3d axis;
+  m_block->GetArchAxis()->GetAxisVector(part, axis);
+  const int x1 = x + 25, y1 = y - 15, steps = 5;
+  DragLeft(m_scene->interactor, x, y, x1, y1, steps);
+
+  // The angle the mouse path sweeps about the mouth origin, step by step.
+  CVector3d c;
+  Mouth()->GetMouthTransform()->GetLocalOrigin(c);
+  double expected = 0;
+  int px = x, py = y;
+  for (int k = 1; k <= steps; ++k) {
+    const double f = double(k) / steps;
+    const int qx = int(std::lround(x + f * (x1 - x))), qy = int(std::lround(y + f * (y1 - y)));
+    double a[3], b[3];
+    DisplayToWorldAtPointDepth(c.Data(), m_scene->view.GetMaskRenderer(), px, py, a);
+    DisplayToWorldAtPointDepth(c.Data(), m_scene->view.GetMaskRenderer(), qx, qy, b);
+    const CVector3d from = CVector3d(a) - c, to = CVector3d(b) - c;
+    const float cosine = static_cast<float>(from.UnitVector().Dot(to.UnitVector()));
+    float angle = std::acos(std::max(-1.0f, std::min(1.0f, cosine))) * static_cast<float>(180 / 3.14159);
+    if (to.CrossVector(from).Dot(axis) > 0) angle = -angle;
+    expected += angle;
+    px = qx;
+    py = qy;
+  }
+  ASSERT_GT(std::fabs(expected), 1.0);
+
+  // What the rotation added on top of the translation turns about c and the axis.
+  auto undo = vtkSmartPointer<vtkMatrix4x4>::New();
+  vtkMatrix4x4::Invert(translated, undo);
+  auto turn = vtkSmartPointer<vtkMatrix4x4>::New();
+  vtkMatrix4x4::Multiply4x4(m_block->GetArchTransform(kUpperArch)->GetMatrix(), undo, turn);
+  double centre[4] = {c[0], c[1], c[2], 1}, moved[4];
+  turn->MultiplyPoint(centre, moved);
+  EXPECT_NEAR((CVector3d(moved) - c).Length(), 0.0, 1e-6) << "the centre stays the mouth origin";
+  double direction[4] = {axis[0], axis[1], axis[2], 0}, turned[4];
+  turn->MultiplyPoint(direction, turned);
+  EXPECT_NEAR((CVector3d(turned) - axis).Length(), 0.0, 1e-6);
+  const double trace = turn->GetElement(0, 0) + turn->GetElement(1, 1) + turn->GetElement(2, 2);
+  const double degrees = std::acos(std::max(-1.0, std::min(1.0, (trace - 1) / 2))) * 180 / M_PI;
+  EXPECT_NEAR(degrees, std::fabs(expected), 1e-3);
+}
+
 bool Holds(vtkActorCollection* list, vtkActor* actor) { return list->IsItemPresent(actor) != 0; }
 
 TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMouthFrame) {
