@@ -677,6 +677,45 @@ TEST_F(DentalArchBlockTest, ARotationDragTurnsAboutTheMouthOriginAfterAnEarlierT
   EXPECT_NEAR(degrees, std::fabs(expected), 1e-3);
 }
 
+TEST_F(DentalArchBlockTest, ARightPressGrabsWithoutDraggingUntilTheNextLeftRelease) {
+  Build();
+  Open();
+  EditUpper();
+  const std::vector<CVector3d> start = Points(kUpperArch);
+  int ballX = 0, ballY = 0, armX = 0, armY = 0;
+  m_scene->Display(CVector3d(m_block->GetControlBalls(kUpperArch).at(2).actor->GetCenter()), ballX, ballY);
+  const int arm = FindAxisArrow(armX, armY);
+  ASSERT_GE(arm, 0);
+  struct Row {
+    std::string what;
+    int x, y;
+    std::function<int()> grabbed;
+    int expected;
+  };
+  const Row rows[] = {
+      {"ball", ballX, ballY, [&] { return m_block->GetSelectBallIndex(); }, 2},
+      {"handle", armX, armY, [&] { return m_block->GetPickedAxisPart(); }, arm},
+  };
+  for (const Row& row : rows) {
+    PressRight(m_scene->interactor, row.x, row.y);
+    EXPECT_EQ(row.grabbed(), row.expected) << row.what;
+    MoveMouse(m_scene->interactor, row.x + 20, row.y + 10);
+    MoveMouse(m_scene->interactor, row.x + 40, row.y + 15);
+    ReleaseRight(m_scene->interactor, row.x + 40, row.y + 15);
+    EXPECT_EQ(row.grabbed(), row.expected) << row.what << ": a right release keeps the grab";
+    EXPECT_FALSE(m_block->GetArchModified(kUpperArch)) << row.what;
+    ExpectNear(Elements(m_block->GetArchTransform(kUpperArch)->GetMatrix()),
+               Elements(vtkSmartPointer<vtkMatrix4x4>::New()), 0, row.what + ": the arch did not move");
+    const std::vector<CVector3d> now = Points(kUpperArch);
+    for (std::size_t i = 0; i < start.size(); ++i)
+      EXPECT_NEAR((now[i] - start[i]).Length(), 0.0, 1e-12) << row.what << " point " << i;
+    // A left click on empty background lets go.
+    PressLeft(m_scene->interactor, 3, 3);
+    ReleaseLeft(m_scene->interactor, 3, 3);
+    EXPECT_EQ(row.grabbed(), -1) << row.what;
+  }
+}
+
 bool Holds(vtkActorCollection* list, vtkActor* actor) { return list->IsItemPresent(actor) != 0; }
 
 TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMouthFrame) {
