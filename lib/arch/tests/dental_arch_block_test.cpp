@@ -716,6 +716,35 @@ TEST_F(DentalArchBlockTest, ARightPressGrabsWithoutDraggingUntilTheNextLeftRelea
   }
 }
 
+TEST_F(DentalArchBlockTest, ShowingBothJawsLocksTheEditedJawAgain) {
+  Build();
+  Open();
+  EditUpper();
+  ASSERT_TRUE(m_block->GetArchUnlocked(kUpperArch));
+  ASSERT_DOUBLE_EQ(Tooth(31)->GetToothActor()->GetProperty()->GetOpacity(), 0.4);
+  auto expectLocked = [&](const std::string& when) {
+    EXPECT_FALSE(m_block->GetArchUnlocked(kUpperArch)) << when;
+    for (ArchType jaw : {kUpperArch, kLowerArch})
+      for (const auto& [index, ball] : m_block->GetControlBalls(jaw))
+        EXPECT_FALSE(ball.actor->GetVisibility()) << when << ": ball " << index << " of jaw " << jaw;
+    for (const auto& [index, part] : m_block->GetArchAxis()->GetParts())
+      EXPECT_FALSE(part->GetVisibility()) << when << ": handle part " << index << " is hidden";
+    EXPECT_FALSE(m_block->GetLockButton()->IsSecondImageShown()) << when;
+    EXPECT_FALSE(m_block->GetAlignButton()->GetImageActor(0)->GetVisibility()) << when;
+    EXPECT_DOUBLE_EQ(Tooth(31)->GetToothActor()->GetProperty()->GetOpacity(), 1.0) << when;
+    EXPECT_DOUBLE_EQ(GumOpacity(kLowerArch), 1.0) << when;
+  };
+  m_scene->data.SetVisbleArch(kBothArch);
+  m_block->OnArchVisible(kBothArch);
+  EXPECT_EQ(m_block->GetEditArch(), -1);
+  expectLocked("both jaws shown");
+  // Showing the upper jaw alone again keeps it locked.
+  m_scene->data.SetVisbleArch(kUpperArch);
+  m_block->OnArchVisible(kUpperArch);
+  EXPECT_EQ(m_block->GetEditArch(), kUpperArch);
+  expectLocked("the upper jaw alone again");
+}
+
 bool Holds(vtkActorCollection* list, vtkActor* actor) { return list->IsItemPresent(actor) != 0; }
 
 TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMouthFrame) {
