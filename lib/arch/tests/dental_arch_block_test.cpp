@@ -800,6 +800,37 @@ TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMo
   }
 }
 
+TEST_F(DentalArchBlockTest, AVisibleEruptionCapStandsInForItsToothInTheSideViewsAtHalfOpacity) {
+  Build(false);
+  SproutHatObject* caps = m_scene->data.GetSproutHatObject();
+  const ToothID id = FDIToToothID(13);
+  ASSERT_TRUE(caps->AddSproutHat(id, {id}));
+  ASSERT_TRUE(caps->PlaceSproutHat(id, vtkSmartPointer<vtkTransform>::New()));
+  ToothObject* cap = caps->GetSproutHatTooth(caps->FindSproutHat(id));
+  ASSERT_NE(cap, nullptr);
+  ASSERT_NE(cap->GetSubWinToothActor(), nullptr);
+  Open();
+  struct Row {
+    bool capShown;
+    vtkActor* shown;
+    vtkActor* absent;
+    double opacity;
+  };
+  const Row rows[] = {
+      {true, cap->GetSubWinToothActor(), Tooth(13)->GetSubWinToothActor(), 0.5},
+      {false, Tooth(13)->GetSubWinToothActor(), cap->GetSubWinToothActor(), 1.0},
+  };
+  for (const Row& row : rows) {
+    caps->SetSproutHatVisible(kUpperArch, row.capShown);
+    m_block->OnArchVisible(kBothArch);
+    vtkActorCollection* mid = m_block->GetMidWinActors();
+    EXPECT_TRUE(Holds(mid, row.shown)) << row.capShown;
+    EXPECT_FALSE(Holds(mid, row.absent)) << row.capShown;
+    EXPECT_TRUE(row.shown->GetVisibility()) << row.capShown;
+    EXPECT_DOUBLE_EQ(row.shown->GetProperty()->GetOpacity(), row.opacity) << row.capShown;
+  }
+}
+
 TEST_F(DentalArchBlockTest, TheCurveOfSpeeFollowsTheTeethAndEvensThePairs) {
   Build(false);
   Open();
