@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkCellPicker.h>
+#include <vtkDataSet.h>
 #include <vtkImageData.h>
 #include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
@@ -17,12 +20,14 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
+#include <vtkTransform.h>
 
 #include "ai/AlignTeethObject.h"
 #include "anatomy/CMToLocalXFM.h"
 #include "anatomy/DentalArchAxisObject.h"
 #include "anatomy/GingivaObject.h"
 #include "anatomy/ImageButtonObject.h"
+#include "anatomy/SproutHatObject.h"
 #include "arch/DentalArchFB.h"
 #include "arch/DentalArchObject.h"
 #include "core/ArchObject.h"
@@ -149,9 +154,10 @@ void ExpectNear(const std::array<double, 16>& a, const std::array<double, 16>& b
 
 class DentalArchBlockTest : public ::testing::Test {
  public:
-  void Build(bool perturbed = true, bool withLower = true) {
+  void Build(bool perturbed = true, bool withLower = true, double upperHeight = 0.0) {
     IdealArchOptions upper;
     upper.jaw = 0;
+    upper.height = upperHeight;
     upper.perturbed = perturbed;
     IdealArchOptions lower;
     lower.jaw = 1;
@@ -211,16 +217,30 @@ class DentalArchBlockTest : public ::testing::Test {
     DragLeft(m_scene->interactor, x, y, x + 25, y + 10, 5);
   }
   // An arrow of the handle under the mouse, and where.
-  int FindAxisArrow(int& x, int& y) {
+  int FindAxisArrow(int& x, int& y) { return FindHandlePart(0, 5, x, y); }
+  // A part of the handle within [first, last] under the mouse, and where: its
+  // centre, else one of its own points (a ring has nothing at its centre).
+  int FindHandlePart(int first, int last, int& x, int& y) {
     DentalArchAxisObject* handle = m_block->GetArchAxis();
-    for (int candidate = 0; candidate <= 5; ++candidate) {
+    vtkSmartPointer<vtkCellPicker> picker = handle->GetAxisPicker();
+    auto hits = [&](int candidate, const CVector3d& at) {
+      m_scene->Display(at, x, y);
+      return picker->Pick(x, y, 0, m_scene->view.GetMaskRenderer()) &&
+             handle->GetPickedPart(picker->GetActor()) == candidate;
+    };
+    for (int candidate = first; candidate <= last; ++candidate) {
       vtkActor* actor = handle->GetParts().at(candidate);
       if (!actor->GetVisibility()) continue;
-      m_scene->Display(CVector3d(actor->GetCenter()), x, y);
-      vtkSmartPointer<vtkCellPicker> picker = handle->GetAxisPicker();
-      if (picker->Pick(x, y, 0, m_scene->view.GetMaskRenderer()) &&
-          handle->GetPickedPart(picker->GetActor()) == candidate)
-        return candidate;
+      if (hits(candidate, CVector3d(actor->GetCenter()))) return candidate;
+      vtkDataSet* shape = actor->GetMapper()->GetInput();
+      const vtkIdType n = shape->GetNumberOfPoints();
+      for (vtkIdType i = 0; i < n; i += std::max<vtkIdType>(1, n / 16)) {
+        double own[4] = {0, 0, 0, 1}, world[4];
+        shape->GetPoint(i, own);
+        own[3] = 1;
+        actor->GetMatrix()->MultiplyPoint(own, world);
+        if (hits(candidate, CVector3d(world))) return candidate;
+      }
     }
     return -1;
   }
@@ -510,6 +530,35 @@ TEST_F(DentalArchBlockTest, EnteringAlignmentRegeneratesArchesWithoutMovingTeeth
   EXPECT_TRUE(lowerMoved);
 }
 
+TEST_F(DentalArchBlockTest, RegeneratingPutsTheUpperFirstPointOneBelowTheLowerWithoutMovingTeeth) {
+  Build(false, true, 2.0);  // the upper arch plane 3 above the lower one
+  Open();
+  // What regeneration alone gives on the same teeth.
+  std::vector<CVector3d> raw[2];
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    m_scene->data.GetDentalArchObject(jaw)->GenerateDentalArch(false);
+    m_scene->data.GetDentalArchObject(jaw)->GetDentalArchPoints(raw[jaw]);
+    ASSERT_FALSE(raw[jaw].empty());
+  }
+  const double d = raw[0][0].GetY() - raw[1][0].GetY();
+  ASSERT_NEAR(d, 3.0, 1e-6);
+  const std::array<double, 16> pose = Pose(FDIToToothID(11));
+  m_block->AlignTeethUsePersonalDentalArch(false, true);
+  struct Row {
+    ArchType jaw;
+    double shift;
+  };
+  for (const Row& row : {Row{kUpperArch, -2.0}, Row{kLowerArch, 2.0}}) {
+    const std::vector<CVector3d> now = Points(row.jaw);
+    ASSERT_EQ(now.size(), raw[row.jaw].size());
+    for (std::size_t i = 0; i < now.size(); ++i)
+      EXPECT_NEAR((now[i] - (raw[row.jaw][i] + CVector3d(0, row.shift, 0))).Length(), 0.0, 1e-6)
+          << "jaw " << row.jaw << " point " << i;
+  }
+  EXPECT_NEAR(Points(kUpperArch)[0].GetY() - Points(kLowerArch)[0].GetY(), -1.0, 1e-6);
+  ExpectNear(Pose(FDIToToothID(11)), pose, 0, "no tooth moves without aligning");
+}
+
 TEST_F(DentalArchBlockTest, AClickOnTheAlignButtonRealignsOnlyWhenPressAndReleaseAreCloserThanFivePixels) {
   Build();
   Open();
@@ -572,6 +621,130 @@ TEST_F(DentalArchBlockTest, AnAxisDragMovesThePendingTransformByThePathAlongTheA
   EXPECT_TRUE(m_block->GetArchModified(kLowerArch));
 }
 
+TEST_F(DentalArchBlockTest, ARotationDragTurnsAboutTheMouthOriginAfterAnEarlierTranslation) {
+  Build();
+  Open();
+  EditUpper();
+  int x = 0, y = 0;
+  ASSERT_GE(FindAxisArrow(x, y), 0);
+  DragLeft(m_scene->interactor, x, y, x + 30, y + 20, 6);
+  auto translated = vtkSmartPointer<vtkMatrix4x4>::New();
+  translated->DeepCopy(m_block->GetArchTransform(kUpperArch)->GetMatrix());
+  ASSERT_GT(CVector3d(m_block->GetArchTransform(kUpperArch)->GetPosition()).Length(), 0.5);
+  m_scene->window->Render();
+
+  const int part = FindHandlePart(9, 11, x, y);
+  ASSERT_GE(part, 9) << "a ring of the handle is under the mouse";
+  CVector3d axis;
+  m_block->GetArchAxis()->GetAxisVector(part, axis);
+  const int x1 = x + 25, y1 = y - 15, steps = 5;
+  DragLeft(m_scene->interactor, x, y, x1, y1, steps);
+
+  // The angle the mouse path sweeps about the mouth origin, step by step.
+  CVector3d c;
+  Mouth()->GetMouthTransform()->GetLocalOrigin(c);
+  double expected = 0;
+  int px = x, py = y;
+  for (int k = 1; k <= steps; ++k) {
+    const double f = double(k) / steps;
+    const int qx = int(std::lround(x + f * (x1 - x))), qy = int(std::lround(y + f * (y1 - y)));
+    double a[3], b[3];
+    DisplayToWorldAtPointDepth(c.Data(), m_scene->view.GetMaskRenderer(), px, py, a);
+    DisplayToWorldAtPointDepth(c.Data(), m_scene->view.GetMaskRenderer(), qx, qy, b);
+    const CVector3d from = CVector3d(a) - c, to = CVector3d(b) - c;
+    const float cosine = static_cast<float>(from.UnitVector().Dot(to.UnitVector()));
+    float angle = std::acos(std::max(-1.0f, std::min(1.0f, cosine))) * static_cast<float>(180 / 3.14159);
+    if (to.CrossVector(from).Dot(axis) > 0) angle = -angle;
+    expected += angle;
+    px = qx;
+    py = qy;
+  }
+  ASSERT_GT(std::fabs(expected), 1.0);
+
+  // What the rotation added on top of the translation turns about c and the axis.
+  auto undo = vtkSmartPointer<vtkMatrix4x4>::New();
+  vtkMatrix4x4::Invert(translated, undo);
+  auto turn = vtkSmartPointer<vtkMatrix4x4>::New();
+  vtkMatrix4x4::Multiply4x4(m_block->GetArchTransform(kUpperArch)->GetMatrix(), undo, turn);
+  double centre[4] = {c[0], c[1], c[2], 1}, moved[4];
+  turn->MultiplyPoint(centre, moved);
+  EXPECT_NEAR((CVector3d(moved) - c).Length(), 0.0, 1e-6) << "the centre stays the mouth origin";
+  double direction[4] = {axis[0], axis[1], axis[2], 0}, turned[4];
+  turn->MultiplyPoint(direction, turned);
+  EXPECT_NEAR((CVector3d(turned) - axis).Length(), 0.0, 1e-6);
+  const double trace = turn->GetElement(0, 0) + turn->GetElement(1, 1) + turn->GetElement(2, 2);
+  const double degrees = std::acos(std::max(-1.0, std::min(1.0, (trace - 1) / 2))) * 180 / M_PI;
+  EXPECT_NEAR(degrees, std::fabs(expected), 1e-3);
+}
+
+TEST_F(DentalArchBlockTest, ARightPressGrabsWithoutDraggingUntilTheNextLeftRelease) {
+  Build();
+  Open();
+  EditUpper();
+  const std::vector<CVector3d> start = Points(kUpperArch);
+  int ballX = 0, ballY = 0, armX = 0, armY = 0;
+  m_scene->Display(CVector3d(m_block->GetControlBalls(kUpperArch).at(2).actor->GetCenter()), ballX, ballY);
+  const int arm = FindAxisArrow(armX, armY);
+  ASSERT_GE(arm, 0);
+  struct Row {
+    std::string what;
+    int x, y;
+    std::function<int()> grabbed;
+    int expected;
+  };
+  const Row rows[] = {
+      {"ball", ballX, ballY, [&] { return m_block->GetSelectBallIndex(); }, 2},
+      {"handle", armX, armY, [&] { return m_block->GetPickedAxisPart(); }, arm},
+  };
+  for (const Row& row : rows) {
+    PressRight(m_scene->interactor, row.x, row.y);
+    EXPECT_EQ(row.grabbed(), row.expected) << row.what;
+    MoveMouse(m_scene->interactor, row.x + 20, row.y + 10);
+    MoveMouse(m_scene->interactor, row.x + 40, row.y + 15);
+    ReleaseRight(m_scene->interactor, row.x + 40, row.y + 15);
+    EXPECT_EQ(row.grabbed(), row.expected) << row.what << ": a right release keeps the grab";
+    EXPECT_FALSE(m_block->GetArchModified(kUpperArch)) << row.what;
+    ExpectNear(Elements(m_block->GetArchTransform(kUpperArch)->GetMatrix()),
+               Elements(vtkSmartPointer<vtkMatrix4x4>::New()), 0, row.what + ": the arch did not move");
+    const std::vector<CVector3d> now = Points(kUpperArch);
+    for (std::size_t i = 0; i < start.size(); ++i)
+      EXPECT_NEAR((now[i] - start[i]).Length(), 0.0, 1e-12) << row.what << " point " << i;
+    // A left click on empty background lets go.
+    PressLeft(m_scene->interactor, 3, 3);
+    ReleaseLeft(m_scene->interactor, 3, 3);
+    EXPECT_EQ(row.grabbed(), -1) << row.what;
+  }
+}
+
+TEST_F(DentalArchBlockTest, ShowingBothJawsLocksTheEditedJawAgain) {
+  Build();
+  Open();
+  EditUpper();
+  ASSERT_TRUE(m_block->GetArchUnlocked(kUpperArch));
+  ASSERT_DOUBLE_EQ(Tooth(31)->GetToothActor()->GetProperty()->GetOpacity(), 0.4);
+  auto expectLocked = [&](const std::string& when) {
+    EXPECT_FALSE(m_block->GetArchUnlocked(kUpperArch)) << when;
+    for (ArchType jaw : {kUpperArch, kLowerArch})
+      for (const auto& [index, ball] : m_block->GetControlBalls(jaw))
+        EXPECT_FALSE(ball.actor->GetVisibility()) << when << ": ball " << index << " of jaw " << jaw;
+    for (const auto& [index, part] : m_block->GetArchAxis()->GetParts())
+      EXPECT_FALSE(part->GetVisibility()) << when << ": handle part " << index << " is hidden";
+    EXPECT_FALSE(m_block->GetLockButton()->IsSecondImageShown()) << when;
+    EXPECT_FALSE(m_block->GetAlignButton()->GetImageActor(0)->GetVisibility()) << when;
+    EXPECT_DOUBLE_EQ(Tooth(31)->GetToothActor()->GetProperty()->GetOpacity(), 1.0) << when;
+    EXPECT_DOUBLE_EQ(GumOpacity(kLowerArch), 1.0) << when;
+  };
+  m_scene->data.SetVisbleArch(kBothArch);
+  m_block->OnArchVisible(kBothArch);
+  EXPECT_EQ(m_block->GetEditArch(), -1);
+  expectLocked("both jaws shown");
+  // Showing the upper jaw alone again keeps it locked.
+  m_scene->data.SetVisbleArch(kUpperArch);
+  m_block->OnArchVisible(kUpperArch);
+  EXPECT_EQ(m_block->GetEditArch(), kUpperArch);
+  expectLocked("the upper jaw alone again");
+}
+
 bool Holds(vtkActorCollection* list, vtkActor* actor) { return list->IsItemPresent(actor) != 0; }
 
 TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMouthFrame) {
@@ -624,6 +797,37 @@ TEST_F(DentalArchBlockTest, SideViewsPlaceTheTeethAndPointTheirCamerasAlongTheMo
         EXPECT_NEAR(u[i], c.up[i], 1e-9) << row.shown;
       }
     }
+  }
+}
+
+TEST_F(DentalArchBlockTest, AVisibleEruptionCapStandsInForItsToothInTheSideViewsAtHalfOpacity) {
+  Build(false);
+  SproutHatObject* caps = m_scene->data.GetSproutHatObject();
+  const ToothID id = FDIToToothID(13);
+  ASSERT_TRUE(caps->AddSproutHat(id, {id}));
+  ASSERT_TRUE(caps->PlaceSproutHat(id, vtkSmartPointer<vtkTransform>::New()));
+  ToothObject* cap = caps->GetSproutHatTooth(caps->FindSproutHat(id));
+  ASSERT_NE(cap, nullptr);
+  ASSERT_NE(cap->GetSubWinToothActor(), nullptr);
+  Open();
+  struct Row {
+    bool capShown;
+    vtkActor* shown;
+    vtkActor* absent;
+    double opacity;
+  };
+  const Row rows[] = {
+      {true, cap->GetSubWinToothActor(), Tooth(13)->GetSubWinToothActor(), 0.5},
+      {false, Tooth(13)->GetSubWinToothActor(), cap->GetSubWinToothActor(), 1.0},
+  };
+  for (const Row& row : rows) {
+    caps->SetSproutHatVisible(kUpperArch, row.capShown);
+    m_block->OnArchVisible(kBothArch);
+    vtkActorCollection* mid = m_block->GetMidWinActors();
+    EXPECT_TRUE(Holds(mid, row.shown)) << row.capShown;
+    EXPECT_FALSE(Holds(mid, row.absent)) << row.capShown;
+    EXPECT_TRUE(row.shown->GetVisibility()) << row.capShown;
+    EXPECT_DOUBLE_EQ(row.shown->GetProperty()->GetOpacity(), row.opacity) << row.capShown;
   }
 }
 
