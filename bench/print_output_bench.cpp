@@ -105,17 +105,17 @@ void BM_VectorTextPeer(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorTextPeer)->Unit(benchmark::kMillisecond);
 
-// The synthetic case with teeth of about 16 r^2 triangles (r = 35: about
-// 20,000) and both plans of 60 stages: one tooth per jaw travels 11.8 mm.
+// The synthetic case, its teeth taken from the jaw mesh (270,000 jaw
+// triangles: about 20,000 per tooth), and both plans of 60 stages: one tooth per jaw travels 12 mm.
 struct ExportCase {
-  explicit ExportCase(int resolution) : scene("print_export_bench") {
+  explicit ExportCase(int jawTriangles) : scene("print_export_bench") {
     scene.Register(new SetIprFB);
     scene.Register(new GingivaFB);
     scene.Register(new MoveToothFB);
     plan = scene.Register(new TreatmentPlanFB);
     print = scene.Register(new PrintModelFB);
     molvra::test::SyntheticCaseOptions options;
-    options.toothResolution = resolution;
+    options.jawTriangles = jawTriangles;
     molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_bench", options);
     scene.data.SetVisbleArch(kBothArch);
     scene.data.SetPatientNameAcronym("ABC");
@@ -132,7 +132,7 @@ struct ExportCase {
       vtkNew<vtkMatrix4x4> start, shifted;
       start->DeepCopy(frame->GetMatrix());
       shifted->DeepCopy(start);
-      shifted->SetElement(0, 3, shifted->GetElement(0, 3) + 11.8);
+      shifted->SetElement(0, 3, shifted->GetElement(0, 3) + 12.0);
       frame->SetMatrix(shifted);
       p->AddNode();
       frame->SetMatrix(start);
@@ -157,7 +157,7 @@ void ReportExport(benchmark::State& state, ExportCase& c) {
   state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;
 }
 
-// Args: shell on (1) or off (0), tooth resolution.
+// Args: shell on (1) or off (0), jaw triangles.
 void BM_ExportBothJaws(benchmark::State& state) {
   ExportCase c(static_cast<int>(state.range(1)));
   const std::string dir = molvra::test::MakeTempDir("print_export_out");
@@ -169,7 +169,7 @@ void BM_ExportBothJaws(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_ExportBothJaws)->Args({0, 35})->Args({1, 35})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportBothJaws)->Args({0, 270000})->Args({1, 270000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Peer: the same stages as plain appends of the posed teeth and the gum,
 // written as binary STL, without shells, cuts or tags.
@@ -211,7 +211,7 @@ void BM_ExportBothJawsPeer(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_ExportBothJawsPeer)->Arg(35)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportBothJawsPeer)->Arg(270000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
