@@ -152,8 +152,8 @@ struct PlaybackCase {
     MouthObject* mouth = scene.data.GetMouthObject();
     block->InitFunctionBlock();
     block->OpenFunctionBlock();
-    MakePlan(block->GetTreatmentPlanObject(kUpperArch), mouth, {{8, CVector3d(12.3, 0, 0)}});
-    MakePlan(block->GetTreatmentPlanObject(kLowerArch), mouth, {{24, CVector3d(12.3, 0, 0)}});
+    MakePlan(block->GetTreatmentPlanObject(kUpperArch), mouth, {{8, CVector3d(9.6, 0, 0)}});
+    MakePlan(block->GetTreatmentPlanObject(kLowerArch), mouth, {{24, CVector3d(9.6, 0, 0)}});
     block->SetTreatmentName(kUpperArch, "bench");
     block->SetTreatmentName(kLowerArch, "bench");
     block->SaveTreatment(kUpperArch, "", false, false);

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include <QDate>
+#include <vtkCellPicker.h>
 
 #include "core/MolvraData.h"
 #include "core/Subject.h"
@@ -19,6 +22,12 @@
 #include "plan/PrintTagObject.h"
 #include "anatomy/GingivaObject.h"
 #include "plan/tests/PlanOutputFixture.h"
+#include "plan/tests/StlReadBack.h"
+#include "anatomy/ArchSproutHatObject.h"
+#include "anatomy/SproutHatObject.h"
+#include "core/ArchObject.h"
+#include "tests/support/StandardToothFolder.h"
+#include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
 
 namespace {
@@ -266,6 +275,127 @@ TEST_F(PrintModelTest, OnlyTheTaggedJawsModelsCarryTags) {
   // The export used the tags up.
   EXPECT_FALSE(tags->HasGingivaTag(kUpperArch));
   EXPECT_FALSE(tags->HasToothTag(kUpperArch));
+}
+
+using molvra::test::ReadBinaryStl;
+using molvra::test::StlTriangle;
+
+bool IsIdentity(vtkTransform* t) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (std::abs(t->GetMatrix()->GetElement(r, c) - (r == c ? 1.0 : 0.0)) > 1e-12) return false;
+  return true;
+}
+
+// Nearest written vertex to `p`.
+double NearestVertex(const std::vector<StlTriangle>& model, const double p[3]) {
+  double best = 1e300;
+  for (const StlTriangle& t : model)
+    for (int v = 0; v < 3; ++v) {
+      const double dx = t[3 * v] - p[0], dy = t[3 * v + 1] - p[1], dz = t[3 * v + 2] - p[2];
+      best = std::min(best, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+  return best;
+}
+
+// With the occlusal option the model keeps the jaw's own pose: an identity
+// jaw is written as it stands, and without the option the same vertices come
+// out turned by the base-plane rotation.
+TEST_F(PrintModelTest, WithTheOcclusalOptionAnIdentityJawIsWrittenUntransformed) {
+  mouth->GetArchObject(kUpperArch)->GetArchTransform()->Identity();
+  const std::string file = Folder() + "/ABC123456-2-U01.stl";
+  print->SetUpperPrintStep(1, 1);
+  print->SetIsHaveOcclusal(true);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<StlTriangle> kept = ReadBinaryStl(file);
+  print->SetIsHaveOcclusal(false);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<StlTriangle> laid = ReadBinaryStl(file);
+  ASSERT_GT(kept.size(), 1000u);
+  ASSERT_EQ(laid.size(), kept.size());
+
+  const double* normal = scene.data.GetGingivaObject(kUpperArch)->GetBasePlane()->GetNormal();
+  vtkSmartPointer<vtkTransform> rotation = PrintModelFB::BasePlaneRotation(normal);
+  ASSERT_FALSE(IsIdentity(rotation)) << "the fixture's base plane must not already face +z";
+  double worst = 0.0, moved = 0.0;
+  for (std::size_t t = 0; t < kept.size(); ++t)
+    for (int v = 0; v < 3; ++v) {
+      double p[3] = {kept[t][3 * v], kept[t][3 * v + 1], kept[t][3 * v + 2]}, q[3];
+      rotation->TransformPoint(p, q);
+      for (int k = 0; k < 3; ++k) {
+        worst = std::max(worst, std::abs(q[k] - laid[t][3 * v + k]));
+        moved = std::max(moved, std::abs(p[k] - laid[t][3 * v + k]));
+      }
+    }
+  EXPECT_LT(worst, 1e-3);
+  EXPECT_GT(moved, 0.1);
+  // Untransformed: a tooth the plan never moves sits where the scene has it.
+  ToothObject* still = mouth->GetToothObject(3);
+  double p[3], world[3];
+  still->GetCrownPolyData()->GetPoint(0, p);
+  still->GetCoordinateSystem()->GetTransform()->TransformPoint(p, world);
+  EXPECT_LT(NearestVertex(kept, world), 1e-3);
+}
+
+// Without the undercut option the model is the same triangles less the
+// undercut fill, which the option adds.
+TEST_F(PrintModelTest, WithTheUndercutOptionOffNoUndercutIsInTheModel) {
+  const std::string file = Folder() + "/ABC123456-2-U01.stl";
+  print->SetUpperPrintStep(1, 1);
+  ASSERT_TRUE(print->ExportPrintModel(dir));  // the option is on once the block opens
+  const std::vector<StlTriangle> with = ReadBinaryStl(file);
+  print->SetIsHaveUndercut(false);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<StlTriangle> without = ReadBinaryStl(file);
+  ASSERT_GT(without.size(), 1000u);
+  ASSERT_GT(with.size(), without.size()) << "the synthetic gum must have an undercut";
+  std::map<StlTriangle, int> left;
+  for (const StlTriangle& t : with) ++left[t];
+  int foreign = 0;
+  for (const StlTriangle& t : without)
+    if (--left[t] < 0) ++foreign;
+  EXPECT_EQ(foreign, 0);
+}
+
+// An eruption cap stands in for the tooth it covers; a tooth without one
+// is written as itself.
+TEST_F(PrintModelTest, ACappedToothIsWrittenAsTheCapsTooth) {
+  molvra::test::StandardToothFolder standardTeeth{molvra::test::StandardToothFolder::Use::kShipped};
+  mouth->GetArchObject(kUpperArch)->GetArchTransform()->Identity();
+  const ToothID capped = 9;
+  ToothObject* covered = mouth->GetToothObject(capped);
+  ASSERT_NE(covered, nullptr);
+  SproutHatObject* caps = scene.data.GetSproutHatObject();
+  ArchSproutHatObject* jaw = caps->GetArchSproutHatObject(kUpperArch);
+  auto owned = std::make_unique<ToothObject>(capped, mouth->GetArchObject(kUpperArch)->GetArchTransform());
+  owned->SetToothType(6);
+  owned->SetCrownPolyData(molvra::test::MakeSyntheticTooth(molvra::test::CrownShapeOfTooth(capped), 4).crown);
+  // Well away from the jaw, so that its vertices cannot be anyone else's.
+  owned->GetCoordinateSystem()->SetFrame(CVector3d(0, 0, -40), CVector3d(1, 0, 0), CVector3d(0, 1, 0),
+                                         CVector3d(0, 0, 1));
+  ToothObject* cap = owned.get();
+  jaw->SetSproutHat(capped, std::move(owned), caps->GetPicker());
+  jaw->SetCoveredTeeth(capped, {capped});
+  jaw->BuildSproutHatRoot(capped);
+  ASSERT_EQ(caps->GetSproutHatTooth(caps->FindSproutHat(capped)), cap);
+
+  double p[3], capPoint[3], toothPoint[3];
+  cap->GetCrownPolyData()->GetPoint(0, p);
+  cap->GetCoordinateSystem()->GetTransform()->TransformPoint(p, capPoint);
+  covered->GetCrownPolyData()->GetPoint(0, p);
+  covered->GetCoordinateSystem()->GetTransform()->TransformPoint(p, toothPoint);
+  print->SetUpperPrintStep(1, 1);
+  print->SetIsHaveOcclusal(true);  // untransformed, so scene points can be looked up
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<StlTriangle> model = ReadBinaryStl(Folder() + "/ABC123456-2-U01.stl");
+  ASSERT_FALSE(model.empty());
+  EXPECT_LT(NearestVertex(model, capPoint), 1e-3);
+  EXPECT_GT(NearestVertex(model, toothPoint), 1e-3);
+  // A neighbour without a cap is its own tooth.
+  ToothObject* neighbour = mouth->GetToothObject(10);
+  neighbour->GetCrownPolyData()->GetPoint(0, p);
+  neighbour->GetCoordinateSystem()->GetTransform()->TransformPoint(p, toothPoint);
+  EXPECT_LT(NearestVertex(model, toothPoint), 1e-3);
 }
 
 }  // namespace

@@ -1,0 +1,243 @@
+// The written print models read back from disk and checked with CGAL, apart
+// from the exporter's own code, and one of them rendered from its STL.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/boost/graph/helpers.h>
+
+#include <QDate>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPNGWriter.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSTLReader.h>
+#include <vtkWindowToImageFilter.h>
+
+#include "anatomy/GingivaObject.h"
+#include "core/MolvraData.h"
+#include "plan/PrintModelFB.h"
+#include "plan/PrintTagObject.h"
+#include "plan/tests/PlanOutputFixture.h"
+#include "plan/tests/StlReadBack.h"
+#include "tests/support/TestOutput.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace PMP = CGAL::Polygon_mesh_processing;
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+using molvra::test::StlTriangle;
+
+struct ShellReport {
+  int shells = 0;
+  int open = 0;
+  int notManifold = 0;
+  int selfIntersecting = 0;
+};
+
+// The triangles joined where they share an edge; every such shell is turned
+// into a CGAL mesh and checked on its own (shells may touch one another).
+ShellReport CheckShells(const std::vector<StlTriangle>& triangles) {
+  std::map<std::array<float, 3>, std::size_t> index;
+  std::vector<Kernel::Point_3> points;
+  std::vector<std::array<std::size_t, 3>> faces;
+  for (const StlTriangle& t : triangles) {
+    std::array<std::size_t, 3> face;
+    for (int v = 0; v < 3; ++v) {
+      const std::array<float, 3> key{t[3 * v], t[3 * v + 1], t[3 * v + 2]};
+      auto [it, added] = index.emplace(key, points.size());
+      if (added) points.emplace_back(key[0], key[1], key[2]);
+      face[v] = it->second;
+    }
+    faces.push_back(face);
+  }
+  std::vector<std::size_t> parent(faces.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  auto find = [&parent](std::size_t f) {
+    while (parent[f] != f) f = parent[f] = parent[parent[f]];
+    return f;
+  };
+  std::map<std::pair<std::size_t, std::size_t>, std::size_t> firstFace;
+  for (std::size_t f = 0; f < faces.size(); ++f)
+    for (int e = 0; e < 3; ++e) {
+      const std::size_t a = faces[f][e], b = faces[f][(e + 1) % 3];
+      auto [it, added] = firstFace.emplace(std::minmax(a, b), f);
+      if (!added) parent[find(f)] = find(it->second);
+    }
+  std::map<std::size_t, std::vector<std::size_t>> shells;
+  for (std::size_t f = 0; f < faces.size(); ++f) shells[find(f)].push_back(f);
+
+  ShellReport report;
+  for (const auto& [root, members] : shells) {
+    ++report.shells;
+    std::map<std::size_t, std::size_t> local;
+    std::vector<Kernel::Point_3> shellPoints;
+    std::vector<std::vector<std::size_t>> shellFaces;
+    for (std::size_t f : members) {
+      std::vector<std::size_t> face;
+      for (std::size_t v : faces[f]) {
+        auto [it, added] = local.emplace(v, shellPoints.size());
+        if (added) shellPoints.push_back(points[v]);
+        face.push_back(it->second);
+      }
+      shellFaces.push_back(face);
+    }
+    // Orienting succeeds without duplicating points only on a manifold soup.
+    const std::size_t before = shellPoints.size();
+    if (!PMP::orient_polygon_soup(shellPoints, shellFaces) || shellPoints.size() != before) {
+      ++report.notManifold;
+      continue;
+    }
+    Mesh mesh;
+    PMP::polygon_soup_to_polygon_mesh(shellPoints, shellFaces, mesh);
+    if (!CGAL::is_closed(mesh)) ++report.open;
+    if (PMP::does_self_intersect(mesh)) ++report.selfIntersecting;
+  }
+  return report;
+}
+
+class PrintModelShellsTest : public PlanOutputTest {
+ protected:
+  void SetUp() override {
+    PlanOutputTest::SetUp();
+    print = scene.Register(new PrintModelFB);
+    print->InitFunctionBlock();
+    print->OpenFunctionBlock();
+    scene.data.SetPatientNameAcronym("ABC");
+    scene.data.SetCaseAliasId("123456");
+    scene.data.SetNumberOfCaseDesigns(2);
+    Make(kUpperArch, "p", 8, 1.0);
+    Make(kLowerArch, "p", 24, 1.0);
+    scene.manager.OpenFunctionBlcok(FB_GINGIVA);
+    dir = molvra::test::MakeTempDir("print_shells");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Folder() const {
+    return dir + "/" + QDate::currentDate().toString("yyMMdd").toStdString() + "ABC123456-2";
+  }
+  void PlaceTags() {
+    PrintTagObject* tags = scene.data.GetPrintTagObject();
+    double p[3];
+    scene.data.GetGingivaObject(kUpperArch)->GetBaseLinePolyData()->GetPoint(5, p);
+    tags->SetGingivaTag(kUpperArch, CVector3d(p[0], p[1], p[2]));
+    mouth->GetToothObject(8)->GetCrownPolyData()->GetPoint(0, p);
+    tags->SetToothTag(8, CVector3d(p[0], p[1], p[2]));
+  }
+
+  PrintModelFB* print = nullptr;
+  std::string dir;
+};
+
+// Every shell of every written model, solid gum and shelled gum, with the
+// tags on the upper jaw: closed, manifold, and free of self-intersection.
+// The undercut fill is left out: it is laid onto the gum's own surface.
+TEST_F(PrintModelShellsTest, EveryShellOfAWrittenModelIsClosed) {
+  const struct {
+    const char* what;
+    bool shell;
+  } rows[] = {{"solid gum", false}, {"shelled gum", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    PlaceTags();
+    print->SetIsShellGingiva(row.shell, 2.0);
+    print->SetIsHaveUndercut(false);
+    print->SetUpperPrintStep(1, 2);
+    print->SetLowerPrintStep(1, 1);
+    ASSERT_TRUE(print->ExportPrintModel(dir));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(Folder())) {
+      SCOPED_TRACE(entry.path().filename().string());
+      const std::vector<StlTriangle> model = molvra::test::ReadBinaryStl(entry.path().string());
+      ASSERT_GT(model.size(), 1000u);
+      const ShellReport report = CheckShells(model);
+      ++files;
+      EXPECT_GT(report.shells, 1);  // teeth and gum at least
+      EXPECT_EQ(report.notManifold, 0);
+      EXPECT_EQ(report.open, 0);
+      EXPECT_EQ(report.selfIntersecting, 0);
+    }
+    EXPECT_EQ(files, 3);
+  }
+}
+
+// The shelled upper model with its tags, read from its STL and drawn from
+// above: it fills a good part of the picture in the model's colour, and the
+// background shows around it.
+TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
+  PlaceTags();
+  print->SetIsShellGingiva(true, 2.0);
+  print->SetUpperPrintStep(1, 1);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  vtkNew<vtkSTLReader> reader;
+  reader->SetFileName((Folder() + "/ABC123456-2-U01.stl").c_str());
+  reader->Update();
+  ASSERT_GT(reader->GetOutput()->GetNumberOfCells(), 1000);
+
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(reader->GetOutputPort());
+  vtkNew<vtkActor> actor;
+  actor->SetMapper(mapper);
+  actor->GetProperty()->SetColor(0.9, 0.8, 0.6);
+  vtkNew<vtkRenderer> renderer;
+  renderer->AddActor(actor);
+  renderer->SetBackground(0.1, 0.1, 0.3);
+  // Laid on the base plane: +z is the occlusal side, seen from above.
+  vtkCamera* camera = renderer->GetActiveCamera();
+  camera->SetFocalPoint(0, 0, 0);
+  camera->SetPosition(0, 0, 1);
+  camera->SetViewUp(0, 1, 0);
+  renderer->ResetCamera();
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetSize(640, 480);
+  window->AddRenderer(renderer);
+  window->Render();
+
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(window);
+  grab->ReadFrontBufferOff();
+  grab->Update();
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputConnection(grab->GetOutputPort());
+  writer->SetFileName((molvra::test::OutputDir() + "/print_model_upper_shell.png").c_str());
+  writer->Write();
+
+  int dims[3];
+  grab->GetOutput()->GetDimensions(dims);
+  int model = 0, background = 0;
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x) {
+      const auto* p = static_cast<unsigned char*>(grab->GetOutput()->GetScalarPointer(x, y, 0));
+      if (p[2] > 60 && p[0] < 40 && p[1] < 40)
+        ++background;
+      else if (p[0] > p[2] + 20)
+        ++model;  // lit, in the model's warm colour
+    }
+  const int total = dims[0] * dims[1];
+  EXPECT_GT(model, total / 10);
+  EXPECT_GT(background, total / 10);
+}
+
+}  // namespace
