@@ -371,7 +371,19 @@ bool SubmitSchemeWidget::PrepareScheme(int seqNum, SubmitSchemeTabWidget* tab, S
     return false;
   }
   int upper = 0, lower = 0;
-  if (!block->SaveTreatmentForSubmit(name, upper, lower)) return false;
+  if (!block->SaveTreatmentForSubmit(name, upper, lower)) {
+    // What the block did write for the submission goes with the rest.
+    std::vector<std::string> written;
+    block->GetTreatmentFilesList(name, written);
+    block->GetTreatmentGumFilesList(name, written);
+    for (const std::string& path : written) {
+      SubmitFileInfo file;
+      file.localPath = FromLocal8(path);
+      file.schemeName = info.schemeName;
+      out.files.append(file);
+    }
+    return false;
+  }
   info.upperStepCount = upper;
   info.lowerStepCount = lower;
 

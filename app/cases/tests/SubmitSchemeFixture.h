@@ -69,14 +69,18 @@ class SubmitSchemeTest : public ::testing::Test {
     manager->SetMolvraData(&data);
     molvra::test::MovementCaseOptions options;
     options.toothResolution = 2;
-    molvra::test::BuildMovementCase(data, root, kCaseId, options);
+    // The case folder lies in the work folder under the case id, where the
+    // data sync looks for it.
+    const std::string caseFolder = root + "/" + kCaseId + "/";
+    std::filesystem::create_directories(caseFolder);
+    molvra::test::BuildMovementCase(data, caseFolder, kCaseId, options);
     plan = dynamic_cast<TreatmentPlanFB*>(manager->GetFunctionBlock(FB_TREATMENT_PLAN));
     ASSERT_NE(plan, nullptr);
     plan->InitFunctionBlock();
     plan->OpenFunctionBlock();
     planFolder = QString::fromStdString(data.GetMouthObject()->GetPatientPath(true)) + "UserDataInfo/Treatment";
-    ASSERT_EQ(QDir(planFolder).canonicalPath(),
-              QDir(IniSetting::GetWorkFolder() + "/" + kCaseId + "/UserDataInfo/Treatment").canonicalPath());
+    ASSERT_EQ(QDir::cleanPath(planFolder),
+              QDir::cleanPath(IniSetting::GetWorkFolder() + "/" + kCaseId + "/UserDataInfo/Treatment"));
     CurrentCaseStore::GetInstance().Reset();
     CurrentCaseStore::GetInstance().SetCaseId(kCaseId);
     SetWorkbenchMessageRunner([this](const QString& title, const QString& content, bool) {
