@@ -20,6 +20,10 @@ struct SyntheticCaseOptions {
   int jawTriangles = 3000;
   int toothResolution = 4;
   double faccLength = 1.0;  // length of the stored FACC directions
+  // A rotation (row-major 3 x 3) applied to everything the generator makes,
+  // so that the case stands in another frame; empty: the generator's own
+  // (incisors toward +y, the upper jaw above at +z).
+  std::vector<double> frame;
 };
 
 // Sets up the work folder (a new, empty case), then builds the case.

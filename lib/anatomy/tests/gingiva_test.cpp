@@ -63,10 +63,11 @@ class GingivaTest : public ::testing::Test {
     fs::permissions(folder() + "UserDataInfo", fs::perms::owner_all, ec);
     fs::remove_all(root, ec);
   }
-  void Build(bool upper = true, bool lower = true) {
+  void Build(bool upper = true, bool lower = true, std::vector<double> frame = {}) {
     molvra::test::SyntheticCaseOptions options;
     options.upper = upper;
     options.lower = lower;
+    options.frame = frame;
     molvra::test::BuildSyntheticCase(data, folder(), "case_gum", options);
     data.SetVisbleArch(upper && lower ? kBothArch : (upper ? kUpperArch : kLowerArch));
   }
@@ -175,6 +176,33 @@ TEST_F(GingivaTest, BothJawsOfTheCaseMeetTheGumBarAndThreadsGiveTheSerialResult)
 
 // Moving one tooth of the case by 1 mm changes no gum point farther than
 // 15 mm from its border by more than 0.1.
+// The gum does not depend on the frame the case stands in: the case turned
+// as a case file keeps it (incisors toward +z, the upper jaw at +y) gets
+// the same gum, turned.
+TEST_F(GingivaTest, ACaseInAnotherFrameGetsTheSameGumTurned) {
+  Build();
+  block->Update(kBothArch, false);
+  std::vector<vtkSmartPointer<vtkPolyData>> own = {Copy(GumOf(kUpperArch)), Copy(GumOf(kLowerArch))};
+  Build(true, true, {-1, 0, 0, 0, 0, 1, 0, 1, 0});
+  block->Update(kBothArch, false);
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    SCOPED_TRACE(arch);
+    vtkPolyData* turned = GumOf(arch);
+    ASSERT_EQ(turned->GetNumberOfPoints(), own[arch]->GetNumberOfPoints());
+    // Every point of the turned gum has the turned point of the other near it.
+    double worst = 0;
+    for (vtkIdType i = 0; i < turned->GetNumberOfPoints(); ++i) {
+      double nearest = 1e9;
+      for (vtkIdType j = 0; j < own[arch]->GetNumberOfPoints(); ++j) {
+        const double* p = own[arch]->GetPoint(j);
+        nearest = std::min(nearest, (CVector3d(turned->GetPoint(i)) - CVector3d(-p[0], p[2], p[1])).Length());
+      }
+      worst = std::max(worst, nearest);
+    }
+    EXPECT_LT(worst, 1e-6);
+  }
+}
+
 TEST_F(GingivaTest, MovingOneToothOfTheCaseChangesOnlyTheGumNearIt) {
   Build();
   block->Update(kLowerArch, false);
