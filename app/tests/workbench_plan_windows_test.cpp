@@ -116,6 +116,13 @@ TEST_F(PlanWindowsWorkbenchTest, OpeningARowWithThePlanToolOffSwitchesItOn) {
   EXPECT_FALSE(attachments->isChecked());
   EXPECT_FALSE(ActionManager::GetInstance()->GetAction(6)->isChecked());
   EXPECT_TRUE(row->styleSheet().contains("SchemeSelected"));
+
+  // A plan with attachments and no IPR: the attachment display on, IPR off.
+  ActionManager::GetInstance()->GetAction(6)->setChecked(true);
+  emit dialog->existAttachmentAndIPR(true, false);
+  Spin();
+  EXPECT_TRUE(attachments->isChecked());
+  EXPECT_FALSE(ActionManager::GetInstance()->GetAction(6)->isChecked());
 }
 
 TEST_F(PlanWindowsWorkbenchTest, ThePlanTypePopupOpensAboveTheCursor) {
