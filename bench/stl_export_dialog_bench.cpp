@@ -87,9 +87,12 @@ struct ExportCase {
   std::string out;
 };
 
+ExportCase* g_case = nullptr;
+
+// Never deleted: the blocks keep what they built on its view.
 ExportCase& Case() {
-  static ExportCase* c = new ExportCase;
-  return *c;
+  if (!g_case) g_case = new ExportCase;
+  return *g_case;
 }
 
 void BM_ExportPrintModelAlone(benchmark::State& state) {
@@ -137,5 +140,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::error_code ec;
+  if (g_case) fs::remove_all(g_case->root, ec);
   return 0;
 }
