@@ -119,16 +119,30 @@ void CasesPanelHost::InitToolConnections() {
 
 PanelHostPlaces CasesPanelHost::PanelPlaces() const {
   using P = PanelHostPlace;
-  PanelHostPlaces places{{m_schemeTool, P::End, 100, P::End, 20}, {m_schemeManagement, P::End, 100, P::End, -30}};
+  PanelHostPlaces places{{m_schemeTool, P::End, 100, P::End, 20},
+                         {m_schemeManagement, P::End, 100, P::End, SchemeManagementBottomGap()}};
   if (m_schemeList) places.append({m_schemeList, P::End, 100, P::End, -30});
   return places;
 }
 
 // ---------------------------------------------------------------- switching
 
+// The dialog reaches 30 px past the window's lower edge, unless the window
+// is so narrow that it would then lie over the playback strip's right end
+// (its create and play buttons): it stands above the strip instead.
+int CasesPanelHost::SchemeManagementBottomGap() const {
+  const int below = -30;
+  if (!m_context.design) return below;
+  const QWidget* strip = m_context.design->TreatmentPlay();
+  const int width = m_context.Width();
+  const int dialogLeft = width - m_schemeManagement->width() - 100;
+  const int stripRight = (width + strip->width()) / 2;
+  return stripRight > dialogLeft ? 60 + strip->height() + 8 : below;
+}
+
 void CasesPanelHost::PlaceSchemeManagement() {
   PanelHostContext::Place(m_schemeManagement, m_context.Width() - m_schemeManagement->width() - 100,
-                          m_context.Height() - m_schemeManagement->height() + 30);
+                          m_context.Height() - m_schemeManagement->height() - SchemeManagementBottomGap());
 }
 
 void CasesPanelHost::ShowPlanList(bool on, const QString& schemeName) {

@@ -73,6 +73,7 @@ class CasesPanelHost : public QObject {
 
  private:
   void PlaceSchemeManagement();
+  int SchemeManagementBottomGap() const;
 
   PanelHostContext& m_context;
   SchemeToolWidget* m_schemeTool = nullptr;

@@ -60,7 +60,7 @@ const char* kDialogStyle =
     "QLineEdit{border:1px solid #C4C4C4;border-radius:4px;font-size:14px;padding-left:8px;}"
     "QFrame#line{background-color:#C4C4C4;border:none;}"
     "QRadioButton#speedSlow,QRadioButton#speedNormal,QRadioButton#speedFast{font-size:14px;"
-    "border:1px solid #C9CDD4;border-radius:4px;padding-left:12px;}"
+    "border:1px solid #C9CDD4;border-radius:4px;padding-left:42px;}"
     "QRadioButton#speedSlow:checked,QRadioButton#speedNormal:checked,QRadioButton#speedFast:checked{"
     "border-image:url(:/images/ico_outline_checkbox_checked.png);border-radius:0px;}"
     "QRadioButton::indicator{image:none;width:0px;}"
@@ -230,7 +230,8 @@ void SchemeExportVideoDialog::BuildBody(QWidget* body) {
   for (int k = 0; k < 3; ++k) {
     auto* radio = new QRadioButton(QString::fromUtf8(speedTexts[k]));
     radio->setObjectName(speedNames[k]);
-    radio->setMinimumHeight(32);
+    // The checked outline is drawn for a box of this size.
+    radio->setMinimumSize(116, 32);
     m_speedGroup->addButton(radio, k + 1);
     if (k > 0) speeds->addStretch();
     speeds->addWidget(radio);

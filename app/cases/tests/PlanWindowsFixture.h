@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <vtkMatrix4x4.h>
@@ -109,6 +110,7 @@ class PlanWindowsTest : public ::testing::Test {
     plan->SetTreatmentPlaneName(name);
     Shift(arch, mm);
     ASSERT_EQ(plan->CreateFinalStateTp(arch), name);
+    stages[name] = plan->GetPlanStepNum(arch);
   }
   QStringList Contents() const {
     QStringList out;
@@ -122,6 +124,7 @@ class PlanWindowsTest : public ::testing::Test {
   TreatmentPlanFB* plan = nullptr;
   std::string root;
   std::vector<Message> messages;
+  std::map<std::string, int> stages;  // of each plan made, as the block counted them
   int answer = 1;
 
  private:
