@@ -227,10 +227,7 @@ void TreatmentPlayWidget::ShowDisplayStepWidget(bool) {
   emit HideMineProgressDialog();
 }
 
-void TreatmentPlayWidget::UpdateDisplayWidget(bool isUpper) {
-  qCInfo(lcPlaceholder, "TreatmentPlayWidget::UpdateDisplayWidget: the step display is not filled yet (%s jaw)",
-         isUpper ? "upper" : "lower");
-}
+void TreatmentPlayWidget::UpdateDisplayWidget(bool isUpper) { UpdateStepDisplay(isUpper); }
 
 // ---- plans ----
 
