@@ -1,6 +1,7 @@
 #include "design/MovementAmountFramelessWidget.h"
 
 #include <QAction>
+#include <QtGlobal>
 
 #include "ActionManager.h"
 #include "design/MovementAmountTitleBar.h"
@@ -27,6 +28,7 @@ MovementAmountFramelessWidget::MovementAmountFramelessWidget(QWidget* parent) : 
 void MovementAmountFramelessWidget::SelectUpperArch(bool isUpper) { m_titleBar->SelectArch(isUpper); }
 
 void MovementAmountFramelessWidget::ShowUpperMovementTable(bool isUpper, int toothId) {
+  qInfo("MovementAmountFramelessWidget::ShowUpperMovementTable %s jaw, tooth %d", isUpper ? "upper" : "lower", toothId);
   m_showsUpper = isUpper;
   m_toothId = toothId;
   ++m_tablesShown;

@@ -223,7 +223,10 @@ void TreatmentPlayWidget::ShowDisplayStepWidget(bool) {
   if (display->isVisible()) return;
   emit ShowMineProgressDialog();
   TreatmentPlayBarWidget* bar = SenderBar();
-  if (bar) UpdateDisplayWidget(bar->IsUpper());
+  if (bar) {
+    UpdateDisplayWidget(bar->IsUpper());
+    display->show();
+  }
   emit HideMineProgressDialog();
 }
 

@@ -26,6 +26,7 @@
 #include "design/StepDisplayFramelessWidget.h"
 #include "design/StepDisplayTitleBar.h"
 #include "design/StepDisplayWidget.h"
+#include "design/TreatmentPlayBarWidget.h"
 #include "design/TreatmentPlayWidget.h"
 #include "plan/TreatmentPlanFB.h"
 #include "tests/support/SyntheticMovementCase.h"
@@ -139,7 +140,12 @@ TEST(StepDisplayWindowTest, TheStripFillsTheWindowFromThePlanOfTheAskedJaw) {
     frame->SetMatrix(m);
     plan->SetTreatmentPlaneName("plan1");
     ASSERT_EQ(plan->CreateFinalStateTp(kUpperArch), "plan1");
-    window->ShowUpperStepDispllayWidget(true);
+    // Opened from the upper bar's step-display button: filled, then shown.
+    window->hide();
+    window->ClearDisplay();
+    emit strip.UpperBar()->ShowDisplayStepWidget(false);
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
     StepDisplayWidget* table = window->Table(true);
     EXPECT_TRUE(window->TitleBar()->Tab(true)->isChecked());
     EXPECT_EQ(table->TotalStep(), 4);
@@ -157,6 +163,12 @@ TEST(StepDisplayWindowTest, TheStripFillsTheWindowFromThePlanOfTheAskedJaw) {
       EXPECT_EQ(node.runs[0].startStep, 0);
       EXPECT_EQ(node.runs[0].endStep, 4);
     }
+    // The lower tab asks the strip for the lower jaw, which has no plan.
+    window->ShowUpperStepDispllayWidget(false);
+    EXPECT_EQ(window->Table(false)->TotalStep(), 0);
+    EXPECT_TRUE(window->Table(false)->isVisible());
+    EXPECT_FALSE(table->isVisible());
+    window->hide();
   }
   manager->CloseCaseData();
   manager->SetMolvraData(nullptr);
