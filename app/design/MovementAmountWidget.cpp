@@ -1,6 +1,7 @@
 #include "design/MovementAmountWidget.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,7 +32,26 @@ MovementAmountWidget::MovementAmountWidget(QWidget* parent) : QWidget(parent) {
   m_view->setModel(m_model);
   for (int row = 0; row < m_model->rowCount(); ++row) m_view->setRowHeight(row, 32);
   m_view->resizeColumnsToContents();
+  for (int column = 0; column < m_model->columnCount(); ++column) m_contentWidths.append(m_view->columnWidth(column));
   m_layout->addWidget(m_view);
+}
+
+void MovementAmountWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitToothColumns();
+}
+
+void MovementAmountWidget::FitToothColumns() {
+  const int available =
+      contentsRect().width() - m_layout->contentsMargins().left() - m_layout->contentsMargins().right();
+  int total = 0;
+  for (int width : m_contentWidths) total += width;
+  const int fixed = m_contentWidths.value(0) + m_contentWidths.value(1);
+  const int teeth = m_contentWidths.size() - 2;
+  for (int column = 2; column < m_contentWidths.size(); ++column) {
+    const int width = total <= available ? m_contentWidths[column] : (available - fixed) / teeth;
+    m_view->setColumnWidth(column, std::max(width, 1));
+  }
 }
 
 void MovementAmountWidget::ShowMovementTable(bool isUpper, int toothId) {

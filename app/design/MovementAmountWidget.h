@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QWidget>
 
 class MovementAmountModel;
@@ -19,9 +20,17 @@ class MovementAmountWidget : public QWidget {
   QTableView* View() const { return m_view; }
   int RememberedTooth() const { return m_toothId; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Narrows the tooth columns evenly when the texts' widths do not fit the
+  // view, as the fallback fonts are wider than the ones the widths were set for.
+  void FitToothColumns();
+
   QVBoxLayout* m_layout = nullptr;
   QTableView* m_view = nullptr;
   MovementAmountModel* m_model = nullptr;
   int m_toothId = -1;
+  QVector<int> m_contentWidths;
 };

@@ -2,6 +2,7 @@
 // whose teeth start at known poses.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -125,6 +126,11 @@ TEST_P(MovementAmountTest, TheCellsShowTheMoveBlocksTextsForTheShownJaw) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   SaveScreenshot(*window, QString("movement_table") + (GetParam() == 0 ? "_cn" : "_en"));
+  // Every column fits the window in either language.
+  QTableView* view = window->Content()->View();
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+  EXPECT_LE(view->columnViewportPosition(17) + view->columnWidth(17), view->viewport()->width());
   const QImage shot = window->Content()->View()->viewport()->grab().toImage();
   const QRect cell = window->Content()->View()->visualRect(model->index(3, column11));
   EXPECT_EQ(shot.pixelColor(cell.left() + 2, cell.top() + 2), QColor(196, 221, 241));  // the marked column
