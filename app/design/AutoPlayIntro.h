@@ -1,18 +1,31 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
+#include <memory>
 
-// Demonstration-animation window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class AutoPlayIntro : public QWidget {
+#include "widgets/FramelessWidget.h"
+
+class AntialiasingMovieLabel;
+class QMovie;
+class SubTitleBarWidget;
+
+// The demonstration player: plays the named animation of the resources until
+// another is asked for.
+class AutoPlayIntro : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit AutoPlayIntro(QWidget* parent = nullptr) : QWidget(parent) {}
-  void onOperateVideoPlay(QString playFileName) {
-    qCInfo(lcPlaceholder, "AutoPlayIntro::onOperateVideoPlay does nothing yet");
-  }
+  explicit AutoPlayIntro(QWidget* parent = nullptr);
+  ~AutoPlayIntro() override;
+
+  AntialiasingMovieLabel* MovieLabel() const { return m_movieLabel; }
+  QMovie* CurrentMovie() const { return m_movie.get(); }
+
+ public slots:
+  void onOperateVideoPlay(QString playFileName);
+
+ private:
+  SubTitleBarWidget* m_titleBar = nullptr;
+  AntialiasingMovieLabel* m_movieLabel = nullptr;
+  std::shared_ptr<QMovie> m_movie;
 };

@@ -1,16 +1,22 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
+#include "widgets/FramelessWidget.h"
 
-// Bolton window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class BoltonFramelessWidget : public QWidget {
+class BoltonWidget;
+class SubTitleBarWidget;
+
+// The Bolton window: crown-width sums, the two lower/upper ratios and the
+// crowding of each jaw.
+class BoltonFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit BoltonFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateBoltonInfo() { qCInfo(lcPlaceholder, "BoltonFramelessWidget::UpdateBoltonInfo does nothing yet"); }
+  explicit BoltonFramelessWidget(QWidget* parent = nullptr);
+
+  void UpdateBoltonInfo();
+  BoltonWidget* Content() const { return m_content; }
+
+ private:
+  SubTitleBarWidget* m_titleBar = nullptr;
+  BoltonWidget* m_content = nullptr;
 };

@@ -1,41 +1,37 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
 #include "core/ToothID.h"
+#include "widgets/FramelessWidget.h"
 
-// Movement-amount table window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class MovementAmountFramelessWidget : public QWidget {
+class MovementAmountTitleBar;
+class MovementAmountWidget;
+
+// The movement-amount window: how far each tooth of one jaw stands from its
+// scanned position, with the jaws' step badges in the title bar.
+class MovementAmountFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit MovementAmountFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  // Keeps which jaw's table it was asked to show, and for which tooth.
-  void ShowUpperMovementTable(bool isUpper, int toothId) {
-    qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::ShowUpperMovementTable draws nothing yet");
-    m_showsUpper = isUpper;
-    m_toothId = toothId;
-    ++m_tablesShown;
-  }
+  explicit MovementAmountFramelessWidget(QWidget* parent = nullptr);
+
+  // Checks the upper (true) or the lower jaw's button.
+  void SelectUpperArch(bool isUpper);
+
+  MovementAmountTitleBar* TitleBar() const { return m_titleBar; }
+  MovementAmountWidget* Content() const { return m_content; }
+  // What the window was last asked to show.
   bool ShowsUpperTable() const { return m_showsUpper; }
   int ShownToothId() const { return m_toothId; }
   int TablesShown() const { return m_tablesShown; }
-  void SelectUpperArch(bool isUpper) {
-    qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::SelectUpperArch does nothing yet");
-  }
 
  public slots:
-  void onToothStepUpdate(ArchType type, int step) {
-    qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::onToothStepUpdate does nothing yet");
-  }
-  void onTotalStepInit(int upperTotalStep, int lowerTotalStep) {
-    qCInfo(lcPlaceholder, "MovementAmountFramelessWidget::onTotalStepInit does nothing yet");
-  }
+  void ShowUpperMovementTable(bool isUpper, int toothId);
+  void onToothStepUpdate(ArchType archType, int currentStep);
+  void onTotalStepInit(int upperTotalStep, int lowerTotalStep);
 
  private:
+  MovementAmountTitleBar* m_titleBar = nullptr;
+  MovementAmountWidget* m_content = nullptr;
   bool m_showsUpper = true;
   int m_toothId = -1;
   int m_tablesShown = 0;

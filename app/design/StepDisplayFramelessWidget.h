@@ -1,30 +1,37 @@
 #pragma once
 
-#include <QWidget>
+#include "design/StepDisplayData.h"
+#include "widgets/FramelessWidget.h"
 
-#include "WorkbenchLog.h"
+class StepDisplayContainerWidget;
+class StepDisplayTitleBar;
+class StepDisplayWidget;
 
-// The step display window, built on the first GetInstance.
-// Placeholder: only what the workbench window and the playback strip use; its
-// content comes with the step display's own work.
-class StepDisplayFramelessWidget : public QWidget {
+// The step display window: one per process, built on the first GetInstance.
+// Closing only hides it; its content stays until it is refilled or cleared.
+class StepDisplayFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  static StepDisplayFramelessWidget* GetInstance() {
-    static auto* window = new StepDisplayFramelessWidget;  // lives until the process ends
-    return window;
-  }
-  void ClearDisplay() { qCInfo(lcPlaceholder, "StepDisplayFramelessWidget::ClearDisplay does nothing yet"); }
+  static StepDisplayFramelessWidget* GetInstance();
+
+  void SetTotalStep(const int& count, bool isUpper);
+  void SetDisplayData(const StepDisplayData& data, bool isUpper);
+  void ClearDisplay();
+
+  StepDisplayTitleBar* TitleBar() const { return m_titleBar; }
+  StepDisplayWidget* Table(bool isUpper) const;
 
  public slots:
-  void UpdateCurrentStep(int step) {
-    qCInfo(lcPlaceholder, "StepDisplayFramelessWidget::UpdateCurrentStep does nothing yet");
-  }
+  void ShowUpperStepDispllayWidget(bool isUpper);
+  void UpdateCurrentStep(int step);
 
  signals:
   void UpdateDisplayWidget(bool isUpper);
 
  private:
-  StepDisplayFramelessWidget() = default;
+  StepDisplayFramelessWidget();
+
+  StepDisplayTitleBar* m_titleBar = nullptr;
+  StepDisplayContainerWidget* m_container = nullptr;
 };

@@ -1,16 +1,21 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
+#include "widgets/FramelessWidget.h"
 
-// Tooth-width window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class ToothWidthFramelessWidget : public QWidget {
+class SubTitleBarWidget;
+class ToothWidthWidget;
+
+// The tooth-width window: the crown width of every tooth position.
+class ToothWidthFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit ToothWidthFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateToothWidth() { qCInfo(lcPlaceholder, "ToothWidthFramelessWidget::UpdateToothWidth does nothing yet"); }
+  explicit ToothWidthFramelessWidget(QWidget* parent = nullptr);
+
+  void UpdateToothWidth();
+  ToothWidthWidget* Content() const { return m_content; }
+
+ private:
+  SubTitleBarWidget* m_titleBar = nullptr;
+  ToothWidthWidget* m_content = nullptr;
 };

@@ -223,14 +223,14 @@ void TreatmentPlayWidget::ShowDisplayStepWidget(bool) {
   if (display->isVisible()) return;
   emit ShowMineProgressDialog();
   TreatmentPlayBarWidget* bar = SenderBar();
-  if (bar) UpdateDisplayWidget(bar->IsUpper());
+  if (bar) {
+    UpdateDisplayWidget(bar->IsUpper());
+    display->show();
+  }
   emit HideMineProgressDialog();
 }
 
-void TreatmentPlayWidget::UpdateDisplayWidget(bool isUpper) {
-  qCInfo(lcPlaceholder, "TreatmentPlayWidget::UpdateDisplayWidget: the step display is not filled yet (%s jaw)",
-         isUpper ? "upper" : "lower");
-}
+void TreatmentPlayWidget::UpdateDisplayWidget(bool isUpper) { UpdateStepDisplay(isUpper); }
 
 // ---- plans ----
 

@@ -6,8 +6,14 @@
 #include <QWidget>
 #include <vector>
 
+#include "core/MouthObject.h"
 #include "core/ToothID.h"
+#include "design/StepDisplayData.h"
+#include "plan/AttachmentInfoForUI.h"
 #include "plan/AutoTreatmentPlanType.h"
+#include "plan/CollisionInfo.h"
+#include "plan/IprInfo.h"
+#include "plan/TeethMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 
 class MoveToothFB;
@@ -34,6 +40,25 @@ class TreatmentPlayWidget : public QWidget {
   int GetTotalStep() const { return mTotalStep; }
   bool IsPlaying() const { return mPlayTimer->isActive(); }
   int PlayInterval() const { return mPlayTimer->interval(); }
+
+  // The step display's lists, built from the plan block's records without
+  // any state of their own.
+  static void MergeAttachmentInfo(QVector<StepDisplayAttachmentInfo>& attachmentInfoList, int step, int fdi,
+                                  StepDisplayAttachmentType type);
+  static QVector<StepDisplayAttachmentInfo> GetStepDisplayAttachmentInfoList(AttachmentInfoForUI attachmentInfo);
+  static QVector<StepDisplayAttachmentInfo> GetAttachmentInfoListByType(
+      QVector<StepDisplayAttachmentInfo> attachmentInfoList, StepDisplayAttachmentType type);
+  static QVector<StepDisplayAttachmentInfo> GetExchangeAttachmentInfoList(
+      QVector<StepDisplayAttachmentInfo> addAttachmentInfoList,
+      QVector<StepDisplayAttachmentInfo> removeAttachmentInfoList);
+  static QVector<StepDisplayAttachmentInfo> GetAttachmentInfoList(
+      QVector<StepDisplayAttachmentInfo> srcAttachmentInfoList,
+      QVector<StepDisplayAttachmentInfo> exchangeAttachmentInfoList);
+  static QVector<StepDisplayIPRInfo> GetIPRInfoList(IprInfo IprInfo);
+  static QVector<StepDisplayCollisionInfo> GetCollisionInfoList(CollisionInfo collisionInfo);
+  static QVector<int> GetMissingToothInfoList(TeethInfoForPullout pulloutInfo);
+  static QVector<int> GetUnmovableToothInfoList(TeethInfoForPullout pulloutInfo);
+  static QVector<StepDisplayNodeInfo> GetToothMoveInfoList(TeethMoveInfo toothMoveInfo);
 
  signals:
   void ShowStepAdjustWidget(bool show);
@@ -89,6 +114,8 @@ class TreatmentPlayWidget : public QWidget {
   void HandNodes(TreatmentPlayBarWidget* bar, ArchType jaw);
   void CreatePlan(bool automatic, AutoTreatmentPlanType type);
   void StopClock();
+  // Fills the step display with the plan's events of the jaw.
+  void UpdateStepDisplay(bool isUpper);
 
   TreatmentPlayBarWidget* mUpperBar = nullptr;
   TreatmentPlayBarWidget* mLowerBar = nullptr;

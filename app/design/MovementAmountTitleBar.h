@@ -1,0 +1,33 @@
+#pragma once
+
+#include "widgets/TitleBarWidget.h"
+
+class MovementAmountButton;
+class QButtonGroup;
+class QHBoxLayout;
+class QPushButton;
+
+// The movement table's title bar: the two jaw buttons with their step badges,
+// minimise and close.
+class MovementAmountTitleBar : public TitleBarWidget {
+  Q_OBJECT
+
+ public:
+  MovementAmountTitleBar(const int& styleKind, QWidget* window);
+
+  void SetTotalSteps(int upper, int lower);
+  void SetCurrentStep(int step);
+  void SelectArch(bool isUpper);
+  MovementAmountButton* Button(bool isUpper) const { return isUpper ? m_upperButton : m_lowerButton; }
+
+ signals:
+  void ShowUpperMovementTable(bool isUpper, int toothId);
+
+ private:
+  QHBoxLayout* m_layout = nullptr;
+  MovementAmountButton* m_upperButton = nullptr;
+  MovementAmountButton* m_lowerButton = nullptr;
+  QPushButton* m_closeButton = nullptr;
+  QPushButton* m_minimizeButton = nullptr;
+  QButtonGroup* m_group = nullptr;
+};

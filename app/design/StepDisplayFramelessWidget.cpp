@@ -1,0 +1,42 @@
+#include "design/StepDisplayFramelessWidget.h"
+
+#include "design/StepDisplayContainerWidget.h"
+#include "design/StepDisplayTitleBar.h"
+
+StepDisplayFramelessWidget* StepDisplayFramelessWidget::GetInstance() {
+  static StepDisplayFramelessWidget window;
+  // The main window finds its floating windows by name.
+  window.setObjectName("mStepDisplayWidget");
+  return &window;
+}
+
+StepDisplayFramelessWidget::StepDisplayFramelessWidget() : FramelessWidget(nullptr) {
+  m_titleBar = new StepDisplayTitleBar(0, this);
+  m_container = new StepDisplayContainerWidget(this);
+  SetTitleBar(m_titleBar);
+  SetContentWidget(m_container);
+  resize(550, 744);
+  SetRoundedMask(8);
+  connect(m_titleBar, &StepDisplayTitleBar::ShowUpperStepDispllayWidget, this,
+          &StepDisplayFramelessWidget::ShowUpperStepDispllayWidget);
+}
+
+StepDisplayWidget* StepDisplayFramelessWidget::Table(bool isUpper) const { return m_container->Table(isUpper); }
+
+void StepDisplayFramelessWidget::SetTotalStep(const int& count, bool isUpper) {
+  m_container->SetTotalStep(count, isUpper);
+}
+
+void StepDisplayFramelessWidget::SetDisplayData(const StepDisplayData& data, bool isUpper) {
+  m_container->SetDisplayData(data, isUpper);
+  m_titleBar->SelectJaw(isUpper);
+}
+
+void StepDisplayFramelessWidget::ClearDisplay() { m_container->ClearDisplay(); }
+
+void StepDisplayFramelessWidget::ShowUpperStepDispllayWidget(bool isUpper) {
+  m_titleBar->SelectJaw(isUpper);
+  emit UpdateDisplayWidget(isUpper);
+}
+
+void StepDisplayFramelessWidget::UpdateCurrentStep(int step) { m_container->SetCurrentStep(step); }

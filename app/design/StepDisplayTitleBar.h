@@ -1,0 +1,31 @@
+#pragma once
+
+#include "widgets/TitleBarWidget.h"
+
+class QButtonGroup;
+class QHBoxLayout;
+class QPushButton;
+class StepDisplayButton;
+
+// The step display's title bar: the two jaw tabs, minimise and close.
+class StepDisplayTitleBar : public TitleBarWidget {
+  Q_OBJECT
+
+ public:
+  StepDisplayTitleBar(const int& styleKind, QWidget* parent);
+
+  // Checks the jaw's tab without any click signal.
+  void SelectJaw(bool isUpper);
+  StepDisplayButton* Tab(bool isUpper) const { return isUpper ? m_upperTab : m_lowerTab; }
+
+ signals:
+  void ShowUpperStepDispllayWidget(bool isUpper);
+
+ private:
+  QHBoxLayout* m_layout = nullptr;
+  StepDisplayButton* m_upperTab = nullptr;
+  StepDisplayButton* m_lowerTab = nullptr;
+  QButtonGroup* m_group = nullptr;
+  QPushButton* m_minimizeButton = nullptr;
+  QPushButton* m_closeButton = nullptr;
+};
