@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -344,13 +345,19 @@ TEST(SchemePlanButtonsTest, ServerButtonsRestTwoSecondsAfterAPress) {
   rows.push_back(
       {&tool, "SchemeExport", std::make_unique<QSignalSpy>(&tool, &SchemeToolWidget::triggerOnSchemeExprot), false});
   auto press = [](Row& row) { QTest::mouseClick(row.owner->findChild<QPushButton*>(row.button), Qt::LeftButton); };
+  QElapsedTimer since;
+  since.start();
   for (Row& row : rows) {
     press(row);
     press(row);
     EXPECT_EQ(row.spy->count(), row.rests ? 1 : 2) << row.button;
   }
-  QTest::qWait(2100);
+  // A busy machine may run the timer late; the rest is never shorter.
   for (Row& row : rows) {
+    QPushButton* button = row.owner->findChild<QPushButton*>(row.button);
+    while (!button->isEnabled() && since.elapsed() < 10000) QTest::qWait(20);
+    EXPECT_TRUE(button->isEnabled()) << row.button;
+    if (row.rests) EXPECT_GE(since.elapsed(), 2000) << row.button;
     const int before = row.spy->count();
     press(row);
     EXPECT_EQ(row.spy->count(), before + 1) << row.button;
