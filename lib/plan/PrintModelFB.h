@@ -37,6 +37,19 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
   void SetIsAddStiffener(bool add, int type);
   void SetIsHaveOcclusal(bool occlusal) { m_isHaveOcclusal = occlusal; }
   void SetIsHaveUndercut(bool undercut) { m_isHaveUndercut = undercut; }
+  // The options as the dialog left them (the step getters above report the
+  // plan's full range instead).
+  bool GetIsShellGingiva() const { return m_isShellGingiva; }
+  double GetGingivalThickness() const { return m_gingivalThickness; }
+  bool GetIsAddStiffener() const { return m_isAddStiffener; }
+  int GetStiffenerType() const { return m_stiffenerType; }
+  bool GetIsHaveOcclusal() const { return m_isHaveOcclusal; }
+  bool GetIsHaveUndercut() const { return m_isHaveUndercut; }
+  void GetStoredPrintStep(ArchType jaw, int& first, int& last) const {
+    const int* range = jaw == kUpperArch ? m_upperPrintStep : m_lowerPrintStep;
+    first = range[0];
+    last = range[1];
+  }
   // The whole export (dir in the local 8-bit code page). False when the
   // folder, a file or an attachment cut failed; the final progress message
   // (100) then names the failure. A model whose cut failed is still written,

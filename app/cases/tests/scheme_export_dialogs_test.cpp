@@ -324,6 +324,38 @@ TEST_F(SchemeExportStlTest, ConfirmWritesTheChosenStagesIntoTheChosenFolder) {
   }
 }
 
+// What Confirm leaves in the print block: hollow gives the shell at 2.0, the
+// stiffener its kind, keep bite the occlusal option, "无倒凹" no undercut,
+// and custom steps with an empty upper end no upper range.
+TEST_F(SchemeExportStlTest, ConfirmLeavesTheChosenOptionsInThePrintBlock) {
+  MakePlan(kUpperArch, "plan1", 0.7);
+  MakePlan(kLowerArch, "plan1", 0.7);
+  fs::create_directories(out);
+  ShowAsTheWindowDoes(3, 3);
+  ChooseFolder(QString::fromStdString(out));
+  Child<QComboBox>(*dialog, "hollowSolidComboBox")->setCurrentIndex(1);
+  Check("stiffenerCheckBox");
+  Check("keepBiteCheckBox");
+  Check("notHaveundercutPd");
+  Check("customExportCheckBox");
+  Edit("upperStartStepLineEdit")->setText("1");
+  Edit("upperEndStepLineEdit")->setText("");
+  Edit("lowerStartStepLineEdit")->setText("1");
+  Edit("lowerEndStepLineEdit")->setText("2");
+  QTest::mouseClick(Child<QPushButton>(*dialog, "sureBtn"), Qt::LeftButton);
+  EXPECT_TRUE(printModel->GetIsShellGingiva());
+  EXPECT_DOUBLE_EQ(printModel->GetGingivalThickness(), 2.0);
+  EXPECT_TRUE(printModel->GetIsAddStiffener());
+  EXPECT_EQ(printModel->GetStiffenerType(), 0);
+  EXPECT_TRUE(printModel->GetIsHaveOcclusal());
+  EXPECT_FALSE(printModel->GetIsHaveUndercut());
+  int first = 0, last = 0;
+  printModel->GetStoredPrintStep(kUpperArch, first, last);
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(-1, -1));
+  printModel->GetStoredPrintStep(kLowerArch, first, last);
+  EXPECT_EQ(std::make_pair(first, last), std::make_pair(1, 2));
+}
+
 TEST_F(SchemeExportStlTest, NothingToExportAndAFailedExportAreSaid) {
   MakePlan(kUpperArch, "plan1", 0.7);
   MakePlan(kLowerArch, "plan1", 0.7);
