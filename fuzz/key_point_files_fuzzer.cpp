@@ -1,7 +1,9 @@
 // The key-point files and replies through their reading rule: any bytes
 // either fail to parse, leaving the document as it was, or give key-point
 // entries and arch points within their bounds, whose store writes a text that
-// parses again to the same store.
+// parses again to the same store (the default parse flags are not exact in
+// the last bits, so values compare within a relative 1e-14).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,7 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keypoints::KeyPointMap back;
   for (const auto& entry : keypoints::ReadKeyPointList(again["keyPoints"], true))
     for (const auto& [type, point] : entry.points) back[FDIToToothID(entry.fdi)][type] = point;
-  for (const auto& [id, points] : store)
-    if (!points.empty() && back[id] != points) std::abort();
+  for (const auto& [id, points] : store) {
+    if (points.empty()) continue;
+    if (back[id].size() != points.size()) std::abort();
+    for (const auto& [type, point] : points)
+      for (int c = 0; c < 3; ++c)
+        if (std::fabs(back[id][type][c] - point[c]) > 1e-14 * std::fabs(point[c])) std::abort();
+  }
   return 0;
 }
