@@ -169,7 +169,11 @@ std::string AIProcessFB::WorkPath() const {
   return path;
 }
 
-bool AIProcessFB::CaseIdUsable() const { return m_molvraData && IsValidCaseIdName(m_molvraData->GetCaseId()); }
+// Paths are built from the case id only when it follows the program's rule
+// and the case has a work folder (an empty one would name the current folder).
+bool AIProcessFB::CaseIdUsable() const {
+  return m_molvraData && !m_molvraData->GetWorkPath(false).empty() && IsValidCaseIdName(m_molvraData->GetCaseId());
+}
 
 vtkCellPicker* AIProcessFB::GetKeyPointPicker() const { return m_KeyPointPicker; }
 
@@ -202,7 +206,7 @@ void AIProcessFB::OnFBOpen() {
   JoinWorker();
   if (!m_KeyPointPicker) m_KeyPointPicker = vtkSmartPointer<vtkCellPicker>::New();
   m_KeyPointPicker->PickFromListOn();
-  if (m_molvraData) MakeFolder(WorkPath() + "UserDataInfo/");
+  if (!WorkPath().empty()) MakeFolder(WorkPath() + "UserDataInfo/");
   if (!m_PictureRenderWindow) CreatePictureWindow();
   SaveSingleToothPicture();
   m_WorkerThread = std::make_unique<std::thread>([this] { LoadDataInfoFromLocalAI(); });
@@ -323,7 +327,7 @@ bool AIProcessFB::ApplyStoredKeyPoints() {
 }
 
 bool AIProcessFB::KeyPress() {
-  if (!m_molvraData || !m_renderWindowManager || m_molvraData->GetIsPublish()) return false;
+  if (!m_molvraData || !m_renderWindowManager || WorkPath().empty() || m_molvraData->GetIsPublish()) return false;
   vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
   if (!interactor || !interactor->GetControlKey()) return false;
   const char* symbol = interactor->GetKeySym();
@@ -457,7 +461,7 @@ void AIProcessFB::SetDentalArch(const rapidjson::Value& value) {
 std::string AIProcessFB::GetAiDataInfoText() const { return keypoints::WriteCompact(*m_AiDataInfo); }
 
 void AIProcessFB::SaveDataInfoToJsonFile(std::string path) {
-  if (!m_molvraData || !m_AiDataInfo->IsObject()) return;
+  if (!m_molvraData || !m_AiDataInfo->IsObject() || WorkPath().empty()) return;
   WriteBytes(path, GetAiDataInfoText());
 }
 
@@ -475,7 +479,7 @@ void AIProcessFB::SaveKeyPointsToJsonFile(std::string path) {
 }
 
 void AIProcessFB::LoadDataInfoFromFile() {
-  if (!m_molvraData) return;
+  if (!m_molvraData || WorkPath().empty()) return;
   const std::string record = WorkPath() + "record/";
   MakeFolder(record);
   std::string text;
@@ -504,7 +508,7 @@ void AIProcessFB::LoadDataInfoFromFile() {
 }
 
 void AIProcessFB::LoadDataInfoFromVostrand() {
-  if (!m_molvraData) return;
+  if (!m_molvraData || WorkPath().empty()) return;
   const std::string record = WorkPath() + "record/";
   if (!FolderExists(record)) {
     MakeFolder(record);
@@ -520,7 +524,7 @@ void AIProcessFB::LoadDataInfoFromVostrand() {
 }
 
 void AIProcessFB::ReadKeyPointsFromFile() {
-  if (!m_molvraData) return;
+  if (!m_molvraData || WorkPath().empty()) return;
   std::string text;
   rapidjson::Document document;
   if (!keypoints::ReadTextFile(WorkPath() + ProgramDataName("AI_data\\FeaturePoints.json"), text) ||
