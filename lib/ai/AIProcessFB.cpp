@@ -658,10 +658,14 @@ void AIProcessFB::RequestDentalArch() {
 void AIProcessFB::ResponseKeyPointsFromAI(const std::string& reply) {
   LOG_NOTICE(" reply bytes: ", reply.size());
   m_lastKeyPointsReply = reply;
+  if (reply.empty()) return;
   rapidjson::Document document;
-  if (reply.empty() || !keypoints::ParseJsonText(reply, document) || !document.IsObject()) return;
-  const auto data = document.FindMember("data");
-  if (data == document.MemberEnd() || !data->value.IsArray()) return;
+  const bool parsed = keypoints::ParseJsonText(reply, document) && document.IsObject();
+  const auto data = parsed ? document.FindMember("data") : rapidjson::Value::MemberIterator();
+  if (!parsed || data == document.MemberEnd() || !data->value.IsArray()) {
+    LOG_WARNING(" key-point reply refused: no JSON object with a \"data\" array; nothing changed");
+    return;
+  }
   SetKeyPoints(data->value);
   rapidjson::Value copy(data->value, m_AiDataInfo->GetAllocator());
   keypoints::ReplaceMember(*m_AiDataInfo, "keyPoints", copy);
@@ -683,5 +687,6 @@ void AIProcessFB::ResponseDentalArchFromAI(const std::string& reply) {
     rapidjson::Value copy(data->value, m_AiDataInfo->GetAllocator());
     keypoints::ReplaceMember(*m_AiDataInfo, "DentalArch", copy);
   }
+  if (!ok && !reply.empty()) LOG_WARNING(" arch reply refused: no JSON object with a \"data\" object; nothing changed");
   if (block) block->ResponseDentalArchFromAI(ok);
 }

@@ -116,6 +116,9 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   // Tooth pictures and the local predictor; empty until that work lands.
   void SaveSingleToothPicture();
   void LoadDataInfoFromLocalAI();
+  // Queues work of the worker for the GUI thread (Qt's event loop runs it,
+  // and so does every join).
+  void HandOver(std::function<void()> work);
 
  private:
   std::string WorkPath() const;
@@ -128,8 +131,6 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   void RemoveMarkers(std::map<int, vtkSmartPointer<vtkActor>>& markers);
   void HandKeyPointsToFeatures(int toothId);
   bool ApplyStoredKeyPoints();
-  // Queues work for the GUI thread.
-  void HandOver(std::function<void()> work);
 
   KeyPointMap m_KeyPoints;
   std::unique_ptr<rapidjson::Document> m_AiDataInfo;

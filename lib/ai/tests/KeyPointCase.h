@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,11 @@ class KeyPointBlock : public AIProcessFB {
   using AIProcessFB::SaveDataInfoToJsonFile;
   using AIProcessFB::SaveKeyPointsToJsonFile;
   using AIProcessFB::SetKeyPoints;
+  // Hands the work over from another thread, as the worker does.
+  void HandOverFromWorker(std::function<void()> work) {
+    std::thread worker([this, &work] { HandOver(std::move(work)); });
+    worker.join();
+  }
 };
 
 // Records the block's messages in order.

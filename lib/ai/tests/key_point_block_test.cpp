@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -269,6 +272,40 @@ TEST_F(KeyPointBlockTest, ThePictureWindowSurvivesExitButNotClose) {
   EXPECT_EQ(c.block->GetPictureRenderWindow(), nullptr);
   c.block->OnFBOpen();
   EXPECT_NE(c.block->GetPictureRenderWindow(), old.Get());
+}
+
+// The worker's effects wait for the GUI thread: its event loop, or the next
+// join, which runs them before the close clears the block.
+TEST_F(KeyPointBlockTest, WorkOfTheWorkerRunsOnTheGuiThreadBeforeAClose) {
+  int argc = 1;
+  char name[] = "key_points";
+  char* argv[] = {name};
+  QCoreApplication app(argc, argv);
+  const std::string list = R"([{"toothId":11,"points":[[1.0,2.0,3.0,"Lip"]]}])";
+  std::vector<std::thread::id> ranOn;
+  const auto work = [&] {
+    ranOn.push_back(std::this_thread::get_id());
+    Apply(list);
+    c.block->SaveKeyPointsToJsonFile(c.Path("UserDataInfo/KeyPoints.dat"));
+  };
+  c.block->HandOverFromWorker(work);
+  EXPECT_TRUE(ranOn.empty());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ranOn.size(), 1u);
+  EXPECT_EQ(c.block->GetKeyPointActors().size(), 1u);
+
+  c.block->RequestKeyPoints();
+  c.block->OnFBExit();
+  std::filesystem::remove(c.Path("UserDataInfo/KeyPoints.dat"));
+  c.block->HandOverFromWorker(work);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  ASSERT_EQ(ranOn.size(), 2u);
+  EXPECT_EQ(ranOn[1], std::this_thread::get_id());
+  EXPECT_EQ(c.StoredKeyPoints(), R"({"keyPoints":[{"toothId":11,"points":[[1.0,2.0,3.0,"Lip"]]}]})");
+  EXPECT_TRUE(c.block->GetKeyPoints().empty());
+  EXPECT_TRUE(c.block->GetKeyPointActors().empty());
+  QCoreApplication::processEvents();  // the queued call finds nothing left
+  EXPECT_EQ(ranOn.size(), 2u);
 }
 
 TEST_F(KeyPointBlockTest, MirroringTwiceGivesThePointsBack) {
