@@ -655,17 +655,18 @@ void AIProcessFB::RequestDentalArch() {
   NotifyObserver(SC_AI_REQUEST_DENTAL_ARCH, &info);
 }
 
+// One log line per reply: the service client's callers count them.
 void AIProcessFB::ResponseKeyPointsFromAI(const std::string& reply) {
-  LOG_NOTICE(" reply bytes: ", reply.size());
   m_lastKeyPointsReply = reply;
-  if (reply.empty()) return;
   rapidjson::Document document;
-  const bool parsed = keypoints::ParseJsonText(reply, document) && document.IsObject();
+  const bool parsed = !reply.empty() && keypoints::ParseJsonText(reply, document) && document.IsObject();
   const auto data = parsed ? document.FindMember("data") : rapidjson::Value::MemberIterator();
-  if (!parsed || data == document.MemberEnd() || !data->value.IsArray()) {
-    LOG_WARNING(" key-point reply refused: no JSON object with a \"data\" array; nothing changed");
-    return;
-  }
+  const bool usable = parsed && data != document.MemberEnd() && data->value.IsArray();
+  if (usable || reply.empty())
+    LOG_NOTICE(" reply bytes: ", reply.size());
+  else
+    LOG_WARNING(" reply bytes: ", reply.size(), "; refused, no JSON object with a \"data\" array: nothing changed");
+  if (!usable) return;
   SetKeyPoints(data->value);
   rapidjson::Value copy(data->value, m_AiDataInfo->GetAllocator());
   keypoints::ReplaceMember(*m_AiDataInfo, "keyPoints", copy);
@@ -673,7 +674,6 @@ void AIProcessFB::ResponseKeyPointsFromAI(const std::string& reply) {
 }
 
 void AIProcessFB::ResponseDentalArchFromAI(const std::string& reply) {
-  LOG_NOTICE(" reply bytes: ", reply.size());
   m_lastDentalArchReply = reply;
   auto* block = m_functionBlockManager
                     ? dynamic_cast<DentalArchFB*>(m_functionBlockManager->GetFunctionBlock(FB_DENTAL_ARCH))
@@ -682,11 +682,14 @@ void AIProcessFB::ResponseDentalArchFromAI(const std::string& reply) {
   bool ok = !reply.empty() && keypoints::ParseJsonText(reply, document) && document.IsObject();
   const auto data = ok ? document.FindMember("data") : rapidjson::Value::MemberIterator();
   ok = ok && data != document.MemberEnd() && data->value.IsObject();
+  if (ok || reply.empty())
+    LOG_NOTICE(" reply bytes: ", reply.size());
+  else
+    LOG_WARNING(" reply bytes: ", reply.size(), "; refused, no JSON object with a \"data\" object: nothing changed");
   if (ok) {
     SetDentalArch(data->value);
     rapidjson::Value copy(data->value, m_AiDataInfo->GetAllocator());
     keypoints::ReplaceMember(*m_AiDataInfo, "DentalArch", copy);
   }
-  if (!ok && !reply.empty()) LOG_WARNING(" arch reply refused: no JSON object with a \"data\" object; nothing changed");
   if (block) block->ResponseDentalArchFromAI(ok);
 }

@@ -151,14 +151,25 @@ TEST_F(KeyPointBlockTest, CtrlEShowsTheStoredPointsAndStoresThemBackUnchanged) {
   EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(c.StoredKeyPoints(), stored);
 
-  // Holding none, hiding writes nothing: the stored points stay.
+  // A damaged file shows nothing and stays as it is.
   c.block->OnFBExit();
-  WriteFile(c.Path("UserDataInfo/KeyPoints.dat"), stored);
+  const std::string cut = stored.substr(0, stored.size() / 2);
+  WriteFile(c.Path("UserDataInfo/KeyPoints.dat"), cut);
   PressKey(c.scene.interactor, "e", Modifiers{true});
-  c.block->RequestKeyPoints();
-  c.block->OnFBExit();
   EXPECT_TRUE(c.block->GetKeyPoints().empty());
-  EXPECT_EQ(c.StoredKeyPoints(), stored);
+  PressKey(c.scene.interactor, "e", Modifiers{true});
+  EXPECT_EQ(c.StoredKeyPoints(), cut);
+
+  // Holding none (the file names only a tooth the case lacks), hiding writes
+  // nothing: the stored points stay.
+  const std::string foreign = R"({"keyPoints":[{"toothId":18,"points":[[1.0,2.0,3.0,"Mesio"]]}]})";
+  WriteFile(c.Path("UserDataInfo/KeyPoints.dat"), foreign);
+  PressKey(c.scene.interactor, "e", Modifiers{true});
+  EXPECT_TRUE(c.block->GetIsKeyPointsVisible());
+  EXPECT_TRUE(c.block->GetKeyPoints().empty());
+  PressKey(c.scene.interactor, "e", Modifiers{true});
+  EXPECT_FALSE(c.block->GetIsKeyPointsVisible());
+  EXPECT_EQ(c.StoredKeyPoints(), foreign);
 }
 
 TEST_F(KeyPointBlockTest, ASphereIsDraggedOnlyOverItsOwnTooth) {

@@ -295,6 +295,12 @@ TEST_F(KeyPointFilesTest, DamagedTextsChangeNothing) {
       WriteFile(c.Path(file), text);
     c.block->ReadKeyPointsFromFile();
     c.block->LoadDataInfoFromVostrand();
+    WriteFile(c.Path("record/AiDataInfo.json"), text);
+    // Decided from the document it held: its key points again, no upload.
+    c.block->LoadDataInfoFromFile();
+    WriteFile(c.Path("record/AiDataInfo.json"), record);
+    EXPECT_EQ(c.block->GetKeyPointActors().at(8).size(), 2u);
+    c.block->RequestKeyPoints();
     EXPECT_TRUE(c.block->GetKeyPointActors().empty());
     EXPECT_TRUE(c.block->GetReferenceKeyPointActors().empty());
     EXPECT_EQ(c.block->GetKeyPoints().at(8).size(), 2u);
