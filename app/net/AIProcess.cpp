@@ -3,8 +3,10 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QSettings>
 
 #include "BlockCall.h"
+#include "IniSetting.h"
 #include "ai/AIProcessFB.h"
 #include "core/FunctionBlockManager.h"
 #include "net/NetLog.h"
@@ -34,6 +36,10 @@ AIProcess* AIProcess::GetInstance() {
 }
 
 AIProcess::AIProcess() {
+  // A developer aid: a stored result of the local key-point models that the
+  // AI block can read instead of running them.
+  const QSettings settings(IniSetting::GetConfigFilePath(), QSettings::IniFormat);
+  AIProcessFB::SetKeyPoints2dFile(settings.value("Developer/keyPoints2dFile").toString().toUtf8().toStdString());
   auto* manager = FunctionBlockManager::GetInstance();
   for (FunctionBlockType type : {FB_AI_PROCESS, FB_DENTAL_ARCH})
     if (AbstractFunctionBlock* block = manager->GetFunctionBlock(type)) block->AddObserver(this);

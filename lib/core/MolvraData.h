@@ -51,6 +51,7 @@ class MOLVRALIB_API MolvraData {
   int GetNumberOfCaseDesigns() const { return m_numberOfCaseDesigns; }
   ArchType GetVisibleArch() const { return m_visibleArch; }
   bool GetIsPublish() const { return m_isPublish; }
+  void SetIsPublish(bool on) { m_isPublish = on; }
   bool IsExistRtdFile() const { return m_caseFileFound; }
   CaseLoadStatus GetLoadStatus() const { return m_loadStatus; }
 
