@@ -537,3 +537,91 @@ TEST_F(SubmitSchemeRoadTest, ASecondSubmitDuringTheUploadDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the tab page
+
+TEST(SubmitSchemeTab, TheChoiceSelectsTheAskedEntryOrKeepsTheFirst) {
+  struct Row {
+    int index;
+    const char* selected;
+  };
+  for (const Row& row : {Row{1, "B"}, Row{0, "A"}, Row{3, "A"}, Row{-1, "A"}}) {
+    SubmitSchemeTabWidget tab;
+    tab.SetSchemeList({"A", "B", "C"}, row.index);
+    SubmitSchemeInfo info;
+    info.seqNum = 7;
+    tab.GetSchemeInfo(info);
+    EXPECT_EQ(info.schemeName.toStdString(), row.selected) << row.index;
+    EXPECT_EQ(info.seqNum, 7);
+  }
+  SubmitSchemeTabWidget empty;
+  SubmitSchemeInfo info;
+  info.message = "old";
+  empty.GetSchemeInfo(info);
+  EXPECT_TRUE(info.schemeName.isEmpty());
+  EXPECT_TRUE(info.message.isEmpty());
+  EXPECT_TRUE(info.tpMemo.isEmpty());
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(SubmitSchemeTest, ScreenshotsOfTheWindowInBothLanguages) {
+  MakePlan(kUpperArch, "plan A", 0.5);
+  MakePlan(kLowerArch, "plan B", 0.5);
+  struct Row {
+    int language;
+    const char* suffix;
+    const char* title;
+    const char* firstTab;
+    const char* hint;
+    const char* oneHint;
+  };
+  const Row rows[] = {
+      {1, "en", "submit plan", "plan1", "support submitting up to three plans at a time for verification.",
+       "Select one plan to submit once a time."},
+      {0, "zh", "提交方案", "方案1", "支持每次最多提交三个方案进行审核", "支持每次最多提交一个方案进行审核"}};
+  const QJsonArray none;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.suffix);
+    IniSetting::SetLanguage(row.language);
+    // Two plan tabs and the server's own two audit processes.
+    StartServer();
+    OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Add();
+    Add();
+    Type(Form()->SchemeTabs()[0], "first plan\nsecond line", "a note");
+    Form()->TabWidget()->setCurrentIndex(0);
+    QTest::qWait(100);
+    EXPECT_EQ(window->size(), QSize(540, 626));
+    EXPECT_EQ(window->Title(), QString::fromUtf8(row.title));
+    EXPECT_EQ(TabTitles().first(), QString::fromUtf8(row.firstTab));
+    EXPECT_EQ(TabTitles().size(), 3);
+    EXPECT_TRUE(Form()->AuditProcessList()->isVisible());
+    EXPECT_EQ(Form()->AuditProcessList()->currentText(), QString::fromUtf8("专家审核"));
+    EXPECT_EQ(Form()->SupportHint()->text(), QString::fromUtf8(row.hint));
+    EXPECT_TRUE(Form()->SubmitButton()->isVisible());
+    const QString two = SaveScreenshot(*window, QString("submit_plan_two_tabs_") + row.suffix);
+    EXPECT_FALSE(QImage(two).isNull());
+    window.reset();
+    server.reset();
+
+    // One plan without processes.
+    StartServer(&none);
+    OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Add();
+    QTest::qWait(100);
+    EXPECT_FALSE(Form()->AuditProcessList()->isVisible());
+    EXPECT_EQ(Form()->SupportHint()->text(), QString::fromUtf8(row.oneHint));
+    EXPECT_EQ(TabTitles().size(), 2);
+    const QString one = SaveScreenshot(*window, QString("submit_plan_one_plan_") + row.suffix);
+    EXPECT_FALSE(QImage(one).isNull());
+    window.reset();
+    server.reset();
+  }
+}
+
+}  // namespace
