@@ -395,8 +395,9 @@ TEST_F(SubmitSchemeRoadTest, TwoPlansAreUploadedRecordedAndOnlyTheirRtpCopiesSta
     for (const QJsonValue& file : p.value("cmSchemeFileVoList").toArray()) {
       const QJsonObject f = file.toObject();
       steps[f.value("fileType").toInt()] = f.value("stepNum").toInt();
+      // Plans without attachments: the member is there, empty.
       if (f.value("fileType").toInt() == 13 || f.value("fileType").toInt() == 14)
-        EXPECT_TRUE(f.contains("installAttachSteps"));
+        EXPECT_EQ(f.value("installAttachSteps"), QJsonValue(""));
     }
     EXPECT_EQ(steps, expected[k].steps);
     const QJsonArray ctms = p.value("cmSchemeCtmVoList").toArray();
@@ -622,6 +623,55 @@ TEST_F(SubmitSchemeTest, ScreenshotsOfTheWindowInBothLanguages) {
     window.reset();
     server.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the server
+
+TEST_F(SubmitSchemeTest, TheServerRecordsAPlanOnlyOverStoredObjectsOfItsCase) {
+  StartServer();
+  const QString key = QString("%1/UserDataInfo/Treatment/a_upper_commit.rtp-13-x").arg(kCaseId);
+  ASSERT_EQ(UploadObject(server->BaseUrl(), QString(), key, "plan").status, 401);  // no token: not stored
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  const auto body = [](const QString& url) {
+    const QJsonObject file{{"fileName", "a_upper_commit.rtp"}, {"fileUrl", url}, {"fileType", 13}};
+    const QJsonObject plan{{"seqNum", 1}, {"schemeName", "A"}, {"cmSchemeFileVoList", QJsonArray{file}}};
+    return QJsonDocument(QJsonObject{{"caseId", kCaseId}, {"process", 1}, {"cmSchemeListVoList", QJsonArray{plan}}})
+        .toJson(QJsonDocument::Compact);
+  };
+  for (const QString& url : {"/" + key, QString("/other/UserDataInfo/x.rtp")}) {
+    SCOPED_TRACE(url.toStdString());
+    EXPECT_FALSE(front->Request(ServerApi::kCreateMyCaseScheme, REQUEST_POST, body(url)));
+    EXPECT_EQ(front->GetErrorMessage().toStdString(), "parameter format error");
+  }
+  ASSERT_TRUE(front->Request(ServerApi::WithCaseId(ServerApi::kSchemeInfoByCaseId, kCaseId), REQUEST_GET));
+  EXPECT_TRUE(GenerateJson::ParseSchemeDetail(front->GetReplyData()).isEmpty());
+}
+
+// A process chosen for one case never travels with another case's plans.
+TEST_F(SubmitSchemeRoadTest, WithoutProcessesTheSubmissionSendsProcessZero) {
+  MakePlan(kUpperArch, "A", 0.5);
+  const QJsonArray processes = TwoProcesses();
+  const QJsonArray none;
+  StartServer(&processes);
+  Workbench bench;
+  SubmitSchemeFramelessWidget* submission = bench.cases.Submission();
+  submission->InitSubmitScheme();
+  submission->GetSubmitSchemeWidget()->AuditProcessList()->setCurrentIndex(1);
+  server.reset();
+  StartServer(&none);
+  submission->InitSubmitScheme();
+  SubmitSchemeWidget* form = submission->GetSubmitSchemeWidget();
+  form->ClickTabBar(form->TabWidget()->count() - 1);
+  form->SubmitButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+  EXPECT_EQ(boxes, QStringList{"note: plan successfully submitted."});
+  const QList<QJsonObject> bodies = LoggedBodies("/case/schemeInfo/createMyCaseScheme");
+  ASSERT_EQ(bodies.size(), 1);
+  EXPECT_EQ(bodies[0].value("process").toInt(), 0);
 }
 
 }  // namespace
