@@ -332,7 +332,7 @@ TEST_F(SubmitSchemeRoadTest, TwoPlansAreUploadedRecordedAndOnlyTheirRtpCopiesSta
   QSignalSpy uploads(submission, &SubmitSchemeFramelessWidget::triggerOnSubmitTreatmentPlan);
   std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>();
   form->SubmitButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000)) << server->Output().right(3000).toStdString();
   EXPECT_EQ(boxes, QStringList{"note: plan successfully submitted."});
   EXPECT_FALSE(submission->isVisible());
   const QString logText = log->Text();
@@ -454,6 +454,9 @@ TEST_F(SubmitSchemeRoadTest, AFailedPlanRecordOrUploadRemovesEveryPreparedFile) 
       {"object upload refused",
        R"({"rules":[{"method":"POST","path":"/objects/upload","status":403,"body":{"error":"no"}}]})",
        "note: file upload failed: "},
+      // The sync refuses to start without an upload token and reports nothing.
+      {"no upload token",
+       R"({"rules":[{"method":"GET","path":"/case/fileInfo/qiNiuToken","status":500,"bodyText":"x"}]})", ""},
   };
   const QJsonArray processes = TwoProcesses();
   for (const Row& row : rows) {
@@ -468,9 +471,14 @@ TEST_F(SubmitSchemeRoadTest, AFailedPlanRecordOrUploadRemovesEveryPreparedFile) 
     const QStringList before = Listing();
     boxes.clear();
     form->SubmitButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(row.box)) << boxes[0].toStdString();
+    if (row.box.isEmpty()) {
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000))
+          << server->Output().right(3000).toStdString();
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_TRUE(boxes[0].startsWith(row.box)) << boxes[0].toStdString();
+    }
     EXPECT_EQ(Listing(), before);
     EXPECT_TRUE(CommitCopies().isEmpty());
     EXPECT_TRUE(submission->isVisible());
@@ -527,7 +535,7 @@ TEST_F(SubmitSchemeRoadTest, ASecondSubmitDuringTheUploadDoesNothing) {
   Choice(form->SchemeTabs()[1])->setCurrentText("A");
   form->OnSubmitTpButtonClicked();
   EXPECT_EQ(uploads.count(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000)) << server->Output().right(3000).toStdString();
   EXPECT_EQ(boxes, QStringList{"note: plan successfully submitted."});
   const QList<QJsonObject> bodies = LoggedBodies("/case/schemeInfo/createMyCaseScheme");
   ASSERT_EQ(bodies.size(), 1);
@@ -667,7 +675,7 @@ TEST_F(SubmitSchemeRoadTest, WithoutProcessesTheSubmissionSendsProcessZero) {
   SubmitSchemeWidget* form = submission->GetSubmitSchemeWidget();
   form->ClickTabBar(form->TabWidget()->count() - 1);
   form->SubmitButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000)) << server->Output().right(3000).toStdString();
   EXPECT_EQ(boxes, QStringList{"note: plan successfully submitted."});
   const QList<QJsonObject> bodies = LoggedBodies("/case/schemeInfo/createMyCaseScheme");
   ASSERT_EQ(bodies.size(), 1);
