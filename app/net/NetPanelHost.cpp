@@ -49,14 +49,14 @@ void NetPanelHost::AddActionHandlers(ActionHandlers& handlers) {
 
 void NetPanelHost::UploadCaseFiles() { StartUpload(2, QStringList()); }
 
-void NetPanelHost::StartUpload(int syncFileType, const QStringList& files) {
+bool NetPanelHost::StartUpload(int syncFileType, const QStringList& files) {
   m_caseId = CurrentCaseStore::GetInstance().GetCaseId();
   // The sync builds local folders from the id: refuse one that could leave
   // the work folder (IsValidCaseId logs it).
-  if (!IsValidCaseId(m_caseId)) return;
+  if (!IsValidCaseId(m_caseId)) return false;
   m_dataSync->SetSyncType(1);
   m_dataSync->SetSyncFileType(syncFileType);
-  m_dataSync->StartDataSync(m_caseId, files);
+  return m_dataSync->StartDataSync(m_caseId, files);
 }
 
 void NetPanelHost::ShowDataSyncProgress() {
@@ -74,7 +74,14 @@ void NetPanelHost::onProgressBarMaxValueSet(int value) {
 }
 
 void NetPanelHost::onProgressBarRefresh() { m_syncProgress->UpdateProgress(m_syncProgress->GetValue() + 1); }
-void NetPanelHost::onSubmitTpStart(QStringList fileList) { StartUpload(1, fileList); }
+void NetPanelHost::onSubmitTpStart(QStringList fileList) {
+  // A refused sync sends no result: the submission would wait for ever with
+  // its prepared files on disk.
+  if (!StartUpload(1, fileList) && m_context.cases) {
+    m_syncProgress->hide();
+    m_context.cases->Submission()->UploadFailed();
+  }
+}
 void NetPanelHost::onSproutHatUpload() { StartUpload(4, QStringList()); }
 
 void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const int& syncFileType) {

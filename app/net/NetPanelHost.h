@@ -53,7 +53,8 @@ class NetPanelHost : public QObject {
 
  private:
   // Upload (sync type 1) of the open case's files of that sync file type.
-  void StartUpload(int syncFileType, const QStringList& files);
+  // False when the sync refused to start (no result follows).
+  bool StartUpload(int syncFileType, const QStringList& files);
 
   PanelHostContext& m_context;
   AIProcess* m_aiProcess = nullptr;

@@ -113,6 +113,7 @@ class SubmitSchemeTest : public ::testing::Test {
       cases.write(QJsonDocument(QJsonArray{QJsonObject{{"caseId", kCaseId}, {"caseStatus", status}}})
                       .toJson(QJsonDocument::Compact));
     }
+    QFile::remove(store + "/server.json");
     if (processes) {
       QFile serverFile(store + "/server.json");
       ASSERT_TRUE(serverFile.open(QIODevice::WriteOnly));

@@ -332,7 +332,7 @@ TEST_F(SubmitSchemeRoadTest, TwoPlansAreUploadedRecordedAndOnlyTheirRtpCopiesSta
   QSignalSpy uploads(submission, &SubmitSchemeFramelessWidget::triggerOnSubmitTreatmentPlan);
   std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>();
   form->SubmitButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000)) << server->Output().right(3000).toStdString();
   EXPECT_EQ(boxes, QStringList{"note: plan successfully submitted."});
   EXPECT_FALSE(submission->isVisible());
   const QString logText = log->Text();
@@ -395,8 +395,9 @@ TEST_F(SubmitSchemeRoadTest, TwoPlansAreUploadedRecordedAndOnlyTheirRtpCopiesSta
     for (const QJsonValue& file : p.value("cmSchemeFileVoList").toArray()) {
       const QJsonObject f = file.toObject();
       steps[f.value("fileType").toInt()] = f.value("stepNum").toInt();
+      // Plans without attachments: the member is there, empty.
       if (f.value("fileType").toInt() == 13 || f.value("fileType").toInt() == 14)
-        EXPECT_TRUE(f.contains("installAttachSteps"));
+        EXPECT_EQ(f.value("installAttachSteps"), QJsonValue(""));
     }
     EXPECT_EQ(steps, expected[k].steps);
     const QJsonArray ctms = p.value("cmSchemeCtmVoList").toArray();
@@ -453,6 +454,9 @@ TEST_F(SubmitSchemeRoadTest, AFailedPlanRecordOrUploadRemovesEveryPreparedFile) 
       {"object upload refused",
        R"({"rules":[{"method":"POST","path":"/objects/upload","status":403,"body":{"error":"no"}}]})",
        "note: file upload failed: "},
+      // The sync refuses to start without an upload token and reports nothing.
+      {"no upload token",
+       R"({"rules":[{"method":"GET","path":"/case/fileInfo/qiNiuToken","status":500,"bodyText":"x"}]})", ""},
   };
   const QJsonArray processes = TwoProcesses();
   for (const Row& row : rows) {
@@ -467,9 +471,14 @@ TEST_F(SubmitSchemeRoadTest, AFailedPlanRecordOrUploadRemovesEveryPreparedFile) 
     const QStringList before = Listing();
     boxes.clear();
     form->SubmitButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(row.box)) << boxes[0].toStdString();
+    if (row.box.isEmpty()) {
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    } else {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000))
+          << server->Output().right(3000).toStdString();
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_TRUE(boxes[0].startsWith(row.box)) << boxes[0].toStdString();
+    }
     EXPECT_EQ(Listing(), before);
     EXPECT_TRUE(CommitCopies().isEmpty());
     EXPECT_TRUE(submission->isVisible());
@@ -526,7 +535,7 @@ TEST_F(SubmitSchemeRoadTest, ASecondSubmitDuringTheUploadDoesNothing) {
   Choice(form->SchemeTabs()[1])->setCurrentText("A");
   form->OnSubmitTpButtonClicked();
   EXPECT_EQ(uploads.count(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000)) << server->Output().right(3000).toStdString();
   EXPECT_EQ(boxes, QStringList{"note: plan successfully submitted."});
   const QList<QJsonObject> bodies = LoggedBodies("/case/schemeInfo/createMyCaseScheme");
   ASSERT_EQ(bodies.size(), 1);
@@ -534,6 +543,143 @@ TEST_F(SubmitSchemeRoadTest, ASecondSubmitDuringTheUploadDoesNothing) {
   const QJsonArray plans = bodies[0].value("cmSchemeListVoList").toArray();
   ASSERT_EQ(plans.size(), 2);
   EXPECT_EQ(plans[1].toObject().value("schemeName").toString(), "B");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the tab page
+
+TEST(SubmitSchemeTab, TheChoiceSelectsTheAskedEntryOrKeepsTheFirst) {
+  struct Row {
+    int index;
+    const char* selected;
+  };
+  for (const Row& row : {Row{1, "B"}, Row{0, "A"}, Row{3, "A"}, Row{-1, "A"}}) {
+    SubmitSchemeTabWidget tab;
+    tab.SetSchemeList({"A", "B", "C"}, row.index);
+    SubmitSchemeInfo info;
+    info.seqNum = 7;
+    tab.GetSchemeInfo(info);
+    EXPECT_EQ(info.schemeName.toStdString(), row.selected) << row.index;
+    EXPECT_EQ(info.seqNum, 7);
+  }
+  SubmitSchemeTabWidget empty;
+  SubmitSchemeInfo info;
+  info.message = "old";
+  empty.GetSchemeInfo(info);
+  EXPECT_TRUE(info.schemeName.isEmpty());
+  EXPECT_TRUE(info.message.isEmpty());
+  EXPECT_TRUE(info.tpMemo.isEmpty());
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(SubmitSchemeTest, ScreenshotsOfTheWindowInBothLanguages) {
+  MakePlan(kUpperArch, "plan A", 0.5);
+  MakePlan(kLowerArch, "plan B", 0.5);
+  struct Row {
+    int language;
+    const char* suffix;
+    const char* title;
+    const char* firstTab;
+    const char* hint;
+    const char* oneHint;
+  };
+  const Row rows[] = {
+      {1, "en", "submit plan", "plan1", "support submitting up to three plans at a time for verification.",
+       "Select one plan to submit once a time."},
+      {0, "zh", "提交方案", "方案1", "支持每次最多提交三个方案进行审核", "支持每次最多提交一个方案进行审核"}};
+  const QJsonArray none;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.suffix);
+    IniSetting::SetLanguage(row.language);
+    // Two plan tabs and the server's own two audit processes.
+    StartServer();
+    OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Add();
+    Add();
+    Type(Form()->SchemeTabs()[0], "first plan\nsecond line", "a note");
+    Form()->TabWidget()->setCurrentIndex(0);
+    QTest::qWait(100);
+    EXPECT_EQ(window->size(), QSize(540, 626));
+    EXPECT_EQ(window->Title(), QString::fromUtf8(row.title));
+    EXPECT_EQ(TabTitles().first(), QString::fromUtf8(row.firstTab));
+    EXPECT_EQ(TabTitles().size(), 3);
+    EXPECT_TRUE(Form()->AuditProcessList()->isVisible());
+    EXPECT_EQ(Form()->AuditProcessList()->currentText(), QString::fromUtf8("专家审核"));
+    EXPECT_EQ(Form()->SupportHint()->text(), QString::fromUtf8(row.hint));
+    EXPECT_TRUE(Form()->SubmitButton()->isVisible());
+    const QString two = SaveScreenshot(*window, QString("submit_plan_two_tabs_") + row.suffix);
+    EXPECT_FALSE(QImage(two).isNull());
+    window.reset();
+    server.reset();
+
+    // One plan without processes.
+    StartServer(&none);
+    OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Add();
+    QTest::qWait(100);
+    EXPECT_FALSE(Form()->AuditProcessList()->isVisible());
+    EXPECT_EQ(Form()->SupportHint()->text(), QString::fromUtf8(row.oneHint));
+    EXPECT_EQ(TabTitles().size(), 2);
+    const QString one = SaveScreenshot(*window, QString("submit_plan_one_plan_") + row.suffix);
+    EXPECT_FALSE(QImage(one).isNull());
+    window.reset();
+    server.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the server
+
+TEST_F(SubmitSchemeTest, TheServerRecordsAPlanOnlyOverStoredObjectsOfItsCase) {
+  StartServer();
+  const QString key = QString("%1/UserDataInfo/Treatment/a_upper_commit.rtp-13-x").arg(kCaseId);
+  ASSERT_EQ(UploadObject(server->BaseUrl(), QString(), key, "plan").status, 401);  // no token: not stored
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  const auto body = [](const QString& url) {
+    const QJsonObject file{{"fileName", "a_upper_commit.rtp"}, {"fileUrl", url}, {"fileType", 13}};
+    const QJsonObject plan{{"seqNum", 1}, {"schemeName", "A"}, {"cmSchemeFileVoList", QJsonArray{file}}};
+    return QJsonDocument(QJsonObject{{"caseId", kCaseId}, {"process", 1}, {"cmSchemeListVoList", QJsonArray{plan}}})
+        .toJson(QJsonDocument::Compact);
+  };
+  for (const QString& url : {"/" + key, QString("/other/UserDataInfo/x.rtp")}) {
+    SCOPED_TRACE(url.toStdString());
+    EXPECT_FALSE(front->Request(ServerApi::kCreateMyCaseScheme, REQUEST_POST, body(url)));
+    EXPECT_EQ(front->GetErrorMessage().toStdString(), "parameter format error");
+  }
+  ASSERT_TRUE(front->Request(ServerApi::WithCaseId(ServerApi::kSchemeInfoByCaseId, kCaseId), REQUEST_GET));
+  EXPECT_TRUE(GenerateJson::ParseSchemeDetail(front->GetReplyData()).isEmpty());
+}
+
+// A process chosen for one case never travels with another case's plans.
+TEST_F(SubmitSchemeRoadTest, WithoutProcessesTheSubmissionSendsProcessZero) {
+  MakePlan(kUpperArch, "A", 0.5);
+  const QJsonArray processes = TwoProcesses();
+  const QJsonArray none;
+  StartServer(&processes);
+  Workbench bench;
+  SubmitSchemeFramelessWidget* submission = bench.cases.Submission();
+  submission->InitSubmitScheme();
+  submission->GetSubmitSchemeWidget()->AuditProcessList()->setCurrentIndex(1);
+  server.reset();
+  StartServer(&none);
+  submission->InitSubmitScheme();
+  SubmitSchemeWidget* form = submission->GetSubmitSchemeWidget();
+  form->ClickTabBar(form->TabWidget()->count() - 1);
+  form->SubmitButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 60000)) << server->Output().right(3000).toStdString();
+  EXPECT_EQ(boxes, QStringList{"note: plan successfully submitted."});
+  const QList<QJsonObject> bodies = LoggedBodies("/case/schemeInfo/createMyCaseScheme");
+  ASSERT_EQ(bodies.size(), 1);
+  EXPECT_EQ(bodies[0].value("process").toInt(), 0);
 }
 
 }  // namespace
