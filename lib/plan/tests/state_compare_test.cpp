@@ -5,6 +5,8 @@
 #include <array>
 
 #include <vtkActor.h>
+#include <vtkImageData.h>
+#include <vtkPNGReader.h>
 #include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPointData.h>
@@ -155,6 +157,32 @@ TEST_F(StateCompareTest, WhileClosedTheStateIsKeptAndTheJawOnViewChoosesTheOverl
   m_scene.manager.CloseFunctionBlock(FB_STATE_COMPARE);
   EXPECT_FALSE(m_scene.Renderer()->HasViewProp(upper));
   EXPECT_EQ(m_compare->GetUpperCompareActor(), nullptr);
+}
+
+TEST_F(StateCompareTest, ScreenshotOfTheScannedOverlayWhereAMovedToothWas) {
+  Build({});
+  const Bounds scanned = BoundsOf(Tooth(8)->GetToothPolyData());
+  const CVector3d centre((scanned[0] + scanned[1]) / 2, (scanned[2] + scanned[3]) / 2, (scanned[4] + scanned[5]) / 2);
+  for (ToothID id = 1; id <= 16; ++id) {
+    m_scene.Show(Tooth(id));
+    Tooth(id)->GetToothActor()->VisibilityOn();
+  }
+  // Tooth 8 moves into the arch, clear of where it was.
+  Tooth(8)->GetCoordinateSystem()->GetTransform()->Translate(0, -8, 0);
+  m_scene.data.SetVisbleArch(kUpperArch);
+  m_scene.LookAt(centre, CVector3d(0, 0, 1), CVector3d(0, 1, 0), 15);
+  m_scene.manager.OpenFunctionBlcok(FB_STATE_COMPARE);
+  const std::string path = m_scene.Screenshot("state-compare-overlay");
+
+  vtkNew<vtkPNGReader> png;
+  png->SetFileName(path.c_str());
+  png->Update();
+  int x = 0, y = 0;
+  m_scene.Display(centre, x, y);
+  ASSERT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480);
+  const auto* p = static_cast<unsigned char*>(png->GetOutput()->GetScalarPointer(x, y, 0));
+  // Where the tooth was, only the blue copy is left.
+  EXPECT_GT(p[2] - p[0], 30) << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
 }
 
 TEST_F(StateCompareTest, TheJawTransformsAreCopied) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <vtkActor.h>
+#include <vtkImageData.h>
+#include <vtkPNGReader.h>
 #include <vtkActorCollection.h>
 #include <vtkCamera.h>
 #include <vtkProperty.h>
@@ -47,7 +49,10 @@ class VideoViewsTest : public ::testing::Test {
     m_scene.Register(new TreatmentPlanFB);
     m_video = m_scene.Register(new Video);
     for (ToothID id = 1; id <= 32; ++id)
-      if (Tooth(id)) m_scene.Show(Tooth(id));
+      if (Tooth(id)) {
+        m_scene.Show(Tooth(id));
+        Tooth(id)->GetToothActor()->VisibilityOn();
+      }
   }
   MouthObject* Mouth() { return m_scene.data.GetMouthObject(); }
   ToothObject* Tooth(ToothID id) { return Mouth()->GetToothObject(id); }
@@ -190,6 +195,33 @@ TEST_F(VideoViewsTest, AnUpperOnlyCaseLeavesTheLowerOcclusalViewEmpty) {
   EXPECT_EQ(Count(Video::kLowerOcclusalView), 0);
   EXPECT_EQ(Count(Video::kUpperOcclusalView), 17);  // 16 teeth and the upper gum
   EXPECT_EQ(Count(Video::kRightView), 17);
+}
+
+TEST_F(VideoViewsTest, ScreenshotOfOptionSixShowsTeethInEveryView) {
+  Build();
+  Open(6, {});
+  const std::string path = m_scene.Screenshot("video-option-6");
+  vtkNew<vtkPNGReader> png;
+  png->SetFileName(path.c_str());
+  png->Update();
+  vtkImageData* image = png->GetOutput();
+  int size[3];
+  image->GetDimensions(size);
+  // The four sub-views and the front view between the side views.
+  for (vtkRenderer* view : {SubView(Video::kUpperOcclusalView), SubView(Video::kLowerOcclusalView),
+                            SubView(Video::kRightView), SubView(Video::kLeftView), m_scene.Renderer()}) {
+    double* rect = view->GetViewport();
+    double* background = view->GetBackground();
+    int drawn = 0;
+    for (int y = int(rect[1] * size[1]); y < int(rect[3] * size[1]); ++y)
+      for (int x = int(rect[0] * size[0]); x < int(rect[2] * size[0]); ++x) {
+        const auto* p = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+        int off = 0;
+        for (int k = 0; k < 3; ++k) off = std::max(off, std::abs(p[k] - int(background[k] * 255 + 0.5)));
+        drawn += off > 20;
+      }
+    EXPECT_GT(drawn, 1000) << rect[0] << "," << rect[1];
+  }
 }
 
 TEST_F(VideoViewsTest, TheComparisonJawsGoIntoTheSubViewsWithTheirFlag) {
