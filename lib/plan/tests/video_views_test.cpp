@@ -224,6 +224,15 @@ TEST_F(VideoViewsTest, ScreenshotOfOptionSixShowsTeethInEveryView) {
   }
 }
 
+TEST_F(VideoViewsTest, ACappedToothIsHalfTransparentInTheSubViews) {
+  Build();
+  Tooth(5)->SetHasSproutHat(true);
+  Open(5, {});
+  EXPECT_DOUBLE_EQ(Tooth(5)->GetSubWinToothActor()->GetProperty()->GetOpacity(), 0.5);
+  EXPECT_DOUBLE_EQ(Tooth(6)->GetSubWinToothActor()->GetProperty()->GetOpacity(), 1.0);
+  EXPECT_TRUE(Holds(Video::kUpperOcclusalView, Tooth(5)->GetSubWinToothActor()));
+}
+
 TEST_F(VideoViewsTest, TheComparisonJawsGoIntoTheSubViewsWithTheirFlag) {
   Build();
   Open(5, {3});
