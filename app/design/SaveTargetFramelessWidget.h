@@ -1,16 +1,27 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
-#include "WorkbenchLog.h"
+#include "widgets/FramelessWidget.h"
 
-// Saved-target window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class SaveTargetFramelessWidget : public QWidget {
+class ActionManager;
+class FunctionBlockManager;
+class SaveTargetWidget;
+class SubTitleBarWidget;
+
+// The floating "save target" window: the saved targets of the open case. Its
+// close button switches the save-target tool (action 21) off.
+class SaveTargetFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit SaveTargetFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void UpdateTargetList() { qCInfo(lcPlaceholder, "SaveTargetFramelessWidget::UpdateTargetList does nothing yet"); }
+  explicit SaveTargetFramelessWidget(QWidget* parent = nullptr, FunctionBlockManager* blocks = nullptr);
+
+  void UpdateTargetList();
+
+  SubTitleBarWidget* TitleBar() const { return m_titleBar; }
+  SaveTargetWidget* Content() const { return m_content; }
+
+ private:
+  SubTitleBarWidget* m_titleBar;
+  SaveTargetWidget* m_content;
+  ActionManager* m_actions;
 };

@@ -71,7 +71,8 @@ bool OutputTreatmentVideoFB::StartRecord() {
     LOG_WARNING("OutputTreatmentVideoFB::StartRecord: no work folder, nothing recorded");
     return false;
   }
-  if (QFileInfo(frames).isSymLink()) {
+  // A link in the place of the folder would lead the emptying elsewhere.
+  if (QFileInfo(QDir::cleanPath(frames)).isSymLink()) {
     LOG_WARNING("OutputTreatmentVideoFB::StartRecord: the frames folder is a link: ", frames.toStdString());
     return false;
   }

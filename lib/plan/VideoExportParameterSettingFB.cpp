@@ -219,8 +219,9 @@ void VideoExportParameterSettingFB::ShowSubWindowTeeth() {
     actor->VisibilityOn();
     for (int view : SubViewsOfJaw(GetArchTypeOfTooth(id))) AddToSubView(view, actor, false);
   }
-  vtkSmartPointer<vtkActor> upperGum = m_molvraData->GetGingivaActor(kUpperArch);
-  vtkSmartPointer<vtkActor> lowerGum = m_molvraData->GetGingivaActor(kLowerArch);
+  // A jaw the case lacks still has its (empty) gum object: no gum of it is shown.
+  vtkSmartPointer<vtkActor> upperGum = GetArchExist(kUpperArch) ? m_molvraData->GetGingivaActor(kUpperArch) : nullptr;
+  vtkSmartPointer<vtkActor> lowerGum = GetArchExist(kLowerArch) ? m_molvraData->GetGingivaActor(kLowerArch) : nullptr;
   AddToSubView(kUpperOcclusalView, upperGum, false);
   SetSubWindowView(kUpperOcclusalView, 1);
   AddToSubView(kLowerOcclusalView, lowerGum, false);

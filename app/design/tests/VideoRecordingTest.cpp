@@ -221,6 +221,12 @@ TEST_F(VideoRecordingTest, ASecondExportEmptiesTheFramesFolderAndRemovesLinksWit
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (QStringList{"Stage_0.png", "Stage_1.png", "Stage_2.png", "Stage_3.png"}));
   EXPECT_TRUE(QFileInfo(outside + "/keep.txt").isFile());
+
+  // The frames folder itself a link to the outside folder: nothing is emptied.
+  ASSERT_TRUE(QDir(Frames()).removeRecursively());
+  ASSERT_TRUE(QFile::link(outside, Frames()));
+  EXPECT_FALSE(Export(0, 2));
+  EXPECT_TRUE(QFileInfo(outside + "/keep.txt").isFile());
 }
 
 TEST_F(VideoRecordingTest, UnsafeNamesStayInOneArgumentAndTheVideoInTheChosenFolder) {
