@@ -37,10 +37,10 @@ bool TreatmentPlanFB::SaveTreatmentForSubmit(const std::string& planName, int& u
     return false;
   }
   WirePlans();
-  if (m_plans[kUpperArch]->GetTreatmentName() != entry->second) {
-    LoadTreatment(kUpperArch, planName, true, true);
-    LoadTreatment(kLowerArch, planName, true, true);
-  }
+  // Each jaw holds the named plan before anything is written: a jaw left on
+  // another plan would add that plan's files and stages to the submission.
+  for (ArchType jaw : {kUpperArch, kLowerArch})
+    if (m_plans[jaw]->GetTreatmentName() != entry->second) LoadTreatment(jaw, planName, true, true);
   // The gum of every stage is rebuilt by the gingiva block as the teeth move.
   FunctionBlockManager* manager = m_functionBlockManager;
   const bool gumWasOpen = manager && manager->IsOpenFunctionBlcok(FB_GINGIVA);

@@ -120,6 +120,29 @@ TEST_F(PlanOutputTest, ASubmissionWritesEveryFileAndTheGumOfEveryStage) {
   }
 }
 
+// An upper-only plan submitted while the lower jaw holds another plan: the
+// submission is that plan's alone, with no lower stages and none of the
+// other plan's files.
+TEST_F(PlanOutputTest, AnUpperOnlyPlanIsSubmittedWithoutTheOtherPlanOfTheLowerJaw) {
+  Make(kUpperArch, "upper only", 8, 3.0);
+  ASSERT_TRUE(block->SaveTreatment(kUpperArch, "", false, false));
+  Make(kLowerArch, "other", 24, 1.0);
+  ASSERT_TRUE(block->SaveTreatment(kLowerArch, "", false, false));
+  const std::string upperFile = block->GetTreatmentPlanObject(kUpperArch)->GetTreatmentName();
+  const std::string lowerFile = block->GetTreatmentPlanObject(kLowerArch)->GetTreatmentName();
+  ASSERT_NE(upperFile, lowerFile);
+
+  int up = -1, low = -1;
+  ASSERT_TRUE(block->SaveTreatmentForSubmit("upper only", up, low));
+  EXPECT_GT(up, 0);
+  EXPECT_EQ(low, 0);
+  EXPECT_TRUE(fs::is_regular_file(folder + upperFile + "_upper_TreatmentInfo.ms"));
+  for (const char* ext : {"_lower_TreatmentInfo.ms", "_lower_TreatmentInfo.stp"}) {
+    EXPECT_FALSE(fs::exists(folder + lowerFile + ext)) << ext;
+    EXPECT_FALSE(fs::exists(folder + upperFile + ext)) << ext;
+  }
+}
+
 TEST_F(PlanOutputTest, AnUnknownNameOrAnUnwritableGumFolderGivesFalse) {
   MakeSubmittablePlan();
   int up = -7, low = -7;
