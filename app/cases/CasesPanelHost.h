@@ -53,6 +53,9 @@ class CasesPanelHost : public QObject {
   MineProgressDialog* Busy() const { return m_busy; }
   SubmitSchemeFramelessWidget* Submission() const { return m_submitScheme; }
   SchemeListFramelessWidget* SchemeList() const { return m_schemeList; }
+  SchemeExportTypeDialog* ExportType() const { return m_exportType; }
+  SchemeExportSTLDialog* ExportStl() const { return m_exportStl; }
+  SchemeExportVideoDialog* ExportVideo() const { return m_exportVideo; }
 
  public slots:
   void ShowSchemeManagementWidget();
@@ -71,8 +74,16 @@ class CasesPanelHost : public QObject {
   void ShowSchemeListWidget();
   void onExportVideoOptionSubmit(QVariantMap exportMap);
 
+ public:
+  // Leaving a case: the submission window closes, and the records window is
+  // marked unloaded and closed, so that the next case gets a new one.
+  void ClearSchemeList();
+
  private:
   void PlaceSchemeManagement();
+  // At ((W - w) / 2, (H - h) / 2 + 30) of the workbench.
+  void PlaceInMiddle(QWidget* window) const;
+  void ConnectSchemeList();
 
   PanelHostContext& m_context;
   SchemeToolWidget* m_schemeTool = nullptr;
@@ -84,4 +95,5 @@ class CasesPanelHost : public QObject {
   SchemeExportVideoDialog* m_exportVideo = nullptr;
   SubmitSchemeFramelessWidget* m_submitScheme = nullptr;
   SchemeListFramelessWidget* m_schemeList = nullptr;
+  bool m_schemeListLoading = false;
 };
