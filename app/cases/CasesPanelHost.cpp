@@ -234,8 +234,8 @@ void CasesPanelHost::ShowSchemeExportSTLDialog(QString, QString) {
   });
   m_exportStl->SetPatientNumber(CurrentCaseStore::GetInstance().GetCaseAliasId());
   m_exportStl->SetStepRange(upperFirst, upperLast, lowerFirst, lowerLast);
-  PlaceInMiddle(m_exportStl);
   m_exportStl->show();
+  PlaceInMiddle(m_exportStl);
   WithBlock<MoveToothFB>(m_context.blocks, FB_MOVE_TOOTH, [](MoveToothFB& block) {
     if (block.GetIsFBOpened()) block.CloseFunctionBlock();
   });
@@ -273,8 +273,9 @@ void CasesPanelHost::ShowSubmitSchemeWidget() {
     return;
   }
   m_submitScheme->InitSubmitScheme();
-  PlaceInMiddle(m_submitScheme);
+  // Placed once shown: a window takes its final size at its first show.
   m_submitScheme->show();
+  PlaceInMiddle(m_submitScheme);
 }
 
 // ---------------------------------------------------------------- submission records

@@ -14,6 +14,7 @@
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
 #include "MainWindowTitleBar.h"
+#include "widgets/EventRelayWidgets.h"
 #include "cases/PatientListFramelessWindow.h"
 #include "cases/PatientListModel.h"
 #include "cases/PatientListWidget.h"
