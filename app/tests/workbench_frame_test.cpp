@@ -155,7 +155,7 @@ TEST_F(FrameTest, RestoringFromMaximisedGivesTheFrameSize) {
 TEST_F(FrameTest, TheBackLabelDoesNothingAndTheLogoLeavesTheCaseAfterTellingTheHomePage) {
   ShowFrame();
   MainWindow* window = frame_->GetMainWindow();
-  window->OpenSubWidgetOnEnter(SUB_WIDGET_SCHEME_LIST);
+  frame_->onSubWidgetActive(SUB_WIDGET_SCHEME_LIST);
   QSignalSpy back(frame_.get(), &MainWindowFramelessWindow::returnPatientList);
 
   QTest::mouseClick(Bar()->GetBackLabel(), Qt::LeftButton);
@@ -180,7 +180,7 @@ TEST_F(FrameTest, TheBackLabelDoesNothingAndTheLogoLeavesTheCaseAfterTellingTheH
 TEST_F(FrameTest, TheWorkbenchAskingToLeaveHidesTheFrameWithoutTheClear) {
   ShowFrame();
   MainWindow* window = frame_->GetMainWindow();
-  window->OpenSubWidgetOnEnter(SUB_WIDGET_SCHEME_LIST);
+  frame_->onSubWidgetActive(SUB_WIDGET_SCHEME_LIST);
   QSignalSpy back(frame_.get(), &MainWindowFramelessWindow::returnPatientList);
   emit window->triggerOnBackuptoCaselist();
   EXPECT_FALSE(frame_->isVisible());

@@ -3,6 +3,7 @@
 // records window, the export windows, and leaving or closing a case.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
@@ -45,6 +46,9 @@
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 #include "wizard/WizardPanelHost.h"
+#include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticTeeth.h"
+#include "tests/support/TestOutput.h"
 #include "workbench_fixture.h"
 
 namespace {
@@ -340,6 +344,32 @@ TEST_F(FlowsTest, ClosingTheWorkbenchClosesWhatIsUp) {
   window_->closeMainwindowEvent();
   for (QWidget* widget : shown) EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
   EXPECT_FALSE(FunctionBlockManager::GetInstance()->IsOpenFunctionBlcok(FB_MOVE_TOOTH));
+}
+
+// ---------------------------------------------------------------- entering
+
+TEST_F(FlowsTest, ACaseOpenedForItsRecordsShowsThemOnceEntered) {
+  const std::string root = molvra::test::MakeTempDir("workbench-records-entry");
+  auto scans = [&](const char* id) {
+    const QString folder = QString::fromStdString(root) + "/" + id;
+    EXPECT_TRUE(QDir().mkpath(folder));
+    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 0).mesh, folder.toStdString() + "/s0.stl");
+    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 1).mesh, folder.toStdString() + "/x0.stl");
+    return folder;
+  };
+  CurrentCaseStore::GetInstance().SetCaseId("R1");
+  window_->OpenSubWidgetOnEnter(SUB_WIDGET_SCHEME_LIST);
+  window_->EnterCaseDividing(scans("R1"));
+  ASSERT_NE(Cases()->SchemeList(), nullptr);
+  EXPECT_TRUE(Cases()->SchemeList()->isVisible());
+  EXPECT_GT(Seen("GET", "/case/schemeInfo/getSchemeInfoByCaseId/R1"), 0);
+
+  window_->clearMainwindowEvent();
+  CurrentCaseStore::GetInstance().SetCaseId("R3");
+  window_->EnterCaseDividing(scans("R3"));
+  EXPECT_FALSE(Cases()->SchemeList()->isVisible());
+  EXPECT_EQ(Seen("GET", "/case/schemeInfo/getSchemeInfoByCaseId/R3"), 0);
+  QDir(QString::fromStdString(root)).removeRecursively();
 }
 
 }  // namespace
