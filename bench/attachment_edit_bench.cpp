@@ -36,6 +36,7 @@
 #include "core/CoordinateSystem.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
+#include "core/SafeFileWriter.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothFeatureObject.h"
@@ -285,7 +286,7 @@ BENCHMARK(BM_MolarDistalizationTemplate)->Iterations(5)->Unit(benchmark::kMillis
 
 // Where a step's time goes, each part alone on the same attachment: the
 // tooth pick, the footprint fit on the tree, the plan push and write, the
-// render.
+// render, each as a drag step does it.
 void BM_DragStepParts(benchmark::State& state) {
   Case& c = TheCase(20000);
   c.block->DeleteAllAttachment();
@@ -303,7 +304,7 @@ void BM_DragStepParts(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    c.block->GetPickActor(int(d[0]), int(d[1]), c.view.GetRenderer(), c.mouth->GetToothPicker());
+    c.block->PickToothForDrag(int(d[0]), int(d[1]), a->GetToothObject());
     auto t1 = std::chrono::steady_clock::now();
     CVector3d nn(0, 0, 1), m;
     vtkSmartPointer<vtkCellLocator> loc;
@@ -311,7 +312,10 @@ void BM_DragStepParts(benchmark::State& state) {
     auto t2 = std::chrono::steady_clock::now();
     c.plan->SetIsSaveTreatmentFile(kUpperArch, true);
     c.plan->AutoUpdateTransform(a);
-    c.plan->SaveTreatmentFile();
+    {
+      SafeFileWriter::DeferredFlush notYet;  // as a drag step writes it
+      c.plan->SaveTreatmentFile();
+    }
     auto t3 = std::chrono::steady_clock::now();
     c.window->Render();
     auto t4 = std::chrono::steady_clock::now();

@@ -14,6 +14,8 @@ PACKAGES=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 python3 fonts-wqy-microhei openssl
+  # The treatment video is made from the recorded frames by ffmpeg.
+  ffmpeg
   # The rarer dental characters ("咬𬌗" on the bite button) are outside the common CJK fonts.
   fonts-hanazono
 )

@@ -29,6 +29,7 @@
 #include "cases/SchemeSelectionDialog.h"
 #include "cases/SchemeToolWidget.h"
 #include "cases/SubmitSchemeFramelessWidget.h"
+#include "cases/SubmitSchemeWidget.h"
 #include "design/DesignPanelHost.h"
 #include "design/TreatmentPlayWidget.h"
 #include "net/NetPanelHost.h"

@@ -2,20 +2,36 @@
 
 #include <QDialog>
 #include <QString>
-#include "WorkbenchLog.h"
 
-// Export-kind dialog.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
+class QLabel;
+class QPushButton;
+
+// Chooses what a plan is exported as: its treatment video or its STL print
+// models. It exports nothing itself; the choice goes on with the plan's name
+// and date, while the dialog is still open.
 class SchemeExportTypeDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit SchemeExportTypeDialog(QWidget* parent = nullptr) : QDialog(parent) {}
-  void SetSchemeName(QString name) { qCInfo(lcPlaceholder, "SchemeExportTypeDialog::SetSchemeName does nothing yet"); }
-  void SetSchemeDate(QString date) { qCInfo(lcPlaceholder, "SchemeExportTypeDialog::SetSchemeDate does nothing yet"); }
+  explicit SchemeExportTypeDialog(QWidget* parent = nullptr);
+
+  void SetSchemeName(QString name);
+  void SetSchemeDate(QString date);
 
  signals:
   void ShowSchemeExportSTLDialog(QString name, QString date);
   void ShowSchemeExportVideoDialog(QString name, QString date);
+
+ private slots:
+  void OnClickExportVideoBtn();
+  void OnClickExportSTLBtn();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_schemeName;
+  QString m_schemeDate;
+  QLabel* m_nameLabel = nullptr;
+  QLabel* m_dateLabel = nullptr;
 };

@@ -1,35 +1,39 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
-#include "WorkbenchLog.h"
-#include "net/FileStat.h"
-#include "cases/SubmitSchemeWidget.h"
 
-// Plan submission window.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class SubmitSchemeFramelessWidget : public QWidget {
+#include "net/FileStat.h"
+#include "widgets/FramelessWidget.h"
+
+class SubTitleBarWidget;
+class SubmitSchemeWidget;
+
+// The "submit plan" window: a title bar over the submission form. Created
+// once by the workbench window and reused for every case; closing only
+// hides it.
+class SubmitSchemeFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
-  explicit SubmitSchemeFramelessWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  void InitSubmitScheme() { qCInfo(lcPlaceholder, "SubmitSchemeFramelessWidget::InitSubmitScheme does nothing yet"); }
-  // Keeps the uploaded plan files' records for the plan submission.
-  void CreateMyCaseScheme(const QList<FileStat>& files) {
-    qCInfo(lcPlaceholder, "SubmitSchemeFramelessWidget::CreateMyCaseScheme does nothing yet");
-    m_uploadedFiles = files;
-  }
+  explicit SubmitSchemeFramelessWidget(QWidget* parent = nullptr);
+
+  void InitSubmitScheme();
+  SubmitSchemeWidget* GetSubmitSchemeWidget() { return m_page; }
+  // The uploaded records of the pending submission, for the form.
+  void CreateMyCaseScheme(const QList<FileStat>& files);
+  // The upload of the pending submission failed.
+  void UploadFailed();
+  // The records last handed to CreateMyCaseScheme.
   QList<FileStat> GetUploadedFiles() const { return m_uploadedFiles; }
+  QString Title() const;
 
  signals:
   void triggerOnSubmitTreatmentPlan(QStringList filePathList);
 
- public:
-  SubmitSchemeWidget* GetSubmitSchemeWidget() { return page_; }
-
  private:
-  SubmitSchemeWidget* page_ = new SubmitSchemeWidget(this);
+  SubmitSchemeWidget* m_page = nullptr;
+  SubTitleBarWidget* m_titleBar = nullptr;
   QList<FileStat> m_uploadedFiles;
 };

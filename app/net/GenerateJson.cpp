@@ -99,6 +99,28 @@ QList<PatientListData> ParseRows(const QJsonValue& list, bool fullList) {
 const int kPatientListDataType = qRegisterMetaType<PatientListData>("PatientListData");
 const int kSchemeInfoType = qRegisterMetaType<SchemeInfo>("SchemeInfo");
 
+// The plan-creation body as the log may hold it: the clinical notes by their
+// lengths, object URLs without their queries.
+QJsonValue PlanBodyForLog(const QJsonValue& value) {
+  if (value.isObject()) {
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if ((it.key() == QLatin1String("message") || it.key() == QLatin1String("tpMemo")) && it.value().isString())
+        it.value() = QStringLiteral("<%1 characters>").arg(it.value().toString().size());
+      else
+        it.value() = PlanBodyForLog(it.value());
+    }
+    return object;
+  }
+  if (value.isArray()) {
+    QJsonArray array = value.toArray();
+    for (int i = 0; i < array.size(); ++i) array[i] = PlanBodyForLog(array[i]);
+    return array;
+  }
+  if (value.isString() && value.toString().contains('?')) return value.toString().section('?', 0, 0);
+  return value;
+}
+
 }  // namespace
 
 // ---- builders ----
@@ -252,7 +274,7 @@ QByteArray GenerateJson::BuildCreateSchemeJson(const QList<FileStat>& uploaded, 
   body.insert("isDoctorScheme", isDoctorScheme);
   body.insert("cmSchemeListVoList", schemeList);
   const QByteArray bytes = Compact(body);
-  LogBody("create plan body:", bytes);
+  LogBody("create plan body:", Compact(PlanBodyForLog(body).toObject()));
   return bytes;
 }
 

@@ -95,6 +95,8 @@ void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const 
                          WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
                                               : QString::fromUtf8("文件上传失败：%1").arg(result.GetFailCount()),
                          false);
+    // The prepared plan copies must not ride along with the next submission.
+    if (syncFileType == 1 && m_context.cases) m_context.cases->Submission()->UploadFailed();
     return;
   }
   if (syncFileType == 2) {

@@ -7,6 +7,9 @@
 
 #include <vtkActor.h>
 #include <vtkCellPicker.h>
+#include <vtkDataSet.h>
+#include <vtkPropCollection.h>
+#include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkRenderWindowInteractor.h>
@@ -405,6 +408,35 @@ vtkActor* AttachmentFB::GetPickActor(int x, int y, vtkRenderer* renderer, vtkSma
   if (!renderer || !picker) return nullptr;
   picker->Pick(x, y, 0, renderer);
   return picker->GetCellId() < 0 ? nullptr : picker->GetActor();
+}
+
+vtkActor* AttachmentFB::PickToothForDrag(int x, int y, ToothObject* own) {
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  if (!mouth) return nullptr;
+  vtkSmartPointer<vtkCellPicker> teeth = mouth->GetToothPicker();
+  vtkMapper* mapper = own && own->GetToothActor() ? own->GetToothActor()->GetMapper() : nullptr;
+  vtkDataSet* mesh = mapper ? mapper->GetInput() : nullptr;
+  if (!teeth || !mesh || mesh->GetNumberOfCells() == 0) return GetPickActor(x, y, MainRenderer(), teeth);
+  // Without a locator the picker tests every cell of the tooth under the
+  // mouse at every step; VTK does not rebuild a locator whose mesh changed,
+  // so it is rebuilt here when the mesh's time moves.
+  if (mesh != m_dragLocatorMesh || mesh->GetMTime() != m_dragLocatorTime) {
+    m_dragLocator = vtkSmartPointer<vtkStaticCellLocator>::New();
+    m_dragLocator->SetDataSet(mesh);
+    m_dragLocator->BuildLocator();
+    m_dragLocatorMesh = mesh;
+    m_dragLocatorTime = mesh->GetMTime();
+  }
+  if (!m_dragPicker) m_dragPicker = vtkSmartPointer<vtkCellPicker>::New();
+  m_dragPicker->SetTolerance(teeth->GetTolerance());
+  m_dragPicker->PickFromListOn();
+  m_dragPicker->InitializePickList();
+  vtkPropCollection* list = teeth->GetPickList();
+  list->InitTraversal();
+  while (vtkProp* prop = list->GetNextProp()) m_dragPicker->AddPickList(prop);
+  m_dragPicker->RemoveAllLocators();
+  m_dragPicker->AddLocator(m_dragLocator);
+  return GetPickActor(x, y, MainRenderer(), m_dragPicker);
 }
 
 void AttachmentFB::PasteAttachment() {

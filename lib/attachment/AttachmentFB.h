@@ -9,6 +9,7 @@
 
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSmartPointer.h>
+#include <vtkStaticCellLocator.h>
 #include <vtkWeakPointer.h>
 
 #include "core/AbstractFunctionBlock.h"
@@ -195,6 +196,9 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
 
   // ---- picking ----
   vtkActor* GetPickActor(int x, int y, vtkRenderer* renderer, vtkSmartPointer<vtkCellPicker> picker);
+  // The tooth picker's answer at (x, y) for a drag on `own`: the same teeth,
+  // with a locator over the dragged tooth's mesh, rebuilt when it changes.
+  vtkActor* PickToothForDrag(int x, int y, ToothObject* own);
   // True when the transform's translation is longer than 10000.
   bool IsTransformException(vtkTransform* transform);
 
@@ -304,6 +308,13 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
   int m_lastDragPosition[2] = {0, 0};
   int m_pickedPart = -1;
   bool m_bodyDrag = false;
+  // Drag steps write the plan without waiting for the disk; the release
+  // writes it once more, to the disk.
+  bool m_planUnflushed = false;
+  vtkSmartPointer<vtkCellPicker> m_dragPicker;
+  vtkSmartPointer<vtkStaticCellLocator> m_dragLocator;
+  vtkDataSet* m_dragLocatorMesh = nullptr;
+  vtkMTimeType m_dragLocatorTime = 0;
   double m_keyTranslationStep = 0.1;
   double m_keyRotationStep = 1.0;
   vtkSmartPointer<vtkFollower> m_valueLabels[3];

@@ -18,6 +18,7 @@
 
 #include "attachment/AttachmentAxisObject.h"
 #include "attachment/AttachmentFB.h"
+#include "core/SafeFileWriter.h"
 #include "attachment/AttachmentFBEditingGuard.h"
 #include "attachment/AttachmentObject.h"
 #include "core/ConsoleLog.h"
@@ -169,7 +170,15 @@ bool AttachmentFB::MouseRelease(MouseEvent button) {
     return true;
   }
   if (m_SelectedAttachmentModel)
-    if (TreatmentPlanFB* plan = Plan()) plan->AutoUpdateTransform(m_SelectedAttachmentModel);
+    if (TreatmentPlanFB* plan = Plan()) {
+      plan->AutoUpdateTransform(m_SelectedAttachmentModel);
+      if (m_planUnflushed && m_SelectedAttachmentModel->GetToothObject()) {
+        plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(m_SelectedAttachmentModel->GetToothObject()->GetToothID()),
+                                     true);
+        plan->SaveTreatmentFile();
+      }
+    }
+  m_planUnflushed = false;
   m_pickedPart = -1;
   m_bodyDrag = false;
   HideStretchLabels();
@@ -230,7 +239,7 @@ void AttachmentFB::TranslateAttachmentWhenLeftBtnPressMove(AttachmentObject* att
   if (!interactor) return;
   const int x = interactor->GetEventPosition()[0];
   const int y = interactor->GetEventPosition()[1];
-  vtkActor* actor = GetPickActor(x, y, MainRenderer(), mouth->GetToothPicker());
+  vtkActor* actor = PickToothForDrag(x, y, attachment->GetToothObject());
   if (!actor) {
     m_lastDragPosition[0] = x;
     m_lastDragPosition[1] = y;
@@ -256,7 +265,9 @@ void AttachmentFB::TranslateAttachmentWhenLeftBtnPressMove(AttachmentObject* att
     if (plan && selectedTooth) {
       plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(selectedTooth->GetToothID()), true);
       plan->AutoUpdateTransform(m_SelectedAttachmentModel);
+      SafeFileWriter::DeferredFlush notYet;
       SaveChangeToTreatmentFiles();
+      m_planUnflushed = true;
     }
   }
   RenderIfShown();

@@ -24,6 +24,7 @@
 
 #include "attachment/AttachmentAxisObject.h"
 #include "attachment/AttachmentFB.h"
+#include "core/SafeFileWriter.h"
 #include "attachment/AttachmentFBEditingGuard.h"
 #include "attachment/AttachmentObject.h"
 #include "core/ConsoleLog.h"
@@ -89,7 +90,11 @@ void AttachmentFB::OnAxisPressMove() {
     else if (m_pickedPart >= 9 && m_pickedPart <= 11)
       RotateAttachment();
   });
-  if (selected && kept) PushAndSave(selected);
+  if (selected && kept) {
+    SafeFileWriter::DeferredFlush notYet;
+    PushAndSave(selected);
+    m_planUnflushed = true;
+  }
   ShowMessageBox(selected);
   RenderIfShown();
 }

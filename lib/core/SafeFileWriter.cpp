@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<std::uint64_t> g_counter{0};
+thread_local int t_deferredFlushes = 0;
 
 // Random enough that two writers, even in two processes, never meet.
 std::string RandomSuffix() {
@@ -50,6 +51,10 @@ SafeFileWriter::~SafeFileWriter() {
   fs::remove(fs::u8path(m_tempPath), ec);
 }
 
+SafeFileWriter::DeferredFlush::DeferredFlush() { ++t_deferredFlushes; }
+SafeFileWriter::DeferredFlush::~DeferredFlush() { --t_deferredFlushes; }
+bool SafeFileWriter::DeferredFlush::Active() { return t_deferredFlushes > 0; }
+
 bool SafeFileWriter::Commit() {
   if (!m_stream.is_open()) return false;
   m_stream.flush();
@@ -61,8 +66,9 @@ bool SafeFileWriter::Commit() {
     fs::remove(fs::u8path(m_tempPath), ec);
     return false;
   }
+  const bool flush = !DeferredFlush::Active();
   // The data must be on the disk before the rename makes it the file.
-  if (!molvra::platform::FlushFileToDisk(m_tempPath)) {
+  if (flush && !molvra::platform::FlushFileToDisk(m_tempPath)) {
     LOG_ERR("cannot flush to disk: ", m_path);
     fs::remove(fs::u8path(m_tempPath), ec);
     return false;
@@ -77,7 +83,7 @@ bool SafeFileWriter::Commit() {
   // The new file is in place; a folder that cannot be flushed only risks the
   // old name coming back after a power loss.
   const fs::path folder = fs::u8path(m_path).parent_path();
-  if (!molvra::platform::FlushFolderToDisk(folder.empty() ? std::string(".") : folder.u8string()))
+  if (flush && !molvra::platform::FlushFolderToDisk(folder.empty() ? std::string(".") : folder.u8string()))
     LOG_WARNING("cannot flush the folder of ", m_path);
   return true;
 }

@@ -25,6 +25,19 @@ class MOLVRALIB_API SafeFileWriter {
   // Flushes, checks, syncs and renames; false leaves the old file untouched.
   bool Commit();
 
+  // While one lives on a thread, that thread's commits still write through
+  // the temporary and the rename but leave the data to the system's own
+  // flush: for a file rewritten at every step of a mouse drag, whose last
+  // write (outside the scope) goes to the disk as usual.
+  class MOLVRALIB_API DeferredFlush {
+   public:
+    DeferredFlush();
+    ~DeferredFlush();
+    DeferredFlush(const DeferredFlush&) = delete;
+    DeferredFlush& operator=(const DeferredFlush&) = delete;
+    static bool Active();
+  };
+
   // Deletes the temporaries that an interrupted save left directly in the
   // folder (UTF-8); returns how many were deleted.
   static int RemoveStaleTemporaries(const std::string& folder);

@@ -167,6 +167,8 @@ bool CaseStore::GetObject(const std::string& key, std::string& bytes) const {
   return true;
 }
 
+bool CaseStore::HasObject(const std::string& key) const { return objects_.count(key) > 0; }
+
 void CaseStore::PutObject(const std::string& key, const std::string& bytes) { objects_[key] = bytes; }
 
 }  // namespace caseserver

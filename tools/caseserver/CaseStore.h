@@ -38,6 +38,7 @@ class CaseStore {
   // Object storage.
   bool GetObject(const std::string& key, std::string& bytes) const;
   void PutObject(const std::string& key, const std::string& bytes);
+  bool HasObject(const std::string& key) const;
 
   std::mutex& Mutex() { return mutex_; }
 

@@ -238,6 +238,24 @@ bool CaseServer::HandleSchemes(Call& call) {
       Reply(call, 200002, "case does not exist, please re-enter");
       return true;
     }
+    // A plan names only files already stored for this case.
+    const std::string caseId = Text(call.body, "caseId");
+    const auto storedForCase = [&](const Json::Value& entry) {
+      std::string key = Text(entry, "fileUrl");
+      if (!key.empty() && key[0] == '/') key.erase(0, 1);
+      return key.compare(0, caseId.size() + 1, caseId + "/") == 0 && store_.HasObject(key);
+    };
+    bool allStored = true;
+    for (const auto& plan : call.body["cmSchemeListVoList"]) {
+      for (const auto& file : plan["cmSchemeFileVoList"]) allStored = allStored && storedForCase(file);
+      for (const auto& ctm : plan["cmSchemeCtmVoList"])
+        for (const char* jaw : {"upperGums", "lowerGums"})
+          for (const auto& gum : ctm["gumInfo"][jaw]) allStored = allStored && storedForCase(gum);
+    }
+    if (!allStored) {
+      Reply(call, 10000, "parameter format error");
+      return true;
+    }
     Json::Value record(Json::objectValue);
     record["recNum"] = nextRecNum_++;
     record["createTime"] = NowIso();

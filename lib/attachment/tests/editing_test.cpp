@@ -2,6 +2,12 @@
 // interactor, on teeth turned 30 degrees so that frame mistakes show.
 #include "attachment/tests/EditingFixture.h"
 
+#include <cmath>
+
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
+#include <vtkMatrix4x4.h>
+
 namespace attachment_test {
 namespace {
 
@@ -115,6 +121,45 @@ TEST_F(AttachmentEditingTest, ABodyDragSlidesOverItsOwnToothOnlyAndEveryStepIsSa
   EXPECT_NE(Elements(a->GetPlacementTransform()->GetMatrix()), held);
   molvra::test::ReleaseLeft(scene.interactor, x, y);
   EXPECT_TRUE(log.messages.empty());
+}
+
+// The drag keeps a locator over its tooth; a tooth mesh changed in place
+// between two steps is picked as it is now, not as the locator saw it.
+TEST_F(AttachmentEditingTest, ADragStepPicksTheToothMeshAsItIsNow) {
+  AttachmentObject* a = PlaceAndSelect(8);
+  ASSERT_NE(a, nullptr);
+  int x, y;
+  BodyPixel(a, x, y);
+  molvra::test::PressLeft(scene.interactor, x, y);
+  molvra::test::MoveMouse(scene.interactor, x + 4, y);
+  const auto held = Elements(a->GetPlacementTransform()->GetMatrix());
+  // The crown moves 15 mm up the screen in place; the mouse follows it to
+  // where the screen showed nothing before.
+  double up[4] = {0, 0, 0, 0}, own[4];
+  scene.Renderer()->GetActiveCamera()->GetViewUp(up);
+  for (double& u : up) u *= 15.0;
+  vtkNew<vtkMatrix4x4> inverse;
+  vtkMatrix4x4::Invert(Tooth(8)->GetToothActor()->GetMatrix(), inverse);
+  inverse->MultiplyPoint(up, own);
+  const CVector3d before = Origin(a);
+  int ux = 0, uy = 0, bx = 0, by = 0;
+  scene.Display(before, bx, by);
+  scene.Display(before + CVector3d(up[0], up[1], up[2]), ux, uy);
+  const int toX = x + 4 + (ux - bx), toY = y + (uy - by);
+  ASSERT_EQ(picks.picked.size(), 0u);
+  vtkPoints* points = Tooth(8)->GetToothPolyData()->GetPoints();
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+    double p[3];
+    points->GetPoint(i, p);
+    for (int k = 0; k < 3; ++k) p[k] += own[k];
+    points->SetPoint(i, p);
+  }
+  points->Modified();
+  Tooth(8)->GetToothPolyData()->Modified();
+  molvra::test::MoveMouse(scene.interactor, toX, toY);
+  EXPECT_NE(Elements(a->GetPlacementTransform()->GetMatrix()), held);
+  EXPECT_GT((Origin(a) - before).Length(), 10.0);
+  molvra::test::ReleaseLeft(scene.interactor, toX, toY);
 }
 
 TEST_F(AttachmentEditingTest, AStepThatTakesTheAttachmentOutOfRangeIsUndoneAndReported) {

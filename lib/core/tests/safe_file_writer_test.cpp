@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "core/MolvraData.h"
@@ -55,6 +56,32 @@ TEST_F(SafeFileWriterTest, CommitReplacesTheFile) {
   EXPECT_TRUE(writer.Commit());
   EXPECT_EQ(ReadAll(target), "new content");
   EXPECT_EQ(EntryCount(), 1u);
+}
+
+// Inside a deferred-flush scope a commit still goes through the temporary
+// and the rename; the scope is the thread's own and ends with its last guard.
+TEST_F(SafeFileWriterTest, DeferredFlushStillReplacesTheFileAndStaysOnItsThread) {
+  const fs::path target = dir / "plan_upper.rtp";
+  { std::ofstream(target) << "old"; }
+  EXPECT_FALSE(SafeFileWriter::DeferredFlush::Active());
+  {
+    SafeFileWriter::DeferredFlush outer;
+    {
+      SafeFileWriter::DeferredFlush inner;
+      EXPECT_TRUE(SafeFileWriter::DeferredFlush::Active());
+    }
+    EXPECT_TRUE(SafeFileWriter::DeferredFlush::Active());
+    bool elsewhere = true;
+    std::thread([&elsewhere] { elsewhere = SafeFileWriter::DeferredFlush::Active(); }).join();
+    EXPECT_FALSE(elsewhere);
+    SafeFileWriter writer(target.u8string());
+    writer.Stream() << "step";
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadAll(target), "step");
+    EXPECT_EQ(EntryCount(), 1u);
+  }
+  EXPECT_FALSE(SafeFileWriter::DeferredFlush::Active());
 }
 
 TEST_F(SafeFileWriterTest, AbandonedWriteKeepsOldFileAndLeavesNoTemp) {

@@ -398,4 +398,25 @@ TEST_F(PrintModelTest, ACappedToothIsWrittenAsTheCapsTooth) {
   EXPECT_LT(NearestVertex(model, toothPoint), 1e-3);
 }
 
+// With the occlusal option a shifted jaw is written where the scene shows it:
+// tooth placement first, then the jaw transform, once.
+TEST_F(PrintModelTest, WithTheOcclusalOptionAShiftedJawIsWrittenWhereTheSceneShowsIt) {
+  vtkTransform* jawTransform = mouth->GetArchObject(kUpperArch)->GetArchTransform();
+  jawTransform->Identity();
+  jawTransform->Translate(0.5, -0.25, 0.75);
+  jawTransform->Update();
+  const std::string file = Folder() + "/ABC123456-2-U01.stl";
+  print->SetUpperPrintStep(1, 1);
+  print->SetIsHaveOcclusal(true);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<StlTriangle> kept = ReadBinaryStl(file);
+  ASSERT_GT(kept.size(), 1000u);
+  ToothObject* still = mouth->GetToothObject(3);
+  double p[3], placed[3], world[3];
+  still->GetCrownPolyData()->GetPoint(0, p);
+  still->GetCoordinateSystem()->GetTransform()->TransformPoint(p, placed);
+  jawTransform->TransformPoint(placed, world);
+  EXPECT_LT(NearestVertex(kept, world), 1e-3);
+}
+
 }  // namespace

@@ -1,0 +1,32 @@
+#include "cases/SchemeExportDialogSupport.h"
+
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace scheme_export {
+
+QString ChooseFolder(QWidget* parent, const QString& title, const FolderChooser& chooser) {
+  if (chooser) return chooser(parent, title, "./");
+  return QFileDialog::getExistingDirectory(parent, title, "./", QFileDialog::ShowDirsOnly);
+}
+
+QString FontTooltip(const QString& text) {
+  return QString("<font style='font-size:13px'>%1</font>").arg(text.toHtmlEscaped());
+}
+
+void DragPress(QMouseEvent* event, int band, QPoint& last) {
+  if (event->pos().y() < band) last = event->globalPos();
+}
+
+void DragMove(QWidget* window, QMouseEvent* event, int band, QPoint& last) {
+  if (event->pos().y() >= band) return;
+  window->move(window->pos() + event->globalPos() - last);
+  last = event->globalPos();
+}
+
+void DragRelease(QWidget* window, QMouseEvent* event, int band, const QPoint& last) {
+  if (event->pos().y() < band) window->move(window->pos() + event->globalPos() - last);
+}
+
+}  // namespace scheme_export
