@@ -21,6 +21,9 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
 #include "plan/PrintModelFB.h"
+#include "plan/OutputTreatmentVideoFB.h"
+#include "plan/VideoExportParameterSettingFB.h"
+#include "MainWindow.h"
 #include "cases/SchemeExportSTLDialog.h"
 #include "cases/SchemeExportTypeDialog.h"
 #include "cases/SchemeExportVideoDialog.h"
@@ -248,10 +251,97 @@ void CasesPanelHost::ShowSchemeExportVideoDialog(QString, QString) {
   m_exportVideo->show();
 }
 
-// The video blocks come with their own work; until then the recording only
-// logs that it was asked for.
+// The plan plays by itself from the start step, one frame per shown step;
+// the recording ends at the end step or when the playback stops earlier.
 void CasesPanelHost::onExportVideoOptionSubmit(QVariantMap exportMap) {
-  qCInfo(lcPlaceholder) << "video export does nothing yet:" << exportMap.keys();
+  if (m_recording || !m_context.design || !m_context.blocks) return;
+  auto* window = dynamic_cast<MainWindow*>(m_context.window);
+  TreatmentPlayWidget* playback = m_context.design->TreatmentPlay();
+  auto* settings = dynamic_cast<VideoExportParameterSettingFB*>(
+      m_context.blocks->GetFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING));
+  auto* video = dynamic_cast<OutputTreatmentVideoFB*>(m_context.blocks->GetFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO));
+  if (!window || !settings || !video) return;
+  const QString exportUrl = exportMap.value("exportUrl").toString();
+  const int viewOption = exportMap.value("viewOption").toInt();
+  const QStringList display = exportMap.value("displayOption").toStringList();
+  const int stageStart = exportMap.value("stageStart").toInt();
+  const int stageEnd = exportMap.value("sageEnd").toInt();
+  const int speed = exportMap.value("speedOption").toInt();
+  // A range the plan cannot play would never reach its end step, leaving the
+  // windows hidden and the blocks open.
+  if (stageStart < 0 || stageStart > stageEnd || stageEnd > playback->GetTotalStep()) {
+    ShowWorkbenchMessage(WorkbenchText("warning", "警告"),
+                         WorkbenchText("The chosen steps are not in the plan.", "所选步骤不在方案范围内"), false);
+    return;
+  }
+
+  settings->InitialParameter();
+  for (const QString& code : display) {
+    switch (code.toInt(nullptr, 10)) {
+      case 1:
+        settings->SetIsShowAttachment(true);
+        break;
+      case 2:
+        settings->SetIsShowIpr(true);
+        break;
+      case 3:
+        settings->SetIsShowStateCompare(true);
+        break;
+      case 4:
+        settings->SetIsShowOcclusalInterference(true);
+        break;
+      case 5:
+        settings->SetIsShowToothNumber(true);
+        break;
+      default:
+        break;
+    }
+  }
+  settings->SetViewOption(viewOption);
+  settings->OpenFunctionBlock();
+
+  video->Setm_vediopicPath(exportUrl.toUtf8().toStdString());
+  video->Setm_MainWin(window);
+  video->Setm_StartStep(stageStart);
+  if (speed >= 1 && speed <= 3) video->SetFrameRate(static_cast<OutputTreatmentVideoFB::FrameRate>(speed - 1));
+  m_context.blocks->OpenFunctionBlcok(FB_OUTPUT_TREATMENT_VIDEO);
+  video->StartRecord();
+
+  window->onSubWidgetHide();
+  m_recording = true;
+  m_recordEnd = stageEnd;
+  m_recordStep = connect(playback, &TreatmentPlayWidget::triggerOnLastStep, this, &CasesPanelHost::OnRecordedStep,
+                         Qt::QueuedConnection);
+  m_recordStop = connect(playback, &TreatmentPlayWidget::PlaybackStopped, this, &CasesPanelHost::EndVideoRecording,
+                         Qt::QueuedConnection);
+  playback->ExportVideoAutoPlay(video->GetStageInterval(), stageStart);
+}
+
+void CasesPanelHost::OnRecordedStep(int step) {
+  if (!m_recording) return;
+  WithBlock<OutputTreatmentVideoFB>(m_context.blocks, FB_OUTPUT_TREATMENT_VIDEO,
+                                    [step](OutputTreatmentVideoFB& video) { video.RecordOneFrame(step); });
+  if (step == m_recordEnd) EndVideoRecording();
+}
+
+void CasesPanelHost::EndVideoRecording() {
+  if (!m_recording) return;
+  m_recording = false;
+  disconnect(m_recordStep);
+  disconnect(m_recordStop);
+  m_context.design->TreatmentPlay()->StopPlay();
+  bool started = false;
+  WithBlock<OutputTreatmentVideoFB>(m_context.blocks, FB_OUTPUT_TREATMENT_VIDEO,
+                                    [&started](OutputTreatmentVideoFB& video) { started = video.EndRecording(); });
+  m_context.blocks->CloseFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO);
+  m_context.blocks->CloseFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING);
+  if (started)
+    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
+                         WorkbenchText("video download succeeded!", "方案播放视频录制成功！"), false);
+  else
+    ShowWorkbenchMessage(WorkbenchText("error", "错误"), WorkbenchText("video export failed", "方案视频导出失败"),
+                         false);
+  if (auto* window = dynamic_cast<MainWindow*>(m_context.window)) window->onSubWidgetVisible();
 }
 
 // ---------------------------------------------------------------- submission

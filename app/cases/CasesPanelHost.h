@@ -75,6 +75,7 @@ class CasesPanelHost : public QObject {
   void onExportVideoOptionSubmit(QVariantMap exportMap);
 
  public:
+  bool IsRecordingVideo() const { return m_recording; }
   // Leaving a case: the submission window closes, and the records window is
   // marked unloaded and closed, so that the next case gets a new one.
   void ClearSchemeList();
@@ -84,6 +85,11 @@ class CasesPanelHost : public QObject {
   // At ((W - w) / 2, (H - h) / 2 + 30) of the workbench.
   void PlaceInMiddle(QWidget* window) const;
   void ConnectSchemeList();
+  // One frame of a recording; the end step ends it.
+  void OnRecordedStep(int step);
+  // Runs the video script on the frames so far, closes the video blocks and
+  // brings the windows back.
+  void EndVideoRecording();
 
   PanelHostContext& m_context;
   SchemeToolWidget* m_schemeTool = nullptr;
@@ -96,4 +102,8 @@ class CasesPanelHost : public QObject {
   SubmitSchemeFramelessWidget* m_submitScheme = nullptr;
   SchemeListFramelessWidget* m_schemeList = nullptr;
   bool m_schemeListLoading = false;
+  bool m_recording = false;
+  int m_recordEnd = 0;
+  QMetaObject::Connection m_recordStep;
+  QMetaObject::Connection m_recordStop;
 };

@@ -63,6 +63,8 @@ void NetPanelHost::StartUpload(int syncFileType, const QStringList& files) {
   m_syncProgress->ResetAnimation();
   m_syncProgress->hide();
   m_context.SetChecked(22, false);
+  // The submission form gets its button back.
+  if (syncFileType == 1 && m_context.cases) m_context.cases->Submission()->UploadFailed();
   ShowWorkbenchMessage(
       WorkbenchText("note", "提示"),
       WorkbenchText("the upload could not be started, please try again later", "上传未能开始，请稍后再试"), false);
