@@ -38,6 +38,7 @@
 #include "net/DataSync.h"
 #include "net/NetPanelHost.h"
 #include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
 #include "net/tests/CaseServerFixture.h"
 #include "widgets/DataSyncProgressDialog.h"
 #include "widgets/tests/WidgetTestUtil.h"
@@ -186,6 +187,8 @@ TEST_F(FlowsTest, SubmissionNeedsThePermissionAndTheServersYes) {
       EXPECT_FALSE(submission->isVisible());
     } else {
       EXPECT_TRUE(boxes.boxes.isEmpty());
+      // The window asks for the case's audit processes when it is set up.
+      EXPECT_EQ(Seen("GET", "/" + ServerApi::WithCaseId(ServerApi::kCaseAuditProcess, row.caseId)), 1);
       EXPECT_TRUE(submission->isVisible());
       EXPECT_FALSE(submission->isModal());
       EXPECT_EQ(submission->pos(), QPoint((1000 - submission->width()) / 2, (700 - submission->height()) / 2 + 30));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -13,7 +14,10 @@
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 
+#include "CurrentCaseStore.h"
 #include "IniSetting.h"
+#include "SessionStore.h"
+#include "cases/SchemeExportSTLDialog.h"
 #include "cases/CasesPanelHost.h"
 #include "cases/SchemeToolWidget.h"
 #include "core/CoordinateSystem.h"
@@ -247,6 +251,26 @@ TEST_F(VideoExportTest, AScriptThatCannotStartGivesTheFailureBox) {
   EXPECT_EQ(boxes.boxes[0].title, "error");
   EXPECT_EQ(boxes.boxes[0].content, "video export failed");
   EXPECT_TRUE(window_->Design()->Bolton()->isVisible());
+}
+
+// The plan's full range per jaw: the upper jaw's four stages, none below.
+TEST_F(VideoExportTest, TheStlDialogOffersEachJawsFullRangeAndTheCaseAlias) {
+  SessionStore::GetInstance().SetPermissions({"exportStlBtn"});
+  CurrentCaseStore::GetInstance().SetCaseAliasId("MV-4004");
+  BoxRecorder boxes;
+  window_->Cases()->ShowSchemeExportSTLDialog(QString(), QString());
+  SchemeExportSTLDialog* dialog = window_->Cases()->ExportStl();
+  EXPECT_TRUE(dialog->isVisible());
+  auto text = [dialog](const char* name) {
+    auto* edit = dialog->findChild<QLineEdit*>(name);
+    return edit ? edit->text() : QString("missing");
+  };
+  EXPECT_EQ(QStringList({text("upperStartStepLineEdit"), text("upperEndStepLineEdit"), text("lowerStartStepLineEdit"),
+                         text("lowerEndStepLineEdit")}),
+            QStringList({"0", "4", "0", "0"}));
+  EXPECT_EQ(text("patientNumberLineEdit"), "MV-4004");
+  dialog->hide();
+  SessionStore::GetInstance().SetPermissions({});
 }
 
 }  // namespace
