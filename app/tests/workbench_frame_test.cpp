@@ -9,9 +9,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
 #include "ActionManager.h"
+#include "CurrentCaseStore.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "net/NetworkRequestFrame.h"
+#include "tests/support/SyntheticCase.h"
 #include "IniSetting.h"
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
@@ -259,11 +265,25 @@ TEST_F(FrameTest, ScreenshotsOfTheFrameInBothLanguages) {
                         {1, 1, 0, "frame_en_row1_col0", " back"},
                         {0, 0, 2, "frame_zh_row0_col2", " 返回"},
                         {0, 1, 0, "frame_zh_row1_col0", " 返回"}};
+  // A designed case for the workbench to hold.
+  const std::string root = molvra::test::MakeTempDir("frame-shots");
+  {
+    MolvraData data;
+    molvra::test::BuildSyntheticCase(data, root + "/F1", "F1", molvra::test::SyntheticCaseOptions());
+    MouthObject* mouth = data.GetMouthObject();
+    ASSERT_TRUE(mouth->SaveRtdFile() && mouth->SaveTeethTypeData() && mouth->SaveAngleCalBowData() &&
+                mouth->SaveCmvCreateTeethBase() && mouth->SaveEnvironmentStateBeforeClose());
+  }
+  // The case requests find no server and store nothing.
+  NetworkRequestFrame::SetRequestTimeoutMs(2000);
   for (const Shot& shot : shots) {
     IniSetting::SetLanguage(shot.language);
     frame_.reset();
+    ResetWorkbenchProcessState();
     frame_ = std::make_unique<MainWindowFramelessWindow>();
     ShowFrame();
+    CurrentCaseStore::GetInstance().SetCaseId("F1");
+    frame_->EnterCaseDividing(QString::fromStdString(root + "/F1"));
     emit frame_->GetMainWindow()->SeTextRowAndColumn(shot.row, shot.column);
     QTest::qWait(50);
     const QImage image = frame_->grab().toImage();
@@ -279,7 +299,15 @@ TEST_F(FrameTest, ScreenshotsOfTheFrameInBothLanguages) {
     int circle = x0;
     for (int j = 0; j < shot.column; ++j) circle += Centre()->Advance(Centre()->Steps(shot.row)[j]) + 53;
     EXPECT_EQ(FirstInk(bar, Ink::Blue, circle, (48 - 12) / 2, (48 + 12) / 2), circle) << shot.name;
+    // The case is in the view below the bar: its middle row is not all one colour.
+    const int middle = (image.height() + 48) / 2;
+    int differing = 0;
+    for (int x = image.width() / 4; x < 3 * image.width() / 4; x += 4)
+      differing += image.pixelColor(x, middle) != image.pixelColor(image.width() - 5, image.height() - 5);
+    EXPECT_GT(differing, 10) << shot.name;
   }
+  NetworkRequestFrame::SetRequestTimeoutMs(60000);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
