@@ -300,7 +300,8 @@ void CasesPanelHost::onExportVideoOptionSubmit(QVariantMap exportMap) {
   settings->SetViewOption(viewOption);
   settings->OpenFunctionBlock();
 
-  video->Setm_vediopicPath(exportUrl.toUtf8().toStdString());
+  // Like every path handed to the library: in the local 8-bit encoding.
+  video->Setm_vediopicPath(exportUrl.toLocal8Bit().toStdString());
   video->Setm_MainWin(window);
   video->Setm_StartStep(stageStart);
   if (speed >= 1 && speed <= 3) video->SetFrameRate(static_cast<OutputTreatmentVideoFB::FrameRate>(speed - 1));
