@@ -452,7 +452,7 @@ TEST_F(SubmitSchemeRoadTest, AFailedPlanRecordOrUploadRemovesEveryPreparedFile) 
        "warning: parameter format error"},
       {"object upload refused",
        R"({"rules":[{"method":"POST","path":"/objects/upload","status":403,"body":{"error":"no"}}]})",
-       "note: file upload failed: "},
+       "error: file upload failed: "},
   };
   const QJsonArray processes = TwoProcesses();
   for (const Row& row : rows) {
