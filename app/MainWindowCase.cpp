@@ -265,6 +265,7 @@ QList<QWidget*> MainWindow::LeavingPanels() const {
 // Back to the case list: the workbench is emptied for the next case, which
 // must find no palette, window or block of this one.
 void MainWindow::clearMainwindowEvent() {
+  mCasesHost->AbandonVideoRecording();
   mActionManager->UncheckAll();
   StepDisplayFramelessWidget::GetInstance()->close();
   for (QWidget* window : LeavingWindows())

@@ -409,6 +409,16 @@ void CasesPanelHost::ConnectSchemeList() {
   });
 }
 
+void CasesPanelHost::AbandonVideoRecording() {
+  if (!m_recording) return;
+  m_recording = false;
+  disconnect(m_recordStep);
+  disconnect(m_recordStop);
+  m_context.design->TreatmentPlay()->StopPlay();
+  m_context.blocks->CloseFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO);
+  m_context.blocks->CloseFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING);
+}
+
 void CasesPanelHost::ClearSchemeList() {
   if (m_submitScheme) m_submitScheme->close();
   if (!m_schemeList) return;

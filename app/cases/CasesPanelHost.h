@@ -76,6 +76,9 @@ class CasesPanelHost : public QObject {
 
  public:
   bool IsRecordingVideo() const { return m_recording; }
+  // Leaving the case: a running recording stops without its video or box,
+  // so the next case can record again.
+  void AbandonVideoRecording();
   // Leaving a case: the submission window closes, and the records window is
   // marked unloaded and closed, so that the next case gets a new one.
   void ClearSchemeList();

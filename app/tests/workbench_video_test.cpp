@@ -273,4 +273,20 @@ TEST_F(VideoExportTest, TheStlDialogOffersEachJawsFullRangeAndTheCaseAlias) {
   SessionStore::GetInstance().SetPermissions({});
 }
 
+TEST_F(VideoExportTest, LeavingTheCaseDuringARecordingEndsItSilently) {
+  InstallScript();
+  BoxRecorder boxes;
+  window_->Cases()->onExportVideoOptionSubmit(Options(0, 4, 2, {}));
+  ASSERT_TRUE(window_->Cases()->IsRecordingVideo());
+  QTest::qWait(30);
+  window_->clearMainwindowEvent();
+  QTest::qWait(200);
+  EXPECT_FALSE(window_->Cases()->IsRecordingVideo());
+  EXPECT_FALSE(playback_->IsPlaying());
+  EXPECT_FALSE(blocks_->IsOpenFunctionBlcok(FB_OUTPUT_TREATMENT_VIDEO));
+  EXPECT_FALSE(blocks_->IsOpenFunctionBlcok(FB_VIDEO_EXPORT_PARAMETER_SETTING));
+  EXPECT_TRUE(boxes.boxes.isEmpty());
+  EXPECT_FALSE(QFile::exists(Bin() + "arguments.txt"));
+}
+
 }  // namespace
