@@ -12,6 +12,7 @@
 #include <vtkSmartPointer.h>
 
 #include "PanelHostContext.h"
+#include "cases/PatientListWidget.h"
 #include "core/Subject.h"
 
 // The core classes and the hosts are declared with the hosts' context.
@@ -36,6 +37,10 @@ class MainWindow : public QMainWindow, public Observer {
 
   void EnterCaseDividing(QString casePath);
   void UploadCaseFiles();
+  // The case list asks for a window to open at the end of the next case
+  // entry: the submission records for SUB_WIDGET_SCHEME_LIST, nothing else.
+  void OpenSubWidgetOnEnter(SubWidget subWidget);
+  bool ShowsSchemeListOnEnter() const { return mShowSchemeListOnEnter; }
   void Update(const SubjectContent& content, void* payload) override;
 
   VTKOpenGLWidget* View() const { return mVTKOpenGLWidget; }
@@ -95,6 +100,9 @@ class MainWindow : public QMainWindow, public Observer {
   void EnterNewCase();
   // The floating windows hidden together around a recording, in order.
   QList<QWidget*> RecordingHiddenWindows() const;
+  // What leaving a case hides: the parentless windows, then the panels.
+  QList<QWidget*> LeavingWindows() const;
+  QList<QWidget*> LeavingPanels() const;
 
   QMenuBar* menuBar_ = nullptr;
   QWidget* formCentral_ = nullptr;

@@ -32,6 +32,49 @@
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/WizardPanelHost.h"
 #include "cases/CasesPanelHost.h"
+#include "cases/SubmitSchemeFramelessWidget.h"
+#include "cases/SchemeListFramelessWidget.h"
+#include "design/AdjustCoordinateAxisWidget.h"
+#include "design/AdjustCoordinateSystemFramelessWidget.h"
+#include "design/AdjustFACCWidget.h"
+#include "design/AttachmentWidget.h"
+#include "design/AutoPlayIntro.h"
+#include "design/BoltonFramelessWidget.h"
+#include "design/DesignPanelHost.h"
+#include "design/DesignToolBigWidget.h"
+#include "design/DesignToolSmallWidget.h"
+#include "design/ExtractFramelessWidget.h"
+#include "design/JawJumpWidget.h"
+#include "design/MovementAmountFramelessWidget.h"
+#include "design/NewAiAlignWidget.h"
+#include "design/OverlayWidget.h"
+#include "design/SaveTargetFramelessWidget.h"
+#include "design/SectionWidget.h"
+#include "design/StepDisplayFramelessWidget.h"
+#include "design/TeethCuteHatWidget.h"
+#include "design/ToothMoveFramelessWindow.h"
+#include "design/ToothWidthFramelessWidget.h"
+#include "design/TreatmentPlayWidget.h"
+#include "design/TreatmentStepWidget.h"
+#include "design/ViewerToolBigWidget.h"
+#include "design/ViewerToolSmallWidget.h"
+#include "MineProgressDialog.h"
+#include "cases/SchemeExportSTLDialog.h"
+#include "cases/SchemeExportTypeDialog.h"
+#include "cases/SchemeExportVideoDialog.h"
+#include "cases/SchemeManagementDialog.h"
+#include "cases/SchemeSelectionDialog.h"
+#include "cases/SchemeToolWidget.h"
+#include "net/NetPanelHost.h"
+#include "widgets/DataSyncProgressDialog.h"
+#include "wizard/AutoMarkFDIWidget.h"
+#include "wizard/CutToothWidget.h"
+#include "wizard/FinishSplittingToothWidget.h"
+#include "wizard/GenerateToothRootWidget.h"
+#include "wizard/ManualMarkFDIWidget.h"
+#include "wizard/MoveToothWidget.h"
+#include "wizard/NavigateWidget.h"
+#include "wizard/TrimModelToolbarWidget.h"
 
 namespace {
 
@@ -180,15 +223,83 @@ void MainWindow::RequestCaseMarkup() {
   if (!reply.isEmpty()) CurrentCaseStore::GetInstance().SetRefetchInfo(GenerateJson::ParseCaseMarkup(reply));
 }
 
-// Closing the workbench comes with the plan and export windows; until then
-// this slot only logs that it was reached.
-void MainWindow::closeMainwindowEvent() { qCInfo(lcPlaceholder) << "leaving the case does nothing yet"; }
+void MainWindow::OpenSubWidgetOnEnter(SubWidget subWidget) {
+  if (subWidget == SUB_WIDGET_SCHEME_LIST) mShowSchemeListOnEnter = true;
+}
+
+// The parentless windows a case leaves behind, in the order they are hidden.
+QList<QWidget*> MainWindow::LeavingWindows() const {
+  DesignPanelHost& design = *mDesignHost;
+  CasesPanelHost& cases = *mCasesHost;
+  return {design.Extraction(),
+          design.Bolton(),
+          design.MovementTable(),
+          design.ToothWidth(),
+          design.AdjustCoordinateSystem(),
+          cases.SchemeManagement(),
+          cases.SchemeSelection(),
+          cases.Busy(),
+          mNetHost->SyncProgress(),
+          cases.ExportType(),
+          cases.ExportStl(),
+          cases.ExportVideo()};
+}
+
+// The panels on the view a case leaves behind, in the order they are hidden.
+// The viewpoint strip, the undo bar and the trimming panels stay as they are.
+QList<QWidget*> MainWindow::LeavingPanels() const {
+  WizardPanelHost& wizard = *mWizardHost;
+  DesignPanelHost& design = *mDesignHost;
+  QList<QWidget*> panels{
+      design.AdjustAxis(),    design.Demonstration(),    wizard.TrimToolbar(),       wizard.AutoMarkFdi(),
+      wizard.ManualMarkFdi(), wizard.CutTooth(),         wizard.GenerateToothRoot(), wizard.FinishSplitting(),
+      wizard.Navigate(),      wizard.PatientInfoSmall(), wizard.MoveTooth(),         design.EruptionCaps(),
+      design.JawJump(),       design.DesignToolSmall(),  design.TreatmentPlay(),     design.AdjustFacc(),
+      design.TreatmentStep(), design.ViewerToolSmall(),  design.ViewerToolBig(),     design.SaveTarget(),
+      design.DesignToolBig(), design.Attachment(),       design.Overlay(),           design.AiAlign()};
+  panels += design.AiAlignSubPanels();
+  panels += {design.Section(), mCasesHost->SchemeTool()};
+  return panels;
+}
+
+// Back to the case list: the workbench is emptied for the next case, which
+// must find no palette, window or block of this one.
 void MainWindow::clearMainwindowEvent() {
-  // The panels and windows are hidden with the workbench window's work; the
-  // case itself goes now, so the next case starts from an empty scene.
-  qCInfo(lcPlaceholder) << "leaving the case: the panels are not hidden yet";
-  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
-  if (RenderWindowManager* render = manager->GetRenderWindowManager()) render->CloseCaseData();
-  manager->CloseCaseData();
+  mCasesHost->AbandonVideoRecording();
+  mActionManager->UncheckAll();
+  StepDisplayFramelessWidget::GetInstance()->close();
+  for (QWidget* window : LeavingWindows())
+    if (window) window->hide();
+  mWizardHost->PatientInfo()->CloseSubWindows();
+  mWizardHost->PatientInfo()->hide();
+  for (QWidget* panel : LeavingPanels()) {
+    if (!panel) continue;
+    if (panel == mWizardHost->TrimToolbar()) mWizardHost->TrimToolbar()->ShowTrimModelToolbarCurrentWidget(false);
+    if (panel == mDesignHost->TreatmentPlay()) mDesignHost->TreatmentPlay()->ShowAllArchesAndReset();
+    panel->hide();
+  }
+  mCasesHost->ClearSchemeList();
+  mRenderWindowManager->CloseCaseData();
+  mFunctionBlockManager->CloseCaseData();
   mShowSchemeListOnEnter = false;
+  // Windows hidden for a recording belong to the case that is gone.
+  mHiddenSubWindows.clear();
+}
+
+// The frame's close button: the case goes first, then every window that is
+// still up.
+void MainWindow::closeMainwindowEvent() {
+  mRenderWindowManager->CloseCaseData();
+  mFunctionBlockManager->CloseCaseData();
+  PatientInfoWidget* patientInfo = mWizardHost->PatientInfo();
+  for (QWidget* window : ParentlessWindows() + LeavingPanels()) {
+    if (window && window != patientInfo && window->isVisible()) window->close();
+  }
+  patientInfo->CloseSubWindows();
+  patientInfo->close();
+  for (QWidget* window : std::initializer_list<QWidget*>{StepDisplayFramelessWidget::GetInstance(),
+                                                         ToothMoveFramelessWindow::GetInstance(),
+                                                         mCasesHost->Submission(), mCasesHost->SchemeList()}) {
+    if (window && window->isVisible()) window->close();
+  }
 }

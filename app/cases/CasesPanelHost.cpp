@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QPointer>
 
 #include "ActionManager.h"
 #include "MineProgressDialog.h"
@@ -10,6 +11,19 @@
 #include "WorkbenchLog.h"
 #include "WorkbenchMessageBox.h"
 #include "VTKOpenGLWidget.h"
+#include "BlockCall.h"
+#include "CurrentCaseStore.h"
+#include "SessionStore.h"
+#include "cases/SchemeListWidget.h"
+#include "core/FunctionBlockManager.h"
+#include "movement/MoveToothFB.h"
+#include "net/GenerateJson.h"
+#include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
+#include "plan/PrintModelFB.h"
+#include "plan/OutputTreatmentVideoFB.h"
+#include "plan/VideoExportParameterSettingFB.h"
+#include "MainWindow.h"
 #include "cases/SchemeExportSTLDialog.h"
 #include "cases/SchemeExportTypeDialog.h"
 #include "cases/SchemeExportVideoDialog.h"
@@ -209,19 +223,219 @@ void CasesPanelHost::HideMineProgressDialog() {
   m_busy->hide();
 }
 
-// The plan windows and the exports come with their own work; until then
-// these slots only log that they were reached.
+// ---------------------------------------------------------------- exports
+
+void CasesPanelHost::PlaceInMiddle(QWidget* window) const {
+  PanelHostContext::Place(window, (m_context.Width() - window->width()) / 2,
+                          (m_context.Height() - window->height()) / 2 + 30);
+}
+
 void CasesPanelHost::ShowSchemeExportTypeDialog(QString name, QString date) {
-  qCInfo(lcPlaceholder) << "export type dialog does nothing yet:" << name << date;
+  // The attachment tool would take the presses meant for the dialog's view.
+  if (m_context.IsChecked(7)) m_context.SetChecked(7, false);
+  m_exportType->SetSchemeName(name);
+  m_exportType->SetSchemeDate(date);
+  m_exportType->exec();
 }
-void CasesPanelHost::ShowSchemeExportSTLDialog(QString name, QString date) {
-  qCInfo(lcPlaceholder) << "STL export dialog does nothing yet:" << name << date;
+
+void CasesPanelHost::ShowSchemeExportSTLDialog(QString, QString) {
+  if (!SessionStore::GetInstance().HasPermission("exportStlBtn")) {
+    ShowWorkbenchMessage(WorkbenchText("warning", "警告"), WorkbenchText("No access", "您没有权限进行此操作"), false);
+    return;
+  }
+  int upperFirst = 0, upperLast = 0, lowerFirst = 0, lowerLast = 0;
+  WithBlock<PrintModelFB>(m_context.blocks, FB_PRINT_MODEL, [&](PrintModelFB& block) {
+    block.GetUpperPrintStep(upperFirst, upperLast);
+    block.GetLowerPrintStep(lowerFirst, lowerLast);
+    block.SetUpperPrintStep(upperFirst, upperLast);
+    block.SetLowerPrintStep(lowerFirst, lowerLast);
+  });
+  m_exportStl->SetPatientNumber(CurrentCaseStore::GetInstance().GetCaseAliasId());
+  m_exportStl->SetStepRange(upperFirst, upperLast, lowerFirst, lowerLast);
+  m_exportStl->show();
+  PlaceInMiddle(m_exportStl);
+  WithBlock<MoveToothFB>(m_context.blocks, FB_MOVE_TOOTH, [](MoveToothFB& block) {
+    if (block.GetIsFBOpened()) block.CloseFunctionBlock();
+  });
 }
-void CasesPanelHost::ShowSchemeExportVideoDialog(QString name, QString date) {
-  qCInfo(lcPlaceholder) << "video export dialog does nothing yet:" << name << date;
+
+void CasesPanelHost::ShowSchemeExportVideoDialog(QString, QString) {
+  PlaceInMiddle(m_exportVideo);
+  m_exportVideo->InitExportParams();
+  m_exportVideo->show();
 }
-void CasesPanelHost::ShowSubmitSchemeWidget() { qCInfo(lcPlaceholder) << "plan submission does nothing yet"; }
-void CasesPanelHost::ShowSchemeListWidget() { qCInfo(lcPlaceholder) << "submitted-plan list does nothing yet"; }
+
+// The plan plays by itself from the start step, one frame per shown step;
+// the recording ends at the end step or when the playback stops earlier.
 void CasesPanelHost::onExportVideoOptionSubmit(QVariantMap exportMap) {
-  qCInfo(lcPlaceholder) << "video export does nothing yet:" << exportMap.keys();
+  if (m_recording || !m_context.design || !m_context.blocks) return;
+  auto* window = dynamic_cast<MainWindow*>(m_context.window);
+  TreatmentPlayWidget* playback = m_context.design->TreatmentPlay();
+  auto* settings = dynamic_cast<VideoExportParameterSettingFB*>(
+      m_context.blocks->GetFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING));
+  auto* video = dynamic_cast<OutputTreatmentVideoFB*>(m_context.blocks->GetFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO));
+  if (!window || !settings || !video) return;
+  const QString exportUrl = exportMap.value("exportUrl").toString();
+  const int viewOption = exportMap.value("viewOption").toInt();
+  const QStringList display = exportMap.value("displayOption").toStringList();
+  const int stageStart = exportMap.value("stageStart").toInt();
+  const int stageEnd = exportMap.value("sageEnd").toInt();
+  const int speed = exportMap.value("speedOption").toInt();
+  // A range the plan cannot play would never reach its end step, leaving the
+  // windows hidden and the blocks open.
+  if (stageStart < 0 || stageStart > stageEnd || stageEnd > playback->GetTotalStep()) {
+    ShowWorkbenchMessage(WorkbenchText("warning", "警告"),
+                         WorkbenchText("The chosen steps are not in the plan.", "所选步骤不在方案范围内"), false);
+    return;
+  }
+
+  settings->InitialParameter();
+  for (const QString& code : display) {
+    switch (code.toInt(nullptr, 10)) {
+      case 1:
+        settings->SetIsShowAttachment(true);
+        break;
+      case 2:
+        settings->SetIsShowIpr(true);
+        break;
+      case 3:
+        settings->SetIsShowStateCompare(true);
+        break;
+      case 4:
+        settings->SetIsShowOcclusalInterference(true);
+        break;
+      case 5:
+        settings->SetIsShowToothNumber(true);
+        break;
+      default:
+        break;
+    }
+  }
+  settings->SetViewOption(viewOption);
+  settings->OpenFunctionBlock();
+
+  // Like every path handed to the library: in the local 8-bit encoding.
+  video->Setm_vediopicPath(exportUrl.toLocal8Bit().toStdString());
+  video->Setm_MainWin(window);
+  video->Setm_StartStep(stageStart);
+  if (speed >= 1 && speed <= 3) video->SetFrameRate(static_cast<OutputTreatmentVideoFB::FrameRate>(speed - 1));
+  m_context.blocks->OpenFunctionBlcok(FB_OUTPUT_TREATMENT_VIDEO);
+  video->StartRecord();
+
+  window->onSubWidgetHide();
+  m_recording = true;
+  m_recordEnd = stageEnd;
+  m_recordStep = connect(playback, &TreatmentPlayWidget::triggerOnLastStep, this, &CasesPanelHost::OnRecordedStep,
+                         Qt::QueuedConnection);
+  m_recordStop = connect(playback, &TreatmentPlayWidget::PlaybackStopped, this, &CasesPanelHost::EndVideoRecording,
+                         Qt::QueuedConnection);
+  playback->ExportVideoAutoPlay(video->GetStageInterval(), stageStart);
+}
+
+void CasesPanelHost::OnRecordedStep(int step) {
+  if (!m_recording) return;
+  WithBlock<OutputTreatmentVideoFB>(m_context.blocks, FB_OUTPUT_TREATMENT_VIDEO,
+                                    [step](OutputTreatmentVideoFB& video) { video.RecordOneFrame(step); });
+  if (step == m_recordEnd) EndVideoRecording();
+}
+
+void CasesPanelHost::EndVideoRecording() {
+  if (!m_recording) return;
+  m_recording = false;
+  disconnect(m_recordStep);
+  disconnect(m_recordStop);
+  m_context.design->TreatmentPlay()->StopPlay();
+  bool started = false;
+  WithBlock<OutputTreatmentVideoFB>(m_context.blocks, FB_OUTPUT_TREATMENT_VIDEO,
+                                    [&started](OutputTreatmentVideoFB& video) { started = video.EndRecording(); });
+  m_context.blocks->CloseFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO);
+  m_context.blocks->CloseFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING);
+  if (started)
+    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
+                         WorkbenchText("video download succeeded!", "方案播放视频录制成功！"), false);
+  else
+    ShowWorkbenchMessage(WorkbenchText("error", "错误"), WorkbenchText("video export failed", "方案视频导出失败"),
+                         false);
+  if (auto* window = dynamic_cast<MainWindow*>(m_context.window)) window->onSubWidgetVisible();
+}
+
+// ---------------------------------------------------------------- submission
+
+void CasesPanelHost::ShowSubmitSchemeWidget() {
+  if (!SessionStore::GetInstance().HasPermission("submitTPBtn")) {
+    ShowWorkbenchMessage(WorkbenchText("warning", "警告"), WorkbenchText("No access to submit.", "您没有权限上传方案"),
+                         false);
+    return;
+  }
+  const QString caseId = CurrentCaseStore::GetInstance().GetCaseId();
+  auto* front = NetworkRequestFrame::GetInstance();
+  // A missing or false "data", like a failed request, refuses.
+  const bool allowed = front->Request(ServerApi::WithCaseId(ServerApi::kCheckCanBeUploadTp, caseId), REQUEST_GET) &&
+                       GenerateJson::ParseDataBool(front->GetReplyData());
+  if (!allowed) {
+    ShowWorkbenchMessage(
+        WorkbenchText("warning", "警告"),
+        WorkbenchText("Submission is not allowed due to the case status.", "当前病例状态不允许提交方案"), false);
+    return;
+  }
+  m_submitScheme->InitSubmitScheme();
+  // Placed once shown: a window takes its final size at its first show.
+  m_submitScheme->show();
+  PlaceInMiddle(m_submitScheme);
+}
+
+// ---------------------------------------------------------------- submission records
+
+void CasesPanelHost::ShowSchemeListWidget() {
+  // The requests of a window being filled wait in nested loops; a second
+  // show meanwhile would release the window whose code is on the stack.
+  if (m_schemeListLoading) return;
+  if (!m_schemeList || !m_schemeList->IsSchemeListLoaded()) {
+    // Released later, never under a caller: the stale window may be the
+    // sender of this very request.
+    if (m_schemeList) m_schemeList->deleteLater();
+    m_schemeList = new SchemeListFramelessWidget(nullptr);
+    m_schemeList->setObjectName("mSchemeListWidget");
+    ConnectSchemeList();
+    QPointer<SchemeListFramelessWidget> window = m_schemeList;
+    m_schemeListLoading = true;
+    window->LoadSchemeList();
+    m_schemeListLoading = false;
+    if (!window) return;
+  }
+  PanelHostContext::Place(m_schemeList, m_context.Width() - m_schemeList->width() - 100,
+                          m_context.Height() - m_schemeList->height() + 30);
+  m_schemeList->show();
+}
+
+void CasesPanelHost::ConnectSchemeList() {
+  SchemeListWidget* page = m_schemeList->GetSchemeListWidget();
+  connect(page, &SchemeListWidget::ShowTreatmentPlan, this, qOverload<bool>(&CasesPanelHost::ShowTreatmentPlan));
+  connect(page, &SchemeListWidget::existAttachmentAndIPR, this, &CasesPanelHost::checkAttachmentAndIPR,
+          Qt::QueuedConnection);
+  if (m_context.design)
+    connect(page, &SchemeListWidget::UpdateTreantPlayWidget, m_context.design->TreatmentPlay(),
+            &TreatmentPlayWidget::UpdateScheme);
+  SchemeManagementDialog* management = m_schemeManagement;
+  connect(page, &SchemeListWidget::triggerOnSendRemoteSchemeCreateTime, management, [management](QString time) {
+    management->onCurrentSchemeUpdateTimeSend(time);
+    management->hide();
+  });
+}
+
+void CasesPanelHost::AbandonVideoRecording() {
+  if (!m_recording) return;
+  m_recording = false;
+  disconnect(m_recordStep);
+  disconnect(m_recordStop);
+  m_context.design->TreatmentPlay()->StopPlay();
+  m_context.blocks->CloseFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO);
+  m_context.blocks->CloseFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING);
+}
+
+void CasesPanelHost::ClearSchemeList() {
+  if (m_submitScheme) m_submitScheme->close();
+  if (!m_schemeList) return;
+  m_schemeList->SetSchemeListLoaded(false);
+  m_schemeList->close();
 }

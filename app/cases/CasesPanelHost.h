@@ -53,6 +53,9 @@ class CasesPanelHost : public QObject {
   MineProgressDialog* Busy() const { return m_busy; }
   SubmitSchemeFramelessWidget* Submission() const { return m_submitScheme; }
   SchemeListFramelessWidget* SchemeList() const { return m_schemeList; }
+  SchemeExportTypeDialog* ExportType() const { return m_exportType; }
+  SchemeExportSTLDialog* ExportStl() const { return m_exportStl; }
+  SchemeExportVideoDialog* ExportVideo() const { return m_exportVideo; }
 
  public slots:
   void ShowSchemeManagementWidget();
@@ -71,9 +74,26 @@ class CasesPanelHost : public QObject {
   void ShowSchemeListWidget();
   void onExportVideoOptionSubmit(QVariantMap exportMap);
 
+ public:
+  bool IsRecordingVideo() const { return m_recording; }
+  // Leaving the case: a running recording stops without its video or box,
+  // so the next case can record again.
+  void AbandonVideoRecording();
+  // Leaving a case: the submission window closes, and the records window is
+  // marked unloaded and closed, so that the next case gets a new one.
+  void ClearSchemeList();
+
  private:
   void PlaceSchemeManagement();
   int SchemeManagementBottomGap() const;
+  // At ((W - w) / 2, (H - h) / 2 + 30) of the workbench.
+  void PlaceInMiddle(QWidget* window) const;
+  void ConnectSchemeList();
+  // One frame of a recording; the end step ends it.
+  void OnRecordedStep(int step);
+  // Runs the video script on the frames so far, closes the video blocks and
+  // brings the windows back.
+  void EndVideoRecording();
 
   PanelHostContext& m_context;
   SchemeToolWidget* m_schemeTool = nullptr;
@@ -85,4 +105,9 @@ class CasesPanelHost : public QObject {
   SchemeExportVideoDialog* m_exportVideo = nullptr;
   SubmitSchemeFramelessWidget* m_submitScheme = nullptr;
   SchemeListFramelessWidget* m_schemeList = nullptr;
+  bool m_schemeListLoading = false;
+  bool m_recording = false;
+  int m_recordEnd = 0;
+  QMetaObject::Connection m_recordStep;
+  QMetaObject::Connection m_recordStop;
 };

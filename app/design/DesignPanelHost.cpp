@@ -52,6 +52,10 @@ QList<QWidget*> DesignPanelHost::Windows() const {
           m_movementTable, m_toothWidth, m_adjustCoordinateSystem};
 }
 
+QList<QWidget*> DesignPanelHost::AiAlignSubPanels() const {
+  return {m_archSetting, m_archAdjust, m_coveringPosition, m_iprSetting, m_iprOrGapValues};
+}
+
 void DesignPanelHost::CreateAxisPanels() {
   m_adjustAxis = new AdjustCoordinateAxisWidget(m_context.view);
   m_autoPlayIntro = new AutoPlayIntro(nullptr);

@@ -87,6 +87,12 @@ class DesignPanelHost : public QObject {
   AttachmentWidget* Attachment() const { return m_attachment; }
   SectionWidget* Section() const { return m_section; }
   NewAiAlignWidget* AiAlign() const { return m_newAiAlign; }
+  AdjustCoordinateAxisWidget* AdjustAxis() const { return m_adjustAxis; }
+  AdjustFACCWidget* AdjustFacc() const { return m_adjustFacc; }
+  AdjustCoordinateSystemFramelessWidget* AdjustCoordinateSystem() const { return m_adjustCoordinateSystem; }
+  ExtractFramelessWidget* Extraction() const { return m_extract.data(); }
+  // The five panels the AI alignment panel opens.
+  QList<QWidget*> AiAlignSubPanels() const;
   int CurrentToothId() const { return m_currentToothId; }
   int MovementArchType() const { return m_movementArchType; }
 

@@ -10,6 +10,7 @@
 
 #include "IniSetting.h"
 #include "MainWindow.h"
+#include "MainWindowFramelessWindow.h"
 #include "SessionStore.h"
 #include "SharedHelpers.h"
 #include "cases/PatientListFramelessWindow.h"
@@ -62,10 +63,12 @@ MainPageDialog::MainPageDialog(QWidget* parent) : QDialog(parent), m_pictureView
   SetupMainButtons();
   // An empty picture area looks broken: the banner of the language.
   m_pictureView->SetPixmapList(PictureLoopDisplayWidget::BannerForLanguage(IniSetting::GetLanguage()));
-  connect(m_mainWindow, &MainWindow::triggerOnBackuptoCaselist, this, &MainPageDialog::ShowPatientList);
+  connect(m_mainWindowFrame, &MainWindowFramelessWindow::returnPatientList, this, &MainPageDialog::ShowPatientList);
 }
 
-MainPageDialog::~MainPageDialog() { delete m_mainWindow; }
+MainPageDialog::~MainPageDialog() { delete m_mainWindowFrame; }
+
+MainWindow* MainPageDialog::GetMainWindow() const { return m_mainWindowFrame->GetMainWindow(); }
 
 void MainPageDialog::BuildForm() {
   if (objectName().isEmpty()) setObjectName("MainPageDialog");
@@ -141,8 +144,8 @@ void MainPageDialog::SetupMainButtons() {
   pictureLayout->setContentsMargins(0, 0, 0, 0);
   pictureLayout->setSpacing(0);
   pictureLayout->addWidget(m_pictureView);
-  m_mainWindow = new MainWindow(nullptr);
-  m_mainWindow->hide();
+  m_mainWindowFrame = new MainWindowFramelessWindow(nullptr);
+  m_mainWindowFrame->hide();
 }
 
 void MainPageDialog::SetMainButtonsEnabled(bool enabled) {
@@ -196,6 +199,8 @@ void MainPageDialog::ShowPatientList() {
   connect(list, qOverload<QString>(&PatientListWidget::triggerOpenCreateCaseWidget), this,
           qOverload<QString>(&MainPageDialog::openCreateCaseWidget));
   connect(list, &PatientListWidget::triggerOnOpenRestartCaseWidget, this, &MainPageDialog::onOpenRestartCaseWidget);
+  connect(list, &PatientListWidget::triggerOpenSubWidget, m_mainWindowFrame,
+          &MainWindowFramelessWindow::onSubWidgetActive);
   m_patientList->RestoreActiveTab();
   MoveToScreenCentre(m_patientList.get(), 1440, 900);
   m_patientList->show();
@@ -252,8 +257,10 @@ void MainPageDialog::openCaseByCaseID(QString caseId) {
   // The same folder the download wrote; empty for an id that is not safe.
   const QString folder = IniSetting::GetCaseFolder(caseId);
   if (folder.isEmpty()) return;
-  m_mainWindow->resize(1440, 900);
-  MoveToScreenCentre(m_mainWindow, 1440, 900);
-  m_mainWindow->EnterCaseDividing(folder);
-  m_mainWindow->showMaximized();
+  m_mainWindowFrame->resize(1440, 900);
+  MoveToScreenCentre(m_mainWindowFrame, 1440, 900);
+  m_mainWindowFrame->EnterCaseDividing(folder);
+  // Drops a pending maximise compensation before the maximised show.
+  m_mainWindowFrame->showFullScreen();
+  m_mainWindowFrame->showMaximized();
 }

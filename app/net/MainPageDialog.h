@@ -6,6 +6,7 @@
 class MainPageButton;
 class MainPageSettingButton;
 class MainWindow;
+class MainWindowFramelessWindow;
 class PatientListFramelessWindow;
 class PictureLoopDisplayWidget;
 class QFrame;
@@ -25,7 +26,9 @@ class MainPageDialog : public QDialog {
   explicit MainPageDialog(QWidget* parent = nullptr);
   ~MainPageDialog() override;
 
-  MainWindow* GetMainWindow() const { return m_mainWindow; }
+  MainWindow* GetMainWindow() const;
+  // The window the workbench sits in, which opens a case.
+  MainWindowFramelessWindow* GetMainWindowFrame() const { return m_mainWindowFrame; }
   PatientListFramelessWindow* GetPatientListWindow() const { return m_patientList.get(); }
   RapidCaseCreationWidget* GetCreateCaseWidget() const { return m_createCase.get(); }
   SettingFramelessWidget* GetSettingWidget() const { return m_setting.get(); }
@@ -45,7 +48,8 @@ class MainPageDialog : public QDialog {
   // A new case list window (the previous one is released), on the tab,
   // page and filter the list remembers.
   void ShowPatientList();
-  // The downloaded case in the workbench, 1440 x 900 centred, then maximised.
+  // The downloaded case in the workbench's frame, 1440 x 900 centred, then
+  // maximised.
   void openCaseByCaseID(QString caseId);
   // "hi Dr. %1" and the avatar of the signed-in user.
   void onUserIconRefresh();
@@ -78,7 +82,7 @@ class MainPageDialog : public QDialog {
   PictureLoopDisplayWidget* m_pictureView;
   std::shared_ptr<RapidCaseCreationWidget> m_createCase;
   std::shared_ptr<PatientListFramelessWindow> m_patientList;
-  MainWindow* m_mainWindow = nullptr;
+  MainWindowFramelessWindow* m_mainWindowFrame = nullptr;
   std::shared_ptr<SettingFramelessWidget> m_setting;
   MainPageButton* m_btnNewCase = nullptr;
   MainPageButton* m_btnPatientList = nullptr;

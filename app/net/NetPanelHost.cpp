@@ -56,7 +56,18 @@ bool NetPanelHost::StartUpload(int syncFileType, const QStringList& files) {
   if (!IsValidCaseId(m_caseId)) return false;
   m_dataSync->SetSyncType(1);
   m_dataSync->SetSyncFileType(syncFileType);
-  return m_dataSync->StartDataSync(m_caseId, files);
+  if (m_dataSync->StartDataSync(m_caseId, files)) return true;
+  // Refused (a sync runs, or no token): no finish will come to hide the
+  // progress or give "synchronize" back, so it is done here; a plan
+  // submission is told by its caller.
+  m_syncProgress->SetValue(0);
+  m_syncProgress->ResetAnimation();
+  m_syncProgress->hide();
+  m_context.SetChecked(22, false);
+  ShowWorkbenchMessage(
+      WorkbenchText("note", "提示"),
+      WorkbenchText("the upload could not be started, please try again later", "上传未能开始，请稍后再试"), false);
+  return false;
 }
 
 void NetPanelHost::ShowDataSyncProgress() {
@@ -89,7 +100,7 @@ void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const 
   m_syncProgress->ResetAnimation();
   m_syncProgress->hide();
   if (result.GetFailCount() != 0) {
-    ShowWorkbenchMessage(WorkbenchText("note", "提示"),
+    ShowWorkbenchMessage(WorkbenchText("error", "错误"),
                          WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
                                               : QString::fromUtf8("文件上传失败：%1").arg(result.GetFailCount()),
                          false);
@@ -100,17 +111,26 @@ void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const 
   if (syncFileType == 2) {
     m_context.SetChecked(22, false);
     if (CurrentCaseStore::GetInstance().GetCaseStatus() == 15) {
-      auto* front = NetworkRequestFrame::GetInstance();
-      const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, CurrentCaseStore::GetInstance().GetCaseId());
-      for (int attempt = 1; attempt < 3; ++attempt) {
-        if (front->Request(path, REQUEST_PUT)) break;
-        qDebug().noquote() << front->GetErrorMessage();
-        QEventLoop wait;
-        QTimer::singleShot(100, &wait, &QEventLoop::quit);
-        wait.exec();
-      }
+      int attempt = 1;
+      RequestCaseDesign(attempt);
     }
   } else if (syncFileType == 1 && m_context.cases) {
     m_context.cases->Submission()->CreateMyCaseScheme(m_dataSync->GetSyncFileList());
   }
+}
+
+// Two attempts, 100 ms apart; after the second failure the user is told, as
+// the server keeps the case undesigned.
+bool NetPanelHost::RequestCaseDesign(int& attempt) {
+  auto* front = NetworkRequestFrame::GetInstance();
+  const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, CurrentCaseStore::GetInstance().GetCaseId());
+  for (; attempt < 3; ++attempt) {
+    if (front->Request(path, REQUEST_PUT)) return true;
+    qDebug().noquote() << front->GetErrorMessage();
+    QEventLoop wait;
+    QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    wait.exec();
+  }
+  ShowWorkbenchMessage(WorkbenchText("error", "错误"), front->GetErrorMessage(), false);
+  return false;
 }

@@ -51,6 +51,11 @@ class NetPanelHost : public QObject {
   void onSubmitTpStart(QStringList fileList);
   void onSproutHatUpload();
 
+ public:
+  // Reports the uploaded case as designed (PUT), starting at `attempt`; false
+  // after the last failed attempt, with the error shown.
+  bool RequestCaseDesign(int& attempt);
+
  private:
   // Upload (sync type 1) of the open case's files of that sync file type.
   // False when the sync refused to start (no result follows).

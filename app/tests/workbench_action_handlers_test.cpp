@@ -264,11 +264,15 @@ TEST_F(SynchronizeActionTest, UploadsTheCaseFolderOfASafeCaseIdOnly) {
   Action(22)->setChecked(true);
   const QStringList once({"GET /case/client/getPcFiles/C7", "GET /case/fileInfo/qiNiuToken"});
   EXPECT_EQ(SyncRequests(Server()), once);
-  Action(22)->setChecked(false);
+  // The refused upload token stops the start: the user is told, and
+  // "synchronize" is free again.
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].content, "the upload could not be started, please try again later");
+  EXPECT_FALSE(Action(22)->isChecked());
   CurrentCaseStore::GetInstance().SetCaseId("../C7");
   Action(22)->setChecked(true);
   EXPECT_EQ(SyncRequests(Server()), once);
-  EXPECT_TRUE(boxes.boxes.isEmpty());
+  EXPECT_EQ(boxes.boxes.size(), 1);
 }
 
 }  // namespace

@@ -420,10 +420,11 @@ TEST_F(SegmentationFinishedTest, StatusFifteenUploadsTheCaseFolder) {
   WriteCaseScan("A15");
   CurrentCaseStore::GetInstance().SetCaseId("A15");
   window_->Update(SC_SEGMENTATION_FINISHED, nullptr);
-  EXPECT_TRUE(boxes.boxes.isEmpty());
   // The case's files listed, then an upload token asked for the scan (which
-  // the script refuses, so nothing is sent).
+  // the script refuses, so nothing is sent and the start is refused).
   EXPECT_EQ(SyncRequests(Server()), QStringList({"GET /case/client/getPcFiles/A15", "GET /case/fileInfo/qiNiuToken"}));
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].content, "the upload could not be started, please try again later");
 }
 
 TEST_F(SegmentationFinishedTest, StatusSixteenAsksAndGoesBackToTheCaseListWhenAccepted) {

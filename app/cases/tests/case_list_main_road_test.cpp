@@ -12,6 +12,9 @@
 #include <vtkRenderer.h>
 
 #include "MainWindow.h"
+#include "MainWindowFramelessWindow.h"
+#include "MainWindowTitleBar.h"
+#include "widgets/EventRelayWidgets.h"
 #include "cases/PatientListFramelessWindow.h"
 #include "cases/PatientListModel.h"
 #include "cases/PatientListWidget.h"
@@ -114,13 +117,19 @@ TEST_F(CaseListMainRoadTest, SignInOpenTheDesignedCaseThenTheScansOnlyCase) {
   EXPECT_EQ(FunctionBlockManager::GetInstance()->GetOperateStep(), 16);
   EXPECT_EQ(TeethOf(kUpperArch), 14);
   EXPECT_EQ(TeethOf(kLowerArch), 14);
-  EXPECT_TRUE(home.GetMainWindow()->isMaximized());
+  // The workbench shows in its frame, maximised.
+  EXPECT_TRUE(home.GetMainWindowFrame()->isMaximized());
+  EXPECT_TRUE(home.GetMainWindow()->isVisible());
   // The teeth are in the view.
   EXPECT_GT(ShownInTheView(home.GetMainWindow(), "case_opened_designed"), 10);
 
-  // Back home, as the workbench's title bar does: the case leaves the scene.
-  home.GetMainWindow()->hide();
-  home.GetMainWindow()->clearMainwindowEvent();
+  // Back by the title bar's logo: the frame goes, the case list comes back
+  // and the case leaves the scene.
+  PatientListFramelessWindow* firstList = home.GetPatientListWindow();
+  QTest::mouseClick(home.GetMainWindowFrame()->GetTitleBar()->GetLogo(), Qt::LeftButton);
+  EXPECT_FALSE(home.GetMainWindowFrame()->isVisible());
+  ASSERT_NE(home.GetPatientListWindow(), firstList);
+  EXPECT_TRUE(home.GetPatientListWindow()->isVisible());
   EXPECT_EQ(
       FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetRenderer()->GetActors()->GetNumberOfItems(), 0);
   ASSERT_TRUE(OpenFromList(home, "MV-2001", QString())) << boxes_.join("|").toStdString();

@@ -453,7 +453,7 @@ TEST_F(SubmitSchemeRoadTest, AFailedPlanRecordOrUploadRemovesEveryPreparedFile) 
        "warning: parameter format error"},
       {"object upload refused",
        R"({"rules":[{"method":"POST","path":"/objects/upload","status":403,"body":{"error":"no"}}]})",
-       "note: file upload failed: "},
+       "error: file upload failed: "},
       // The sync refuses to start without an upload token and reports nothing.
       {"no upload token",
        R"({"rules":[{"method":"GET","path":"/case/fileInfo/qiNiuToken","status":500,"bodyText":"x"}]})", ""},

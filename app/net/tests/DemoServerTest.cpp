@@ -430,3 +430,24 @@ TEST_F(CheckCodeTest, CodesExpire) {
 }
 
 }  // namespace
+
+// The submission gate and the case-design report of the workbench: status 15
+// may take a plan, status 24 (plan under review) may not; the report answers
+// code 0 and leaves a designed case as it is.
+TEST_F(DemoServerTest, TheSubmissionGateFollowsTheStatusAndTheDesignReportIsTaken) {
+  ASSERT_FALSE(Login("demo1234").isEmpty());
+  struct Row {
+    const char* caseId;
+    bool allowed;
+  };
+  for (const Row& row : {Row{"1001", true}, Row{"1002", false}}) {
+    ASSERT_TRUE(front_->Request(ServerApi::WithCaseId(ServerApi::kCheckCanBeUploadTp, row.caseId), REQUEST_GET));
+    EXPECT_EQ(GenerateJson::ParseDataBool(front_->GetReplyData()), row.allowed) << row.caseId;
+  }
+  ASSERT_TRUE(front_->Request(ServerApi::WithCaseId(ServerApi::kCaseDesign, "1001"), REQUEST_PUT));
+  ASSERT_TRUE(front_->Request(ServerApi::WithCaseId(ServerApi::kCaseStatus, "1001"), REQUEST_GET));
+  EXPECT_EQ(GenerateJson::ParseDataVariant(front_->GetReplyData()).toInt(), 15);
+  // An unknown case is refused by both.
+  EXPECT_FALSE(front_->Request(ServerApi::WithCaseId(ServerApi::kCheckCanBeUploadTp, "9999"), REQUEST_GET));
+  EXPECT_FALSE(front_->Request(ServerApi::WithCaseId(ServerApi::kCaseDesign, "9999"), REQUEST_PUT));
+}

@@ -12,6 +12,7 @@
 
 #include "IniSetting.h"
 #include "MainWindow.h"
+#include "MainWindowFramelessWindow.h"
 #include "SharedHelpers.h"
 #include "app/net/tests/home/HomeTestUtil.h"
 #include "cases/PatientListFramelessWindow.h"
@@ -126,8 +127,9 @@ TEST_F(HomePageTest, ACaseOpensFromItsFolderInTheWorkbench) {
     LogCapture log;
     home.openCaseByCaseID("1024");
     EXPECT_TRUE(log.Contains("casePath: " + row.folder + "/")) << row.workDir.toStdString();
-    EXPECT_TRUE(home.GetMainWindow()->isMaximized());
-    home.GetMainWindow()->hide();
+    EXPECT_TRUE(home.GetMainWindowFrame()->isMaximized());
+    EXPECT_TRUE(home.GetMainWindow()->isVisible());
+    home.GetMainWindowFrame()->hide();
   }
 }
 
