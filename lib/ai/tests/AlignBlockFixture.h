@@ -72,6 +72,9 @@ class RecordingAlign : public AlignTeethObject {
   void MatchArchToOppositeJaw(int jaw) override {
     Run("MatchArchToOppositeJaw(" + std::to_string(jaw) + ")", [&] { AlignTeethObject::MatchArchToOppositeJaw(jaw); });
   }
+  void FitArchToTeeth(int jaw) override {
+    Run("FitArchToTeeth(" + std::to_string(jaw) + ")", [&] { AlignTeethObject::FitArchToTeeth(jaw); });
+  }
   void CloseGaps(int jaw) override {
     Run("CloseGaps(" + std::to_string(jaw) + ")", [&] { AlignTeethObject::CloseGaps(jaw); });
   }
