@@ -2,6 +2,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 #include <vtkCamera.h>
@@ -75,6 +76,9 @@ class AlignParameterTest : public AlignBlockTest {
   ParameterBlock* block = nullptr;
   MessageRecorder recorder;
 };
+
+// The block owns its handles; a copy would delete them twice.
+static_assert(!std::is_copy_constructible_v<AlignParameterFB> && !std::is_copy_assignable_v<AlignParameterFB>);
 
 // The whole road on the perturbed two-jaw case, with targets.
 TEST_F(AlignParameterTest, AlignTeethReachesTheTargetsAndCommitsOnce) {
@@ -232,6 +236,18 @@ TEST_F(AlignParameterTest, PlaneStartsAtTheCentralContact) {
     EXPECT_NEAR(block->GetMidPlaneActor(jaw)->GetCenter()[0], (p[0] + q[0]) / 2, 1e-6);
     EXPECT_NEAR(align->GetMidPlane(jaw)->GetOrigin()[0], (p[0] + q[0]) / 2, 1e-6);
   }
+}
+
+// No tooth from the upper centrals down to ToothID 1: the plane takes the
+// height of the jaw's first present tooth.
+TEST_F(AlignParameterTest, PlaneHeightWithoutTeethBelowTheStart) {
+  Open(false, true, false, [](IdealArchOptions& o) { o.missing = {11, 12, 13, 14, 15, 16, 17}; });
+  block->OpenAdjustMidPlane();
+  ToothObject* first = mouth->GetToothObject(9);
+  ASSERT_TRUE(first);
+  EXPECT_NEAR(block->GetMidPlaneActor(kUpperArch)->GetCenter()[1], first->GetCrownPolyData()->GetCenter()[1], 1e-6);
+  // Without both centrals the plane stays at x = 0.
+  EXPECT_EQ(block->GetInitialPlanePosition(kUpperArch), 0.0);
 }
 
 TEST_F(AlignParameterTest, DraggingTheUpperTabRows) {
