@@ -97,12 +97,14 @@ class RecordingAlign : public AlignTeethObject {
     bool ok = false;
     Run("MoveTeethToContact(" + std::to_string(id) + ")",
         [&] { ok = AlignTeethObject::MoveTeethToContact(id, target, moved); });
+    lastMoved = moved;
     return ok;
   }
   bool RotateTeethToContact(int id, double target, std::vector<int>& moved, bool check) override {
     bool ok = false;
     Run("RotateTeethToContact(" + std::to_string(id) + ")",
         [&] { ok = AlignTeethObject::RotateTeethToContact(id, target, moved, check); });
+    lastMoved = moved;
     return ok;
   }
   struct Plane {
@@ -110,6 +112,7 @@ class RecordingAlign : public AlignTeethObject {
     double x;
   };
   std::vector<Plane> planes;
+  std::vector<int> lastMoved;  // what the last run to a contact returned
 
  private:
   template <typename F>

@@ -225,7 +225,8 @@ TEST_F(AlignCollisionTest, OwnMovesAreNotMeasuredAgainButOutsideMovesAre) {
   ASSERT_TRUE(block->MoveFrontTeethWithCollision(key, -0.3));
   ASSERT_EQ(listener->announced.size(), 1u);
   const std::vector<ToothID> moved = listener->announced[0];
-  EXPECT_FALSE(moved.empty());
+  EXPECT_EQ(moved, align->lastMoved);
+  EXPECT_GE(moved.size(), 2u);
   EXPECT_EQ(align->neighbourMeasurements, measured);
   EXPECT_TRUE(fs::exists(StateFile()));
   for (ToothID t : moved) {
