@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "IniSetting.h"
 #include "ai/AlignCollisionFB.h"
+#include "ai/AlignTeethObject.h"
 #include "attachment/IprObject.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"
@@ -26,6 +28,21 @@
 #include "widgets/tests/WidgetTestUtil.h"
 
 namespace {
+
+// The real alignment object, counting which side's runs to a contact it is asked for.
+class SideCounter : public AlignTeethObject {
+ public:
+  using AlignTeethObject::AlignTeethObject;
+  bool MoveTeethToContact(int id, double target, std::vector<int>& moved) override {
+    ++back;
+    return AlignTeethObject::MoveTeethToContact(id, target, moved);
+  }
+  bool RotateTeethToContact(int id, double target, std::vector<int>& moved, bool check) override {
+    ++front;
+    return AlignTeethObject::RotateTeethToContact(id, target, moved, check);
+  }
+  int front = 0, back = 0;
+};
 
 class IprPanelTest : public ::testing::Test {
  protected:
@@ -44,6 +61,8 @@ class IprPanelTest : public ::testing::Test {
       arches.push_back(molvra::test::BuildIdealArch(options));
     }
     molvra::test::BuildIdealArchCase(data, root, "case_ipr_panel", {&arches[0], &arches[1]});
+    data.SetAlignTeethObject(std::make_unique<SideCounter>(&data));
+    sides = static_cast<SideCounter*>(data.GetAlignTeethObject());
     mouth = data.GetMouthObject();
     for (ToothID id = 1; id <= 32; ++id)
       if (ToothObject* tooth = mouth->GetToothObject(id)) {
@@ -83,6 +102,7 @@ class IprPanelTest : public ::testing::Test {
   std::vector<molvra::test::IdealArch> arches;
   MouthObject* mouth = nullptr;
   AlignCollisionFB* block = nullptr;
+  SideCounter* sides = nullptr;
   std::string root;
   int m_language = 0;
 };
@@ -94,6 +114,10 @@ TEST_F(IprPanelTest, TheTwoMovementSwitchesStayOpposite) {
   panel.PosteriorSwitch()->setChecked(true);
   EXPECT_FALSE(panel.AnteriorSwitch()->isChecked());
   EXPECT_FALSE(block->GetMoveFrontTeeth());
+  // The gaps of both jaws are closed by sliding the back teeth.
+  Child<QPushButton>(panel, "btnNoGap")->click();
+  EXPECT_EQ(sides->front, 0);
+  EXPECT_EQ(sides->back, 6);  // three gaps a jaw
   // Reopened with the posterior switch on: the block stays on the back side.
   block->MoveFrontTeethOn();
   panel.ApplyMovementOption();
