@@ -454,9 +454,10 @@ TEST_F(SubmitSchemeRoadTest, AFailedPlanRecordOrUploadRemovesEveryPreparedFile) 
       {"object upload refused",
        R"({"rules":[{"method":"POST","path":"/objects/upload","status":403,"body":{"error":"no"}}]})",
        "error: file upload failed: "},
-      // The sync refuses to start without an upload token and reports nothing.
+      // The sync refuses to start without an upload token, and the workbench says so.
       {"no upload token",
-       R"({"rules":[{"method":"GET","path":"/case/fileInfo/qiNiuToken","status":500,"bodyText":"x"}]})", ""},
+       R"({"rules":[{"method":"GET","path":"/case/fileInfo/qiNiuToken","status":500,"bodyText":"x"}]})",
+       "note: the upload could not be started, please try again later"},
   };
   const QJsonArray processes = TwoProcesses();
   for (const Row& row : rows) {
