@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "platform/FolderOpener.h"
 #include "IniSetting.h"
 #include "anatomy/CMToLocalXFM.h"
+#include "anatomy/GingivaFB.h"
 #include "core/ArchObject.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
@@ -50,12 +52,13 @@ class CaseFolders {
   ~CaseFolders() { fs::remove_all(root_); }
 
   // A case with saved design data (case file and state files).
-  QString Designed(const std::string& id, bool upper = true, bool lower = true) {
+  QString Designed(const std::string& id, bool upper = true, bool lower = true, std::vector<double> frame = {}) {
     const std::string folder = root_ + "/" + id;
     MolvraData data;
     molvra::test::SyntheticCaseOptions options;
     options.upper = upper;
     options.lower = lower;
+    options.frame = frame;
     if (!upper) options.teeth = {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
     molvra::test::BuildSyntheticCase(data, folder, id, options);
     MouthObject* mouth = data.GetMouthObject();
@@ -137,6 +140,20 @@ TEST_F(CaseEntryTest, DesignedCaseEntersDesignAtTheLastView) {
   EXPECT_EQ(Data()->GetCaseId(), "D1");
   EXPECT_EQ(Data()->GetWorkPath(false), (folder + "/").toStdString());
   EXPECT_EQ(Data()->GetVisibleArch(), Data()->GetExistArch());
+}
+
+// Entering the design stage builds both gums whatever frame the case stands
+// in: here the one a case file keeps (incisors toward +z, the upper jaw at +y).
+TEST_F(CaseEntryTest, DesignedCaseInTheCaseFileFrameEntersWithBothGums) {
+  const QString folder = folders_.Designed("G1", true, true, {-1, 0, 0, 0, 0, 1, 0, 1, 0});
+  Enter(folder, "G1");
+  ASSERT_TRUE(IsOpen(FB_GINGIVA));
+  // The block writes the gum of every jaw it built.
+  auto* gum = dynamic_cast<GingivaFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_GINGIVA));
+  ASSERT_NE(gum, nullptr);
+  ASSERT_TRUE(gum->SaveGumToCTMFie("upper.ctm", "lower.ctm"));
+  for (const char* name : {"upper.ctm", "lower.ctm"})
+    EXPECT_GT(QFileInfo(folder + "/UserDataInfo/" + name).size(), 1000) << name;
 }
 
 TEST_F(CaseEntryTest, ArchVisibilityFollowsTheJawsOfTheCase) {

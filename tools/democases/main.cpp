@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -129,10 +130,24 @@ bool WriteFusedScans(const std::string& folder) {
   return true;
 }
 
+// The designed case stands in the frame a case file keeps (incisors toward
+// +z, the upper jaw at +y), so that the standard views show it as they show
+// any case: the generator's (x, y, z) turned to (-x, z, y).
+const std::vector<double> kCaseFileFrame = {-1, 0, 0, 0, 0, 1, 0, 1, 0};
+
+CVector3d Turned(const CVector3d& p) { return CVector3d(-p[0], p[2], p[1]); }
+
+vtkSmartPointer<vtkPolyData> TurnedJaw(int arch) {
+  vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeSyntheticJaw(kJawTriangles, arch).mesh;
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i)
+    mesh->GetPoints()->SetPoint(i, Turned(CVector3d(mesh->GetPoint(i))).Data());
+  return mesh;
+}
+
 bool WriteScansOnly(const std::string& folder) {
   QDir().mkpath(QString::fromStdString(folder));
-  molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(kJawTriangles, 0).mesh, folder + "/s0.stl");
-  molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(kJawTriangles, 1).mesh, folder + "/x0.stl");
+  molvra::test::WriteStl(TurnedJaw(0), folder + "/s0.stl");
+  molvra::test::WriteStl(TurnedJaw(1), folder + "/x0.stl");
   return true;
 }
 
@@ -144,6 +159,7 @@ bool WriteDesigned(const std::string& folder) {
   for (int id = 2; id <= 15; ++id) options.teeth.push_back(id);
   for (int id = 18; id <= 31; ++id) options.teeth.push_back(id);
   options.jawTriangles = kJawTriangles;
+  options.frame = kCaseFileFrame;
   molvra::test::BuildSyntheticCase(data, folder, "2002", options);
   MouthObject* mouth = data.GetMouthObject();
   // The seeds the case was segmented from, one on each crown's top, kept
@@ -161,7 +177,7 @@ bool WriteDesigned(const std::string& folder) {
       SeedInfo seed;
       seed.toothId = id;
       seed.toothType = 0;
-      seed.seedPoint = tooth->second.tip;
+      seed.seedPoint = Turned(tooth->second.tip);
       seeds->AddSeed(seed);
     }
     seeds->SetIdsProvisional(false);
