@@ -23,6 +23,7 @@
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/ToothObject.h"
 #include "net/CaseFileType.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
@@ -162,6 +163,10 @@ bool WriteDesigned(const std::string& folder) {
   options.frame = kCaseFileFrame;
   molvra::test::BuildSyntheticCase(data, folder, "2002", options);
   MouthObject* mouth = data.GetMouthObject();
+  // The generator marks its ordinary teeth 1; the program's ordinary tooth
+  // is 0, and only those count as moved when a plan is made.
+  for (ToothID id : options.teeth)
+    if (ToothObject* tooth = mouth->GetToothObject(id); tooth && tooth->GetToothType() == 1) tooth->SetToothType(0);
   // The seeds the case was segmented from, one on each crown's top, kept
   // with the segmentation block's own writer.
   FunctionBlockManager manager;
