@@ -34,6 +34,10 @@ namespace {
 constexpr int kRounds = 0;
 // The most a crease lengthens the offset (x2).
 constexpr double kLeast = 0.5;
+// The stiffener's foot stands this far above the base plane: a foot in the
+// plane would touch the band along edges, which a written model (single
+// precision) turns into edges of more than two faces.
+constexpr double kFootLift = 0.05;
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
@@ -550,7 +554,7 @@ bool GingivaShell::AddStiffener() {
   for (vtkIdType i = 0; i < bar->GetNumberOfPoints(); ++i) {
     double q[3];
     bar->GetPoint(i, q);
-    const Vec placed = a + along * (q[0] * length) + side * q[1] + up * q[2];
+    const Vec placed = a + along * (q[0] * length) + side * q[1] + up * (q[2] + kFootLift);
     bar->GetPoints()->SetPoint(i, placed.data());
   }
   Mesh shell, stiffener, united;

@@ -150,22 +150,34 @@ class PrintModelShellsTest : public PlanOutputTest {
   std::string dir;
 };
 
-// Every shell of every written model, solid gum and shelled gum, with the
-// tags on the upper jaw: closed, manifold, and free of self-intersection.
+// Every shell of every written model, solid gum, shelled gum and shelled gum
+// with either stiffener (the bar shipped beside the program), with the tags
+// on the upper jaw: closed, manifold, and free of self-intersection. A
+// shelled row writes the shell itself: no gum falls back to the solid one.
 // The undercut fill is left out: it is laid onto the gum's own surface.
 TEST_F(PrintModelShellsTest, EveryShellOfAWrittenModelIsClosed) {
   const struct {
     const char* what;
     bool shell;
-  } rows[] = {{"solid gum", false}, {"shelled gum", true}};
+    bool stiffener;
+    int kind;
+  } rows[] = {{"solid gum", false, false, 0},
+              {"shelled gum", true, false, 0},
+              {"shelled gum, stiffener across the back", true, true, 0},
+              {"shelled gum, stiffener across the premolars", true, true, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     PlaceTags();
     print->SetIsShellGingiva(row.shell, 2.0);
+    print->SetIsAddStiffener(row.stiffener, row.kind);
     print->SetIsHaveUndercut(false);
     print->SetUpperPrintStep(1, 2);
     print->SetLowerPrintStep(1, 1);
-    ASSERT_TRUE(print->ExportPrintModel(dir));
+    ::testing::internal::CaptureStdout();
+    const bool exported = print->ExportPrintModel(dir);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(exported);
+    if (row.shell) EXPECT_EQ(log.find("cannot be shelled"), std::string::npos) << log;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(Folder())) {
       SCOPED_TRACE(entry.path().filename().string());
