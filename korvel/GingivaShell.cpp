@@ -180,9 +180,15 @@ bool LevelSetShell(const std::vector<Vec>& p, const std::vector<Tri>& kept,
   const Vec corner(box.min().x() - 3 * h, box.min().y() - 3 * h, -2.0 * h);
   auto node = [&](int i, int j, int k) { return Vec(corner.x() + i * h, corner.y() + j * h, (k - 2) * h); };
   // The depth below the top and walls, less the thickness: negative in the hollow.
+  // The last node's triangle starts the search: neighbouring nodes mostly
+  // share it, which bounds the walk from its first step.
+  int hint = -1;
   auto field = [&](const Vec& l) {
     const Vec q = toWorld(l);
-    const CMeshTree::Closest c = tree->Query(q);
+    double squared = std::numeric_limits<double>::infinity();
+    const int triangle = tree->NearestTriangle(q, squared, hint);
+    if (triangle >= 0) hint = triangle;
+    const CMeshTree::Closest c = triangle >= 0 ? tree->QueryTriangle(q, triangle) : tree->Query(q);
     return ((q - c.point).dot(c.normal) < 0.0 ? -c.distance : c.distance) + thickness;
   };
   // The field changes by at most the distance moved, so a node far enough
