@@ -250,6 +250,41 @@ TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
   const int total = dims[0] * dims[1];
   EXPECT_GT(model, total / 10);
   EXPECT_GT(background, total / 10);
+
+  // Seen from below, the gum is hollow: a solid gum shows its flat base
+  // everywhere, the shell only a band round the hollow, behind which the
+  // inside of the gum's top lies deeper.
+  camera->SetFocalPoint(0, 0, 0);
+  camera->SetPosition(0, 0, -1);
+  camera->SetViewUp(0, 1, 0);
+  camera->ParallelProjectionOn();
+  renderer->ResetCamera();
+  window->Render();
+  vtkNew<vtkWindowToImageFilter> below;
+  below->SetInput(window);
+  below->ReadFrontBufferOff();
+  below->Update();
+  vtkNew<vtkPNGWriter> belowWriter;
+  belowWriter->SetInputConnection(below->GetOutputPort());
+  belowWriter->SetFileName((molvra::test::OutputDir() + "/print_model_upper_shell_below.png").c_str());
+  belowWriter->Write();
+  vtkNew<vtkWindowToImageFilter> depth;
+  depth->SetInput(window);
+  depth->ReadFrontBufferOff();
+  depth->SetInputBufferTypeToZBuffer();
+  depth->Update();
+  std::vector<float> seen;
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x) {
+      const float z = *static_cast<float*>(depth->GetOutput()->GetScalarPointer(x, y, 0));
+      if (z < 1.0f) seen.push_back(z);
+    }
+  ASSERT_GT(seen.size(), static_cast<std::size_t>(total / 10));
+  const auto [nearest, farthest] = std::minmax_element(seen.begin(), seen.end());
+  const float base = *nearest, margin = 0.05f * (*farthest - *nearest);
+  const auto deeper = std::count_if(seen.begin(), seen.end(), [&](float z) { return z > base + margin; });
+  EXPECT_GT(deeper, static_cast<long>(seen.size() / 4)) << deeper << " of " << seen.size();
+  EXPECT_LT(deeper, static_cast<long>(seen.size() * 9 / 10)) << "no band on the base";
 }
 
 }  // namespace
