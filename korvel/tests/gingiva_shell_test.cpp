@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -299,18 +300,31 @@ TEST(GingivaShellTest, InputsThatCannotBeShelledGiveNoCells) {
   }
 }
 
+// Both ways of making the wall: the block's vertex offset and the generated
+// gum's level set.
 TEST(GingivaShellTest, ShellsMadeOnSeveralThreadsAtOnceMatchTheSerialOne) {
   ASSERT_TRUE(BlockGum().solid);
-  vtkSmartPointer<vtkPolyData> serial = Shell(2.0);
-  std::vector<vtkSmartPointer<vtkPolyData>> results(4);
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < results.size(); ++k) threads.emplace_back([&results, k] { results[k] = Shell(2.0); });
-  for (std::thread& t : threads) t.join();
-  for (const auto& r : results) {
-    ASSERT_EQ(r->GetNumberOfPoints(), serial->GetNumberOfPoints());
-    ASSERT_EQ(r->GetNumberOfCells(), serial->GetNumberOfCells());
-    for (vtkIdType i = 0; i < r->GetNumberOfPoints(); ++i)
-      for (int j = 0; j < 3; ++j) ASSERT_EQ(r->GetPoint(i)[j], serial->GetPoint(i)[j]);
+  const RealGum real = MakeRealGum(1, 3000);
+  ASSERT_TRUE(real.solid);
+  const struct {
+    const char* what;
+    std::function<vtkSmartPointer<vtkPolyData>()> make;
+  } rows[] = {{"block", [] { return Shell(2.0); }}, {"generated gum", [&real] { return ShellOf(real); }}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    vtkSmartPointer<vtkPolyData> serial = row.make();
+    ASSERT_GT(serial->GetNumberOfCells(), 0);
+    std::vector<vtkSmartPointer<vtkPolyData>> results(4);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < results.size(); ++k)
+      threads.emplace_back([&results, &row, k] { results[k] = row.make(); });
+    for (std::thread& t : threads) t.join();
+    for (const auto& r : results) {
+      ASSERT_EQ(r->GetNumberOfPoints(), serial->GetNumberOfPoints());
+      ASSERT_EQ(r->GetNumberOfCells(), serial->GetNumberOfCells());
+      for (vtkIdType i = 0; i < r->GetNumberOfPoints(); ++i)
+        for (int j = 0; j < 3; ++j) ASSERT_EQ(r->GetPoint(i)[j], serial->GetPoint(i)[j]);
+    }
   }
 }
 
