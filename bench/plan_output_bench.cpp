@@ -6,7 +6,10 @@
 //   (the gum rebuilt for the moved teeth); peer: the two plans' own stage
 //   display alone; the p95 over the run is a counter;
 // - a submission of 2 x 50 stages, with the shares of the depths and of the
-//   gum files (one rebuild and one OpenCTM write per stage).
+//   gum files (one rebuild and one OpenCTM write per stage);
+// - the hollow print gum (wall 2.0) of each jaw's generated gum, the
+//   synthetic jaw of the export bench (270,000 triangles), with the gum's
+//   and the shell's cells as counters.
 // Needs a display (run under xvfb-run).
 #include <algorithm>
 #include <chrono>
@@ -28,12 +31,15 @@
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
+#include "korvel/GingivaShell.h"
+#include "korvel/GingivaSimulation.h"
 #include "movement/MoveToothFB.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/OcclusalContactCase.h"
 #include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticTeeth.h"
 
 namespace {
 
@@ -243,6 +249,50 @@ void BM_SubmitPlan(benchmark::State& state) {
   state.counters["gum_share"] = gums / total;
 }
 BENCHMARK(BM_SubmitPlan)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Arg: the jaw (0 upper, 1 lower).
+void BM_GingivaShell(benchmark::State& state) {
+  const int arch = static_cast<int>(state.range(0));
+  const molvra::test::SyntheticJaw jaw = molvra::test::MakeSyntheticJaw(270000, arch);
+  GumCreationEnvironment env;
+  for (const auto& [id, tooth] : jaw.teeth) {
+    env.m_ToothIDs.push_back(id);
+    env.m_ToothTransform[id] = vtkSmartPointer<vtkTransform>::New();
+    env.m_ToothPolyData[id] = tooth.solid;
+    env.m_GumCreationPolyData[id] = tooth.boundary;
+    env.m_Origin[id] = tooth.origin;
+    env.m_Axis1[id] = tooth.axis1;
+    env.m_Axis2[id] = tooth.axis2;
+    env.m_Axis3[id] = tooth.axis3;
+    env.m_FeatureDistance[id] = -1;
+  }
+  GingivaSimulation sim(arch);
+  sim.SetGumCreationEnvironment(&env);
+  if (!sim.Run()) {
+    state.SkipWithError("no gum");
+    return;
+  }
+  std::vector<CVector3d> line1, line2, baseLine, between;
+  sim.GetDeformControlPoints(line1, line2, baseLine, between);
+  vtkIdType cells = 0;
+  for (auto _ : state) {
+    GingivaShell shell(arch);
+    shell.SetGingivalThickness(2.0);
+    shell.SetBasePlane(sim.GetBasePlane());
+    shell.SetTopControlPoints(line1, line2);
+    shell.SetBaseControlPoints(baseLine, {});
+    shell.SetOuterGingivaPolyData(sim.GetOutputPolyData(false));
+    shell.SetInlayerGingivaPolyData(sim.GetOutputPolyData(true));
+    if (!shell.Update()) {
+      state.SkipWithError("no shell");
+      return;
+    }
+    cells = shell.GetOutput()->GetNumberOfCells();
+  }
+  state.counters["gum_cells"] = static_cast<double>(sim.GetOutputPolyData(false)->GetNumberOfCells());
+  state.counters["shell_cells"] = static_cast<double>(cells);
+}
+BENCHMARK(BM_GingivaShell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

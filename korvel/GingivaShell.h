@@ -16,8 +16,13 @@
 // lengthened at creases and corners so every face's plane stays a thickness
 // away), and a band joining the two rims on the base plane. The result is
 // one closed, manifold shell, open to the hollow under the gum's top. A
-// vertex offset only holds where the gum's features are wider than the wall:
-// a wall that would fold through itself gives no shell.
+// vertex offset only holds where the gum's features are wider than the wall;
+// where it would fold through itself (a generated gum's top meeting its
+// walls) the inner wall is the level set of the distance to the gum's top
+// and walls at the thickness, sampled on a grid of a quarter of the
+// thickness, cut at the base plane and joined to the gum's rim by a band
+// triangulated in the plane. Pockets of that level set sealed inside a thick
+// wall stay solid.
 //
 // The stiffener is a bar read from a binary STL (its length along x from 0 to
 // 1, its foot on z = 0), stretched between two points of the first list of

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include <vtkTransform.h>
 
 #include "korvel/GingivaShell.h"
+#include "korvel/GingivaSimulation.h"
 #include "tests/support/StiffenerBar.h"
 #include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
 
 namespace {
@@ -118,6 +121,133 @@ TEST(GingivaShellTest, TheShellIsClosedAndItsWallAsThickAsAsked) {
   EXPECT_NEAR(bounds[5], 10.0, 1e-9);
 }
 
+// The gum the program makes for a synthetic jaw, with its base plane and
+// base line; its top meets its walls in a sharp fold that a plain vertex
+// offset cannot follow.
+struct RealGum {
+  vtkSmartPointer<vtkPolyData> solid;
+  vtkSmartPointer<vtkPolyData> walls;  // the solid without its face on the base plane
+  vtkSmartPointer<vtkPlane> basePlane;
+  std::vector<CVector3d> line1, line2, baseLine;
+};
+
+RealGum MakeRealGum(int arch, int triangles) {
+  const molvra::test::SyntheticJaw jaw = molvra::test::MakeSyntheticJaw(triangles, arch);
+  GumCreationEnvironment env;
+  for (const auto& [id, tooth] : jaw.teeth) {
+    env.m_ToothIDs.push_back(id);
+    env.m_ToothTransform[id] = vtkSmartPointer<vtkTransform>::New();
+    env.m_ToothPolyData[id] = tooth.solid;
+    env.m_GumCreationPolyData[id] = tooth.boundary;
+    env.m_Origin[id] = tooth.origin;
+    env.m_Axis1[id] = tooth.axis1;
+    env.m_Axis2[id] = tooth.axis2;
+    env.m_Axis3[id] = tooth.axis3;
+    env.m_FeatureDistance[id] = -1;
+  }
+  GingivaSimulation sim(arch);
+  sim.SetGumCreationEnvironment(&env);
+  RealGum gum;
+  if (!sim.Run()) return gum;
+  gum.solid = sim.GetOutputPolyData(false);
+  gum.basePlane = sim.GetBasePlane();
+  std::vector<CVector3d> between;
+  sim.GetDeformControlPoints(gum.line1, gum.line2, gum.baseLine, between);
+  auto walls = vtkSmartPointer<vtkCellArray>::New();
+  for (vtkIdType c = 0; c < gum.solid->GetNumberOfCells(); ++c) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    gum.solid->GetCellPoints(c, n, ids);
+    bool onBase = true;
+    for (vtkIdType k = 0; k < n; ++k)
+      onBase = onBase && std::abs(Height(gum.solid->GetPoint(ids[k]), gum.basePlane)) < 1e-6;
+    if (!onBase) walls->InsertNextCell(n, ids);
+  }
+  gum.walls = vtkSmartPointer<vtkPolyData>::New();
+  gum.walls->SetPoints(gum.solid->GetPoints());
+  gum.walls->SetPolys(walls);
+  return gum;
+}
+
+vtkSmartPointer<vtkPolyData> ShellOf(const RealGum& gum, const std::string& stiffener = "", int kind = 0,
+                                     bool* stiffened = nullptr) {
+  GingivaShell shell(0);
+  shell.SetGingivalThickness(2.0);
+  shell.SetBasePlane(gum.basePlane);
+  shell.SetTopControlPoints(gum.line1, gum.line2);
+  shell.SetBaseControlPoints(gum.baseLine, {});
+  shell.SetIsAddStiffener(!stiffener.empty(), stiffener, kind);
+  shell.SetOuterGingivaPolyData(gum.solid);
+  shell.Update();
+  if (stiffened) *stiffened = shell.GetStiffenerAdded();
+  return shell.GetOutput();
+}
+
+// The gums of both synthetic jaws, coarse and refined: each shell is closed,
+// manifold and free of self-intersection, its inner points lie the wall's
+// thickness inside the gum's top and walls, and it stays in the gum above
+// the base plane.
+TEST(GingivaShellTest, TheGeneratedGumsOfBothJawsAreShelled) {
+  const struct {
+    int arch;
+    int triangles;
+  } rows[] = {{0, 3000}, {1, 3000}, {0, 20000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "arch " << row.arch << ", " << row.triangles << " triangles");
+    const RealGum gum = MakeRealGum(row.arch, row.triangles);
+    ASSERT_TRUE(gum.solid);
+    vtkSmartPointer<vtkPolyData> shell = ShellOf(gum);
+    ASSERT_GT(shell->GetNumberOfCells(), gum.solid->GetNumberOfCells());
+    EXPECT_TRUE(molvra::test::IsOrientedManifold(shell));
+    EXPECT_FALSE(molvra::test::HasSelfIntersections(shell));
+    EXPECT_EQ(molvra::test::CountRegions(shell), 1);
+
+    vtkNew<vtkCellLocator> locator;
+    locator->SetDataSet(gum.walls);
+    locator->BuildLocator();
+    double top = 0.0;
+    for (vtkIdType i = 0; i < gum.solid->GetNumberOfPoints(); ++i)
+      top = std::max(top, std::abs(Height(gum.solid->GetPoint(i), gum.basePlane)));
+    int inner = 0, within = 0;
+    for (vtkIdType i = 0; i < shell->GetNumberOfPoints(); ++i) {
+      double p[3], q[3], d2;
+      vtkIdType cell;
+      int sub;
+      shell->GetPoint(i, p);
+      const double height = std::abs(Height(p, gum.basePlane));
+      ASSERT_LE(height, top + 1e-6);
+      if (height < 1e-6) continue;  // the band on the base plane
+      locator->FindClosestPoint(p, q, cell, sub, d2);
+      const double d = std::sqrt(d2);
+      if (d < 1e-6) continue;  // an outer point
+      ++inner;
+      if (std::abs(d - 2.0) <= 0.2) ++within;
+    }
+    ASSERT_GT(inner, 100);
+    EXPECT_GE(within, 0.95 * inner) << within << " of " << inner;
+  }
+}
+
+TEST(GingivaShellTest, AGeneratedGumWithEitherStiffenerStaysClosed) {
+  const std::string dir = molvra::test::MakeTempDir("gingiva_shell_real");
+  const std::string path = dir + "/stiffener.stl";
+  ASSERT_TRUE(molvra::test::WriteStiffenerStl(path));
+  const RealGum gum = MakeRealGum(0, 3000);
+  ASSERT_TRUE(gum.solid);
+  const vtkIdType plain = ShellOf(gum)->GetNumberOfCells();
+  ASSERT_GT(plain, 0);
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    bool stiffened = false;
+    vtkSmartPointer<vtkPolyData> shell = ShellOf(gum, path, kind, &stiffened);
+    EXPECT_TRUE(stiffened);
+    EXPECT_NE(shell->GetNumberOfCells(), plain);
+    EXPECT_TRUE(molvra::test::IsOrientedManifold(shell));
+    EXPECT_FALSE(molvra::test::HasSelfIntersections(shell));
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(GingivaShellTest, TheStiffenerOfEitherKindIsUnitedAndTheShellStaysClosed) {
   const std::string dir = molvra::test::MakeTempDir("gingiva_shell");
   const std::string path = dir + "/stiffener.stl";
@@ -170,18 +300,31 @@ TEST(GingivaShellTest, InputsThatCannotBeShelledGiveNoCells) {
   }
 }
 
+// Both ways of making the wall: the block's vertex offset and the generated
+// gum's level set.
 TEST(GingivaShellTest, ShellsMadeOnSeveralThreadsAtOnceMatchTheSerialOne) {
   ASSERT_TRUE(BlockGum().solid);
-  vtkSmartPointer<vtkPolyData> serial = Shell(2.0);
-  std::vector<vtkSmartPointer<vtkPolyData>> results(4);
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < results.size(); ++k) threads.emplace_back([&results, k] { results[k] = Shell(2.0); });
-  for (std::thread& t : threads) t.join();
-  for (const auto& r : results) {
-    ASSERT_EQ(r->GetNumberOfPoints(), serial->GetNumberOfPoints());
-    ASSERT_EQ(r->GetNumberOfCells(), serial->GetNumberOfCells());
-    for (vtkIdType i = 0; i < r->GetNumberOfPoints(); ++i)
-      for (int j = 0; j < 3; ++j) ASSERT_EQ(r->GetPoint(i)[j], serial->GetPoint(i)[j]);
+  const RealGum real = MakeRealGum(1, 3000);
+  ASSERT_TRUE(real.solid);
+  const struct {
+    const char* what;
+    std::function<vtkSmartPointer<vtkPolyData>()> make;
+  } rows[] = {{"block", [] { return Shell(2.0); }}, {"generated gum", [&real] { return ShellOf(real); }}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    vtkSmartPointer<vtkPolyData> serial = row.make();
+    ASSERT_GT(serial->GetNumberOfCells(), 0);
+    std::vector<vtkSmartPointer<vtkPolyData>> results(4);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < results.size(); ++k)
+      threads.emplace_back([&results, &row, k] { results[k] = row.make(); });
+    for (std::thread& t : threads) t.join();
+    for (const auto& r : results) {
+      ASSERT_EQ(r->GetNumberOfPoints(), serial->GetNumberOfPoints());
+      ASSERT_EQ(r->GetNumberOfCells(), serial->GetNumberOfCells());
+      for (vtkIdType i = 0; i < r->GetNumberOfPoints(); ++i)
+        for (int j = 0; j < 3; ++j) ASSERT_EQ(r->GetPoint(i)[j], serial->GetPoint(i)[j]);
+    }
   }
 }
 

@@ -150,22 +150,34 @@ class PrintModelShellsTest : public PlanOutputTest {
   std::string dir;
 };
 
-// Every shell of every written model, solid gum and shelled gum, with the
-// tags on the upper jaw: closed, manifold, and free of self-intersection.
+// Every shell of every written model, solid gum, shelled gum and shelled gum
+// with either stiffener (the bar shipped beside the program), with the tags
+// on the upper jaw: closed, manifold, and free of self-intersection. A
+// shelled row writes the shell itself: no gum falls back to the solid one.
 // The undercut fill is left out: it is laid onto the gum's own surface.
 TEST_F(PrintModelShellsTest, EveryShellOfAWrittenModelIsClosed) {
   const struct {
     const char* what;
     bool shell;
-  } rows[] = {{"solid gum", false}, {"shelled gum", true}};
+    bool stiffener;
+    int kind;
+  } rows[] = {{"solid gum", false, false, 0},
+              {"shelled gum", true, false, 0},
+              {"shelled gum, stiffener across the back", true, true, 0},
+              {"shelled gum, stiffener across the premolars", true, true, 1}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     PlaceTags();
     print->SetIsShellGingiva(row.shell, 2.0);
+    print->SetIsAddStiffener(row.stiffener, row.kind);
     print->SetIsHaveUndercut(false);
     print->SetUpperPrintStep(1, 2);
     print->SetLowerPrintStep(1, 1);
-    ASSERT_TRUE(print->ExportPrintModel(dir));
+    ::testing::internal::CaptureStdout();
+    const bool exported = print->ExportPrintModel(dir);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(exported);
+    if (row.shell) EXPECT_EQ(log.find("cannot be shelled"), std::string::npos) << log;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(Folder())) {
       SCOPED_TRACE(entry.path().filename().string());
@@ -238,6 +250,41 @@ TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
   const int total = dims[0] * dims[1];
   EXPECT_GT(model, total / 10);
   EXPECT_GT(background, total / 10);
+
+  // Seen from below, the gum is hollow: a solid gum shows its flat base
+  // everywhere, the shell only a band round the hollow, behind which the
+  // inside of the gum's top lies deeper.
+  camera->SetFocalPoint(0, 0, 0);
+  camera->SetPosition(0, 0, -1);
+  camera->SetViewUp(0, 1, 0);
+  camera->ParallelProjectionOn();
+  renderer->ResetCamera();
+  window->Render();
+  vtkNew<vtkWindowToImageFilter> below;
+  below->SetInput(window);
+  below->ReadFrontBufferOff();
+  below->Update();
+  vtkNew<vtkPNGWriter> belowWriter;
+  belowWriter->SetInputConnection(below->GetOutputPort());
+  belowWriter->SetFileName((molvra::test::OutputDir() + "/print_model_upper_shell_below.png").c_str());
+  belowWriter->Write();
+  vtkNew<vtkWindowToImageFilter> depth;
+  depth->SetInput(window);
+  depth->ReadFrontBufferOff();
+  depth->SetInputBufferTypeToZBuffer();
+  depth->Update();
+  std::vector<float> seen;
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x) {
+      const float z = *static_cast<float*>(depth->GetOutput()->GetScalarPointer(x, y, 0));
+      if (z < 1.0f) seen.push_back(z);
+    }
+  ASSERT_GT(seen.size(), static_cast<std::size_t>(total / 10));
+  const auto [nearest, farthest] = std::minmax_element(seen.begin(), seen.end());
+  const float base = *nearest, margin = 0.05f * (*farthest - *nearest);
+  const auto deeper = std::count_if(seen.begin(), seen.end(), [&](float z) { return z > base + margin; });
+  EXPECT_GT(deeper, static_cast<long>(seen.size() / 4)) << deeper << " of " << seen.size();
+  EXPECT_LT(deeper, static_cast<long>(seen.size() * 9 / 10)) << "no band on the base";
 }
 
 }  // namespace
