@@ -361,6 +361,13 @@ void CMeshTree::BuildHierarchies() {
                                  : std::make_pair(m_vertexRanges[static_cast<std::size_t>(n.children[0])].first,
                                                   m_vertexRanges[static_cast<std::size_t>(n.children[1])].second);
   }
+  m_orderBoxes.resize(m_faceOrder.size());
+  for (std::size_t j = 0; j < m_faceOrder.size(); ++j) {
+    const Eigen::Vector3i& t = m_triangles[static_cast<std::size_t>(m_faceOrder[j])];
+    const Eigen::Vector3d lo = m_vertices[t[0]].cwiseMin(m_vertices[t[1]]).cwiseMin(m_vertices[t[2]]);
+    const Eigen::Vector3d hi = m_vertices[t[0]].cwiseMax(m_vertices[t[1]]).cwiseMax(m_vertices[t[2]]);
+    for (int k = 0; k < 3; ++k) m_orderBoxes[j].lo[k] = lo[k], m_orderBoxes[j].hi[k] = hi[k];
+  }
   // Children are made in pairs, so a parent names its first child only.
   m_walk.resize(m_faceNodes.size());
   for (std::size_t i = 0; i < m_faceNodes.size(); ++i) {
@@ -464,9 +471,14 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
     if (e.distance >= limit) continue;
     const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
     if (n.count > 0) {
+      // A box farther than the bound (a little widened for the rounding of
+      // the two sums) holds no nearer triangle.
+      const double skip = limit * (1.0 + 1e-9);
       for (int j = n.first; j < n.first + n.count; ++j) {
         const int f = m_faceOrder[static_cast<std::size_t>(j)];
         if (f == winner) continue;
+        const TriangleBox& box = m_orderBoxes[static_cast<std::size_t>(j)];
+        if (SquaredBoxDistance(box.lo, box.hi, p) > skip) continue;
         const double d = SquaredDistance(p, f);
         if (d < limit) limit = d, winner = f;
       }
@@ -518,6 +530,8 @@ int CMeshTree::ClosestTriangle(const Eigen::Vector3d& p, int hint) const {
       for (int j = n.first; j < n.first + n.count; ++j) {
         const int f = m_faceOrder[static_cast<std::size_t>(j)];
         if (f == winner) continue;
+        const TriangleBox& box = m_orderBoxes[static_cast<std::size_t>(j)];
+        if (SquaredBoxDistance(box.lo, box.hi, p) > cut) continue;
         const double d = SquaredDistance(p, f);
         if (d < limit || (d == limit && f < winner)) {
           limit = d, winner = f;

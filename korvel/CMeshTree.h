@@ -150,4 +150,10 @@ class KORVEL_API CMeshTree {
     int pad[2];
   };
   std::vector<WalkNode> m_walk;
+  // Each FaceOrder() entry's triangle box, so that a leaf's walk passes over
+  // a far triangle without making its closest point.
+  struct TriangleBox {
+    double lo[3], hi[3];
+  };
+  std::vector<TriangleBox> m_orderBoxes;
 };
