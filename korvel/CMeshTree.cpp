@@ -471,14 +471,9 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
     if (e.distance >= limit) continue;
     const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
     if (n.count > 0) {
-      // A box farther than the bound (a little widened for the rounding of
-      // the two sums) holds no nearer triangle.
-      const double skip = limit * (1.0 + 1e-9);
       for (int j = n.first; j < n.first + n.count; ++j) {
         const int f = m_faceOrder[static_cast<std::size_t>(j)];
         if (f == winner) continue;
-        const TriangleBox& box = m_orderBoxes[static_cast<std::size_t>(j)];
-        if (SquaredBoxDistance(box.lo, box.hi, p) > skip) continue;
         const double d = SquaredDistance(p, f);
         if (d < limit) limit = d, winner = f;
       }

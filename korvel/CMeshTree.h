@@ -150,8 +150,9 @@ class KORVEL_API CMeshTree {
     int pad[2];
   };
   std::vector<WalkNode> m_walk;
-  // Each FaceOrder() entry's triangle box, so that a leaf's walk passes over
-  // a far triangle without making its closest point.
+  // Each FaceOrder() entry's triangle box, so that the closest-triangle walk
+  // passes over a far triangle of a leaf without making its closest point (the
+  // plain nearest walk keeps to its own tests).
   struct TriangleBox {
     double lo[3], hi[3];
   };
