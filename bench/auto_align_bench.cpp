@@ -9,6 +9,7 @@
 //   contact passes of the same case.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -97,6 +98,14 @@ void Record(benchmark::State& state, const std::string& name, double seconds) {
   state.counters["ms"] = g_seconds[name] * 1e3;
 }
 
+// The CPU time of every thread of the process: the pass runs on one thread
+// per pair, so the CPU column (this thread's) leaves the work out.
+double ProcessSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void BM_NeighbourCollisions(benchmark::State& state) {
   AlignCase& c = Case(80);
   ResetTeeth(c);
@@ -106,7 +115,7 @@ void BM_NeighbourCollisions(benchmark::State& state) {
   std::uniform_real_distribution<double> step(-0.02, 0.02);
   align->CalcNeighbourCollisions(JawList(0));  // trees built once per geometry
   align->CalcNeighbourCollisions(JawList(1));
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     for (ToothID id : c.ids) {
       vtkTransform* t = mouth->GetToothObject(id)->GetCoordinateSystem()->GetTransform();
@@ -115,11 +124,14 @@ void BM_NeighbourCollisions(benchmark::State& state) {
       t->Update();
     }
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessSeconds();
     align->CalcNeighbourCollisions(JawList(0));
     align->CalcNeighbourCollisions(JawList(1));
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += ProcessSeconds() - cpuStart;
   }
   state.counters["triangles per crown"] = c.triangles;
+  state.counters["allThreadsCpuMs"] = 1e3 * cpu / static_cast<double>(state.iterations());
   Record(state, "collisions", seconds);
 }
 BENCHMARK(BM_NeighbourCollisions)->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -12,6 +12,7 @@
 // points spread evenly over the crowns and contacts 0.05 to 0.2 deep.
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -146,14 +147,26 @@ void CountPoints(benchmark::State& state, Case& c) {
       static_cast<double>(c.mouth->GetToothObject(8)->GetCrownPolyData()->GetNumberOfPoints());
 }
 
+// The CPU time of every thread of the process, so that on a busy machine
+// the work is seen apart from the waiting (the CPU column is this thread's).
+double ProcessSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void BM_FullUpdateOfAllPairs(benchmark::State& state) {
   Case& c = CaseOf(state);
+  double process = 0;
   for (auto _ : state) {
     state.PauseTiming();
     c.Jitter();
     state.ResumeTiming();
+    const double start = ProcessSeconds();
     c.contacts->Update(true);
+    process += ProcessSeconds() - start;
   }
+  state.counters["allThreadsCpuMs"] = 1e3 * process / static_cast<double>(state.iterations());
   state.counters["pairs"] = static_cast<double>(c.contacts->GetIntersectionPoints().size());
   CountPoints(state, c);
 }

@@ -361,6 +361,13 @@ void CMeshTree::BuildHierarchies() {
                                  : std::make_pair(m_vertexRanges[static_cast<std::size_t>(n.children[0])].first,
                                                   m_vertexRanges[static_cast<std::size_t>(n.children[1])].second);
   }
+  m_orderBoxes.resize(m_faceOrder.size());
+  for (std::size_t j = 0; j < m_faceOrder.size(); ++j) {
+    const Eigen::Vector3i& t = m_triangles[static_cast<std::size_t>(m_faceOrder[j])];
+    const Eigen::Vector3d lo = m_vertices[t[0]].cwiseMin(m_vertices[t[1]]).cwiseMin(m_vertices[t[2]]);
+    const Eigen::Vector3d hi = m_vertices[t[0]].cwiseMax(m_vertices[t[1]]).cwiseMax(m_vertices[t[2]]);
+    for (int k = 0; k < 3; ++k) m_orderBoxes[j].lo[k] = lo[k], m_orderBoxes[j].hi[k] = hi[k];
+  }
   // Children are made in pairs, so a parent names its first child only.
   m_walk.resize(m_faceNodes.size());
   for (std::size_t i = 0; i < m_faceNodes.size(); ++i) {
@@ -482,6 +489,93 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
   }
   if (winner >= 0) squared = limit;
   return winner;
+}
+
+int CMeshTree::ClosestTriangle(const Eigen::Vector3d& p, int hint) const {
+  if (m_walk.empty()) return -1;
+  double limit = std::numeric_limits<double>::infinity();
+  int winner = -1;
+  if (hint >= 0 && hint < static_cast<int>(m_triangles.size())) {
+    limit = SquaredDistance(p, hint);
+    winner = hint;
+  }
+  struct Visit {
+    int node;
+    double distance;  // squared, to the node's box
+  };
+  // A box is passed over only when it is farther than the best by more than
+  // the rounding of a closest point (which may fall just outside its
+  // triangle's box) can make up; so an equal triangle of lower index is seen
+  // wherever it lies, and the answer is the rule's, not the walk's.
+  const double slack = 1e-9 * std::max(1.0, m_box.diagonal().norm());
+  double cut = std::numeric_limits<double>::infinity();
+  auto widen = [&] {
+    const double r = std::sqrt(limit) + slack;
+    cut = r * r;
+  };
+  if (winner >= 0) widen();
+  Visit stack[128];
+  int top = 0;
+  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
+  while (top > 0) {
+    const Visit e = stack[--top];
+    if (e.distance > cut) continue;
+    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
+      for (int j = n.first; j < n.first + n.count; ++j) {
+        const int f = m_faceOrder[static_cast<std::size_t>(j)];
+        if (f == winner) continue;
+        const TriangleBox& box = m_orderBoxes[static_cast<std::size_t>(j)];
+        if (SquaredBoxDistance(box.lo, box.hi, p) > cut) continue;
+        const double d = SquaredDistance(p, f);
+        if (d < limit || (d == limit && f < winner)) {
+          limit = d, winner = f;
+          widen();
+        }
+      }
+      continue;
+    }
+    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
+    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
+    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
+    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
+    if (b.distance < a.distance) std::swap(a, b);
+    if (b.distance <= cut) stack[top++] = b;
+    if (a.distance <= cut) stack[top++] = a;
+  }
+  return winner;
+}
+
+int CMeshTree::TriangleWithin(const Eigen::Vector3d& p, double squared, int hint) const {
+  if (m_walk.empty()) return -1;
+  if (hint >= 0 && hint < static_cast<int>(m_triangles.size()) && SquaredDistance(p, hint) < squared) return hint;
+  struct Visit {
+    int node;
+    double distance;  // squared, to the node's box
+  };
+  Visit stack[128];
+  int top = 0;
+  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
+  while (top > 0) {
+    const Visit e = stack[--top];
+    if (e.distance >= squared) continue;
+    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
+      for (int j = n.first; j < n.first + n.count; ++j) {
+        const int f = m_faceOrder[static_cast<std::size_t>(j)];
+        if (SquaredDistance(p, f) < squared) return f;
+      }
+      continue;
+    }
+    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
+    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
+    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
+    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
+    if (b.distance < a.distance) std::swap(a, b);
+    if (b.distance < squared) stack[top++] = b;
+    if (a.distance < squared) stack[top++] = a;
+  }
+  return -1;
 }
 
 int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const {

@@ -101,6 +101,13 @@ class KORVEL_API CMeshTree {
   // its distance (otherwise -1, and Query decides). `hint` (a triangle, or
   // -1) starts the search near where the answer is likely.
   int UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const;
+  // The closest triangle to p by one rule that no walk order changes: the
+  // smallest squared distance, the lowest triangle index among equal ones.
+  // `hint` (a triangle, or -1) only starts the search with a near bound.
+  int ClosestTriangle(const Eigen::Vector3d& p, int hint) const;
+  // Some triangle nearer to p than sqrt(`squared`), the first the walk
+  // meets (nearest boxes first, `hint` tried before), or -1.
+  int TriangleWithin(const Eigen::Vector3d& p, double squared, int hint) const;
   // True when no point of the sphere can lie behind the surface: every face
   // node that can hold the closest point of a point in it (within `upper` of
   // the sphere's points) turns its whole normal cone towards the sphere.
@@ -143,4 +150,11 @@ class KORVEL_API CMeshTree {
     int pad[2];
   };
   std::vector<WalkNode> m_walk;
+  // Each FaceOrder() entry's triangle box, so that the closest-triangle walk
+  // passes over a far triangle of a leaf without making its closest point (the
+  // plain nearest walk keeps to its own tests).
+  struct TriangleBox {
+    double lo[3], hi[3];
+  };
+  std::vector<TriangleBox> m_orderBoxes;
 };

@@ -54,13 +54,16 @@ Side Measure(vtkPolyData* mesh, const CMeshTree& to, const Eigen::Affine3d& into
   const std::vector<char> used = UsedPoints(mesh, count);
   const Eigen::AlignedBox3d& box = to.Box();
   const double slack = 1e-9 * std::max(1.0, box.diagonal().norm());
+  int hint = -1;
   for (vtkIdType i = 0; i < count; ++i) {
     double xyz[3];
     points->GetPoint(i, xyz);  // the form that writes into our buffer: safe beside other readers
     const Eigen::Vector3d p(xyz[0], xyz[1], xyz[2]);
     const Eigen::Vector3d q = into * p;
     const bool inBox = box.exteriorDistance(q) <= slack;
-    const CMeshTree::Closest c = to.Query(q);
+    // The tree's tie rule, so that penetration mode's values are these.
+    hint = to.ClosestTriangle(q, hint);
+    const CMeshTree::Closest c = to.QueryTriangle(q, hint);
     double d = c.distance;
     if (inBox && (q - c.point).dot(c.normal) < 0.0) d = -d;
     values[i] = d;
@@ -129,6 +132,10 @@ class PenetrationSide {
     const Eigen::Vector3d centre = m_into * node.box.center();
     // A little wider than the stretched half-diagonal, for rounding.
     const double radius = m_stretch * 0.5 * node.box.diagonal().norm() * (1 + 1e-12) + m_slack;
+    // A surface point within the sphere leaves no room for a group in front:
+    // the first one found sends the walk down without the centre's distance.
+    const int within = m_to.TriangleWithin(centre, radius * radius, hint);
+    if (within >= 0) return Descend(node, within);
     double squared = std::numeric_limits<double>::infinity();
     hint = m_to.NearestTriangle(centre, squared, hint);
     const double centreDistance = std::sqrt(squared);
@@ -138,6 +145,11 @@ class PenetrationSide {
     if (radius < centreDistance && m_to.FacesBox(group, centre, radius, centreDistance + radius, m_slack))
       return centreDistance - radius > m_slack ? Fill(index, centreDistance - radius)
                                                : Bound(node, centre, centreDistance);
+    Descend(node, hint);
+  }
+
+  // A leaf's vertices one by one, or the children's groups.
+  void Descend(const CMeshTree::VertexNode& node, int hint) {
     if (node.Leaf()) {
       for (int i = node.first; i < node.first + node.count; ++i)
         Exact(m_from.VertexOrder()[static_cast<std::size_t>(i)]);
@@ -202,11 +214,8 @@ class PenetrationSide {
       if (used) Record(id, boxDistance, p, q, Eigen::Vector3d::Zero());
       return;
     }
-    // The hierarchy's answer where it cannot differ from the tree's, the
-    // tree's where two triangles come close to a tie.
-    const int f = m_to.UniqueClosestTriangle(q, m_hint, m_slack);
-    const CMeshTree::Closest c = f >= 0 ? m_to.QueryTriangle(q, f) : m_to.Query(q);
-    if (f >= 0) m_hint = f;
+    m_hint = m_to.ClosestTriangle(q, m_hint);
+    const CMeshTree::Closest c = m_to.QueryTriangle(q, m_hint);
     double d = c.distance;
     if ((q - c.point).dot(c.normal) < 0.0) d = -d;
     m_values[id] = d;

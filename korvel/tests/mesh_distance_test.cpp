@@ -376,3 +376,38 @@ TEST(MeshDistanceTest, NeighboursMillimetresApartGiveTheValueOfMeasuringEveryVer
   }
   EXPECT_TRUE(isVertex);
 }
+
+// The closest triangle follows one rule whatever the walk starts from: the
+// smallest squared distance, the lowest index among equal ones. The points
+// include a sphere's poles and corners, where a fan of triangles ties
+// exactly, and points on the mesh and off it.
+TEST(MeshDistanceTest, ClosestTriangleIsTheLowestIndexAmongTheNearestFromAnyStart) {
+  vtkNew<vtkSphereSource> source;
+  source->SetRadius(5.0);
+  source->SetThetaResolution(48);
+  source->SetPhiResolution(24);
+  source->Update();
+  auto sphere = Copy(source->GetOutput());
+  const auto tree = CMeshTree::Get(sphere);
+  ASSERT_TRUE(tree && !tree->Empty());
+  const int triangles = static_cast<int>(tree->TriangleCount());
+  std::vector<Eigen::Vector3d> points;
+  for (const Eigen::Vector3d& v : {tree->Vertices()[0], tree->Vertices()[1], tree->Vertices()[7]}) {
+    points.push_back(v);         // on a corner: every triangle around it ties
+    points.push_back(v * 0.9);   // inside, facing the corner
+    points.push_back(v * 1.37);  // outside
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(-7.0, 7.0);
+  for (int i = 0; i < 40; ++i) points.emplace_back(unit(random), unit(random), unit(random));
+  for (const Eigen::Vector3d& p : points) {
+    int want = -1;
+    double best = std::numeric_limits<double>::infinity();
+    for (int f = 0; f < triangles; ++f) {
+      const double d = tree->SquaredDistance(p, f);
+      if (d < best) best = d, want = f;
+    }
+    for (int hint : {-1, 0, triangles / 2, triangles - 1, want})
+      EXPECT_EQ(tree->ClosestTriangle(p, hint), want) << p.transpose() << " from " << hint;
+  }
+}
