@@ -301,6 +301,11 @@ void CaseServer::LogRequest(const Call& call) {
   }
   if (call.inFlight > 0) entry["inFlight"] = call.inFlight;
   if (call.page) entry["listener"] = "pages";
+  // When the request arrived, in milliseconds on the server's steady clock,
+  // so that tests can measure the gaps a client leaves between its calls.
+  static const auto started = std::chrono::steady_clock::now();
+  entry["atMs"] = static_cast<Json::Int64>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
   requestLog_ << WriteJson(entry) << "\n";
   requestLog_.flush();
 }

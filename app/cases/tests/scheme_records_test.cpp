@@ -387,10 +387,17 @@ TEST_F(SchemeRecordsTest, OpeningAPlanJudgesItWithRetriesAndSignalsInOrder) {
 
 TEST_F(SchemeRecordsTest, JudgeRetriesWaitAboutATenthOfASecond) {
   auto window = LoadedWindow();
+  const int from = LogSize();
   QElapsedTimer clock;
   clock.start();
   Buttons(window->GetSchemeListWidget())[2]->click();  // three failures
   EXPECT_GE(clock.elapsed(), 280);
+  // Each retry waits on its own: the server saw the three calls a tenth of a
+  // second or more apart.
+  const QList<QJsonObject> judges = Requests(from, "judge/1002/2/1");
+  ASSERT_EQ(judges.size(), 3);
+  for (int k = 1; k < judges.size(); ++k)
+    EXPECT_GE(judges[k].value("atMs").toDouble() - judges[k - 1].value("atMs").toDouble(), 90) << k;
 }
 
 TEST_F(SchemeRecordsTest, ASecondClickWhileTheJudgeIsDelayedIsIgnored) {
