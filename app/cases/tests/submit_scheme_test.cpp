@@ -432,6 +432,16 @@ TEST_F(SubmitSchemeRoadTest, TwoPlansAreUploadedRecordedAndOnlyTheirRtpCopiesSta
   EXPECT_TRUE(copies.contains(records[0].schemes[1].lowerFileName))
       << records[0].schemes[1].lowerFileName.toStdString();
 
+  // A submitted plan opens from its kept copy, read-only, with the stages it
+  // was submitted with.
+  ASSERT_TRUE(
+      plan->LoadRemoteTreatment(kUpperArch, "A", records[0].schemes[0].upperFileName.toStdString(), false, false));
+  EXPECT_EQ(plan->GetPlanStepNum(kUpperArch), 12);
+  EXPECT_FALSE(plan->GetTreatmentIsLocal(kUpperArch));
+  ASSERT_TRUE(
+      plan->LoadRemoteTreatment(kLowerArch, "B", records[0].schemes[1].lowerFileName.toStdString(), false, false));
+  EXPECT_EQ(plan->GetPlanStepNum(kLowerArch), 8);
+
   // The typed notes reached the server, never the log.
   for (const char* note : {"upper first", "then more", "bite ramp", "note two", "lower only"})
     EXPECT_FALSE(logText.contains(note)) << note;
