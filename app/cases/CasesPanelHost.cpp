@@ -1,5 +1,6 @@
 #include "cases/CasesPanelHost.h"
 
+#include <QRect>
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
@@ -133,7 +134,7 @@ void CasesPanelHost::InitToolConnections() {
 
 PanelHostPlaces CasesPanelHost::PanelPlaces() const {
   using P = PanelHostPlace;
-  PanelHostPlaces places{{m_schemeTool, P::End, 100, P::End, 20},
+  PanelHostPlaces places{{m_schemeTool, P::End, 100, P::End, SchemeToolBottomGap()},
                          {m_schemeManagement, P::End, 100, P::End, SchemeManagementBottomGap()}};
   if (m_schemeList) places.append({m_schemeList, P::End, 100, P::End, -30});
   return places;
@@ -154,6 +155,26 @@ int CasesPanelHost::SchemeManagementBottomGap() const {
   return stripRight > dialogLeft ? 60 + strip->height() + 8 : below;
 }
 
+// At 20 px above the window's lower edge the toolbar lies over the right end
+// of a shown playback strip (the lower jaw's create button) unless the window
+// is wide enough for both; it then stands above the strip.
+int CasesPanelHost::SchemeToolBottomGap() const {
+  const int below = 20;
+  if (!m_context.design || !m_schemeTool) return below;
+  const QWidget* strip = m_context.design->TreatmentPlay();
+  const QWidget* parent = m_schemeTool->parentWidget();
+  if (!strip || !parent || !strip->isVisible()) return below;
+  const QRect tool(m_context.Width() - m_schemeTool->width() - 100, m_context.Height() - m_schemeTool->height() - below,
+                   m_schemeTool->width(), m_schemeTool->height());
+  const QRect placed(parent->mapFromGlobal(strip->mapToGlobal(QPoint(0, 0))), strip->size());
+  return tool.intersects(placed) ? m_context.Height() - placed.top() + 8 : below;
+}
+
+void CasesPanelHost::PlaceSchemeTool() {
+  PanelHostContext::Place(m_schemeTool, m_context.Width() - m_schemeTool->width() - 100,
+                          m_context.Height() - m_schemeTool->height() - SchemeToolBottomGap());
+}
+
 void CasesPanelHost::PlaceSchemeManagement() {
   PanelHostContext::Place(m_schemeManagement, m_context.Width() - m_schemeManagement->width() - 100,
                           m_context.Height() - m_schemeManagement->height() - SchemeManagementBottomGap());
@@ -164,6 +185,7 @@ void CasesPanelHost::ShowPlanList(bool on, const QString& schemeName) {
   m_schemeManagement->UpdateSchemeList();
   m_schemeManagement->setVisible(on);
   PlaceSchemeManagement();
+  PlaceSchemeTool();
 }
 
 void CasesPanelHost::ShowSchemeTool() { m_schemeTool->show(); }

@@ -86,6 +86,10 @@ class CasesPanelHost : public QObject {
  private:
   void PlaceSchemeManagement();
   int SchemeManagementBottomGap() const;
+  // The toolbar's gap to the window's lower edge: 20, or above the playback
+  // strip while the strip is shown under it.
+  int SchemeToolBottomGap() const;
+  void PlaceSchemeTool();
   // At ((W - w) / 2, (H - h) / 2 + 30) of the workbench.
   void PlaceInMiddle(QWidget* window) const;
   void ConnectSchemeList();

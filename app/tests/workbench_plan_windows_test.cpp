@@ -20,6 +20,9 @@
 #include "cases/SchemeManagementDialog.h"
 #include "cases/SchemeSelectionDialog.h"
 #include "cases/SchemeToolWidget.h"
+#include "design/DesignPanelHost.h"
+#include "design/TreatmentPlayWidget.h"
+#include "design/TreatmentPlayBarWidget.h"
 #include "core/CoordinateSystem.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
@@ -78,6 +81,31 @@ TEST_F(PlanWindowsWorkbenchTest, TheToolbarFloatsAtTheLowerRightFromTheAlignment
   const QImage shot = RenderMasked(*window_);
   const QColor inside = shot.pixelColor(tool->geometry().center() + QPoint(0, 25) + tool->parentWidget()->pos());
   EXPECT_GT(inside.lightness(), 100);
+}
+
+// With the playback strip shown the toolbar stands above it wherever the
+// window is too narrow for both, so the lower jaw's create button stays free;
+// with the strip hidden it is back at its place.
+TEST_F(PlanWindowsWorkbenchTest, TheToolbarLeavesThePlaybackStripsButtonsFree) {
+  ShowWindow();
+  LoadCase();
+  SchemeToolWidget* tool = window_->Cases()->SchemeTool();
+  emit StateViewManager::GetInstance()->ShowAlignTeethTool();
+  ResizeTo(1440, 900);
+  Spin();
+  ActionManager::GetInstance()->GetAction(23)->setChecked(true);  // staging
+  Spin();
+  TreatmentPlayBarWidget* lower = window_->Design()->TreatmentPlay()->LowerBar();
+  ASSERT_TRUE(lower->isVisible());
+  const QPoint create = lower->mapToGlobal(QPoint(lower->width() - 56, lower->height() - 20));
+  for (int k = 0; k < 250 && !QApplication::widgetAt(create); ++k) QTest::qWait(20);
+  EXPECT_EQ(QApplication::widgetAt(create), lower);
+  EXPECT_FALSE(tool->geometry().intersects(
+      QRect(tool->parentWidget()->mapFromGlobal(lower->mapToGlobal(QPoint(0, 0))), lower->size())));
+  EXPECT_GE(tool->y(), 0);
+  ActionManager::GetInstance()->GetAction(23)->setChecked(false);
+  Spin();
+  EXPECT_EQ(tool->pos(), QPoint(1440 - 256 - 100, 900 - 60 - 20));
 }
 
 TEST_F(PlanWindowsWorkbenchTest, OpeningARowWithThePlanToolOffSwitchesItOn) {
