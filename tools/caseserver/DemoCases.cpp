@@ -304,7 +304,8 @@ bool CaseServer::HandleSchemes(Call& call) {
         brief["schemeName"] = Text(plan, "schemeName");
         brief["recNum"] = Number(record, "recNum");
         brief["seqNum"] = Number(plan, "seqNum");
-        brief["approveStatus"] = plan["isPass"].isInt() ? plan["isPass"].asInt() : 0;
+        // A plan not judged yet has no verdict (0 would read as failed).
+        brief["approveStatus"] = plan["isPass"].isInt() ? plan["isPass"].asInt() : -1;
         brief["caseCategories"] = Number(*item, "caseCategories");
         list.append(brief);
       }

@@ -18,6 +18,7 @@
 
 #include "LangaugeManager.h"
 #include "cases/CasesPanelHost.h"
+#include "cases/SchemeListWidget.h"
 #include "cases/SubmitSchemeTabWidget.h"
 #include "cases/tests/SubmitSchemeFixture.h"
 #include "net/DataSync.h"
@@ -431,6 +432,17 @@ TEST_F(SubmitSchemeRoadTest, TwoPlansAreUploadedRecordedAndOnlyTheirRtpCopiesSta
       << records[0].schemes[0].upperFileName.toStdString();
   EXPECT_TRUE(copies.contains(records[0].schemes[1].lowerFileName))
       << records[0].schemes[1].lowerFileName.toStdString();
+
+  // Not judged yet: the history's brief carries no verdict, so the records
+  // window reads the plan as not verified (not as failed).
+  ASSERT_TRUE(front->Request(ServerApi::WithCaseId(ServerApi::kHistoryTpList, kCaseId), REQUEST_GET));
+  const QList<SchemeBriefInfo> briefs = GenerateJson::ParseSchemeList(front->GetReplyData());
+  ASSERT_EQ(briefs.size(), 2);
+  for (const SchemeBriefInfo& brief : briefs) {
+    SchemeInfo info = records[0].schemes[0];
+    info.brief = brief;
+    EXPECT_EQ(SchemeListWidget::ReviewStatus(info), 0) << brief.schemeName.toStdString();
+  }
 
   // A submitted plan opens from its kept copy, read-only, with the stages it
   // was submitted with.
