@@ -439,8 +439,12 @@ TEST_F(SubmitSchemeRoadTest, TwoPlansAreUploadedRecordedAndOnlyTheirRtpCopiesSta
   const QList<SchemeBriefInfo> briefs = GenerateJson::ParseSchemeList(front->GetReplyData());
   ASSERT_EQ(briefs.size(), 2);
   for (const SchemeBriefInfo& brief : briefs) {
+    EXPECT_NE(brief.approveStatus, 0) << brief.schemeName.toStdString();
+    EXPECT_NE(brief.approveStatus, 1) << brief.schemeName.toStdString();
+    // As a case whose plans the server judges reads it.
     SchemeInfo info = records[0].schemes[0];
     info.brief = brief;
+    info.brief.caseCategories = 2;
     EXPECT_EQ(SchemeListWidget::ReviewStatus(info), 0) << brief.schemeName.toStdString();
   }
 
