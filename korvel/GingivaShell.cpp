@@ -1,6 +1,7 @@
 #include "korvel/GingivaShell.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,60 @@ bool IsClosed(const std::vector<Tri>& faces) {
   for (const auto& [edge, count] : edges)
     if (!edges.count({edge.second, edge.first})) return false;
   return true;
+}
+
+// A vertex closer than this to the far edge of its triangle makes a cap that
+// single precision (as the model is written) flattens or folds over.
+constexpr double kCapHeight = 1e-4;
+
+// Flips the long edge of each cap whose neighbour across it is also kept
+// (`keep` false leaves a face alone), so no kept face has a vertex within
+// kCapHeight of its opposite edge; the surface moves by less than that. A
+// moved tooth leaves such caps in a generated stage gum.
+void FlipCaps(const std::vector<Vec>& p, std::vector<Tri>& faces, const std::vector<char>& keep) {
+  auto capAt = [&](const Tri& f) {
+    for (int k = 0; k < 3; ++k) {
+      const Vec& a = p[f[(k + 1) % 3]];
+      const Vec& b = p[f[(k + 2) % 3]];
+      const Vec& m = p[f[k]];
+      const Vec ab = b - a;
+      const double length = ab.norm();
+      if (length == 0.0) continue;
+      const double t = (m - a).dot(ab) / (length * length);
+      if (t > 0.0 && t < 1.0 && ab.cross(m - a).norm() / length < kCapHeight) return k;
+    }
+    return -1;
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::map<std::pair<vtkIdType, vtkIdType>, std::size_t> faceOf;
+    std::map<std::pair<vtkIdType, vtkIdType>, int> edges;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        faceOf[{faces[i][k], faces[i][(k + 1) % 3]}] = i;
+        ++edges[std::minmax(faces[i][k], faces[i][(k + 1) % 3])];
+      }
+    std::vector<char> touched(faces.size());
+    bool flipped = false;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      if (!keep[i] || touched[i]) continue;
+      const int k = capAt(faces[i]);
+      if (k < 0) continue;
+      const vtkIdType m = faces[i][k], a = faces[i][(k + 1) % 3], b = faces[i][(k + 2) % 3];
+      const auto across = faceOf.find({b, a});
+      if (across == faceOf.end()) continue;
+      const std::size_t j = across->second;
+      if (!keep[j] || touched[j]) continue;
+      vtkIdType x = -1;
+      for (vtkIdType v : faces[j])
+        if (v != a && v != b) x = v;
+      if (x < 0 || x == m || edges.count(std::minmax(m, x))) continue;
+      faces[i] = {m, a, x};
+      faces[j] = {m, x, b};
+      touched[i] = touched[j] = 1;
+      flipped = true;
+    }
+    if (!flipped) return;
+  }
 }
 
 bool ToMesh(vtkPolyData* data, Mesh& mesh) {
@@ -425,6 +480,11 @@ bool GingivaShell::BuildShell() {
   const double tolerance = std::max(1e-6 * extent, 1e-9);
   std::vector<char> onPlane(p.size());
   for (std::size_t i = 0; i < p.size(); ++i) onPlane[i] = std::abs((p[i] - origin).dot(up)) <= tolerance;
+
+  std::vector<char> offPlane(faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    offPlane[i] = !(onPlane[faces[i][0]] && onPlane[faces[i][1]] && onPlane[faces[i][2]]);
+  FlipCaps(p, faces, offPlane);
 
   // The top and walls: every face not lying in the base plane.
   std::vector<Tri> kept;

@@ -131,12 +131,14 @@ struct RealGum {
   std::vector<CVector3d> line1, line2, baseLine;
 };
 
-RealGum MakeRealGum(int arch, int triangles) {
+// `moved` (when not 0) is carried `shift` mm along x, as a stage of a plan moves it.
+RealGum MakeRealGum(int arch, int triangles, int moved = 0, double shift = 0.0) {
   const molvra::test::SyntheticJaw jaw = molvra::test::MakeSyntheticJaw(triangles, arch);
   GumCreationEnvironment env;
   for (const auto& [id, tooth] : jaw.teeth) {
     env.m_ToothIDs.push_back(id);
     env.m_ToothTransform[id] = vtkSmartPointer<vtkTransform>::New();
+    if (id == moved) env.m_ToothTransform[id]->Translate(shift, 0.0, 0.0);
     env.m_ToothPolyData[id] = tooth.solid;
     env.m_GumCreationPolyData[id] = tooth.boundary;
     env.m_Origin[id] = tooth.origin;
@@ -225,6 +227,23 @@ TEST(GingivaShellTest, TheGeneratedGumsOfBothJawsAreShelled) {
     }
     ASSERT_GT(inner, 100);
     EXPECT_GE(within, 0.95 * inner) << within << " of " << inner;
+  }
+}
+
+// Late stages of a plan that carries one lower tooth 12 mm: the stage gum
+// left a cap (a vertex a few millionths of a millimetre off its triangle's
+// far edge) that single precision folds over, so no shell passed its check.
+// The stage gums are shelled like the first one.
+TEST(GingivaShellTest, TheGumsOfLateStagesOfALargeMoveAreShelled) {
+  for (double shift : {7.8, 9.5, 11.0, 12.0}) {
+    SCOPED_TRACE(::testing::Message() << "tooth 24 moved " << shift << " mm");
+    const RealGum gum = MakeRealGum(1, 20000, 24, shift);
+    ASSERT_TRUE(gum.solid);
+    vtkSmartPointer<vtkPolyData> shell = ShellOf(gum);
+    ASSERT_GT(shell->GetNumberOfCells(), gum.solid->GetNumberOfCells());
+    EXPECT_TRUE(molvra::test::IsOrientedManifold(shell));
+    EXPECT_FALSE(molvra::test::HasSelfIntersections(shell));
+    EXPECT_EQ(molvra::test::CountRegions(shell), 1);
   }
 }
 

@@ -1,10 +1,13 @@
 #include "plan/PrintModelFB.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <vector>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +18,7 @@
 #include <vtkCellArrayIterator.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkPoints.h>
 #include <vtkTransformFilter.h>
 #include <vtkTransformPolyDataFilter.h>
 
@@ -50,6 +54,72 @@ vtkSmartPointer<vtkPolyData> DeepCopyOf(vtkPolyData* mesh) {
   auto copy = vtkSmartPointer<vtkPolyData>::New();
   copy->DeepCopy(mesh);
   return copy;
+}
+
+// The undercut fill is a patch of the gum's own top: appended as it is it
+// doubles the gum's faces, which no printer reads as a solid. It is written
+// as its own closed piece instead: the patch raised this far off the gum and
+// joined by a rim wall to a copy sunk as far into it, so it shares no vertex
+// with the gum.
+constexpr double kUndercutLift = 0.05;
+
+vtkSmartPointer<vtkPolyData> ClosedUndercut(vtkPolyData* patch) {
+  if (!patch || !patch->GetPoints() || !patch->GetPolys() || patch->GetNumberOfPolys() == 0) return nullptr;
+  const vtkIdType n = patch->GetNumberOfPoints();
+  std::vector<std::array<vtkIdType, 3>> faces;
+  auto iter = vtk::TakeSmartPointer(patch->GetPolys()->NewIterator());
+  for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
+    vtkIdType count;
+    const vtkIdType* ids;
+    iter->GetCurrentCell(count, ids);
+    if (count != 3) return nullptr;
+    faces.push_back({ids[0], ids[1], ids[2]});
+  }
+  // Area-weighted normals, the patch facing out of the gum.
+  std::vector<CVector3d> normal(static_cast<std::size_t>(n));
+  std::vector<char> used(static_cast<std::size_t>(n));
+  for (const auto& f : faces) {
+    double a[3], b[3], c[3];
+    patch->GetPoint(f[0], a);
+    patch->GetPoint(f[1], b);
+    patch->GetPoint(f[2], c);
+    const CVector3d cross = (CVector3d(b) - CVector3d(a)).CrossVector(CVector3d(c) - CVector3d(a));
+    for (vtkIdType v : f) {
+      normal[static_cast<std::size_t>(v)] += cross;
+      used[static_cast<std::size_t>(v)] = 1;
+    }
+  }
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToDouble();
+  points->SetNumberOfPoints(2 * n);
+  for (vtkIdType i = 0; i < n; ++i) {
+    double q[3];
+    patch->GetPoint(i, q);
+    CVector3d d = normal[static_cast<std::size_t>(i)];
+    if (used[static_cast<std::size_t>(i)] && d.Length() == 0.0) return nullptr;
+    if (d.Length() > 0.0) d.Unit();
+    const CVector3d p(q);
+    points->SetPoint(i, (p + d * kUndercutLift).Data());
+    points->SetPoint(n + i, (p - d * kUndercutLift).Data());
+  }
+  auto cells = vtkSmartPointer<vtkCellArray>::New();
+  std::map<std::pair<vtkIdType, vtkIdType>, int> directed;
+  for (const auto& f : faces) {
+    cells->InsertNextCell({f[0], f[1], f[2]});
+    cells->InsertNextCell({n + f[0], n + f[2], n + f[1]});
+    for (int k = 0; k < 3; ++k) ++directed[{f[k], f[(k + 1) % 3]}];
+  }
+  for (const auto& [edge, count] : directed) {
+    if (count > 1) return nullptr;
+    if (directed.count({edge.second, edge.first})) continue;
+    const auto [a, b] = edge;
+    cells->InsertNextCell({b, a, n + a});
+    cells->InsertNextCell({b, n + a, n + b});
+  }
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->SetPoints(points);
+  out->SetPolys(cells);
+  return out;
 }
 
 void PutFloat(std::ostream& out, float v) {
@@ -302,7 +372,7 @@ void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
       plane->SetOrigin(source->GetOrigin());
       plane->SetNormal(source->GetNormal());
     }
-    vtkSmartPointer<vtkPolyData> undercut = DeepCopyOf(gum->GetUndercutsPolyData());
+    vtkSmartPointer<vtkPolyData> undercut = ClosedUndercut(gum->GetUndercutsPolyData());
     for (int kind = 0; kind < 3; ++kind) {
       records[kind].gum = outer;
       records[kind].innerGum = inner;

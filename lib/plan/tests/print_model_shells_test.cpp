@@ -154,23 +154,26 @@ class PrintModelShellsTest : public PlanOutputTest {
 // with either stiffener (the bar shipped beside the program), with the tags
 // on the upper jaw: closed, manifold, and free of self-intersection. A
 // shelled row writes the shell itself: no gum falls back to the solid one.
-// The undercut fill is left out: it is laid onto the gum's own surface.
+// The undercut fill, with the option on, is a closed piece of its own.
 TEST_F(PrintModelShellsTest, EveryShellOfAWrittenModelIsClosed) {
   const struct {
     const char* what;
     bool shell;
     bool stiffener;
     int kind;
-  } rows[] = {{"solid gum", false, false, 0},
-              {"shelled gum", true, false, 0},
-              {"shelled gum, stiffener across the back", true, true, 0},
-              {"shelled gum, stiffener across the premolars", true, true, 1}};
+    bool undercut;
+  } rows[] = {{"solid gum", false, false, 0, false},
+              {"shelled gum", true, false, 0, false},
+              {"shelled gum, stiffener across the back", true, true, 0, false},
+              {"shelled gum, stiffener across the premolars", true, true, 1, false},
+              {"solid gum, undercut fill", false, false, 0, true},
+              {"shelled gum, undercut fill", true, false, 0, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     PlaceTags();
     print->SetIsShellGingiva(row.shell, 2.0);
     print->SetIsAddStiffener(row.stiffener, row.kind);
-    print->SetIsHaveUndercut(false);
+    print->SetIsHaveUndercut(row.undercut);
     print->SetUpperPrintStep(1, 2);
     print->SetLowerPrintStep(1, 1);
     ::testing::internal::CaptureStdout();
