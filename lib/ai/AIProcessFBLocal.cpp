@@ -110,10 +110,9 @@ AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std:
       if (!type || !EntryPixel(entry, x, y)) continue;
       CVector3d p;
       if (CastAtPixel(c.crown, x, y, p)) {
-        if ((type == Mesio || type == Distant) && n <= 2) {
-          p[2] = b[5];
-          Nearest(points, c.crown, p, p);
-        }
+        if ((type == Mesio || type == Distant) && n <= 2) p[2] = b[5];
+        // Key points sit on crown vertices, which the later steps look up.
+        Nearest(points, c.crown, p, p);
       } else {
         const bool m = type == Mesio || type == MesioLip || type == MesioTongue;
         const bool d = type == Distant || type == DistantLip || type == DistantTongue;

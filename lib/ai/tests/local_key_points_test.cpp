@@ -1,6 +1,9 @@
 // Key points without the AI service: the predictor's contract on generated
 // pictures, the conversion on crowns of known shape, and the block's whole
 // local run on the synthetic case.
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "ai/KeyPointPredictor.h"
 #include "ai/KeyPointType.h"
 #include "ai/LocalKeyPoints.h"
+#include "core/CoordinateSystem.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 
@@ -277,4 +281,65 @@ TEST(LocalKeyPointRunTest, OpeningPlacesPointsOnEveryCrownAndASecondOpeningMakes
   c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
   c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
   EXPECT_FALSE(fs::exists(c.Path("AI_data/images/case_2600_11.jpg")));
+}
+
+TEST(LocalKeyPointRunTest, PredictedPointsAreCrownVerticesWithMesioAndDistantAcrossTheFrameOrigin) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  int teeth = 0;
+  for (ToothID id = 1; id <= 32; ++id) {
+    ToothObject* tooth = c.Mouth()->GetToothObject(id);
+    ToothFeatureObject* features = c.Mouth()->GetToothFeatureObject(id);
+    if (!tooth || !features) continue;
+    const auto& points = features->GetKeyPoints();
+    ASSERT_TRUE(points.count(Mesio) && points.count(Distant)) << ToothIDToFDI(id);
+    vtkPolyData* crown = tooth->GetCrownPolyData();
+    for (const auto& [type, p] : points) {
+      double nearest = 1e9;
+      for (vtkIdType v = 0; v < crown->GetNumberOfPoints(); ++v) {
+        double q[3];
+        crown->GetPoint(v, q);
+        nearest = std::min(nearest, (CVector3d(q[0], q[1], q[2]) - p).Length());
+      }
+      EXPECT_LT(nearest, 1e-6) << ToothIDToFDI(id) << " type " << type;
+    }
+    const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    const CVector3d origin = frame->GetPoint(1), axis = frame->GetAxis1();
+    const double m = (points.at(Mesio) - origin).Dot(axis), d = (points.at(Distant) - origin).Dot(axis);
+    EXPECT_LT(m * d, 0.0) << ToothIDToFDI(id);
+    ++teeth;
+  }
+  EXPECT_EQ(teeth, 24);
+}
+
+TEST(LocalKeyPointRunTest, StoredKeyPointsDecideWhetherPicturesAreMade) {
+  const struct {
+    const char* stored;
+    bool pictures;
+  } rows[] = {
+      {R"({"keyPoints":[{"toothId":11,"points":[[1,2,3,"Mesio"]]}]})", false},
+      {R"({"keyPoints":[]})", true},
+      {R"({"uploadTeeth":true})", true},
+      {"not json", true},
+  };
+  for (const auto& row : rows) {
+    KeyPointCase c;
+    WriteFile(c.Path("UserDataInfo/KeyPoints.dat"), row.stored);
+    c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+    // The worker hands its result over; wait for it as the event loop would.
+    for (int i = 0; i < 500 && c.block->GetKeyPoints().empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      c.block->RunHandOvers();
+    }
+    EXPECT_EQ(fs::exists(c.Path("AI_data/images/case_2600_11.jpg")), row.pictures) << row.stored;
+    if (!row.pictures) {
+      // The stored point is applied as it is, nothing predicted.
+      ASSERT_EQ(c.block->GetKeyPoints().size(), 1u);
+      EXPECT_EQ(c.block->GetKeyPoints().at(FDIToToothID(11)).at(Mesio), CVector3d(1, 2, 3));
+    } else {
+      EXPECT_EQ(c.block->GetKeyPoints().size(), 24u) << row.stored;
+    }
+    c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  }
 }
