@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include <vtkTriangleFilter.h>
 
 #include "KeyPointCase.h"
+#include "OnnxWriter.h"
 #include "ai/KeyPointPredictor.h"
 #include "ai/KeyPointType.h"
 #include "ai/LocalKeyPoints.h"
@@ -341,5 +343,62 @@ TEST(LocalKeyPointRunTest, StoredKeyPointsDecideWhetherPicturesAreMade) {
       EXPECT_EQ(c.block->GetKeyPoints().size(), 24u) << row.stored;
     }
     c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  }
+}
+
+namespace {
+
+// A model root whose up12 slot holds the given ONNX bytes; the other slots have none.
+std::string OnnxRoot(const std::string& name, const std::string& bytes) {
+  const std::string root = Scratch(name) + "/";
+  fs::create_directories(root + "model_up12");
+  std::ofstream(root + "model_up12/model.onnx", std::ios::binary) << bytes;
+  return root;
+}
+
+}  // namespace
+
+TEST(KeyPointPredictorTest, AnOnnxModelRunsThroughOpenCv) {
+  KeyPointPredictor predictor(OnnxRoot("onnx-ok", OnnxWriter::GemmModel(0.001f, 0.5f)));
+  ASSERT_EQ(predictor.Backend(0), "opencv-dnn") << predictor.Status(0);
+  EXPECT_EQ(predictor.Backend(1), "heuristic");
+  const struct {
+    unsigned char red;
+    double pixel;
+  } rows[] = {{0, 112.0}, {200, 0.7 * 224.0}};
+  for (const auto& row : rows) {
+    cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
+    image.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, row.red);
+    const std::string path = Scratch("onnx_" + std::to_string(row.red) + "_11.jpg");
+    cv::imwrite(path + ".png", image);
+    fs::rename(path + ".png", path);  // lossless bytes under the picture's name
+    std::vector<std::string> pictures = {path};
+    const Json::Value result = predictor.Predict(pictures);
+    ASSERT_EQ(result["data"].size(), 8u);
+    for (const Json::Value& entry : result["data"]) {
+      EXPECT_NEAR(entry[0].asDouble(), row.pixel, 1e-3) << int(row.red);
+      EXPECT_NEAR(entry[1].asDouble(), row.pixel, 1e-3) << int(row.red);
+    }
+  }
+}
+
+TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntries) {
+  const std::string good = OnnxWriter::GemmModel(0.001f, 0.5f);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10)},
+  };
+  for (const auto& row : rows) {
+    KeyPointPredictor predictor(OnnxRoot(std::string("onnx-") + row.name, row.bytes));
+    EXPECT_EQ(predictor.Backend(0), "") << row.name;
+    EXPECT_NE(predictor.Status(0), "OK") << row.name;
+    std::vector<std::string> pictures = {CrownPicture("refused_" + std::string(row.name) + "_12.jpg")};
+    const Json::Value result = predictor.Predict(pictures);
+    ASSERT_EQ(result["data"].size(), 8u) << row.name;
+    for (const Json::Value& entry : result["data"]) EXPECT_TRUE(entry[0].isNull()) << row.name;
   }
 }
