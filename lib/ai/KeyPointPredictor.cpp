@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "predict/runner/GraphDefCheck.h"
+#include "predict/runner/OnnxCheck.h"
 #include "predict/runner/PictureRunner.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,8 @@ void KeyPointPredictor::LoadModel(int index, const std::string& path) {
     const std::string file = isOnnx ? onnx : graph;
     std::unique_ptr<landora::PictureRunner> runner;
     if (!landora::ReadModelFile(file, landora::kMaxModelFileBytes, bytes, error)) {
+      m_status[index] = error;
+    } else if (isOnnx && !landora::CheckOnnxModel(bytes, {1, 224, 224, 3}, 16, error)) {
       m_status[index] = error;
     } else if (!isOnnx && !landora::CheckGraphDef(bytes, {kModels[index].input}, error)) {
       m_status[index] = error;

@@ -14,14 +14,15 @@ namespace molvra::test {
 // outputs are bias + redWeight * red.
 class OnnxWriter {
  public:
-  static std::string GemmModel(float redWeight, float bias, const std::vector<int64_t>& inputShape = {1, 224, 224, 3}) {
+  static std::string GemmModel(float redWeight, float bias, const std::vector<int64_t>& inputShape = {1, 224, 224, 3},
+                               const std::string& firstOp = "Flatten") {
     const int64_t inputs = 224 * 224 * 3;
     std::vector<float> weight(static_cast<std::size_t>(inputs) * 16, 0.f);
     for (int j = 0; j < 16; ++j) weight[static_cast<std::size_t>(j) * inputs] = redWeight;
     std::vector<float> biases(16, bias);
 
     std::string graph;
-    graph += Field(1, Node({"x"}, {"flat"}, "Flatten"));
+    graph += Field(1, Node({"x"}, {"flat"}, firstOp));
     // transB = 1: the weight is stored {16, 150528}, as OpenCV's importer takes it.
     graph +=
         Field(1, Node({"flat", "w", "b"}, {"y"}, "Gemm") + Field(5, Field(1, "transB") + Varint(3, 1) + Varint(20, 2)));

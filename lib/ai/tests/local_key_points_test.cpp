@@ -387,15 +387,19 @@ TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntrie
   const struct {
     const char* name;
     std::string bytes;
+    const char* status;
   } rows[] = {
-      {"empty", ""},
-      {"truncated", good.substr(0, good.size() / 2)},
-      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10)},
+      {"empty", "", "holds no graph"},
+      {"truncated", good.substr(0, good.size() / 2), "does not parse"},
+      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10), "does not parse"},
+      {"file-reading-node", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 224, 224, 3}, "ReadFile"),
+       "op not allowed: ReadFile"},
+      {"wrong-input-shape", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 3, 224, 224}), "one input of the picture's shape"},
   };
   for (const auto& row : rows) {
     KeyPointPredictor predictor(OnnxRoot(std::string("onnx-") + row.name, row.bytes));
     EXPECT_EQ(predictor.Backend(0), "") << row.name;
-    EXPECT_NE(predictor.Status(0), "OK") << row.name;
+    EXPECT_NE(predictor.Status(0).find(row.status), std::string::npos) << row.name << ": " << predictor.Status(0);
     std::vector<std::string> pictures = {CrownPicture("refused_" + std::string(row.name) + "_12.jpg")};
     const Json::Value result = predictor.Predict(pictures);
     ASSERT_EQ(result["data"].size(), 8u) << row.name;
