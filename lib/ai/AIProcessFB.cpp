@@ -28,6 +28,8 @@
 #include <vtkTriangleFilter.h>
 
 #include "ai/KeyPointFiles.h"
+#include "ai/KeyPointPredictor.h"
+#include "ai/LocalKeyPoints.h"
 #include "arch/DentalArchFB.h"
 #include "arch/DentalArchObject.h"
 #include "core/ArchObject.h"
@@ -122,7 +124,9 @@ std::string BinaryStl(vtkPolyData* mesh, const std::string& scratch) {
 }  // namespace
 
 AIProcessFB::AIProcessFB()
-    : m_AiDataInfo(std::make_unique<rapidjson::Document>()), m_guiContext(std::make_unique<QObject>()) {
+    : m_AiDataInfo(std::make_unique<rapidjson::Document>()),
+      m_localRun(std::make_unique<LocalRun>()),
+      m_guiContext(std::make_unique<QObject>()) {
   m_type = FB_AI_PROCESS;
   m_AiDataInfo->SetObject();
 }
@@ -250,10 +254,6 @@ void AIProcessFB::OnFBExit() {
   ClearBlockState();
   m_IsKeyPointsVisible = false;
 }
-
-void AIProcessFB::SaveSingleToothPicture() { LOG_NOTICE(" tooth pictures: not made yet"); }
-
-void AIProcessFB::LoadDataInfoFromLocalAI() { LOG_NOTICE(" local key points: not computed yet"); }
 
 // ---- mouse and keys ----
 

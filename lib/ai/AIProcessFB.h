@@ -25,6 +25,7 @@ class vtkProp3D;
 class vtkRenderWindow;
 class vtkRenderer;
 class QObject;
+class KeyPointPredictor;
 
 // The AI key-point block: eight named key points per tooth, shown as spheres
 // of radius 0.5 that share their tooth actor's user transform, dragged over
@@ -116,6 +117,11 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   // Tooth pictures and the local predictor; empty until that work lands.
   void SaveSingleToothPicture();
   void LoadDataInfoFromLocalAI();
+  // Worker: the predictor on the pictures, then the conversion.
+  void CalcKeyPointsFromLocalAI();
+  // The predictor's entries, eight per picture of the last picture pass and in
+  // its order, into points on the crowns, placed on the GUI thread.
+  void CovertKeyPoints2DTo3D(rapidjson::Value& data);
   // Queues work of the worker for the GUI thread (Qt's event loop runs it,
   // and so does every join).
   void HandOver(std::function<void()> work);
@@ -144,6 +150,11 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   vtkSmartPointer<vtkRenderer> m_PictureRenderer;
   vtkSmartPointer<vtkRenderWindow> m_PictureRenderWindow;
   std::unique_ptr<std::thread> m_WorkerThread;
+  // What the picture pass leaves for the worker: the pictures in order and
+  // the worker's own copies of their crowns.
+  struct LocalRun;
+  std::unique_ptr<LocalRun> m_localRun;
+  std::unique_ptr<KeyPointPredictor> m_KeyPointPredictor;
 
   // What the package step wrote, so that the outcome deletes only that.
   std::vector<std::string> m_packageFiles;

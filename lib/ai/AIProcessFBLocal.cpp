@@ -1,0 +1,310 @@
+#include <json/json.h>
+#include <rapidjson/document.h>
+#include <vtkActor.h>
+#include <vtkCellLocator.h>
+#include <vtkImageData.h>
+#include <vtkJPEGWriter.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPointLocator.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkWindowToImageFilter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "ai/AIProcessFB.h"
+#include "ai/KeyPointFiles.h"
+#include "ai/KeyPointPredictor.h"
+#include "ai/KeyPointType.h"
+#include "ai/LocalKeyPoints.h"
+#include "core/CaseFolderGuard.h"
+#include "core/ConsoleLog.h"
+#include "core/CoordinateSystem.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/SafeFileWriter.h"
+#include "core/ToothID.h"
+#include "core/ToothObject.h"
+#include "korvel/CTransformAssistant.h"
+
+namespace fs = std::filesystem;
+
+namespace localkp {
+
+int SlotType(int fdi, int j) {
+  const int q = fdi / 10, n = fdi % 10;
+  if (q < 1 || q > 4 || n < 1 || n > 8 || j < 0 || j > 7) return 0;
+  const bool front = q == 1 || q == 4;  // slot 0 is the mesial point there
+  static const int kFront[8] = {Mesio, Distant, Tongue, Lip, MesioTongue, DistantTongue, MesioLip, DistantLip};
+  static const int kBack[8] = {Distant, Mesio, Tongue, Lip, DistantTongue, MesioTongue, DistantLip, MesioLip};
+  const bool used = j < 2 || (j < 4 && (n == 4 || n == 5)) || (j >= 4 && n >= 6);
+  return used ? (front ? kFront[j] : kBack[j]) : 0;
+}
+
+bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit) {
+  if (!frameCrown || frameCrown->GetNumberOfCells() == 0) return false;
+  vtkNew<vtkCellLocator> locator;
+  locator->SetDataSet(frameCrown);
+  locator->BuildLocator();
+  double bounds[6];
+  frameCrown->GetBounds(bounds);
+  const double fx = (x - kPictureCentre) * kPixelSize, fy = (y - kPictureCentre) * kPixelSize;
+  double from[3] = {fx, fy, bounds[5] + 1.0}, to[3] = {fx, fy, bounds[4] - 1.0};
+  double t = 0, at[3], pcoords[3];
+  int subId = 0;
+  if (!locator->IntersectWithLine(from, to, 1e-9, t, at, pcoords, subId)) return false;
+  hit = CVector3d(at[0], at[1], at[2]);
+  return true;
+}
+
+namespace {
+
+bool Nearest(vtkPointLocator* locator, vtkPolyData* crown, const CVector3d& p, CVector3d& out) {
+  double q[3] = {p[0], p[1], p[2]};
+  const vtkIdType id = locator->FindClosestPoint(q);
+  if (id < 0) return false;
+  double v[3];
+  crown->GetPoint(id, v);
+  out = CVector3d(v[0], v[1], v[2]);
+  return true;
+}
+
+bool EntryPixel(const rapidjson::Value& entry, double& x, double& y) {
+  if (!entry.IsArray() || entry.Size() < 2 || !entry[0].IsNumber() || !entry[1].IsNumber()) return false;
+  x = entry[0].GetDouble();
+  y = entry[1].GetDouble();
+  return std::isfinite(x) && std::isfinite(y);
+}
+
+}  // namespace
+
+AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std::vector<FrameCrown>& crowns) {
+  AIProcessFB::KeyPointMap result;
+  if (!data.IsArray()) return result;
+  for (std::size_t i = 0; i < crowns.size(); ++i) {
+    const FrameCrown& c = crowns[i];
+    if ((i + 1) * 8 > data.Size()) break;
+    if (!c.crown || c.crown->GetNumberOfPoints() == 0) continue;
+    vtkNew<vtkPointLocator> points;
+    points->SetDataSet(c.crown);
+    points->BuildLocator();
+    double b[6];
+    c.crown->GetBounds(b);
+    const int q = c.fdi / 10, n = c.fdi % 10;
+    const bool mesialAtMax = q == 1 || q == 3;
+    const double mx = mesialAtMax ? b[1] : b[0], dx = mesialAtMax ? b[0] : b[1];
+    std::map<int, CVector3d> frame;
+    for (int j = 0; j < 8; ++j) {
+      const rapidjson::Value& entry = data[static_cast<rapidjson::SizeType>(i * 8 + j)];
+      const int type = SlotType(c.fdi, j);
+      double x = 0, y = 0;
+      if (!type || !EntryPixel(entry, x, y)) continue;
+      CVector3d p;
+      if (CastAtPixel(c.crown, x, y, p)) {
+        if ((type == Mesio || type == Distant) && n <= 2) p[2] = b[5];
+        // Key points sit on crown vertices, which the later steps look up.
+        Nearest(points, c.crown, p, p);
+      } else {
+        const bool m = type == Mesio || type == MesioLip || type == MesioTongue;
+        const bool d = type == Distant || type == DistantLip || type == DistantTongue;
+        const bool lip = type == Lip || type == MesioLip || type == DistantLip;
+        const bool tongue = type == Tongue || type == MesioTongue || type == DistantTongue;
+        const CVector3d place(m ? mx : d ? dx : 0.0, lip ? b[3] : tongue ? b[2] : 0.0, b[5]);
+        if (!Nearest(points, c.crown, place, p)) continue;
+      }
+      frame[type] = p;
+    }
+    if (frame.count(Mesio) && frame.count(Distant)) {
+      CVector3d m = frame[Mesio], d = frame[Distant];
+      const double length = (m - d).Length();
+      bool changed = false;
+      if ((mesialAtMax && d[0] > m[0]) || (!mesialAtMax && m[0] > d[0])) {
+        std::swap(m, d);
+        changed = true;
+      }
+      if (n == 3) {
+        const double width = b[1] - b[0];
+        if (length < 0.6 * width) {
+          // From D towards M; mesial is +x in quadrants 1 and 3.
+          CVector3d u = length < 0.5 ? CVector3d(mesialAtMax ? 1.0 : -1.0, 0, 0) : (m - d) / length;
+          const double h = 0.5 * (0.8 * width - length);
+          m += u * h;
+          d -= u * h;
+          changed = true;
+        }
+        if (std::abs(m[2] - d[2]) > 0.5) {
+          if (m[2] < d[2])
+            m[2] = d[2];
+          else
+            d[2] = m[2];
+          changed = true;
+        }
+      }
+      if (changed) {
+        CVector3d snapped;
+        if (Nearest(points, c.crown, m, snapped)) frame[Mesio] = snapped;
+        if (Nearest(points, c.crown, d, snapped)) frame[Distant] = snapped;
+      }
+    }
+    auto& out = result[c.toothId];
+    for (const auto& [type, p] : frame) {
+      double in[3] = {p[0], p[1], p[2]}, w[3];
+      c.toMesh->TransformPoint(in, w);
+      out[type] = CVector3d(w[0], w[1], w[2]);
+    }
+    if (out.empty()) result.erase(c.toothId);
+  }
+  return result;
+}
+
+}  // namespace localkp
+
+namespace {
+
+const char kKeyPointsFile[] = "UserDataInfo/KeyPoints.dat";
+
+vtkSmartPointer<vtkPolyData> Transformed(vtkPolyData* mesh, vtkTransform* transform) {
+  vtkNew<vtkTransformPolyDataFilter> filter;
+  filter->SetInputData(mesh);
+  filter->SetTransform(transform);
+  filter->Update();
+  auto copy = vtkSmartPointer<vtkPolyData>::New();
+  copy->DeepCopy(filter->GetOutput());
+  return copy;
+}
+
+bool MakeFolders(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(fs::u8path(path), error);
+  return fs::is_directory(fs::u8path(path), error);
+}
+
+}  // namespace
+
+void AIProcessFB::SaveSingleToothPicture() {
+  *m_localRun = LocalRun();
+  if (!m_molvraData || WorkPath().empty()) return;
+  std::string text;
+  if (keypoints::ReadTextFile(WorkPath() + kKeyPointsFile, text)) keypoints::ParseJsonText(text, *m_AiDataInfo);
+  if (m_AiDataInfo->IsObject()) {
+    const auto list = m_AiDataInfo->FindMember("keyPoints");
+    // An empty list is no key points: the models run again.
+    if (list != m_AiDataInfo->MemberEnd() && list->value.IsArray() && !list->value.Empty()) {
+      m_localRun->stored = true;
+      return;
+    }
+  }
+  if (!CaseIdUsable() || !m_PictureRenderWindow) {
+    LOG_WARNING(" case id refused or no picture window: no tooth pictures");
+    return;
+  }
+  const std::string folder = WorkPath() + "AI_data/images/";
+  if (!MakeFolders(folder)) {
+    LOG_WARNING(" picture folder not made: no tooth pictures");
+    return;
+  }
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  auto input = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputData(input);
+  vtkNew<vtkActor> actor;
+  actor->SetMapper(mapper);
+  m_PictureRenderer->AddActor(actor);
+  for (ToothID id : GetToothIDsOfArch(kBothArch)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth || !tooth->GetCrownPolyData() || !tooth->GetCoordinateSystem()) continue;
+    const int fdi = ToothIDToFDI(id);
+    const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    const CVector3d origin = frame->GetPoint(1);
+    auto picture = CTransformAssistant::CreateWorldToLocalTrans(origin, frame->GetAxis1(), -frame->GetAxis2());
+    vtkSmartPointer<vtkPolyData> shown = Transformed(tooth->GetCrownPolyData(), picture);
+    MirrorPolyDataXOY(shown);
+    input->DeepCopy(shown);
+    mapper->Modified();
+    m_PictureRenderWindow->Render();
+    vtkNew<vtkWindowToImageFilter> capture;
+    capture->SetInput(m_PictureRenderWindow);
+    capture->SetInputBufferTypeToRGB();
+    capture->ReadFrontBufferOff();
+    capture->Update();
+    vtkNew<vtkJPEGWriter> writer;
+    writer->SetInputConnection(capture->GetOutputPort());
+    writer->WriteToMemoryOn();
+    writer->Write();
+    vtkUnsignedCharArray* bytes = writer->GetResult();
+    const std::string path = folder + m_molvraData->GetCaseId() + "_" + std::to_string(fdi) + ".jpg";
+    SafeFileWriter file(path);
+    bool written = bytes && bytes->GetNumberOfTuples() > 0 && file.IsOpen();
+    if (written) {
+      file.Stream().write(reinterpret_cast<const char*>(bytes->GetPointer(0)), bytes->GetNumberOfTuples());
+      written = file.Commit();
+    }
+    if (!written) {
+      LOG_WARNING(" tooth ", fdi, ": picture not written");
+      continue;
+    }
+    // The worker's own copy, in the plain frame the picture rows run along.
+    localkp::FrameCrown crown;
+    crown.toothId = id;
+    crown.fdi = fdi;
+    auto toFrame = CTransformAssistant::CreateWorldToLocalTrans(origin, frame->GetAxis1(), frame->GetAxis2());
+    crown.crown = Transformed(tooth->GetCrownPolyData(), toFrame);
+    crown.toMesh = vtkSmartPointer<vtkTransform>::New();
+    crown.toMesh->DeepCopy(toFrame);
+    crown.toMesh->Inverse();
+    m_localRun->pictures.push_back(path);
+    m_localRun->crowns.push_back(crown);
+  }
+  m_PictureRenderer->RemoveActor(actor);
+}
+
+void AIProcessFB::LoadDataInfoFromLocalAI() {
+  if (m_localRun->stored) {
+    HandOver([this] {
+      const auto list =
+          m_AiDataInfo->IsObject() ? m_AiDataInfo->FindMember("keyPoints") : rapidjson::Value::MemberIterator();
+      if (m_AiDataInfo->IsObject() && list != m_AiDataInfo->MemberEnd()) SetKeyPoints(list->value);
+    });
+    return;
+  }
+  if (m_localRun->pictures.empty()) return;
+  CalcKeyPointsFromLocalAI();
+}
+
+void AIProcessFB::CalcKeyPointsFromLocalAI() {
+  if (!m_KeyPointPredictor)
+    m_KeyPointPredictor = std::make_unique<KeyPointPredictor>(ProgramDataPath("keyPointsModel\\"));
+  std::vector<std::string> pictures = m_localRun->pictures;
+  const Json::Value result = m_KeyPointPredictor->Predict(pictures);
+  Json::StreamWriterBuilder builder;
+  const std::string text = Json::writeString(builder, result);
+  rapidjson::Document document;
+  if (!keypoints::ParseJsonText(text, document) || !document.IsObject()) return;
+  auto data = document.FindMember("data");
+  if (data == document.MemberEnd()) return;
+  CovertKeyPoints2DTo3D(data->value);
+}
+
+void AIProcessFB::CovertKeyPoints2DTo3D(rapidjson::Value& data) {
+  KeyPointMap points = localkp::ConvertEntries(data, m_localRun->crowns);
+  HandOver([this, points] {
+    if (points.empty()) return;  // no file: the next opening tries again
+    keypoints::KeyPointMap store;
+    for (const auto& [id, typed] : points)
+      for (const auto& [type, p] : typed) store[id][type] = {p[0], p[1], p[2]};
+    rapidjson::Document list;
+    keypoints::BuildKeyPointList(store, list, list.GetAllocator());
+    SetKeyPoints(list);
+    m_AiDataInfo->SetObject();
+    SaveKeyPointsToJsonFile(WorkPath() + kKeyPointsFile);
+  });
+}

@@ -1,0 +1,200 @@
+#include "ai/KeyPointPredictor.h"
+
+#include <json/json.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "predict/runner/GraphDefCheck.h"
+#include "predict/runner/OnnxCheck.h"
+#include "predict/runner/PictureRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ModelRow {
+  const char* folder;
+  const char* input;
+};
+
+const ModelRow kModels[KeyPointPredictor::kModelCount] = {
+    {"model_up12", "serving_default_input_8"},   {"model_down12", "serving_default_input_16"},
+    {"model_left3", "serving_default_input_4"},  {"model_right3", "serving_default_input_4"},
+    {"model_up4", "serving_default_input_4"},    {"model_down4", "serving_default_input_12"},
+    {"model_up5", "serving_default_input_8"},    {"model_down5", "serving_default_input_16"},
+    {"model_up678", "serving_default_input_28"}, {"model_down678", "serving_default_input_32"},
+};
+
+const char kOutputOperation[] = "StatefulPartitionedCall";
+
+struct NameRow {
+  std::vector<const char*> texts;
+  int model;
+};
+
+const std::vector<NameRow>& NameRule() {
+  static const std::vector<NameRow> rows = {
+      {{"16.jpg", "17.jpg", "18.jpg", "26.jpg", "27.jpg", "28.jpg"}, 8},
+      {{"36.jpg", "37.jpg", "38.jpg", "46.jpg", "47.jpg", "48.jpg"}, 9},
+      {{"14.jpg", "24.jpg"}, 4},
+      {{"34.jpg", "44.jpg"}, 5},
+      {{"15.jpg", "25.jpg"}, 6},
+      {{"35.jpg", "45.jpg"}, 7},
+      {{"11.jpg", "12.jpg", "21.jpg", "22.jpg"}, 0},
+      {{"31.jpg", "32.jpg", "41.jpg", "42.jpg"}, 1},
+      {{"13.jpg", "43.jpg"}, 2},
+      {{"33.jpg", "23.jpg"}, 3},
+  };
+  return rows;
+}
+
+// The FDI number in front of ".jpg" at the end of the file name; 0 for none.
+int FdiOfPath(const std::string& path) {
+  const std::string suffix = ".jpg";
+  if (path.size() < suffix.size() + 2 || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return 0;
+  const char tens = path[path.size() - 6], units = path[path.size() - 5];
+  if (tens < '1' || tens > '4' || units < '1' || units > '8') return 0;
+  return (tens - '0') * 10 + (units - '0');
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(fs::u8path(path), error);
+}
+
+}  // namespace
+
+KeyPointPredictor::KeyPointPredictor(const std::string& modelRoot) : m_runners(kModelCount), m_status(kModelCount) {
+  for (int i = 0; i < kModelCount; ++i) {
+    const std::string path = modelRoot + kModels[i].folder;
+    std::printf("%s\n", path.c_str());
+    LoadModel(i, path);
+  }
+}
+
+KeyPointPredictor::~KeyPointPredictor() = default;
+
+const char* KeyPointPredictor::ModelFolder(int index) {
+  return index >= 0 && index < kModelCount ? kModels[index].folder : "";
+}
+
+const char* KeyPointPredictor::InputOperation(int index) {
+  return index >= 0 && index < kModelCount ? kModels[index].input : "";
+}
+
+int KeyPointPredictor::ModelIndexOfPath(const std::string& path) {
+  for (const NameRow& row : NameRule())
+    for (const char* text : row.texts)
+      if (path.find(text) != std::string::npos) return row.model;
+  return -1;
+}
+
+void KeyPointPredictor::LoadModel(int index, const std::string& path) {
+  const std::string onnx = path + "/model.onnx", graph = path + "/frozen_graph.pb";
+  std::string bytes, error;
+  if (IsFile(onnx) || IsFile(graph)) {
+    const bool isOnnx = IsFile(onnx);
+    const std::string file = isOnnx ? onnx : graph;
+    std::unique_ptr<landora::PictureRunner> runner;
+    if (!landora::ReadModelFile(file, landora::kMaxModelFileBytes, bytes, error)) {
+      m_status[index] = error;
+    } else if (isOnnx && !landora::CheckOnnxModel(bytes, {1, 224, 224, 3}, 16, error)) {
+      m_status[index] = error;
+    } else if (!isOnnx && !landora::CheckGraphDef(bytes, {kModels[index].input}, error)) {
+      m_status[index] = error;
+    } else {
+      runner =
+          landora::MakeOpenCvDnnPictureRunner(bytes, isOnnx, kModels[index].input, kOutputOperation, m_status[index]);
+    }
+    m_runners[index] = std::move(runner);
+  } else {
+    m_runners[index] = landora::MakePictureHeuristicRunner();
+    m_status[index] = "OK";
+  }
+  if (m_runners[index]) {
+    std::printf("%s backend: %s\n", kModels[index].folder, m_runners[index]->Backend().c_str());
+    std::printf("Session is OK\n");
+  } else {
+    std::printf("%s", m_status[index].c_str());
+    std::printf("\n");
+  }
+}
+
+std::string KeyPointPredictor::Backend(int modelIndex) const {
+  if (modelIndex < 0 || modelIndex >= kModelCount || !m_runners[modelIndex]) return std::string();
+  return m_runners[modelIndex]->Backend();
+}
+
+Json::Value KeyPointPredictor::Predict(std::vector<std::string>& images) {
+  Json::Value result;
+  result["code"] = true;
+  for (const std::string& path : images) {
+    const int model = ModelIndexOfPath(path);
+    if (model >= 0) PredictPicture(path, model, result);
+  }
+  images.clear();
+  return result;
+}
+
+void KeyPointPredictor::PredictPicture(const std::string& path, int modelIndex, Json::Value& result) {
+  std::vector<float> input(landora::kPictureValues, 0.f);
+  std::vector<float> output(16, 0.f);
+  const bool ok = ReadPicture(path, input) && RunModel(modelIndex, input, output, FdiOfPath(path));
+  // A failed picture keeps its eight entries, with null coordinates, so the
+  // conversion stays in step and gives that tooth no points.
+  for (int k = 0; k < 8; ++k) {
+    Json::Value entry(Json::arrayValue);
+    entry.append(ok ? Json::Value(static_cast<double>(output[2 * k])) : Json::Value());
+    entry.append(ok ? Json::Value(static_cast<double>(output[2 * k + 1])) : Json::Value());
+    entry.append(k);
+    result["data"].append(entry);
+  }
+}
+
+bool KeyPointPredictor::ReadPicture(const std::string& path, std::vector<float>& buffer) {
+  buffer.assign(landora::kPictureValues, 0.f);
+  cv::Mat image;
+  try {
+    image = cv::imread(path, cv::IMREAD_COLOR);
+  } catch (const cv::Exception&) {
+    image.release();
+  }
+  if (image.empty()) {
+    std::printf("image is empty\n");
+    return false;
+  }
+  if (image.rows != landora::kPictureSide || image.cols != landora::kPictureSide || image.channels() != 3 ||
+      image.depth() != CV_8U) {
+    std::printf("image is not 224 x 224 x 3\n");
+    return false;
+  }
+  std::size_t at = 0;
+  for (int row = 0; row < image.rows; ++row) {
+    const unsigned char* pixel = image.ptr<unsigned char>(row);
+    for (int column = 0; column < image.cols; ++column, pixel += 3) {
+      buffer[at++] = pixel[2];
+      buffer[at++] = pixel[1];
+      buffer[at++] = pixel[0];
+    }
+  }
+  return true;
+}
+
+bool KeyPointPredictor::RunModel(int modelIndex, const std::vector<float>& input, std::vector<float>& output, int fdi) {
+  if (modelIndex < 0 || modelIndex >= kModelCount || !m_runners[modelIndex]) return false;
+  landora::PictureOutput values;
+  std::string status;
+  if (!m_runners[modelIndex]->Run(input, fdi, values, status)) {
+    std::printf("%s", status.c_str());
+    std::printf("\n");
+    return false;
+  }
+  std::printf("Session is OK\n");
+  output.assign(16, 0.f);
+  for (int i = 0; i < 16; ++i) output[i] = values[i] * 224.0f;
+  return true;
+}

@@ -1,0 +1,408 @@
+// Key points without the AI service: the predictor's contract on generated
+// pictures, the conversion on crowns of known shape, and the block's whole
+// local run on the synthetic case.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <rapidjson/document.h>
+#include <vtkPolyData.h>
+#include <vtkSphereSource.h>
+#include <vtkCubeSource.h>
+#include <vtkTransform.h>
+#include <vtkTriangleFilter.h>
+
+#include "KeyPointCase.h"
+#include "OnnxWriter.h"
+#include "ai/KeyPointPredictor.h"
+#include "ai/KeyPointType.h"
+#include "ai/LocalKeyPoints.h"
+#include "core/CoordinateSystem.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ToothObject.h"
+
+using namespace molvra::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Scratch(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / ("molvra-localkp-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  return (folder / name).string();
+}
+
+// A blue picture with a white crown-like disc, as the picture pass makes them.
+std::string CrownPicture(const std::string& name) {
+  cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
+  cv::ellipse(image, cv::Point(112, 112), cv::Size(50, 35), 0, 0, 360, cv::Scalar(230, 230, 230), cv::FILLED);
+  const std::string path = Scratch(name);
+  cv::imwrite(path, image);
+  return path;
+}
+
+vtkSmartPointer<vtkPolyData> Sphere(double radius) {
+  vtkNew<vtkSphereSource> sphere;
+  sphere->SetRadius(radius);
+  sphere->SetThetaResolution(48);
+  sphere->SetPhiResolution(48);
+  sphere->Update();
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->DeepCopy(sphere->GetOutput());
+  return mesh;
+}
+
+localkp::FrameCrown Crown(int fdi, vtkSmartPointer<vtkPolyData> mesh) {
+  localkp::FrameCrown crown;
+  crown.toothId = FDIToToothID(fdi);
+  crown.fdi = fdi;
+  crown.crown = mesh;
+  crown.toMesh = vtkSmartPointer<vtkTransform>::New();
+  return crown;
+}
+
+// Eight entries at the given pixels; a missing pair means a pixel off the crown.
+void Entries(rapidjson::Document& data, const std::vector<std::pair<double, double>>& pixels) {
+  data.SetArray();
+  for (int k = 0; k < 8; ++k) {
+    rapidjson::Value entry(rapidjson::kArrayType);
+    const auto p = k < static_cast<int>(pixels.size()) ? pixels[k] : std::make_pair(0.0, 0.0);
+    entry.PushBack(p.first, data.GetAllocator())
+        .PushBack(p.second, data.GetAllocator())
+        .PushBack(k, data.GetAllocator());
+    data.PushBack(entry, data.GetAllocator());
+  }
+}
+
+double PixelOf(double frame) { return frame / localkp::kPixelSize + localkp::kPictureCentre; }
+
+}  // namespace
+
+TEST(KeyPointPredictorTest, TheNameRuleChoosesTheModelOnTheWholePath) {
+  const struct {
+    const char* path;
+    int model;
+  } rows[] = {
+      {"/w/AI_data/images/c_13.jpg", 2},  {"/w/AI_data/images/c_43.jpg", 2},  {"/w/AI_data/images/c_23.jpg", 3},
+      {"/w/AI_data/images/c_33.jpg", 3},  {"/w/AI_data/images/c_11.jpg", 0},  {"/w/AI_data/images/c_47.jpg", 9},
+      {"/w/AI_data/images/c_26.jpg", 8},  {"/w/AI_data/images/c_35.jpg", 7},  {"/w/16.jpg/c_11.jpg", 8},
+      {"/w/AI_data/images/c_19.jpg", -1}, {"/w/AI_data/images/c_13.png", -1},
+  };
+  for (const auto& row : rows) EXPECT_EQ(KeyPointPredictor::ModelIndexOfPath(row.path), row.model) << row.path;
+  EXPECT_STREQ(KeyPointPredictor::ModelFolder(2), "model_left3");
+  EXPECT_STREQ(KeyPointPredictor::InputOperation(9), "serving_default_input_32");
+}
+
+TEST(KeyPointPredictorTest, EveryMatchedPictureGivesEightEntriesInListOrder) {
+  KeyPointPredictor predictor(Scratch("no-models") + "/");
+  for (int i = 0; i < KeyPointPredictor::kModelCount; ++i) EXPECT_EQ(predictor.Backend(i), "heuristic");
+  std::vector<std::string> pictures = {CrownPicture("c_11.jpg"), CrownPicture("c_26.jpg"), Scratch("c_99.jpg"),
+                                       CrownPicture("c_44.jpg")};
+  const Json::Value result = predictor.Predict(pictures);
+  EXPECT_TRUE(pictures.empty());
+  EXPECT_TRUE(result["code"].asBool());
+  ASSERT_EQ(result["data"].size(), 24u);
+  for (Json::ArrayIndex i = 0; i < 24; ++i) {
+    const Json::Value& entry = result["data"][i];
+    EXPECT_EQ(entry[2].asInt(), static_cast<int>(i % 8));
+    ASSERT_TRUE(entry[0].isDouble() && entry[1].isDouble());
+    EXPECT_GE(entry[0].asDouble(), 60.0);  // on the disc, 62..162 by 77..147
+    EXPECT_LE(entry[0].asDouble(), 164.0);
+    EXPECT_GE(entry[1].asDouble(), 75.0);
+    EXPECT_LE(entry[1].asDouble(), 149.0);
+  }
+  // FDI 11: slot 0 at the largest x, slot 3 (lip) at the lowest row.
+  EXPECT_GT(result["data"][0][0].asDouble(), 155.0);
+  EXPECT_GT(result["data"][3][1].asDouble(), 140.0);
+  // FDI 44 (lower jaw): slot 0 at the smallest x.
+  EXPECT_LT(result["data"][16][0].asDouble(), 70.0);
+
+  std::vector<std::string> none = {Scratch("c_99.jpg")};
+  const Json::Value empty = predictor.Predict(none);
+  EXPECT_TRUE(empty["code"].asBool());
+  EXPECT_FALSE(empty.isMember("data"));
+}
+
+TEST(KeyPointPredictorTest, AnUnreadablePictureGivesEightNullEntries) {
+  KeyPointPredictor predictor(Scratch("no-models") + "/");
+  cv::imwrite(Scratch("small_12.jpg"), cv::Mat(100, 100, CV_8UC3, cv::Scalar(255, 0, 0)));
+  for (const std::string& path : {Scratch("missing_12.jpg"), Scratch("small_12.jpg")}) {
+    std::vector<std::string> pictures = {path};
+    const Json::Value result = predictor.Predict(pictures);
+    ASSERT_EQ(result["data"].size(), 8u) << path;
+    for (const Json::Value& entry : result["data"]) EXPECT_TRUE(entry[0].isNull() && entry[1].isNull()) << path;
+  }
+}
+
+TEST(KeyPointPredictorTest, ReadPictureGivesRgbFloatsTopRowFirst) {
+  cv::Mat image(224, 224, CV_8UC3, cv::Scalar(0, 0, 0));
+  image.at<cv::Vec3b>(0, 0) = cv::Vec3b(30, 20, 10);  // BGR
+  image.at<cv::Vec3b>(0, 223) = cv::Vec3b(60, 50, 40);
+  image.at<cv::Vec3b>(223, 0) = cv::Vec3b(90, 80, 70);
+  const std::string path = Scratch("corners.png");
+  cv::imwrite(path, image);
+  std::vector<float> buffer(5, 7.f);
+  ASSERT_TRUE(KeyPointPredictor::ReadPicture(path, buffer));
+  ASSERT_EQ(buffer.size(), 224u * 224u * 3u);
+  EXPECT_EQ((std::vector<float>(buffer.begin(), buffer.begin() + 3)), (std::vector<float>{10, 20, 30}));
+  EXPECT_EQ((std::vector<float>(buffer.begin() + 223 * 3, buffer.begin() + 224 * 3)), (std::vector<float>{40, 50, 60}));
+  EXPECT_EQ(buffer[223 * 224 * 3], 70.f);
+}
+
+TEST(KeyPointConversionTest, SlotsFollowTheQuadrantAndThePosition) {
+  EXPECT_EQ(localkp::SlotType(11, 0), Mesio);
+  EXPECT_EQ(localkp::SlotType(21, 0), Distant);
+  EXPECT_EQ(localkp::SlotType(11, 3), 0);
+  EXPECT_EQ(localkp::SlotType(14, 3), Lip);
+  EXPECT_EQ(localkp::SlotType(36, 4), DistantTongue);
+  const struct {
+    int fdi;
+    int count;
+  } rows[] = {{11, 2}, {13, 2}, {24, 4}, {45, 4}, {16, 6}, {38, 6}};
+  for (const auto& row : rows) {
+    int used = 0;
+    for (int j = 0; j < 8; ++j) used += localkp::SlotType(row.fdi, j) != 0;
+    EXPECT_EQ(used, row.count) << row.fdi;
+  }
+}
+
+TEST(KeyPointConversionTest, APickAtTheCentreHitsTheTopOfTheCrown) {
+  CVector3d hit;
+  ASSERT_TRUE(localkp::CastAtPixel(Sphere(3.0), 112.0, 112.0, hit));
+  EXPECT_NEAR(hit[2], 3.0, 0.02);
+  EXPECT_NEAR(hit[0], 0.0, 1e-9);
+  EXPECT_FALSE(localkp::CastAtPixel(Sphere(3.0), 10.0, 10.0, hit));
+}
+
+TEST(KeyPointConversionTest, AMissedLipPickFallsBackToTheNearestVertex) {
+  auto mesh = Sphere(3.0);
+  rapidjson::Document data;
+  Entries(data, {{PixelOf(2.0), 112}, {PixelOf(-2.0), 112}, {112, 112}, {1, 1}});
+  const auto points = localkp::ConvertEntries(data, {Crown(14, mesh)});
+  const auto& tooth = points.at(FDIToToothID(14));
+  ASSERT_EQ(tooth.size(), 4u);
+  // The vertex nearest (0, ymax, zmax) of a sphere of radius 3 lies on it, between +y and +z.
+  const CVector3d lip = tooth.at(Lip);
+  EXPECT_NEAR(lip.Length(), 3.0, 1e-6);
+  EXPECT_GT(lip[1], 1.5);
+  EXPECT_GT(lip[2], 1.5);
+}
+
+TEST(KeyPointConversionTest, MesioAndDistantAreOrderedAndCaninesSpread) {
+  // A quadrant-1 molar whose Distant came out at the larger x: swapped.
+  rapidjson::Document data;
+  Entries(data, {{PixelOf(-2.0), 112}, {PixelOf(2.0), 112}});
+  const auto molar = localkp::ConvertEntries(data, {Crown(16, Sphere(3.0))});
+  EXPECT_GT(molar.at(FDIToToothID(16)).at(Mesio)[0], molar.at(FDIToToothID(16)).at(Distant)[0]);
+
+  // Canines 8 wide, Mesio and Distant 0.3 apart: h = 3.05, away from each other along the mesial direction.
+  vtkNew<vtkCubeSource> cube;
+  cube->SetXLength(8);
+  cube->SetYLength(6);
+  cube->SetZLength(4);
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(cube->GetOutputPort());
+  triangles->Update();
+  auto box = vtkSmartPointer<vtkPolyData>::New();
+  box->DeepCopy(triangles->GetOutput());
+  for (int fdi : {13, 23}) {
+    const double sign = fdi == 13 ? 1.0 : -1.0;  // mesial towards +x in quadrant 1, -x in quadrant 2
+    // Slot 0 is Mesio in quadrant 1 and Distant in quadrant 2.
+    const double m = sign * 0.15, d = -sign * 0.15;
+    rapidjson::Document canine;
+    if (fdi == 13)
+      Entries(canine, {{PixelOf(m), 112}, {PixelOf(d), 112}});
+    else
+      Entries(canine, {{PixelOf(d), 112}, {PixelOf(m), 112}});
+    const auto points = localkp::ConvertEntries(canine, {Crown(fdi, box)});
+    const auto& tooth = points.at(FDIToToothID(fdi));
+    // m + 3.05 and d - 3.05 along the mesial direction snap to the box's corners at x = ±4.
+    EXPECT_NEAR(tooth.at(Mesio)[0], sign * 4.0, 1e-9) << fdi;
+    EXPECT_NEAR(tooth.at(Distant)[0], -sign * 4.0, 1e-9) << fdi;
+  }
+}
+
+TEST(KeyPointConversionTest, NullEntriesGiveNoPointsAndKeepTheNextToothInStep) {
+  rapidjson::Document data;
+  data.SetArray();
+  for (int k = 0; k < 8; ++k) {
+    rapidjson::Value entry(rapidjson::kArrayType);
+    entry.PushBack(rapidjson::Value(), data.GetAllocator()).PushBack(rapidjson::Value(), data.GetAllocator());
+    data.PushBack(entry, data.GetAllocator());
+  }
+  rapidjson::Document second;
+  Entries(second, {{PixelOf(2.0), 112}, {PixelOf(-2.0), 112}});
+  for (auto& entry : second.GetArray())
+    data.PushBack(rapidjson::Value(entry, data.GetAllocator()), data.GetAllocator());
+  const auto points = localkp::ConvertEntries(data, {Crown(11, Sphere(3.0)), Crown(12, Sphere(3.0))});
+  EXPECT_EQ(points.count(FDIToToothID(11)), 0u);
+  ASSERT_EQ(points.count(FDIToToothID(12)), 1u);
+  EXPECT_EQ(points.at(FDIToToothID(12)).size(), 2u);
+}
+
+TEST(LocalKeyPointRunTest, OpeningPlacesPointsOnEveryCrownAndASecondOpeningMakesNoPictures) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  int pictures = 0;
+  for (ToothID id = 1; id <= 32; ++id) {
+    ToothObject* tooth = c.Mouth()->GetToothObject(id);
+    if (!tooth) continue;
+    const std::string picture = c.Path("AI_data/images/case_2600_" + std::to_string(ToothIDToFDI(id)) + ".jpg");
+    const cv::Mat image = cv::imread(picture, cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty()) << picture;
+    EXPECT_EQ(image.rows, 224);
+    EXPECT_EQ(image.cols, 224);
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 24);
+  const std::string stored = c.StoredKeyPoints();
+  ASSERT_NE(stored, "<missing>");
+  rapidjson::Document document;
+  ASSERT_FALSE(document.Parse(stored.c_str()).HasParseError());
+  ASSERT_TRUE(document.HasMember("keyPoints") && document["keyPoints"].IsArray());
+  EXPECT_EQ(document["keyPoints"].Size(), 24u);
+  for (ToothID id = 1; id <= 32; ++id) {
+    ToothFeatureObject* features = c.Mouth()->GetToothFeatureObject(id);
+    if (!c.Mouth()->GetToothObject(id) || !features) continue;
+    const int n = ToothIDToFDI(id) % 10;
+    const std::size_t expected = n <= 3 ? 2 : n <= 5 ? 4 : 6;
+    EXPECT_EQ(features->GetKeyPoints().size(), expected) << ToothIDToFDI(id);
+  }
+
+  fs::remove_all(c.Path("AI_data/images"));
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  EXPECT_FALSE(fs::exists(c.Path("AI_data/images/case_2600_11.jpg")));
+}
+
+TEST(LocalKeyPointRunTest, PredictedPointsAreCrownVerticesWithMesioAndDistantAcrossTheFrameOrigin) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  int teeth = 0;
+  for (ToothID id = 1; id <= 32; ++id) {
+    ToothObject* tooth = c.Mouth()->GetToothObject(id);
+    ToothFeatureObject* features = c.Mouth()->GetToothFeatureObject(id);
+    if (!tooth || !features) continue;
+    const auto& points = features->GetKeyPoints();
+    ASSERT_TRUE(points.count(Mesio) && points.count(Distant)) << ToothIDToFDI(id);
+    vtkPolyData* crown = tooth->GetCrownPolyData();
+    for (const auto& [type, p] : points) {
+      double nearest = 1e9;
+      for (vtkIdType v = 0; v < crown->GetNumberOfPoints(); ++v) {
+        double q[3];
+        crown->GetPoint(v, q);
+        nearest = std::min(nearest, (CVector3d(q[0], q[1], q[2]) - p).Length());
+      }
+      EXPECT_LT(nearest, 1e-6) << ToothIDToFDI(id) << " type " << type;
+    }
+    const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    const CVector3d origin = frame->GetPoint(1), axis = frame->GetAxis1();
+    const double m = (points.at(Mesio) - origin).Dot(axis), d = (points.at(Distant) - origin).Dot(axis);
+    EXPECT_LT(m * d, 0.0) << ToothIDToFDI(id);
+    ++teeth;
+  }
+  EXPECT_EQ(teeth, 24);
+}
+
+TEST(LocalKeyPointRunTest, StoredKeyPointsDecideWhetherPicturesAreMade) {
+  const struct {
+    const char* stored;
+    bool pictures;
+  } rows[] = {
+      {R"({"keyPoints":[{"toothId":11,"points":[[1,2,3,"Mesio"]]}]})", false},
+      {R"({"keyPoints":[]})", true},
+      {R"({"uploadTeeth":true})", true},
+      {"not json", true},
+  };
+  for (const auto& row : rows) {
+    KeyPointCase c;
+    WriteFile(c.Path("UserDataInfo/KeyPoints.dat"), row.stored);
+    c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+    // The worker hands its result over; wait for it as the event loop would.
+    for (int i = 0; i < 500 && c.block->GetKeyPoints().empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      c.block->RunHandOvers();
+    }
+    EXPECT_EQ(fs::exists(c.Path("AI_data/images/case_2600_11.jpg")), row.pictures) << row.stored;
+    if (!row.pictures) {
+      // The stored point is applied as it is, nothing predicted.
+      ASSERT_EQ(c.block->GetKeyPoints().size(), 1u);
+      EXPECT_EQ(c.block->GetKeyPoints().at(FDIToToothID(11)).at(Mesio), CVector3d(1, 2, 3));
+    } else {
+      EXPECT_EQ(c.block->GetKeyPoints().size(), 24u) << row.stored;
+    }
+    c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  }
+}
+
+namespace {
+
+// A model root whose up12 slot holds the given ONNX bytes; the other slots have none.
+std::string OnnxRoot(const std::string& name, const std::string& bytes) {
+  const std::string root = Scratch(name) + "/";
+  fs::create_directories(root + "model_up12");
+  std::ofstream(root + "model_up12/model.onnx", std::ios::binary) << bytes;
+  return root;
+}
+
+}  // namespace
+
+TEST(KeyPointPredictorTest, AnOnnxModelRunsThroughOpenCv) {
+  KeyPointPredictor predictor(OnnxRoot("onnx-ok", OnnxWriter::GemmModel(0.001f, 0.5f)));
+  ASSERT_EQ(predictor.Backend(0), "opencv-dnn") << predictor.Status(0);
+  EXPECT_EQ(predictor.Backend(1), "heuristic");
+  const struct {
+    unsigned char red;
+    double pixel;
+  } rows[] = {{0, 112.0}, {200, 0.7 * 224.0}};
+  for (const auto& row : rows) {
+    cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
+    image.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, row.red);
+    const std::string path = Scratch("onnx_" + std::to_string(row.red) + "_11.jpg");
+    cv::imwrite(path + ".png", image);
+    fs::rename(path + ".png", path);  // lossless bytes under the picture's name
+    std::vector<std::string> pictures = {path};
+    const Json::Value result = predictor.Predict(pictures);
+    ASSERT_EQ(result["data"].size(), 8u);
+    for (const Json::Value& entry : result["data"]) {
+      EXPECT_NEAR(entry[0].asDouble(), row.pixel, 1e-3) << int(row.red);
+      EXPECT_NEAR(entry[1].asDouble(), row.pixel, 1e-3) << int(row.red);
+    }
+  }
+}
+
+TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntries) {
+  const std::string good = OnnxWriter::GemmModel(0.001f, 0.5f);
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* status;
+  } rows[] = {
+      {"empty", "", "holds no graph"},
+      {"truncated", good.substr(0, good.size() / 2), "does not parse"},
+      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10), "does not parse"},
+      {"file-reading-node", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 224, 224, 3}, "ReadFile"),
+       "op not allowed: ReadFile"},
+      {"wrong-input-shape", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 3, 224, 224}), "one input of the picture's shape"},
+  };
+  for (const auto& row : rows) {
+    KeyPointPredictor predictor(OnnxRoot(std::string("onnx-") + row.name, row.bytes));
+    EXPECT_EQ(predictor.Backend(0), "") << row.name;
+    EXPECT_NE(predictor.Status(0).find(row.status), std::string::npos) << row.name << ": " << predictor.Status(0);
+    std::vector<std::string> pictures = {CrownPicture("refused_" + std::string(row.name) + "_12.jpg")};
+    const Json::Value result = predictor.Predict(pictures);
+    ASSERT_EQ(result["data"].size(), 8u) << row.name;
+    for (const Json::Value& entry : result["data"]) EXPECT_TRUE(entry[0].isNull()) << row.name;
+  }
+}
