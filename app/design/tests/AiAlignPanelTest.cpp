@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -11,19 +12,26 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <vector>
+
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkTransform.h>
 
 #include "IniSetting.h"
 #include "ai/AlignTeethObject.h"
 #include "arch/DentalArchFB.h"
 #include "core/CMvtkInteractorStyle.h"
+#include "core/CoordinateSystem.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "design/AIDentalArchWidget.h"
+#include "design/AiDentalArchSettingWidget.h"
 #include "design/AiAlignCheckBox.h"
 #include "design/LabelWithIcon.h"
 #include "design/NewAiAlignWidget.h"
@@ -240,6 +248,36 @@ TEST_F(AiAlignPanelTest, PanelPicturesInBothLanguages) {
     const std::string name = molvra::test::OutputDir() + "/ai_align_panel_" + std::to_string(language) + ".png";
     EXPECT_TRUE(panel.grab().save(QString::fromStdString(name)));
   }
+}
+
+TEST_F(AiAlignPanelTest, AligningFromTheParameterPanelMovesTheTeethAndStays) {
+  manager->InitFunctionBlcok(FB_ALIGN_PARAMETER);
+  manager->OpenFunctionBlcok(FB_ALIGN_PARAMETER);
+  AiDentalArchSettingWidget panel;
+  panel.UpdateParameterInfo();
+  const QString overjet = panel.findChild<QLabel*>("txtCoverage")->text();
+  EXPECT_NE(overjet, "1.1") << "opening shows the block's values";
+  int sent = 0;
+  for (auto signal : {&AiDentalArchSettingWidget::triggerOnDentalArchSettingQuit,
+                      &AiDentalArchSettingWidget::triggerOnMiddleLineAdjustWidgetOpened,
+                      &AiDentalArchSettingWidget::triggerOnSetPositionWidgetOpened,
+                      &AiDentalArchSettingWidget::triggerOnIPRValueWidgetOpened})
+    QObject::connect(&panel, signal, [&sent](AI_ALIGN_SUB_WIDGET) { ++sent; });
+  ToothObject* incisor = data.GetMouthObject()->GetToothObject(8);
+  vtkNew<vtkMatrix4x4> before;
+  before->DeepCopy(incisor->GetCoordinateSystem()->GetTransform()->GetMatrix());
+  panel.show();
+  panel.findChild<QPushButton*>("btnAligning")->click();
+  EXPECT_EQ(align->runs, std::vector<bool>{false});
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_EQ(sent, 0);
+  double moved = 0;
+  for (int k = 0; k < 16; ++k)
+    moved = std::max(moved,
+                     std::abs(before->GetElement(k / 4, k % 4) -
+                              incisor->GetCoordinateSystem()->GetTransform()->GetMatrix()->GetElement(k / 4, k % 4)));
+  EXPECT_GT(moved, 1e-6) << "the perturbed incisor is aligned";
+  manager->CloseFunctionBlock(FB_ALIGN_PARAMETER);
 }
 
 }  // namespace
