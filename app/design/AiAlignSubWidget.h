@@ -3,9 +3,15 @@
 // The five sub-panels of AI alignment, carried unchanged by the panels' open,
 // hide and complete signals.
 enum AI_ALIGN_SUB_WIDGET : int {
-  AI_ALIGN_ARCH_PARAMETERS = 0,
-  AI_ALIGN_IPR_AND_GAP_POLICY = 1,
-  AI_ALIGN_CONTACT_VALUES = 2,
-  AI_ALIGN_MIDLINE_ADJUSTMENT = 3,
-  AI_ALIGN_OVERBITE_OVERJET = 4,
+  DENTAL_ARCH_SETTING_WIDGET = 0,
+  IPR_SETTING_WIDGET = 1,
+  IPR_VALUE_WIDGET = 2,
+  MIDDLE_LINE_ADJUST_WIDGET = 3,
+  SET_POSITION_WIDGET = 4,
+};
+
+// Gap policy of the personal arch chosen in the gap popup.
+enum AI_ARCHTYPE : int {
+  RESERVE_GAP = 0,
+  CLOSE_GAP = 1,
 };

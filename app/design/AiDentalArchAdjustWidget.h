@@ -1,24 +1,36 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
-#include "WorkbenchLog.h"
+
+#include "core/Subject.h"
 #include "design/AiAlignSubWidget.h"
 
-// Midline sub-panel of AI alignment.
-// Placeholder: only the members the workbench window uses; the real work
-// comes with its own subsystem. Calls are logged and do nothing yet.
-class AiDentalArchAdjustWidget : public QWidget {
+class MolvraComboBox;
+class QLabel;
+
+// The midline panel: the offsets of both jaws' midlines while the user drags
+// the mid planes, and the mode that ties the two together.
+class AiDentalArchAdjustWidget : public QWidget, public Observer {
   Q_OBJECT
 
  public:
-  explicit AiDentalArchAdjustWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-  int GetMidLineAdjustType() {
-    qCInfo(lcPlaceholder, "AiDentalArchAdjustWidget::GetMidLineAdjustType does nothing yet");
-    return 0;
-  }
+  explicit AiDentalArchAdjustWidget(QWidget* parent = nullptr);
+  ~AiDentalArchAdjustWidget() override;
+  int GetMidLineAdjustType();
+  void Update(const SubjectContent& content, void* payload) override;
+
+  MolvraComboBox* ModeCombo() const { return m_mode; }
 
  signals:
   void triggerOnCancelSetting(AI_ALIGN_SUB_WIDGET subWidget);
   void triggerOnCompleteSetting(AI_ALIGN_SUB_WIDGET subWidget);
+
+ private slots:
+  void onAdjustOptionEditTextChanged();
+  void onCancelButtonClick();
+
+ private:
+  MolvraComboBox* m_mode = nullptr;
+  QLabel* m_upper = nullptr;
+  QLabel* m_lower = nullptr;
 };

@@ -441,7 +441,7 @@ void DesignPanelHost::OnEruptionCap(bool on) {
 void DesignPanelHost::onAiAlignTriggerWidgetOpen(AI_ALIGN_SUB_WIDGET subWidget) {
   AbstractFunctionBlock* parameters = m_context.blocks->GetFunctionBlock(FB_ALIGN_PARAMETER);
   switch (subWidget) {
-    case AI_ALIGN_ARCH_PARAMETERS:
+    case DENTAL_ARCH_SETTING_WIDGET:
       m_archSetting->show();
       m_archSetting->UpdateParameterInfo();
       if (parameters) parameters->OpenFunctionBlock();
@@ -449,7 +449,7 @@ void DesignPanelHost::onAiAlignTriggerWidgetOpen(AI_ALIGN_SUB_WIDGET subWidget) 
       ShowToothLocks(false);
       CloseBlock(FB_MOVE_TOOTH);
       break;
-    case AI_ALIGN_IPR_AND_GAP_POLICY:
+    case IPR_SETTING_WIDGET:
       m_iprSetting->show();
       m_iprSetting->ApplyMovementOption();
       CloseBlock(FB_DENTAL_ARCH);
@@ -457,7 +457,7 @@ void DesignPanelHost::onAiAlignTriggerWidgetOpen(AI_ALIGN_SUB_WIDGET subWidget) 
       CloseBlock(FB_MOVE_TOOTH);
       OpenBlock(FB_ALIGN_COLLISION);
       break;
-    case AI_ALIGN_CONTACT_VALUES: {
+    case IPR_VALUE_WIDGET: {
       m_iprOrGapValues->show();
       std::map<int, double> values;
       AlignParameters([&values](AlignParameterFB& b) { b.GetTeethNeighborCollisionValue(values); });
@@ -465,17 +465,17 @@ void DesignPanelHost::onAiAlignTriggerWidgetOpen(AI_ALIGN_SUB_WIDGET subWidget) 
       m_iprOrGapValues->SetArchEnabled(parameters ? parameters->GetExistArch() : kNoArch);
       break;
     }
-    case AI_ALIGN_MIDLINE_ADJUSTMENT:
+    case MIDDLE_LINE_ADJUST_WIDGET:
       m_archAdjust->show();
       AlignParameters([this](AlignParameterFB& b) {
         b.SetMidLineAdjustType(static_cast<MidLineAdjustType>(m_archAdjust->GetMidLineAdjustType()));
         b.OpenAdjustMidPlane();
       });
       break;
-    case AI_ALIGN_OVERBITE_OVERJET: {
+    case SET_POSITION_WIDGET: {
       double overbite = 0.0, overjet = 0.0;
       AlignParameters([&](AlignParameterFB& b) { b.GetOverjetOverbite(overjet, overbite); });
-      m_coveringPosition->SetOverbiteOverjet(overbite, overjet);
+      m_coveringPosition->SetOverbiteOverjet(overjet, overbite);
       m_coveringPosition->show();
       AlignParameters([](AlignParameterFB& b) { b.SetLockOverjetOverBiteTeeth(false); });
       if (!IsOpen(FB_MOVE_TOOTH)) {
@@ -489,28 +489,27 @@ void DesignPanelHost::onAiAlignTriggerWidgetOpen(AI_ALIGN_SUB_WIDGET subWidget) 
 
 void DesignPanelHost::onAiAlignSubWidgetHide(AI_ALIGN_SUB_WIDGET subWidget) {
   switch (subWidget) {
-    case AI_ALIGN_ARCH_PARAMETERS:
-    case AI_ALIGN_IPR_AND_GAP_POLICY:
+    case DENTAL_ARCH_SETTING_WIDGET:
+    case IPR_SETTING_WIDGET:
       m_newAiAlign->show();
-      CloseBlock(subWidget == AI_ALIGN_ARCH_PARAMETERS ? FB_ALIGN_PARAMETER : FB_ALIGN_COLLISION);
+      CloseBlock(subWidget == DENTAL_ARCH_SETTING_WIDGET ? FB_ALIGN_PARAMETER : FB_ALIGN_COLLISION);
       OpenBlock(FB_MOVE_TOOTH);
       OpenBlock(FB_DENTAL_ARCH);
       ShowToothLocks(true);
       break;
-    case AI_ALIGN_CONTACT_VALUES:
-    case AI_ALIGN_MIDLINE_ADJUSTMENT:
-    case AI_ALIGN_OVERBITE_OVERJET:
+    case IPR_VALUE_WIDGET:
+    case MIDDLE_LINE_ADJUST_WIDGET:
+    case SET_POSITION_WIDGET:
       m_archSetting->show();
-      if (subWidget == AI_ALIGN_MIDLINE_ADJUSTMENT)
-        AlignParameters([](AlignParameterFB& b) { b.CloseAdjustMidPlane(); });
-      if (subWidget == AI_ALIGN_OVERBITE_OVERJET && IsOpen(FB_MOVE_TOOTH)) CloseBlock(FB_MOVE_TOOTH);
+      if (subWidget == MIDDLE_LINE_ADJUST_WIDGET) AlignParameters([](AlignParameterFB& b) { b.CloseAdjustMidPlane(); });
+      if (subWidget == SET_POSITION_WIDGET && IsOpen(FB_MOVE_TOOTH)) CloseBlock(FB_MOVE_TOOTH);
       break;
   }
 }
 
 void DesignPanelHost::onAiAlignSubWidgetComplete(AI_ALIGN_SUB_WIDGET subWidget) {
   switch (subWidget) {
-    case AI_ALIGN_IPR_AND_GAP_POLICY:
+    case IPR_SETTING_WIDGET:
       m_iprSetting->hide();
       m_newAiAlign->show();
       CloseBlock(FB_ALIGN_COLLISION);
@@ -520,7 +519,7 @@ void DesignPanelHost::onAiAlignSubWidgetComplete(AI_ALIGN_SUB_WIDGET subWidget) 
       }
       if (!IsOpen(FB_MOVE_TOOTH)) OpenBlock(FB_MOVE_TOOTH);
       break;
-    case AI_ALIGN_CONTACT_VALUES: {
+    case IPR_VALUE_WIDGET: {
       std::map<int, double> values;
       m_iprOrGapValues->GetIPROrGapValues(values);
       AlignParameters([&values](AlignParameterFB& b) { b.SetTeethNeighborCollisionValue(values); });
@@ -528,19 +527,19 @@ void DesignPanelHost::onAiAlignSubWidgetComplete(AI_ALIGN_SUB_WIDGET subWidget) 
       m_archSetting->show();
       break;
     }
-    case AI_ALIGN_MIDLINE_ADJUSTMENT:
+    case MIDDLE_LINE_ADJUST_WIDGET:
       m_archAdjust->hide();
       m_archSetting->show();
       AlignParameters([](AlignParameterFB& b) { b.CloseAdjustMidPlane(); });
       break;
-    case AI_ALIGN_OVERBITE_OVERJET:
+    case SET_POSITION_WIDGET:
       m_coveringPosition->hide();
       m_archSetting->show();
       AlignParameters([](AlignParameterFB& b) { b.SetLockOverjetOverBiteTeeth(true); });
       if (IsOpen(FB_MOVE_TOOTH)) CloseBlock(FB_MOVE_TOOTH);
       if (AbstractFunctionBlock* block = m_context.blocks->GetFunctionBlock(FB_ALIGN_PARAMETER)) block->Render();
       break;
-    case AI_ALIGN_ARCH_PARAMETERS:
+    case DENTAL_ARCH_SETTING_WIDGET:
       break;
   }
 }

@@ -13,14 +13,14 @@
 #include "BlockCall.h"
 #include "IniSetting.h"
 #include "ai/AlignCollisionFB.h"
+#include "design/AiAlignCheckBox.h"
 
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("IPRSettingWidgetClass", text); }
 
 QCheckBox* Switch() {
-  auto* box = new QCheckBox;
-  box->setCheckable(true);
+  auto* box = new AiAlignCheckBox;
   box->setFixedSize(44, 22);
   return box;
 }
@@ -151,8 +151,7 @@ IPRSettingWidget::IPRSettingWidget(QWidget* parent) : QWidget(parent) {
   cancel->hide();
 
   connect(cancel, &QPushButton::clicked, this, &IPRSettingWidget::onCancelButtonClick);
-  connect(complete, &QPushButton::clicked, this,
-          [this] { emit triggerOnCompleteSetting(AI_ALIGN_IPR_AND_GAP_POLICY); });
+  connect(complete, &QPushButton::clicked, this, [this] { emit triggerOnCompleteSetting(IPR_SETTING_WIDGET); });
   connect(noIpr, &QPushButton::clicked, this, &IPRSettingWidget::onNoIPRButtonClick);
   connect(noGap, &QPushButton::clicked, this, &IPRSettingWidget::onNoGapButtonClick);
   connect(m_hideSwitch, &QCheckBox::stateChanged, this, &IPRSettingWidget::onHiddenCbxChange);
@@ -208,5 +207,5 @@ void IPRSettingWidget::onHiddenCbxChange() {
 
 void IPRSettingWidget::onCancelButtonClick() {
   hide();
-  emit triggerOnCancelSetting(AI_ALIGN_IPR_AND_GAP_POLICY);
+  emit triggerOnCancelSetting(IPR_SETTING_WIDGET);
 }

@@ -13,8 +13,7 @@ class AlignCollisionFB;
 // The IPR and gap side panel of AI alignment: every IPR or every gap taken
 // back at once, the label points hidden or shown, and whether a contact
 // change moves the anterior or the posterior teeth. It drives the alignment
-// collision block, looked up anew for every action. The switches are plain
-// checkable boxes until the panels' styled switch replaces them.
+// collision block, looked up anew for every action.
 class IPRSettingWidget : public QWidget {
   Q_OBJECT
 

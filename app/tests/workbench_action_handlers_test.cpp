@@ -283,7 +283,7 @@ TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
   Action(11)->setChecked(true);
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_FALSE(IsOpen(FB_TEETH_PROFILE));
-  window_->Design()->onAiAlignTriggerWidgetOpen(AI_ALIGN_IPR_AND_GAP_POLICY);
+  window_->Design()->onAiAlignTriggerWidgetOpen(IPR_SETTING_WIDGET);
   EXPECT_TRUE(IsOpen(FB_ALIGN_COLLISION));
   EXPECT_FALSE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_FALSE(IsOpen(FB_MOVE_TOOTH));
@@ -293,14 +293,14 @@ TEST_F(ActionHandlerTest, AiAlignmentSubPanelsOpenAndCloseTheirBlocks) {
     Action(2)->setChecked(true);
     EXPECT_EQ(boxes.boxes.size(), 1);
   }
-  window_->Design()->onAiAlignSubWidgetComplete(AI_ALIGN_IPR_AND_GAP_POLICY);
+  window_->Design()->onAiAlignSubWidgetComplete(IPR_SETTING_WIDGET);
   EXPECT_FALSE(IsOpen(FB_ALIGN_COLLISION));
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
   EXPECT_TRUE(IsOpen(FB_MOVE_TOOTH));
 
-  window_->Design()->onAiAlignTriggerWidgetOpen(AI_ALIGN_ARCH_PARAMETERS);
+  window_->Design()->onAiAlignTriggerWidgetOpen(DENTAL_ARCH_SETTING_WIDGET);
   EXPECT_TRUE(IsOpen(FB_ALIGN_PARAMETER));
-  window_->Design()->onAiAlignSubWidgetHide(AI_ALIGN_ARCH_PARAMETERS);
+  window_->Design()->onAiAlignSubWidgetHide(DENTAL_ARCH_SETTING_WIDGET);
   EXPECT_FALSE(IsOpen(FB_ALIGN_PARAMETER));
   EXPECT_TRUE(IsOpen(FB_DENTAL_ARCH));
 

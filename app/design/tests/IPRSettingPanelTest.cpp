@@ -176,11 +176,11 @@ TEST_F(IprPanelTest, CompleteKeepsThePanelAndCancelHidesFirst) {
     hiddenWhenSent = !panel.isVisible();
   });
   Child<QPushButton>(panel, "btnComplete")->click();
-  EXPECT_EQ(complete, std::vector<int>{AI_ALIGN_IPR_AND_GAP_POLICY});
+  EXPECT_EQ(complete, std::vector<int>{IPR_SETTING_WIDGET});
   EXPECT_TRUE(panel.isVisible());
   EXPECT_FALSE(Child<QPushButton>(panel, "btnCancel")->isVisible());
   Child<QPushButton>(panel, "btnCancel")->click();
-  EXPECT_EQ(cancel, std::vector<int>{AI_ALIGN_IPR_AND_GAP_POLICY});
+  EXPECT_EQ(cancel, std::vector<int>{IPR_SETTING_WIDGET});
   EXPECT_TRUE(hiddenWhenSent);
 }
 
