@@ -28,4 +28,8 @@ void DragPress(QMouseEvent* event, int band, QPoint& last);
 void DragMove(QWidget* window, QMouseEvent* event, int band, QPoint& last);
 void DragRelease(QWidget* window, QMouseEvent* event, int band, const QPoint& last);
 
+// Paints the window's style-sheet background and cuts it to a rectangle with
+// corners of `radius` pixels.
+void PaintRounded(QWidget* window, int radius);
+
 }  // namespace scheme_export

@@ -470,17 +470,6 @@ void SchemeExportSTLDialog::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SchemeExportSTLDialog::paintEvent(QPaintEvent* event) {
-  QStyleOption option;
-  option.initFrom(this);
-  QPainter painter(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-  QBitmap mask(size());
-  mask.fill(Qt::color0);
-  QPainter maskPainter(&mask);
-  maskPainter.setRenderHint(QPainter::Antialiasing);
-  maskPainter.setPen(Qt::NoPen);
-  maskPainter.setBrush(Qt::color1);
-  maskPainter.drawRoundedRect(rect(), 12, 12);
-  setMask(mask);
+  scheme_export::PaintRounded(this, 12);
   QDialog::paintEvent(event);
 }
