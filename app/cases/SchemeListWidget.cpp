@@ -227,7 +227,7 @@ void SchemeListWidget::LoadWebPage() {
 
 void SchemeListWidget::Wait(int ms) {
   QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 

@@ -397,13 +397,13 @@ void SchemeManagementDialog::ClickPulldownButton() { close(); }
 
 void SchemeManagementDialog::ClickSchemeSubmissionAuditBtn() {
   m_submissionAudit->setEnabled(false);
-  QTimer::singleShot(kHoldOffMs, this, [this] { m_submissionAudit->setEnabled(true); });
+  QTimer::singleShot(kHoldOffMs, Qt::PreciseTimer, this, [this] { m_submissionAudit->setEnabled(true); });
   emit ShowSchemeSubmissionAuditWidget();
 }
 
 void SchemeManagementDialog::ClickSchemeSubmissionRecordBtn() {
   m_submissionRecord->setEnabled(false);
-  QTimer::singleShot(kHoldOffMs, this, [this] { m_submissionRecord->setEnabled(true); });
+  QTimer::singleShot(kHoldOffMs, Qt::PreciseTimer, this, [this] { m_submissionRecord->setEnabled(true); });
   emit ShowSchemeSubmissionRecordWidget();
 }
 

@@ -22,7 +22,8 @@ QPushButton* ToolButton(QWidget* parent, const char* name) {
 // The button rests until the window it opened had time to come up.
 void HoldOff(QObject* owner, QPushButton* button) {
   button->setEnabled(false);
-  QTimer::singleShot(kHoldOffMs, owner, [button] { button->setEnabled(true); });
+  // A coarse timer may fire up to 5 % early; the rest is a promise to the user.
+  QTimer::singleShot(kHoldOffMs, Qt::PreciseTimer, owner, [button] { button->setEnabled(true); });
 }
 
 }  // namespace

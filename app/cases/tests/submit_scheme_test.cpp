@@ -544,7 +544,7 @@ TEST_F(SubmitSchemeRoadTest, ASecondSubmitDuringTheUploadDoesNothing) {
   MakeTwoPlans();
   const QJsonArray processes = TwoProcesses();
   StartServer(&processes,
-              R"({"rules":[{"method":"POST","path":"/objects/upload","delayMs":1000,"passThrough":true,"times":3}]})");
+              R"({"rules":[{"method":"POST","path":"/objects/upload","delayMs":2500,"passThrough":true,"times":3}]})");
   Workbench bench;
   SubmitSchemeFramelessWidget* submission = bench.cases.Submission();
   submission->InitSubmitScheme();
