@@ -183,7 +183,7 @@ void TreatmentStepWidget::ChangePaceMode(int index) {
 
 void TreatmentStepWidget::ClickBtnSave() {
   m_save->setEnabled(false);
-  QTimer::singleShot(2000, m_save, [save = m_save] { save->setEnabled(true); });
+  QTimer::singleShot(2000, Qt::PreciseTimer, m_save, [save = m_save] { save->setEnabled(true); });
   if (!m_treatmentPlanFB) return;
   if (m_treatmentPlanFB->IsShowMessageBox()) {
     m_treatmentPlanFB->SendMessageBoxInfo();

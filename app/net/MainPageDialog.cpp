@@ -156,7 +156,7 @@ void MainPageDialog::SetMainButtonsEnabled(bool enabled) {
 
 void MainPageDialog::LockMainButtons() {
   SetMainButtonsEnabled(false);
-  QTimer::singleShot(2000, this, [this] { SetMainButtonsEnabled(true); });
+  QTimer::singleShot(2000, Qt::PreciseTimer, this, [this] { SetMainButtonsEnabled(true); });
 }
 
 void MainPageDialog::onUserIconRefresh() {
@@ -187,7 +187,7 @@ void MainPageDialog::homeBack() { emit openParent(); }
 void MainPageDialog::openCaseListWidget() {
   SetMainButtonsEnabled(false);
   ShowPatientList();
-  QTimer::singleShot(2000, this, [this] { SetMainButtonsEnabled(true); });
+  QTimer::singleShot(2000, Qt::PreciseTimer, this, [this] { SetMainButtonsEnabled(true); });
   emit closeParent(false);
 }
 
@@ -244,7 +244,7 @@ void MainPageDialog::onOpenRestartCaseWidget(QString restartCaseId) {
 
 void MainPageDialog::openSettingWidget() {
   m_btnSetting->setEnabled(false);
-  QTimer::singleShot(2000, this, [this] { m_btnSetting->setEnabled(true); });
+  QTimer::singleShot(2000, Qt::PreciseTimer, this, [this] { m_btnSetting->setEnabled(true); });
   m_setting = std::make_shared<SettingFramelessWidget>();
   auto* userPage = static_cast<UserSettingWidget*>(m_setting->GetPage(0));
   connect(userPage, &UserSettingWidget::logoutClicked, this, &MainPageDialog::onUserLogout);

@@ -104,7 +104,7 @@ UserSettingWidget::UserSettingWidget(QWidget* parent) : QWidget(parent) {
   connect(m_btnModifyPassword, &QPushButton::clicked, this, [this] { emit passwordModifyClicked(QString()); });
   connect(m_btnLogout, &QPushButton::clicked, this, [this] {
     m_btnLogout->setEnabled(false);
-    QTimer::singleShot(2000, this, [this] { m_btnLogout->setEnabled(true); });
+    QTimer::singleShot(2000, Qt::PreciseTimer, this, [this] { m_btnLogout->setEnabled(true); });
     emit logoutClicked();
   });
 }

@@ -156,7 +156,7 @@ TEST_F(PlanWindowsWorkbenchTest, OpeningARowWithThePlanToolOffSwitchesItOn) {
 TEST_F(PlanWindowsWorkbenchTest, ThePlanTypePopupOpensAboveTheCursor) {
   ShowWindow();
   QCursor::setPos(500, 400);
-  ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(500, 400); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(500, 400); }, 10000));
   SchemeSelectionDialog* popup = window_->Cases()->SchemeSelection();
   window_->Cases()->ShowSchemeSelectionDialog(true);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));

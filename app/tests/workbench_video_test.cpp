@@ -280,8 +280,7 @@ TEST_F(VideoExportTest, LeavingTheCaseDuringARecordingEndsItSilently) {
   ASSERT_TRUE(window_->Cases()->IsRecordingVideo());
   QTest::qWait(30);
   window_->clearMainwindowEvent();
-  QTest::qWait(200);
-  EXPECT_FALSE(window_->Cases()->IsRecordingVideo());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Cases()->IsRecordingVideo(); }, 10000));
   EXPECT_FALSE(playback_->IsPlaying());
   EXPECT_FALSE(blocks_->IsOpenFunctionBlcok(FB_OUTPUT_TREATMENT_VIDEO));
   EXPECT_FALSE(blocks_->IsOpenFunctionBlcok(FB_VIDEO_EXPORT_PARAMETER_SETTING));

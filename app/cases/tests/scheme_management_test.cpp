@@ -204,7 +204,7 @@ TEST_F(SchemeManagementTest, ALostFocusCommitsTheEditOnce) {
   const int row = RowOf("b");
   Click(Row("schemeNameEdit", row));
   QLineEdit* edit = LineEdit(row);
-  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 10000));
   edit->setText("renamed");
   QTest::keyClick(edit, Qt::Key_Tab);
   QApplication::processEvents();

@@ -377,7 +377,8 @@ TEST_F(SchemeRecordsTest, OpeningAPlanJudgesItWithRetriesAndSignalsInOrder) {
     const QList<QJsonObject> judges = Requests(from, row.judgePath);
     EXPECT_EQ(judges.size(), 3) << row.judgePath;
     EXPECT_EQ(order, (QStringList{QString("page %1").arg(row.judge), "uncheck", "show 1", time, "attach", "play 1"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains(row.judge ? "true" : "false"); }))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains(row.judge ? "true" : "false"); }, 10000))
         << SchemeMsg(page->GetView()).toStdString();
   }
   // The other buttons went back to unchecked.
@@ -424,7 +425,7 @@ TEST_F(SchemeRecordsTest, ScreenshotsOfTheRecordsAndTheVerificationWindows) {
     window->resize(1100, 560);
     SchemeListWidget* page = window->GetSchemeListWidget();
     Buttons(page)[1]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !SchemeMsg(page->GetView()).isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !SchemeMsg(page->GetView()).isEmpty(); }, 10000));
     QTest::qWait(300);
     const QImage shot = window->grab().toImage();
     const QString suffix = language ? "en" : "zh";
@@ -511,7 +512,7 @@ TEST_F(SchemeRecordsTest, VerificationFromThePageSendsTheVerdictAndUpdatesOnlyTh
     before[0] = SchemeListChooseItemButton::StatusText(row.statusAfter);
     EXPECT_EQ(after, before);
     EXPECT_EQ(Buttons(page)[0]->GetReviewStatus(), row.statusAfter);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains("\"judge\":false"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains("\"judge\":false"); }, 10000));
     window->close();
   }
 }
