@@ -1,15 +1,12 @@
 #pragma once
 
-#include "widgets/TitleBarWidget.h"
+#include "design/JawTabTitleBar.h"
 
 class MovementAmountButton;
-class QButtonGroup;
-class QHBoxLayout;
-class QPushButton;
 
 // The movement table's title bar: the two jaw buttons with their step badges,
 // minimise and close.
-class MovementAmountTitleBar : public TitleBarWidget {
+class MovementAmountTitleBar : public JawTabTitleBar {
   Q_OBJECT
 
  public:
@@ -24,10 +21,6 @@ class MovementAmountTitleBar : public TitleBarWidget {
   void ShowUpperMovementTable(bool isUpper, int toothId);
 
  private:
-  QHBoxLayout* m_layout = nullptr;
   MovementAmountButton* m_upperButton = nullptr;
   MovementAmountButton* m_lowerButton = nullptr;
-  QPushButton* m_closeButton = nullptr;
-  QPushButton* m_minimizeButton = nullptr;
-  QButtonGroup* m_group = nullptr;
 };

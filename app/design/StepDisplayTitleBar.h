@@ -1,14 +1,11 @@
 #pragma once
 
-#include "widgets/TitleBarWidget.h"
+#include "design/JawTabTitleBar.h"
 
-class QButtonGroup;
-class QHBoxLayout;
-class QPushButton;
 class StepDisplayButton;
 
 // The step display's title bar: the two jaw tabs, minimise and close.
-class StepDisplayTitleBar : public TitleBarWidget {
+class StepDisplayTitleBar : public JawTabTitleBar {
   Q_OBJECT
 
  public:
@@ -22,10 +19,6 @@ class StepDisplayTitleBar : public TitleBarWidget {
   void ShowUpperStepDispllayWidget(bool isUpper);
 
  private:
-  QHBoxLayout* m_layout = nullptr;
   StepDisplayButton* m_upperTab = nullptr;
   StepDisplayButton* m_lowerTab = nullptr;
-  QButtonGroup* m_group = nullptr;
-  QPushButton* m_minimizeButton = nullptr;
-  QPushButton* m_closeButton = nullptr;
 };

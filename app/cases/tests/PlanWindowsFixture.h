@@ -29,28 +29,11 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "plan/TreatmentPlanFB.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
 
 namespace plan_windows_test {
-
-// One off-screen view for the program: the blocks keep what they built on
-// the first renderer they saw.
-struct PlanView {
-  static PlanView& Get() {
-    static PlanView* view = new PlanView;
-    return *view;
-  }
-  PlanView() {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    render.Init(window);
-  }
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager render;
-};
 
 struct Message {
   QString title;
@@ -64,7 +47,7 @@ class PlanWindowsTest : public ::testing::Test {
     m_language = IniSetting::GetLanguage();
     IniSetting::SetLanguage(Language());
     ActionManager::GetInstance()->UncheckAll();
-    manager->SetRenderWindowManager(&PlanView::Get().render);
+    manager->SetRenderWindowManager(&molvra::test::OffscreenView::Shared().render);
     manager->SetMolvraData(&data);
     root = molvra::test::MakeTempDir("planwin");
     molvra::test::MovementCaseOptions options;

@@ -27,6 +27,7 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
 #include "plan/TreatmentPlanFB.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
 
@@ -34,24 +35,6 @@
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
-
-// One off-screen view for the program: the blocks keep what they built on
-// the first renderer they saw.
-struct SubmitSchemeView {
-  static RenderWindowManager& Render() {
-    static SubmitSchemeView* view = new SubmitSchemeView;
-    return view->render;
-  }
-  SubmitSchemeView() {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    render.Init(window);
-  }
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager render;
-};
 
 // A case of the work folder with its plans made through the real plan block
 // of the process, the local case server holding the case in a store, and the
@@ -65,7 +48,7 @@ class SubmitSchemeTest : public ::testing::Test {
     IniSetting::SetLanguage(1);
     root = molvra::test::MakeTempDir("submit-scheme");
     ASSERT_TRUE(IniSetting::SetWorkDir(QString::fromStdString(root)));
-    manager->SetRenderWindowManager(&SubmitSchemeView::Render());
+    manager->SetRenderWindowManager(&molvra::test::OffscreenView::Shared().render);
     manager->SetMolvraData(&data);
     molvra::test::MovementCaseOptions options;
     options.toothResolution = 2;

@@ -25,33 +25,18 @@
 #include "design/MovementAmountModel.h"
 #include "design/MovementAmountTitleBar.h"
 #include "design/MovementAmountWidget.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "widgets/tests/WidgetTestUtil.h"
 
 namespace {
-
-struct MovementView {
-  static MovementView& Get() {
-    static MovementView* view = new MovementView;
-    return *view;
-  }
-  MovementView() {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    render.Init(window);
-  }
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager render;
-};
 
 class MovementAmountTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     m_language = IniSetting::GetLanguage();
     IniSetting::SetLanguage(GetParam());
-    manager->SetRenderWindowManager(&MovementView::Get().render);
+    manager->SetRenderWindowManager(&molvra::test::OffscreenView::Shared().render);
     manager->SetMolvraData(&data);
     root = molvra::test::MakeTempDir("movementtable");
     molvra::test::MovementCaseOptions options;

@@ -30,30 +30,13 @@
 #include "design/TreatmentPlayWidget.h"
 #include "movement/MoveToothFB.h"
 #include "plan/TreatmentPlanFB.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
 #include "widgets/MessageBoxFramelessWidget.h"
 #include "widgets/tests/WidgetTestUtil.h"
 
 namespace {
-
-// One off-screen view for the program: the blocks keep what they built on
-// the first renderer they saw.
-struct PlaybackView {
-  static PlaybackView& Get() {
-    static PlaybackView* view = new PlaybackView;
-    return *view;
-  }
-  PlaybackView() {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    render.Init(window);
-  }
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager render;
-};
 
 std::vector<int> Ints(const QSignalSpy& spy, int argument = 0) {
   std::vector<int> values;
@@ -73,7 +56,7 @@ class PlaybackTest : public ::testing::Test {
     m_language = IniSetting::GetLanguage();
     IniSetting::SetLanguage(0);
     ActionManager::GetInstance()->UncheckAll();
-    manager->SetRenderWindowManager(&PlaybackView::Get().render);
+    manager->SetRenderWindowManager(&molvra::test::OffscreenView::Shared().render);
     manager->SetMolvraData(&data);
     root = molvra::test::MakeTempDir("playback");
     molvra::test::MovementCaseOptions options;

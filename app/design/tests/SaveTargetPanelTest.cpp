@@ -33,6 +33,7 @@
 #include "design/SaveTargetModel.h"
 #include "design/SaveTargetWidget.h"
 #include "plan/SaveFinalStateFB.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
 #include "widgets/StyledControls.h"
@@ -41,29 +42,13 @@
 
 namespace {
 
-struct TargetView {
-  static TargetView& Get() {
-    static TargetView* view = new TargetView;
-    return *view;
-  }
-  TargetView() {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    render.Init(window);
-  }
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager render;
-};
-
 class SaveTargetPanelTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     m_language = IniSetting::GetLanguage();
     IniSetting::SetLanguage(GetParam());
     ActionManager::GetInstance()->UncheckAll();
-    manager->SetRenderWindowManager(&TargetView::Get().render);
+    manager->SetRenderWindowManager(&molvra::test::OffscreenView::Shared().render);
     manager->SetMolvraData(&data);
     root = molvra::test::MakeTempDir("save-target");
     molvra::test::MovementCaseOptions options;

@@ -29,6 +29,7 @@
 #include "design/TreatmentPlayBarWidget.h"
 #include "design/TreatmentPlayWidget.h"
 #include "plan/TreatmentPlanFB.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "widgets/tests/WidgetTestUtil.h"
 
@@ -88,27 +89,10 @@ TEST(StepDisplayWindowTest, ClosingKeepsTheContentAndClearingEmptiesBothTables) 
   window->close();
 }
 
-// One off-screen view for the program: the blocks keep their first renderer.
-struct FeedView {
-  static FeedView& Get() {
-    static FeedView* view = new FeedView;
-    return *view;
-  }
-  FeedView() {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    render.Init(window);
-  }
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager render;
-};
-
 TEST(StepDisplayWindowTest, TheStripFillsTheWindowFromThePlanOfTheAskedJaw) {
   FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
   MolvraData data;
-  manager->SetRenderWindowManager(&FeedView::Get().render);
+  manager->SetRenderWindowManager(&molvra::test::OffscreenView::Shared().render);
   manager->SetMolvraData(&data);
   const std::string root = molvra::test::MakeTempDir("stepdisplay");
   molvra::test::MovementCaseOptions options;

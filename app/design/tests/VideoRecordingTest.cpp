@@ -30,26 +30,11 @@
 #include "design/TreatmentPlayWidget.h"
 #include "plan/OutputTreatmentVideoFB.h"
 #include "plan/TreatmentPlanFB.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
 
 namespace {
-
-struct VideoView {
-  static VideoView& Get() {
-    static VideoView* view = new VideoView;
-    return *view;
-  }
-  VideoView() {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    render.Init(window);
-  }
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager render;
-};
 
 // A stand-in for the video script: writes each argument on its own line.
 const char* kRecordingScript =
@@ -62,7 +47,7 @@ class VideoRecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ActionManager::GetInstance()->UncheckAll();
-    manager->SetRenderWindowManager(&VideoView::Get().render);
+    manager->SetRenderWindowManager(&molvra::test::OffscreenView::Shared().render);
     manager->SetMolvraData(&data);
     root = molvra::test::MakeTempDir("video");
     molvra::test::MovementCaseOptions options;
