@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QFileInfo>
+#include <QStringList>
 #include <QTextCodec>
 
 #include "ActionManager.h"
@@ -82,6 +84,28 @@ void OpenBlock(FunctionBlockManager* manager, FunctionBlockType type) {
   if (AbstractFunctionBlock* block = manager->GetFunctionBlock(type)) block->OpenFunctionBlock();
 }
 
+// A new case whose scan file is there but gave no jaw (not a mesh, or
+// nothing left after the repair) opens without that jaw; the user is told
+// which one, since the library only logs it.
+QString UnreadScansText(const QString& folder, ArchType existing) {
+  struct Jaw {
+    const char* file;
+    bool present;
+    const char* english;
+    const char* chinese;
+  };
+  const Jaw jaws[] = {{"s0.stl", existing == kUpperArch || existing == kBothArch,
+                       "The scan of the upper jaw (s0.stl) cannot be read; the case opens without the upper jaw.",
+                       "上颌扫描文件（s0.stl）无法读取，病例打开时不含上颌。"},
+                      {"x0.stl", existing == kLowerArch || existing == kBothArch,
+                       "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw.",
+                       "下颌扫描文件（x0.stl）无法读取，病例打开时不含下颌。"}};
+  QStringList lines;
+  for (const Jaw& jaw : jaws)
+    if (!jaw.present && QFileInfo(folder + jaw.file).isFile()) lines << WorkbenchText(jaw.english, jaw.chinese);
+  return lines.join('\n');
+}
+
 }  // namespace
 
 void MainWindow::EnterCaseDividing(QString casePath) {
@@ -133,6 +157,10 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   UndoAndRedoWidget* undoRedo = mWizardHost->UndoRedo();
   PanelHostContext::Place(undoRedo, width() - undoRedo->width() - 20, 20);
   if (mShowSchemeListOnEnter) mCasesHost->ShowSchemeListWidget();
+  if (!found) {
+    const QString unread = UnreadScansText(folder, mMolvraData->GetExistArch());
+    if (!unread.isEmpty()) ShowWorkbenchMessage(WorkbenchText("note", "提示"), unread, false);
+  }
 }
 
 // A case with saved design data opens in the design work, at its last view.
