@@ -133,7 +133,16 @@ TEST_F(AlignCaseTest, AlignFitAlignDoesNotDrift) {
   Build({Jaw(0, true)});
   ASSERT_TRUE(align->AlignArchTeeth(0, false));
   const auto first = Matrices();
+  DentalArchObject* dental = mouth->GetArchObject(0)->GetDentalArchObject();
+  std::vector<CVector3d> before, after;
+  dental->GetDentalArchPoints(before);
   align->FitArchToTeeth(0);
+  dental->GetDentalArchPoints(after);
+  // The aligned teeth sit on the arch, so the refit arch runs where it ran
+  // (the control points beside the molars moved by 0.14 mm while the curve
+  // through the teeth bent at its ends).
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_LT((after[i] - before[i]).Length(), 0.05) << "point " << i;
   ASSERT_TRUE(align->AlignArchTeeth(0, false));
   for (const auto& entry : first) {
     SCOPED_TRACE(entry.first);
@@ -142,9 +151,7 @@ TEST_F(AlignCaseTest, AlignFitAlignDoesNotDrift) {
       const Eigen::Vector3d a = entry.second.block<3, 3>(0, 0) * p.AsEigen() + entry.second.block<3, 1>(0, 3);
       const Eigen::Matrix4d now = Matrix(entry.first);
       const Eigen::Vector3d b = now.block<3, 3>(0, 0) * p.AsEigen() + now.block<3, 1>(0, 3);
-      // The spline through one reference per tooth follows the arch to
-      // about 0.15 mm between the premolars and molars.
-      EXPECT_LT((a - b).norm(), 0.2);
+      EXPECT_LT((a - b).norm(), 0.1);
     }
   }
 }
