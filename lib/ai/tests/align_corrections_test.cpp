@@ -164,6 +164,36 @@ TEST_F(AlignCaseTest, RotateTeethToContactRuns) {
   EXPECT_NEAR(stored.m_Distance, fresh.m_Distance, 1e-12);
 }
 
+// A fixed front tooth ahead of a run makes the heading check run even on a
+// long run: 16-15 opened by 4 mm turns 15 by about 9 degrees.
+TEST_F(AlignCaseTest, LockedCentralMakesTheHeadingCheckRun) {
+  struct Row {
+    const char* name;
+    std::vector<int> lockedFdi;
+    std::vector<int> runFdi;  // run B when the turn goes through
+    bool expected;
+  };
+  const std::vector<Row> rows = {
+      {"free front: a run of eight is not checked", {}, {15, 14, 13, 12, 11, 21, 22, 23}, true},
+      {"locked 11: the run of four is checked", {11}, {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Build({Jaw(0)});
+    for (int fdi : row.lockedFdi) Tooth(fdi)->SetLockState(true);
+    align->CalcNeighbourCollisions(GetToothIDsOfArch(0));
+    const ToothID id = FDIToToothID(16);
+    const auto before = Matrices();
+    std::vector<int> moved;
+    EXPECT_EQ(align->RotateTeethToContact(id, align->GetCollisionMap()[id].m_Distance + 4.0, moved, true),
+              row.expected);
+    std::vector<int> movedFdi;
+    for (int m : moved) movedFdi.push_back(ToothIDToFDI(m));
+    EXPECT_EQ(movedFdi, row.runFdi);
+    if (!row.expected) EXPECT_TRUE(Changed(before).empty());
+  }
+}
+
 // A turn that swings the contact tooth off the arch's heading stops and
 // puts both contact teeth back.
 TEST_F(AlignCaseTest, FailedHeadingCheckRestoresBothContactTeeth) {
@@ -433,6 +463,34 @@ TEST_F(AlignCaseTest, PersonalArchSymmetryRows) {
     EXPECT_LT((fitted[other] - nine[other]).Length(), 0.05);
     EXPECT_LT((fitted[row.movedIndex] - (nine[row.movedIndex] + n * (row.move > 0 ? d : -d))).Length(), 0.05);
   }
+}
+
+// A jaw without teeth gives the jaw value 0 and no incisal part; an arch
+// without control points stays empty.
+TEST_F(AlignCaseTest, EmptyJawsAndArchesGiveNothing) {
+  Build({Jaw(0, true)});
+  ASSERT_TRUE(align->AlignArchTeeth(0, false));
+  auto t0 = vtkSmartPointer<vtkTransform>::New(), t1 = vtkSmartPointer<vtkTransform>::New();
+  t1->Translate(1, 2, 3);
+  align->CalcArchEndTransforms(t0, t1);
+  EXPECT_TRUE(t1->GetMatrix()->IsIdentity());
+  const CVector3d upperShift(t0->GetPosition());
+  EXPECT_EQ(upperShift[0], 0.0);
+  EXPECT_EQ(upperShift[1], 0.0);
+  EXPECT_TRUE(std::isfinite(upperShift[2]));
+
+  // The lower jaw of this case has neither teeth nor control points.
+  std::vector<CVector3d> points;
+  Dental(mouth, 1)->GetDentalArchPoints(points);
+  ASSERT_TRUE(points.empty());
+  const auto before = Matrices();
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  t->Translate(0, 0, 1.5);
+  align->TransformDentalArch(1, t, kPersonalDentalArch);
+  Dental(mouth, 1)->GetDentalArchPoints(points);
+  EXPECT_TRUE(points.empty());
+  EXPECT_TRUE(Changed(before).empty());
+  EXPECT_TRUE(t->GetMatrix()->IsIdentity());
 }
 
 TEST_F(AlignCaseTest, JawRelationshipReachesTheIncisalTargets) {

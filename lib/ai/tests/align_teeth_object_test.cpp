@@ -81,6 +81,25 @@ TEST_F(AlignCaseTest, CentralPulledOutWithTheOtherMissingStillRuns) {
   EXPECT_FALSE(align->GetMoveRecord().empty());
 }
 
+// A tooth the solver cannot place (its key points are not numbers) keeps
+// its transform and is not announced; the rest of the jaw is aligned.
+TEST_F(AlignCaseTest, NonFinitePoseIsNotApplied) {
+  Build({Jaw(0, true)});
+  ToothFeatureObject* feature = Tooth(14)->GetToothFeatureObject();
+  auto keys = feature->GetKeyPoints();
+  for (auto& key : keys) key.second = CVector3d(std::nan(""), 0, 0);
+  feature->SetKeyPoints(keys);
+  const auto before = Matrices();
+  align->ResetMoveRecord();
+  align->AlignArchTeeth(0, false);
+  EXPECT_TRUE(AllFiniteMatrices());
+  const ToothID id = FDIToToothID(14);
+  EXPECT_TRUE(Matrix(id) == before.at(id));
+  const std::vector<ToothID> record = align->GetMoveRecord();
+  EXPECT_EQ(std::count(record.begin(), record.end(), id), 0);
+  EXPECT_EQ(record, Changed(before));
+}
+
 // Spaces kept open with reservedGap: they become the contact values.
 TEST_F(AlignCaseTest, ReservedGapSums) {
   struct Row {
