@@ -127,7 +127,8 @@ IdealArch BuildIdealArch(const IdealArchOptions& options) {
   IdealArch arch;
   arch.jaw = options.jaw;
   const int jaw = options.jaw;
-  const double a = jaw == 0 ? 26.0 : 24.0, b = jaw == 0 ? 30.0 : 28.0;
+  const int form = options.facing ? 0 : jaw;  // whose oval and widths
+  const double a = form == 0 ? 26.0 : 24.0, b = form == 0 ? 30.0 : 28.0;
   for (int k = 0; k < 7; ++k) {
     // ToothID order: the upper arch from the patient's right (-x), the lower from the left.
     const double theta = (-120.0 + 40.0 * k) * kPi / 180.0 * (jaw == 0 ? 1 : -1);
@@ -156,7 +157,7 @@ IdealArch BuildIdealArch(const IdealArchOptions& options) {
       const int fdi = quadrants[s] * 10 + pos;
       if (std::count(options.missing.begin(), options.missing.end(), fdi)) continue;
       auto over = options.widthOverride.find(fdi);
-      const double w = over != options.widthOverride.end() ? over->second : DefaultWidth(jaw, pos);
+      const double w = over != options.widthOverride.end() ? over->second : DefaultWidth(form, pos);
       widths[fdi] = w;
       Placed tooth;
       tooth.fdi = fdi;

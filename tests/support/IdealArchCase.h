@@ -41,6 +41,9 @@ struct IdealArchOptions {
   std::vector<int> missing;             // FDI numbers left out
   std::vector<int> fixed;               // FDI numbers kept at the ideal place (not perturbed)
   std::map<int, double> widthOverride;  // FDI -> mesio-distal width
+  // Lower jaw: the upper jaw's oval and crown widths, so that every crown
+  // stands right under its upper partner (pole under pole).
+  bool facing = false;
 };
 
 struct IdealTooth {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include <vtkPlane.h>
 #include <vtkPolyData.h>
@@ -161,6 +162,36 @@ TEST_F(AlignCaseTest, RotateTeethToContactRuns) {
   const ToothCollision fresh = align->GetCollisionMap()[4];
   EXPECT_LT((stored.m_PointOnSecond - fresh.m_PointOnSecond).Length(), 1e-9);
   EXPECT_NEAR(stored.m_Distance, fresh.m_Distance, 1e-12);
+}
+
+// A fixed front tooth ahead of a run makes the heading check run even on a
+// long run: 16-15 opened by 4 mm turns 15 by about 9 degrees.
+TEST_F(AlignCaseTest, LockedCentralMakesTheHeadingCheckRun) {
+  struct Row {
+    const char* name;
+    std::vector<int> lockedFdi;
+    std::vector<int> runFdi;  // run B when the turn goes through
+    bool expected;
+  };
+  const std::vector<Row> rows = {
+      {"free front: a run of eight is not checked", {}, {15, 14, 13, 12, 11, 21, 22, 23}, true},
+      {"locked 11: the run of four is checked", {11}, {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Build({Jaw(0)});
+    for (int fdi : row.lockedFdi) Tooth(fdi)->SetLockState(true);
+    align->CalcNeighbourCollisions(GetToothIDsOfArch(0));
+    const ToothID id = FDIToToothID(16);
+    const auto before = Matrices();
+    std::vector<int> moved;
+    EXPECT_EQ(align->RotateTeethToContact(id, align->GetCollisionMap()[id].m_Distance + 4.0, moved, true),
+              row.expected);
+    std::vector<int> movedFdi;
+    for (int m : moved) movedFdi.push_back(ToothIDToFDI(m));
+    EXPECT_EQ(movedFdi, row.runFdi);
+    if (!row.expected) EXPECT_TRUE(Changed(before).empty());
+  }
 }
 
 // A turn that swings the contact tooth off the arch's heading stops and
@@ -434,6 +465,34 @@ TEST_F(AlignCaseTest, PersonalArchSymmetryRows) {
   }
 }
 
+// A jaw without teeth gives the jaw value 0 and no incisal part; an arch
+// without control points stays empty.
+TEST_F(AlignCaseTest, EmptyJawsAndArchesGiveNothing) {
+  Build({Jaw(0, true)});
+  ASSERT_TRUE(align->AlignArchTeeth(0, false));
+  auto t0 = vtkSmartPointer<vtkTransform>::New(), t1 = vtkSmartPointer<vtkTransform>::New();
+  t1->Translate(1, 2, 3);
+  align->CalcArchEndTransforms(t0, t1);
+  EXPECT_TRUE(t1->GetMatrix()->IsIdentity());
+  const CVector3d upperShift(t0->GetPosition());
+  EXPECT_EQ(upperShift[0], 0.0);
+  EXPECT_EQ(upperShift[1], 0.0);
+  EXPECT_TRUE(std::isfinite(upperShift[2]));
+
+  // The lower jaw of this case has neither teeth nor control points.
+  std::vector<CVector3d> points;
+  Dental(mouth, 1)->GetDentalArchPoints(points);
+  ASSERT_TRUE(points.empty());
+  const auto before = Matrices();
+  auto t = vtkSmartPointer<vtkTransform>::New();
+  t->Translate(0, 0, 1.5);
+  align->TransformDentalArch(1, t, kPersonalDentalArch);
+  Dental(mouth, 1)->GetDentalArchPoints(points);
+  EXPECT_TRUE(points.empty());
+  EXPECT_TRUE(Changed(before).empty());
+  EXPECT_TRUE(t->GetMatrix()->IsIdentity());
+}
+
 TEST_F(AlignCaseTest, JawRelationshipReachesTheIncisalTargets) {
   struct Row {
     const char* name;
@@ -562,6 +621,83 @@ TEST_F(AlignCaseTest, BiteHeightsFollowTheMeasuredDepths) {
       const double expected = h < 5 ? (upperTooth ? -h : h) : 0.0;
       const Eigen::Vector3d moved = Moved(id, before);
       EXPECT_NEAR(moved.y(), expected, 1e-9);
+      EXPECT_NEAR(moved.x(), 0, 1e-12);
+      EXPECT_NEAR(moved.z(), 0, 1e-12);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bite-height rows with exact depths. Every lower crown stands under its
+// upper partner, 0.5 mm apart; a row raises lower crowns into their upper
+// partners until the occlusal contacts report the row's depth (the deepest
+// point is a crown's pole, so one correction of the overlap makes the depth
+// exact). Teeth that face each other without touching report the no-contact
+// depth 10; the object never reports a positive depth.
+TEST_F(AlignCaseTest, BiteHeightDepthTable) {
+  struct Row {
+    const char* name;
+    int jaw;
+    bool withIncisors;
+    std::map<int, double> depths;    // upper FDI -> depth its column is given
+    int measuredOn;                  // 0: the upper tooth reports the depth exactly, 1: its lower partner
+    std::map<int, double> expected;  // FDI -> vertical move; every other tooth stays
+  };
+  const std::vector<Row> rows = {
+      {"one jaw takes the whole depth", 0, false, {{16, -0.5}}, 0, {{16, 0.4}}},
+      {"the lower jaw alone", 1, false, {{16, -0.5}}, 1, {{46, -0.4}}},
+      {"both jaws take half each", 2, false, {{16, -0.5}}, 0, {{16, 0.15}, {46, -0.15}}},
+      {"inside the dead band", 2, true, {{16, -0.15}}, 0, {}},
+      {"no contact anywhere", 2, true, {}, 0, {}},
+      {"upper incisors follow the front depth", 0, true, {{11, -0.6}}, 0, {{12, 0.5}, {11, 0.5}, {21, 0.5}, {22, 0.5}}},
+      {"incisors left out", 0, false, {{11, -0.6}}, 0, {}},
+      {"lower incisors in contact follow it", 1, true, {{11, -0.6}}, 0, {{41, -0.5}}},
+  };
+  auto partner = [](int upperFdi) { return (upperFdi / 10 == 1 ? 40 : 30) + upperFdi % 10; };
+  auto depthOf = [this](int fdi) {
+    std::map<ToothID, double> depths;
+    mouth->GetTeethDepthInfo(depths);
+    auto found = depths.find(FDIToToothID(fdi));
+    return found == depths.end() ? 0.0 : found->second;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto upper = Jaw(0), lower = Jaw(1);
+    upper.resolution = lower.resolution = 48;
+    lower.facing = true;
+    lower.height = -8.5;
+    Build({upper, lower});
+    const CVector3d up(0, 1, 0);
+    for (const auto& [fdi, depth] : row.depths) Translate(Tooth(partner(fdi)), up * (0.5 - depth));
+    mouth->UpdateOcclusalInterference();
+    for (const auto& [fdi, depth] : row.depths) {
+      const int on = row.measuredOn == 0 ? fdi : partner(fdi);
+      const double first = depthOf(on);
+      ASSERT_LT(first, 0);
+      Translate(Tooth(partner(fdi)), up * (-depth * (depth / first - 1)));
+    }
+    mouth->UpdateOcclusalInterference();
+    std::set<int> touching;
+    for (const auto& [fdi, depth] : row.depths) {
+      EXPECT_NEAR(depthOf(row.measuredOn == 0 ? fdi : partner(fdi)), depth, 1e-9);
+      touching.insert({fdi, partner(fdi)});
+    }
+    std::map<ToothID, double> depths;
+    mouth->GetTeethDepthInfo(depths);
+    for (const auto& [id, depth] : depths)
+      if (!touching.count(ToothIDToFDI(id))) EXPECT_GE(depth, 9.999) << ToothIDToFDI(id);
+
+    const auto before = Matrices();
+    align->AdjustTeethContacts(row.jaw, row.withIncisors);
+    for (const auto& entry : before) {
+      const int fdi = ToothIDToFDI(entry.first);
+      SCOPED_TRACE(fdi);
+      auto want = row.expected.find(fdi);
+      const Eigen::Vector3d moved = Moved(entry.first, before);
+      EXPECT_NEAR(moved.y(), want == row.expected.end() ? 0.0 : want->second, 1e-9);
       EXPECT_NEAR(moved.x(), 0, 1e-12);
       EXPECT_NEAR(moved.z(), 0, 1e-12);
     }

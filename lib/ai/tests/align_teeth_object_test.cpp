@@ -81,6 +81,25 @@ TEST_F(AlignCaseTest, CentralPulledOutWithTheOtherMissingStillRuns) {
   EXPECT_FALSE(align->GetMoveRecord().empty());
 }
 
+// A tooth the solver cannot place (its key points are not numbers) keeps
+// its transform and is not announced; the rest of the jaw is aligned.
+TEST_F(AlignCaseTest, NonFinitePoseIsNotApplied) {
+  Build({Jaw(0, true)});
+  ToothFeatureObject* feature = Tooth(14)->GetToothFeatureObject();
+  auto keys = feature->GetKeyPoints();
+  for (auto& key : keys) key.second = CVector3d(std::nan(""), 0, 0);
+  feature->SetKeyPoints(keys);
+  const auto before = Matrices();
+  align->ResetMoveRecord();
+  align->AlignArchTeeth(0, false);
+  EXPECT_TRUE(AllFiniteMatrices());
+  const ToothID id = FDIToToothID(14);
+  EXPECT_TRUE(Matrix(id) == before.at(id));
+  const std::vector<ToothID> record = align->GetMoveRecord();
+  EXPECT_EQ(std::count(record.begin(), record.end(), id), 0);
+  EXPECT_EQ(record, Changed(before));
+}
+
 // Spaces kept open with reservedGap: they become the contact values.
 TEST_F(AlignCaseTest, ReservedGapSums) {
   struct Row {
@@ -133,7 +152,16 @@ TEST_F(AlignCaseTest, AlignFitAlignDoesNotDrift) {
   Build({Jaw(0, true)});
   ASSERT_TRUE(align->AlignArchTeeth(0, false));
   const auto first = Matrices();
+  DentalArchObject* dental = mouth->GetArchObject(0)->GetDentalArchObject();
+  std::vector<CVector3d> before, after;
+  dental->GetDentalArchPoints(before);
   align->FitArchToTeeth(0);
+  dental->GetDentalArchPoints(after);
+  // The aligned teeth sit on the arch, so the refit arch runs where it ran
+  // (the control points beside the molars moved by 0.14 mm while the curve
+  // through the teeth bent at its ends).
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_LT((after[i] - before[i]).Length(), 0.05) << "point " << i;
   ASSERT_TRUE(align->AlignArchTeeth(0, false));
   for (const auto& entry : first) {
     SCOPED_TRACE(entry.first);
@@ -142,9 +170,7 @@ TEST_F(AlignCaseTest, AlignFitAlignDoesNotDrift) {
       const Eigen::Vector3d a = entry.second.block<3, 3>(0, 0) * p.AsEigen() + entry.second.block<3, 1>(0, 3);
       const Eigen::Matrix4d now = Matrix(entry.first);
       const Eigen::Vector3d b = now.block<3, 3>(0, 0) * p.AsEigen() + now.block<3, 1>(0, 3);
-      // The spline through one reference per tooth follows the arch to
-      // about 0.15 mm between the premolars and molars.
-      EXPECT_LT((a - b).norm(), 0.2);
+      EXPECT_LT((a - b).norm(), 0.1);
     }
   }
 }
