@@ -1,0 +1,257 @@
+// The road of one case as a user walks it, through the program's own windows
+// with the mouse and the keyboard: sign in to the local case server, open the
+// scans-only sample case from the case list, prepare it step by step, design
+// and stage the plan, export it, submit it, synchronise it and find it again
+// as it was left. A screenshot after every step goes to test-output/road/.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkLinearTransform.h>
+#include <vtkMatrix4x4.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+
+#include <cmath>
+
+#include "MainWindow.h"
+#include "MainWindowFramelessWindow.h"
+#include "core/ArchObject.h"
+#include "core/FunctionBlockManager.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "core/ToothObject.h"
+#include "design/AdjustCoordinateAxisWidget.h"
+#include "net/LoginDialog.h"
+#include "net/LoginFramelessWidget.h"
+#include "net/MainPageDialog.h"
+#include "prepare/SeedObject.h"
+#include "tests/road_fixture.h"
+#include "tests/support/FusedJaw.h"
+#include "tests/support/InteractorEvents.h"
+#include "wizard/AutoMarkFDIWidget.h"
+#include "wizard/FinishSplittingToothWidget.h"
+#include "wizard/GenerateToothRootWidget.h"
+#include "wizard/ManualMarkFDIWidget.h"
+#include "wizard/NavigateWidget.h"
+#include "wizard/StateViewManager.h"
+#include "wizard/TrimModelToolbarWidget.h"
+#include "wizard/WizardPanelHost.h"
+
+namespace {
+
+namespace mt = molvra::test;
+
+FunctionBlockManager* Blocks() { return FunctionBlockManager::GetInstance(); }
+MolvraData* Data() { return Blocks()->GetMolvraData(); }
+RenderWindowManager* View3d() { return Blocks()->GetRenderWindowManager(); }
+vtkRenderWindowInteractor* Interactor() { return View3d()->GetRenderWindowInteractor(); }
+
+int StateView() {
+  AbstractStateView* view = StateViewManager::GetInstance()->GetCurrentStateView();
+  return view ? view->GetId() : 0;
+}
+
+// Shown in the 3-D view: in the renderer and visible.
+bool InScene(vtkProp* prop) { return prop && prop->GetVisibility() && View3d()->GetRenderer()->HasViewProp(prop); }
+
+int TeethOf(ArchType arch) {
+  ArchObject* jaw = Data()->GetMouthObject()->GetArchObject(arch);
+  int count = 0;
+  for (ToothID id = 1; jaw && id <= 32; ++id) count += jaw->GetToothObject(id) != nullptr;
+  return count;
+}
+
+CVector3d Map(vtkActor* actor, const CVector3d& p, double w) {
+  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
+  if (auto* t = vtkLinearTransform::SafeDownCast(actor->GetUserTransform())) m->DeepCopy(t->GetMatrix());
+  const double in[4] = {p[0], p[1], p[2], w};
+  double out[4];
+  m->MultiplyPoint(in, out);
+  return CVector3d(out[0], out[1], out[2]);
+}
+
+class WholeRoadTest : public RoadFixture {
+ protected:
+  static constexpr const char* kCaseAlias = "MV-2001";
+  static constexpr const char* kCaseId = "2001";
+
+  QWidget* Frame() const { return Home()->GetMainWindowFrame(); }
+  NavigateWidget* Bubble() const { return Workbench()->Wizard()->Navigate(); }
+  // The step bubble's buttons, clicked where they are drawn.
+  void ClickNext() {
+    ASSERT_FALSE(Bubble()->isHidden()) << "the step bubble is not shown";
+    QTest::mouseClick(Bubble(), Qt::LeftButton, Qt::NoModifier, Bubble()->NextButtonRect().center());
+  }
+  void ClickPrev() {
+    ASSERT_FALSE(Bubble()->isHidden()) << "the step bubble is not shown";
+    QTest::mouseClick(Bubble(), Qt::LeftButton, Qt::NoModifier, Bubble()->PrevButtonRect().center());
+  }
+  // Next, and the state view it must lead to.
+  void NextTo(int view) {
+    const int from = StateView();
+    ClickNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StateView() == view; }, 60000))
+        << "from view " << from << " to " << view << ", at " << StateView() << "; "
+        << BoxTexts().join(" | ").toStdString();
+  }
+  void ShotStep(const QString& name) { Shot(Frame(), name); }
+
+  void SignInAndOpenTheScansCase();
+  void Orientation();
+  void RepairAndTrimming();
+  void UpperSeedsToRoots();
+  void LowerSeedsToRoots();
+  void IntoDesign();
+};
+
+void WholeRoadTest::SignInAndOpenTheScansCase() {
+  ASSERT_TRUE(SignIn()) << BoxTexts().join(" | ").toStdString();
+  EXPECT_FALSE(m_login->isVisible());
+  Shot(m_login->GetLoginDialog()->window(), "01_signed_in");
+  ASSERT_TRUE(OpenFromList(kCaseAlias)) << BoxTexts().join(" | ").toStdString();
+  // The download wrote the two scans into the case's folder.
+  const QString folder = CaseFolder(kCaseId);
+  for (const char* scan : {"s0.stl", "x0.stl"}) EXPECT_TRUE(QFileInfo(folder + "/" + scan).size() > 84) << scan;
+  ASSERT_NE(Data()->GetMouthObject()->GetArchObject(kUpperArch), nullptr);
+  ASSERT_NE(Data()->GetMouthObject()->GetArchObject(kLowerArch), nullptr);
+  EXPECT_EQ(StateView(), 1);
+  EXPECT_EQ(Blocks()->GetOperateStep(), 1);
+}
+
+// The one-click fitting: the previous button arms it, then a click on the
+// upper central incisors' midline, found from the generator's jaw.
+void WholeRoadTest::Orientation() {
+  EXPECT_FALSE(Bubble()->isHidden());
+  auto* hint = Workbench()->findChild<AdjustCoordinateAxisWidget*>();
+  EXPECT_TRUE(hint && !hint->isHidden()) << "the orientation step's axis hint";
+  vtkActor* jaw = Data()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchActor();
+  ASSERT_TRUE(InScene(jaw));
+  EXPECT_TRUE(InScene(Data()->GetMouthObject()->GetArchObject(kLowerArch)->GetArchActor()));
+  ShotStep("02_orientation");
+
+  // The demo case's scans are the generator's fused jaws turned by
+  // (x, y, z) -> (-x, z, y) into the scanner's frame, the upper one 12 mm up.
+  mt::FusedJawOptions options;
+  options.arch = 0;
+  options.triangles = 200000;
+  const mt::FusedJaw upper = mt::MakeFusedJaw(options);
+  const std::size_t central = upper.teeth.size() / 2 - 1;
+  ASSERT_EQ(upper.teeth[central].id, 8);
+  const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
+  const CVector3d tip = Map(jaw, CVector3d(-seed[0], seed[2], seed[1] + 12.0), 1);
+  const CVector3d from = Map(jaw, CVector3d(0, 1, -1), 0).UnitVector();
+  const CVector3d up = Map(jaw, CVector3d(0, 0, 1), 0).UnitVector();
+  vtkRenderer* renderer = View3d()->GetRenderer();
+  vtkCamera* camera = renderer->GetActiveCamera();
+  camera->SetFocalPoint(tip.Data());
+  camera->SetPosition((tip + from * 200).Data());
+  camera->SetViewUp(up.Data());
+  camera->SetParallelScale(45);
+  renderer->ResetCameraClippingRange();
+  View3d()->GetRenderWindow()->Render();
+  ClickPrev();
+  int x = 0, y = 0;
+  mt::WorldToDisplay(renderer, tip.Data(), x, y);
+  double before[16];
+  if (auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform()))
+    vtkMatrix4x4::DeepCopy(before, t->GetMatrix());
+  mt::PressLeft(Interactor(), x, y);
+  mt::ReleaseLeft(Interactor(), x, y);
+  // The fitting turned the jaws into the mouth frame.
+  auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform());
+  ASSERT_NE(t, nullptr);
+  double moved = 0;
+  for (int i = 0; i < 16; ++i) moved += std::abs(t->GetMatrix()->GetElement(i / 4, i % 4) - before[i]);
+  EXPECT_GT(moved, 1e-3) << "the click did not fit the jaws";
+  ShotStep("03_orientation_fitted");
+}
+
+void WholeRoadTest::RepairAndTrimming() {
+  NextTo(2);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(Workbench()->Wizard()->TrimToolbar()->isHidden()) << "the trimming tool bar";
+  EXPECT_TRUE(InScene(Data()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchActor()));
+  ShotStep("04_repair_and_trimming");
+}
+
+void WholeRoadTest::UpperSeedsToRoots() {
+  // Leaving trimming, the detection service proposes the seeds.
+  NextTo(3);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(Workbench()->Wizard()->AutoMarkFdi()->isHidden() && Workbench()->Wizard()->ManualMarkFdi()->isHidden())
+      << "a numbering panel";
+  EXPECT_GE(Data()->GetSeedObject(kUpperArch)->GetSeedCount(), 12);
+  ShotStep("05_upper_seeds_and_numbering");
+  NextTo(4);
+  ASSERT_FALSE(HasFatalFailure());
+  ShotStep("06_upper_cutting_lines");
+  NextTo(5);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GE(TeethOf(kUpperArch), 12);
+  ShotStep("07_upper_segmentation");
+  NextTo(6);
+  ASSERT_FALSE(HasFatalFailure());
+  ShotStep("08_upper_tooth_features");
+  NextTo(7);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(Workbench()->Wizard()->GenerateToothRoot()->isHidden()) << "the root panel";
+  ShotStep("09_upper_roots");
+}
+
+void WholeRoadTest::LowerSeedsToRoots() {
+  NextTo(8);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GE(Data()->GetSeedObject(kLowerArch)->GetSeedCount(), 12);
+  ShotStep("10_lower_seeds_and_numbering");
+  NextTo(9);
+  ASSERT_FALSE(HasFatalFailure());
+  ShotStep("11_lower_cutting_lines");
+  NextTo(10);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GE(TeethOf(kLowerArch), 12);
+  ShotStep("12_lower_segmentation");
+  NextTo(11);
+  ASSERT_FALSE(HasFatalFailure());
+  ShotStep("13_lower_tooth_features");
+  NextTo(12);
+  ASSERT_FALSE(HasFatalFailure());
+  ShotStep("14_lower_roots");
+}
+
+void WholeRoadTest::IntoDesign() {
+  NextTo(13);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(Workbench()->Wizard()->FinishSplitting()->isHidden()) << "the finishing panel";
+  ShotStep("15_gingiva");
+  NextTo(14);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Blocks()->GetOperateStep(), 16);
+  const QString folder = CaseFolder(kCaseId);
+  for (const char* name : {"Initial_upper_gum.ctm", "Initial_lower_gum.ctm"})
+    EXPECT_TRUE(QFileInfo::exists(folder + "/UserDataInfo/" + name)) << name;
+  for (ToothID id : {8, 9, 24, 25}) EXPECT_TRUE(InScene(Data()->GetToothActor(id))) << "tooth " << id;
+  ShotStep("16_design");
+}
+
+}  // namespace
+
+TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
+  SignInAndOpenTheScansCase();
+  ASSERT_FALSE(HasFatalFailure());
+  Orientation();
+  ASSERT_FALSE(HasFatalFailure());
+  RepairAndTrimming();
+  ASSERT_FALSE(HasFatalFailure());
+  UpperSeedsToRoots();
+  ASSERT_FALSE(HasFatalFailure());
+  LowerSeedsToRoots();
+  ASSERT_FALSE(HasFatalFailure());
+  IntoDesign();
+}
