@@ -7,10 +7,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 
 #include <vtkActor.h>
+#include <vtkActorCollection.h>
 #include <vtkCamera.h>
+#include <vtkCell.h>
+#include <vtkCellPicker.h>
+#include <vtkMapper.h>
+#include <vtkPolyData.h>
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkRenderWindow.h>
@@ -18,6 +24,7 @@
 #include <vtkRenderer.h>
 
 #include <cmath>
+#include <vector>
 
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
@@ -27,6 +34,7 @@
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
+#include "movement/MoveToothFB.h"
 #include "design/AdjustCoordinateAxisWidget.h"
 #include "net/LoginDialog.h"
 #include "net/LoginFramelessWidget.h"
@@ -39,6 +47,7 @@
 #include "wizard/FinishSplittingToothWidget.h"
 #include "wizard/GenerateToothRootWidget.h"
 #include "wizard/ManualMarkFDIWidget.h"
+#include "wizard/MoveToothWidget.h"
 #include "wizard/NavigateWidget.h"
 #include "wizard/StateViewManager.h"
 #include "wizard/TrimModelToolbarWidget.h"
@@ -77,6 +86,45 @@ CVector3d Map(vtkActor* actor, const CVector3d& p, double w) {
   return CVector3d(out[0], out[1], out[2]);
 }
 
+MoveToothFB* Mover() { return dynamic_cast<MoveToothFB*>(Blocks()->GetFunctionBlock(FB_MOVE_TOOTH)); }
+
+// The tooth's movement from its scanned place, as the numbers panel shows it.
+std::vector<double> Moved(ToothID id) {
+  double out[6] = {0, 0, 0, 0, 0, 0};
+  Mover()->CalculateToothTranslationComponents(id, out, nullptr, false);
+  return std::vector<double>(out, out + 6);
+}
+double Largest(const std::vector<double>& v) {
+  double m = 0;
+  for (double x : v) m = std::max(m, std::abs(x));
+  return m;
+}
+
+// A display position where a pick on the renderer finds the actor: the
+// middle of one of its triangles that nothing else covers.
+bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
+  auto* mesh = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
+  if (!mesh || mesh->GetNumberOfCells() == 0) return false;
+  auto picker = vtkSmartPointer<vtkCellPicker>::New();
+  picker->SetTolerance(0.0005);
+  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
+  actor->GetMatrix(m);
+  const vtkIdType stride = std::max<vtkIdType>(1, mesh->GetNumberOfCells() / 400);
+  for (vtkIdType k = 0; k < mesh->GetNumberOfCells(); k += stride) {
+    vtkCell* cell = mesh->GetCell(k);
+    double c[4] = {0, 0, 0, 1}, p[3];
+    for (int i = 0; i < cell->GetNumberOfPoints(); ++i) {
+      mesh->GetPoint(cell->GetPointId(i), p);
+      for (int j = 0; j < 3; ++j) c[j] += p[j] / cell->GetNumberOfPoints();
+    }
+    double w[4];
+    m->MultiplyPoint(c, w);
+    mt::WorldToDisplay(renderer, w, x, y);
+    if (picker->Pick(x, y, 0, renderer) && picker->GetActor() == actor) return true;
+  }
+  return false;
+}
+
 class WholeRoadTest : public RoadFixture {
  protected:
   static constexpr const char* kCaseAlias = "MV-2001";
@@ -109,6 +157,13 @@ class WholeRoadTest : public RoadFixture {
   void UpperSeedsToRoots();
   void LowerSeedsToRoots();
   void IntoDesign();
+  void HandMoves();
+  void TypedMove();
+
+  // Double-clicks the tooth where it shows: the tooth block selects it.
+  void SelectTooth(ToothID id);
+  // Drags the first part of the selected tooth's handle that shows.
+  void DragHandle(ToothID id);
 };
 
 void WholeRoadTest::SignInAndOpenTheScansCase() {
@@ -240,6 +295,70 @@ void WholeRoadTest::IntoDesign() {
   ShotStep("16_design");
 }
 
+void WholeRoadTest::SelectTooth(ToothID id) {
+  vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id);
+  ASSERT_TRUE(InScene(actor)) << "tooth " << id;
+  int x = 0, y = 0;
+  ASSERT_TRUE(WhereShown(actor, View3d()->GetRenderer(), x, y)) << "tooth " << id << " is not in sight";
+  mt::DoubleClickLeft(Interactor(), x, y);
+  ASSERT_EQ(Mover()->GetSelectedToothId(), id);
+}
+
+void WholeRoadTest::DragHandle(ToothID id) {
+  // The handle's parts are the mask layer's actors; the drag starts on the
+  // first one in sight.
+  View3d()->GetRenderWindow()->Render();
+  vtkActorCollection* parts = View3d()->GetMaskRenderer()->GetActors();
+  const double before = Largest(Moved(id));
+  parts->InitTraversal();
+  int tried = 0;
+  while (vtkActor* part = parts->GetNextActor()) {
+    if (!part->GetVisibility()) continue;
+    int x = 0, y = 0;
+    if (!WhereShown(part, View3d()->GetMaskRenderer(), x, y)) continue;
+    ++tried;
+    mt::DragLeft(Interactor(), x, y, x + 12, y + 6, 4);
+    if (Largest(Moved(id)) - before > 0.1) return;
+  }
+  FAIL() << "no drag on the " << tried << " parts of the handle in sight moved tooth " << id;
+}
+
+// Two teeth dragged by their handles, one on each jaw.
+void WholeRoadTest::HandMoves() {
+  for (ToothID id : {ToothID(8), ToothID(24)}) {
+    SelectTooth(id);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(Workbench()->Wizard()->MoveTooth()->isHidden()) << "the numbers panel of the selected tooth";
+    EXPECT_GT(View3d()->GetMaskRenderer()->GetActors()->GetNumberOfItems(), 0) << "the handle";
+    DragHandle(id);
+    ASSERT_FALSE(HasFatalFailure());
+    ShotStep(QString("17_hand_move_%1").arg(ToothIDToFDI(id)));
+  }
+}
+
+// A third tooth moved by a typed value in the numbers panel.
+void WholeRoadTest::TypedMove() {
+  const ToothID id = 10;  // 22
+  SelectTooth(id);
+  ASSERT_FALSE(HasFatalFailure());
+  MoveToothWidget* panel = Workbench()->Wizard()->MoveTooth();
+  ASSERT_FALSE(panel->isHidden());
+  QLineEdit* field = nullptr;
+  for (QLineEdit* edit : panel->findChildren<QLineEdit*>())
+    if (edit->objectName().endsWith("Input") && edit->objectName() != "Input") {
+      field = edit;
+      break;
+    }
+  ASSERT_NE(field, nullptr) << "the first translation field";
+  field->selectAll();
+  QTest::keyClicks(field, "1.2");
+  QTest::keyClick(field, Qt::Key_Return);
+  bool reached = false;
+  for (double v : Moved(id)) reached = reached || std::abs(std::abs(v) - 1.2) < 0.02;
+  EXPECT_TRUE(reached) << "tooth 22 was not moved by 1.2 mm";
+  ShotStep("18_typed_move_22");
+}
+
 }  // namespace
 
 TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
@@ -254,4 +373,8 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   LowerSeedsToRoots();
   ASSERT_FALSE(HasFatalFailure());
   IntoDesign();
+  ASSERT_FALSE(HasFatalFailure());
+  HandMoves();
+  ASSERT_FALSE(HasFatalFailure());
+  TypedMove();
 }
