@@ -7,7 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 
 #include <vtkActor.h>
@@ -24,8 +30,10 @@
 #include <vtkRenderer.h>
 
 #include <cmath>
+#include <iostream>
 #include <vector>
 
+#include "ActionManager.h"
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
 #include "core/ArchObject.h"
@@ -35,7 +43,14 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
+#include "cases/CasesPanelHost.h"
+#include "cases/SchemeSelectionDialog.h"
 #include "design/AdjustCoordinateAxisWidget.h"
+#include "design/DesignPanelHost.h"
+#include "design/DesignToolMoreButton.h"
+#include "design/TreatmentPlayBarWidget.h"
+#include "design/TreatmentPlayWidget.h"
+#include "plan/TreatmentPlanFB.h"
 #include "net/LoginDialog.h"
 #include "net/LoginFramelessWidget.h"
 #include "net/MainPageDialog.h"
@@ -164,6 +179,13 @@ class WholeRoadTest : public RoadFixture {
   void SelectTooth(ToothID id);
   // Drags the first part of the selected tooth's handle that shows.
   void DragHandle(ToothID id);
+  // Clicks the shown tool button of the action: the design palette's,
+  // through its "more" page when the column does not hold it.
+  void ClickTool(int actionId);
+  void Staging();
+  void Playback();
+  // The case folder's files, relative, sorted.
+  QStringList CaseFiles() const;
 };
 
 void WholeRoadTest::SignInAndOpenTheScansCase() {
@@ -359,6 +381,83 @@ void WholeRoadTest::TypedMove() {
   ShotStep("18_typed_move_22");
 }
 
+void WholeRoadTest::ClickTool(int actionId) {
+  QAction* action = ActionManager::GetInstance()->GetAction(actionId);
+  ASSERT_NE(action, nullptr);
+  auto find = [&]() -> QToolButton* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QToolButton* button : top->findChildren<QToolButton*>())
+        if (button->defaultAction() == action && button->isVisible()) return button;
+    return nullptr;
+  };
+  QToolButton* button = find();
+  if (!button) {
+    for (DesignToolMoreButton* more : Frame()->findChildren<DesignToolMoreButton*>())
+      if (more->isVisible()) {
+        QTest::mouseClick(more, Qt::LeftButton);
+        break;
+      }
+    QApplication::processEvents();
+    button = find();
+  }
+  ASSERT_NE(button, nullptr) << "no tool button of action " << actionId << " is shown";
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+QStringList WholeRoadTest::CaseFiles() const {
+  const QString folder = CaseFolder(kCaseId);
+  QStringList files;
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+  files.sort();
+  return files;
+}
+
+TreatmentPlanFB* Plans() { return dynamic_cast<TreatmentPlanFB*>(Blocks()->GetFunctionBlock(FB_TREATMENT_PLAN)); }
+
+// The staging tool shows the playback strip; each jaw's create button asks
+// for the plan type and the default one stages the jaw.
+void WholeRoadTest::Staging() {
+  ClickTool(23);
+  ASSERT_FALSE(HasFatalFailure());
+  TreatmentPlayWidget* strip = Workbench()->Design()->TreatmentPlay();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 10000)) << "the playback strip";
+  for (TreatmentPlayBarWidget* bar : {strip->UpperBar(), strip->LowerBar()}) {
+    ASSERT_TRUE(bar->isVisible());
+    const QPoint create(bar->width() - 56, bar->height() - 20);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
+    SchemeSelectionDialog* dialog = Workbench()->Cases()->SchemeSelection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000)) << "the plan type choice";
+    auto* byDefault = dialog->findChild<QPushButton*>("defaultBtn");
+    ASSERT_NE(byDefault, nullptr);
+    QTest::mouseClick(byDefault, Qt::LeftButton);
+    const ArchType jaw = bar == strip->UpperBar() ? kUpperArch : kLowerArch;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Plans()->GetPlanStepNum(jaw) > 0; }, 30000)) << "jaw " << jaw;
+    EXPECT_EQ(bar->GetPlanState(), 1);
+    EXPECT_EQ(bar->GetTotalStep(), Plans()->GetPlanStepNum(jaw));
+  }
+  std::cout << "case files after staging: " << CaseFiles().join(" ").toStdString() << std::endl;
+  ShotStep("20_staged");
+}
+
+// Back to the start by the origin button, then play to the end.
+void WholeRoadTest::Playback() {
+  TreatmentPlayWidget* strip = Workbench()->Design()->TreatmentPlay();
+  TreatmentPlayBarWidget* upper = strip->UpperBar();
+  QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(60, upper->height() - 20));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->GetCurrentStep() == 0; }, 10000));
+  QSignalSpy stopped(strip, &TreatmentPlayWidget::PlaybackStopped);
+  QSignalSpy sent(strip, &TreatmentPlayWidget::SendStep);
+  QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(upper->width() - 92, upper->height() - 21));
+  ASSERT_TRUE(stopped.count() > 0 || stopped.wait(60000)) << "the playback did not end";
+  const int last = std::max(Plans()->GetPlanStepNum(kUpperArch), Plans()->GetPlanStepNum(kLowerArch));
+  ASSERT_GT(sent.count(), 0);
+  EXPECT_EQ(sent.last().at(0).toInt(), last);
+  EXPECT_EQ(strip->GetCurrentStep(), last);
+  ShotStep("23_played");
+}
+
 }  // namespace
 
 TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
@@ -377,4 +476,8 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   HandMoves();
   ASSERT_FALSE(HasFatalFailure());
   TypedMove();
+  ASSERT_FALSE(HasFatalFailure());
+  Staging();
+  ASSERT_FALSE(HasFatalFailure());
+  Playback();
 }
