@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -29,7 +33,11 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -44,7 +52,11 @@
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
 #include "cases/CasesPanelHost.h"
+#include "cases/SchemeExportSTLDialog.h"
+#include "cases/SchemeExportTypeDialog.h"
+#include "cases/SchemeExportVideoDialog.h"
 #include "cases/SchemeSelectionDialog.h"
+#include "cases/SchemeToolWidget.h"
 #include "design/AdjustCoordinateAxisWidget.h"
 #include "design/DesignPanelHost.h"
 #include "design/DesignToolMoreButton.h"
@@ -56,6 +68,7 @@
 #include "net/MainPageDialog.h"
 #include "prepare/SeedObject.h"
 #include "tests/road_fixture.h"
+#include "tests/support/ClosedShells.h"
 #include "tests/support/FusedJaw.h"
 #include "tests/support/InteractorEvents.h"
 #include "wizard/AutoMarkFDIWidget.h"
@@ -140,6 +153,48 @@ bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
   return false;
 }
 
+// Runs `act` once `ready` holds, from the event loop, so that it also runs
+// inside a modal dialog's loop.
+void When(std::function<bool()> ready, std::function<void()> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+    if (!ready()) return;
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start();
+}
+
+// A binary STL's triangles, empty unless the file holds exactly the count its
+// header gives (84 + 50 n bytes).
+std::vector<std::array<float, 9>> ReadCompleteStl(const QString& path) {
+  QFile file(path);
+  std::vector<std::array<float, 9>> out;
+  if (!file.open(QIODevice::ReadOnly)) return out;
+  const QByteArray bytes = file.readAll();
+  if (bytes.size() < 84 || bytes.startsWith("solid")) return out;
+  std::uint32_t count = 0;
+  std::memcpy(&count, bytes.constData() + 80, 4);
+  if (static_cast<std::size_t>(bytes.size()) != 84u + 50u * count) return out;
+  out.resize(count);
+  for (std::uint32_t t = 0; t < count; ++t) std::memcpy(out[t].data(), bytes.constData() + 84 + 50 * t + 12, 36);
+  return out;
+}
+
+// The frames of the video as ffmpeg's own probe counts them; -1 when it
+// cannot tell.
+int VideoFrames(const QString& path) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=nb_read_frames", "-of", "default=nokey=1:noprint_wrappers=1", path});
+  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return -1;
+  bool ok = false;
+  const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
+  return ok ? frames : -1;
+}
+
 class WholeRoadTest : public RoadFixture {
  protected:
   static constexpr const char* kCaseAlias = "MV-2001";
@@ -184,6 +239,12 @@ class WholeRoadTest : public RoadFixture {
   void ClickTool(int actionId);
   void Staging();
   void Playback();
+  void ExportPrintModels();
+  void ExportVideo();
+  // Clicks the plan tool's export button and, in the modal choice it opens,
+  // the given choice.
+  void OpenExport(const char* choice);
+  QString ExportFolder() const { return m_work.path() + "/exports"; }
   // The case folder's files, relative, sorted.
   QStringList CaseFiles() const;
 };
@@ -458,6 +519,107 @@ void WholeRoadTest::Playback() {
   ShotStep("23_played");
 }
 
+void WholeRoadTest::OpenExport(const char* choice) {
+  SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
+  ASSERT_TRUE(tool->isVisible()) << "the plan tool";
+  auto* button = tool->findChild<QPushButton*>("SchemeExport");
+  ASSERT_NE(button, nullptr);
+  SchemeExportTypeDialog* type = Workbench()->Cases()->ExportType();
+  bool chosen = false;
+  const QString name = choice;
+  When([type] { return type->isVisible(); },
+       [type, name, &chosen] {
+         if (auto* pick = type->findChild<QPushButton*>(name)) {
+           QTest::mouseClick(pick, Qt::LeftButton);
+           chosen = true;
+         }
+       });
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 10000)) << "the export choice was not offered";
+}
+
+// Stages 1 to 3 of both jaws into a folder of the user's choice.
+void WholeRoadTest::ExportPrintModels() {
+  QDir().mkpath(ExportFolder());
+  const QString folder = ExportFolder();
+  SchemeExportSTLDialog::SetFolderChooser([folder](QWidget*, const QString&, const QString&) { return folder; });
+  OpenExport("exportSTLBtn");
+  ASSERT_FALSE(HasFatalFailure());
+  SchemeExportSTLDialog* dialog = Workbench()->Cases()->ExportStl();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000)) << "the STL dialog";
+  QTest::mouseClick(dialog->findChild<QPushButton*>("selectSavePathBtn"), Qt::LeftButton);
+  auto* custom = dialog->findChild<QCheckBox*>("customExportCheckBox");
+  ASSERT_NE(custom, nullptr);
+  if (!custom->isChecked()) QTest::mouseClick(custom, Qt::LeftButton);
+  for (const char* name :
+       {"upperStartStepLineEdit", "lowerStartStepLineEdit", "upperEndStepLineEdit", "lowerEndStepLineEdit"}) {
+    auto* field = dialog->findChild<QLineEdit*>(name);
+    ASSERT_NE(field, nullptr) << name;
+    field->clear();
+    QTest::keyClicks(field, QString(name).contains("Start") ? "1" : "3");
+  }
+  ShotStep("27_export_stl_dialog");
+  QTest::mouseClick(dialog->findChild<QPushButton*>("sureBtn"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 120000)) << BoxTexts().join(" | ").toStdString();
+  SchemeExportSTLDialog::SetFolderChooser(nullptr);
+
+  QStringList written;
+  QDirIterator it(folder, {"*.stl"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) written << it.next();
+  written.sort();
+  QStringList names;
+  for (const QString& path : written) names << QFileInfo(path).fileName().section('-', -1);
+  EXPECT_EQ(names, (QStringList{"L01.stl", "L02.stl", "L03.stl", "U01.stl", "U02.stl", "U03.stl"}))
+      << written.join(" ").toStdString();
+  for (const QString& path : written) {
+    SCOPED_TRACE(path.toStdString());
+    const std::vector<std::array<float, 9>> triangles = ReadCompleteStl(path);
+    ASSERT_FALSE(triangles.empty()) << "not a complete binary STL";
+    const mt::ShellReport shells = mt::CheckShells(triangles);
+    EXPECT_GT(shells.shells, 0);
+    EXPECT_EQ(shells.open, 0) << "of " << shells.shells << " shells";
+    EXPECT_EQ(shells.notManifold, 0) << "of " << shells.shells << " shells";
+  }
+  ShotStep("28_exported_stl");
+}
+
+// The whole plan as a video: one frame per stage, stage 0 included.
+void WholeRoadTest::ExportVideo() {
+  const QString folder = ExportFolder();
+  SchemeExportVideoDialog::SetFolderChooser([folder](QWidget*, const QString&, const QString&) { return folder; });
+  OpenExport("exportVideoBtn");
+  ASSERT_FALSE(HasFatalFailure());
+  SchemeExportVideoDialog* dialog = Workbench()->Cases()->ExportVideo();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000)) << "the video dialog";
+  QTest::mouseClick(dialog->findChild<QPushButton*>("selectSavePathBtn"), Qt::LeftButton);
+  const int last = Workbench()->Design()->TreatmentPlay()->GetTotalStep();
+  auto* start = dialog->findChild<QLineEdit*>("startStepLineEdit");
+  auto* end = dialog->findChild<QLineEdit*>("endStepLineEdit");
+  ASSERT_TRUE(start && end);
+  EXPECT_EQ(end->text(), QString::number(last));
+  start->clear();
+  QTest::keyClicks(start, "0");
+  ShotStep("29_export_video_dialog");
+  QTest::mouseClick(dialog->findChild<QPushButton*>("sureBtn"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Workbench()->Cases()->IsRecordingVideo(); }, 10000))
+      << BoxTexts().join(" | ").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Workbench()->Cases()->IsRecordingVideo(); }, 90000));
+  SchemeExportVideoDialog::SetFolderChooser(nullptr);
+  // The script turns the frames into the video detached from the program.
+  QString video;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList found = QDir(folder).entryList({"*.mp4"}, QDir::Files);
+        if (found.isEmpty()) return false;
+        video = folder + "/" + found.first();
+        return VideoFrames(video) == last + 1;
+      },
+      60000))
+      << "video " << video.toStdString() << " with " << (video.isEmpty() ? -1 : VideoFrames(video))
+      << " frames, expected " << last + 1;
+  ShotStep("30_exported_video");
+}
+
 }  // namespace
 
 TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
@@ -480,4 +642,8 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   Staging();
   ASSERT_FALSE(HasFatalFailure());
   Playback();
+  ASSERT_FALSE(HasFatalFailure());
+  ExportPrintModels();
+  ASSERT_FALSE(HasFatalFailure());
+  ExportVideo();
 }
