@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <vector>
 
@@ -62,6 +63,7 @@
 #include "design/DesignToolMoreButton.h"
 #include "design/TreatmentPlayBarWidget.h"
 #include "design/TreatmentPlayWidget.h"
+#include "plan/PrintTagObject.h"
 #include "plan/TreatmentPlanFB.h"
 #include "net/LoginDialog.h"
 #include "net/LoginFramelessWidget.h"
@@ -558,7 +560,31 @@ void WholeRoadTest::ExportPrintModels() {
     field->clear();
     QTest::keyClicks(field, QString(name).contains("Start") ? "1" : "3");
   }
-  ShotStep("27_export_stl_dialog");
+  // The case number on the upper gum, above the front teeth, and the stage
+  // mark on an upper molar.
+  PrintTagObject* tags = Data()->GetPrintTagObject();
+  ASSERT_NE(tags, nullptr);
+  QTest::mouseClick(dialog->findChild<QPushButton*>("numberIdentificationBtn"), Qt::LeftButton);
+  double bounds[6];
+  Data()->GetToothActor(8)->GetBounds(bounds);
+  const double crown[3] = {0.5 * (bounds[0] + bounds[1]), 0.5 * (bounds[2] + bounds[3]), 0.5 * (bounds[4] + bounds[5])};
+  int x = 0, y = 0;
+  mt::WorldToDisplay(View3d()->GetRenderer(), crown, x, y);
+  for (int up = 0; up <= 150 && !tags->HasGingivaTag(kUpperArch); up += 6) {
+    mt::PressLeft(Interactor(), x, y + up);
+    mt::ReleaseLeft(Interactor(), x, y + up);
+  }
+  EXPECT_TRUE(tags->HasGingivaTag(kUpperArch)) << "the case number was not put on the upper gum";
+  auto* mark = dialog->findChild<QCheckBox*>("stepMarkCheckBox");
+  ASSERT_NE(mark, nullptr);
+  if (!mark->isChecked()) QTest::mouseClick(mark, Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QPushButton*>("stepMarkBtn"), Qt::LeftButton);
+  ASSERT_TRUE(WhereShown(Data()->GetToothActor(3), View3d()->GetRenderer(), x, y)) << "tooth 16 is not in sight";
+  mt::PressLeft(Interactor(), x, y);
+  mt::ReleaseLeft(Interactor(), x, y);
+  EXPECT_TRUE(tags->HasToothTag(kUpperArch)) << "the stage mark was not put on tooth 16";
+  ShotStep("26_print_tags");
+  Shot(dialog, "27_export_stl_dialog");
   QTest::mouseClick(dialog->findChild<QPushButton*>("sureBtn"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 120000)) << BoxTexts().join(" | ").toStdString();
   SchemeExportSTLDialog::SetFolderChooser(nullptr);
@@ -571,15 +597,21 @@ void WholeRoadTest::ExportPrintModels() {
   for (const QString& path : written) names << QFileInfo(path).fileName().section('-', -1);
   EXPECT_EQ(names, (QStringList{"L01.stl", "L02.stl", "L03.stl", "U01.stl", "U02.stl", "U03.stl"}))
       << written.join(" ").toStdString();
+  std::map<QString, int> shellsOf;
   for (const QString& path : written) {
     SCOPED_TRACE(path.toStdString());
     const std::vector<std::array<float, 9>> triangles = ReadCompleteStl(path);
     ASSERT_FALSE(triangles.empty()) << "not a complete binary STL";
     const mt::ShellReport shells = mt::CheckShells(triangles);
+    shellsOf[QFileInfo(path).fileName().section('-', -1)] = shells.shells;
     EXPECT_GT(shells.shells, 0);
     EXPECT_EQ(shells.open, 0) << "of " << shells.shells << " shells";
     EXPECT_EQ(shells.notManifold, 0) << "of " << shells.shells << " shells";
   }
+  // The tags are letters of their own on the upper models only.
+  for (const char* stage : {"01", "02", "03"})
+    EXPECT_GT(shellsOf[QString("U%1.stl").arg(stage)], shellsOf[QString("L%1.stl").arg(stage)] + 1)
+        << "stage " << stage << ": no tag on the upper model";
   ShotStep("28_exported_stl");
 }
 
