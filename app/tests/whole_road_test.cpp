@@ -12,8 +12,13 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -45,7 +50,9 @@
 #include "ActionManager.h"
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
+#include "MainWindowTitleBar.h"
 #include "core/ArchObject.h"
+#include "core/CoordinateSystem.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
@@ -56,8 +63,12 @@
 #include "cases/SchemeExportSTLDialog.h"
 #include "cases/SchemeExportTypeDialog.h"
 #include "cases/SchemeExportVideoDialog.h"
+#include "cases/SchemeManagementDialog.h"
 #include "cases/SchemeSelectionDialog.h"
 #include "cases/SchemeToolWidget.h"
+#include "cases/SubmitSchemeFramelessWidget.h"
+#include "cases/SubmitSchemeTabWidget.h"
+#include "cases/SubmitSchemeWidget.h"
 #include "design/AdjustCoordinateAxisWidget.h"
 #include "design/DesignPanelHost.h"
 #include "design/DesignToolMoreButton.h"
@@ -65,6 +76,7 @@
 #include "design/TreatmentPlayWidget.h"
 #include "plan/PrintTagObject.h"
 #include "plan/TreatmentPlanFB.h"
+#include "net/CaseFileType.h"
 #include "net/LoginDialog.h"
 #include "net/LoginFramelessWidget.h"
 #include "net/MainPageDialog.h"
@@ -73,6 +85,8 @@
 #include "tests/support/ClosedShells.h"
 #include "tests/support/FusedJaw.h"
 #include "tests/support/InteractorEvents.h"
+#include "widgets/EventRelayWidgets.h"
+#include "widgets/StyledControls.h"
 #include "wizard/AutoMarkFDIWidget.h"
 #include "wizard/FinishSplittingToothWidget.h"
 #include "wizard/GenerateToothRootWidget.h"
@@ -241,6 +255,17 @@ class WholeRoadTest : public RoadFixture {
   void ClickTool(int actionId);
   void Staging();
   void Playback();
+  void SubmitPlan();
+  void Synchronise();
+  // What the reopened case must show again.
+  struct Kept {
+    std::map<ToothID, std::array<double, 16>> frames;
+    int stages[2] = {0, 0};
+  };
+  Kept Keep() const;
+  void ReopenAndCompare(const Kept& kept);
+  // The object keys the server stored after the first `from` requests.
+  QStringList StoredKeys(int from = 0) const;
   void ExportPrintModels();
   void ExportVideo();
   // Clicks the plan tool's export button and, in the modal choice it opens,
@@ -652,6 +677,122 @@ void WholeRoadTest::ExportVideo() {
   ShotStep("30_exported_video");
 }
 
+// The plan tool's submit button, one plan tab on the staged plan, the
+// expert audit, a note typed in, submitted.
+void WholeRoadTest::SubmitPlan() {
+  SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
+  auto* button = tool->findChild<QPushButton*>("SchemeImport");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  SubmitSchemeFramelessWidget* window = Workbench()->Cases()->Submission();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 20000)) << BoxTexts().join(" | ").toStdString();
+  SubmitSchemeWidget* form = window->GetSubmitSchemeWidget();
+  ASSERT_GT(form->AuditProcessList()->count(), 0) << "no audit process offered";
+  form->AuditProcessList()->setCurrentIndex(0);
+  if (form->SchemeTabs().isEmpty()) form->ClickTabBar(form->TabWidget()->count() - 1);
+  ASSERT_EQ(form->SchemeTabs().size(), 1);
+  SubmitSchemeTabWidget* tab = form->SchemeTabs()[0];
+  auto* choice = tab->findChild<QComboBox*>("schemeChoice");
+  ASSERT_NE(choice, nullptr);
+  ASSERT_GT(choice->count(), 0) << "the staged plan is not offered";
+  choice->setCurrentIndex(0);
+  auto* remarks = tab->findChild<QPlainTextEdit*>("inputRemarks");
+  ASSERT_NE(remarks, nullptr);
+  QTest::keyClicks(remarks, "road plan");
+  Shot(window, "31_submit_window");
+  const int before = m_server.RequestLog().size();
+  const int boxes = m_boxes.size();
+  QTest::mouseClick(form->SubmitButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.size() > boxes; }, 90000)) << "no word on the submission";
+  EXPECT_EQ(m_boxes.last().content, "plan successfully submitted.") << BoxTexts().join(" | ").toStdString();
+  EXPECT_FALSE(window->isVisible());
+  // The plan's files reached the server's store under the case.
+  const QStringList keys = StoredKeys(before);
+  EXPECT_FALSE(keys.filter(QRegularExpression("^2001/.*\\.rtp")).isEmpty()) << keys.join(" ").toStdString();
+  ShotStep("32_submitted");
+}
+
+QStringList WholeRoadTest::StoredKeys(int from) const {
+  QStringList keys;
+  const QList<QJsonObject> log = m_server.RequestLog();
+  for (int i = from; i < log.size(); ++i)
+    if (log[i].value("path") == "/objects/upload") keys << log[i].value("form").toObject().value("key").toString();
+  return keys;
+}
+
+// The synchronise tool uploads the case folder.
+void WholeRoadTest::Synchronise() {
+  const int before = m_server.RequestLog().size();
+  const int boxes = m_boxes.size();
+  ClickTool(22);
+  ASSERT_FALSE(HasFatalFailure());
+  QAction* sync = ActionManager::GetInstance()->GetAction(22);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sync->isChecked() || m_boxes.size() > boxes; }, 120000));
+  EXPECT_EQ(m_boxes.size(), boxes) << BoxTexts().join(" | ").toStdString();
+  EXPECT_FALSE(sync->isChecked());
+  // Every file of the case folder is in the server's store now.
+  const QStringList keys = StoredKeys(before);
+  // Every file of the case folder that the case upload carries (scans,
+  // design data, gums of the case's file table; not the plans' own files,
+  // nor the video's frames) is in the server's store now.
+  const QStringList all = StoredKeys();
+  for (const QString& file : CaseFiles()) {
+    if (!QRegularExpression("\\.(stl|rtd|srtd|dat|rttsd|ctm)$").match(file).hasMatch()) continue;
+    const QFileInfo info(CaseFolder(kCaseId) + "/" + file);
+    // Files without a kind of the case's file table stay on this machine.
+    if (info.size() == 0 || CaseFileType::GetFileTypeByName(info) <= 0) continue;
+    const QString key = "2001/" + file + "-";
+    EXPECT_FALSE(keys.filter(key).isEmpty() && all.filter(key).isEmpty())
+        << file.toStdString() << " is not among " << all.join(" ").toStdString();
+  }
+  ShotStep("33_synchronised");
+}
+
+WholeRoadTest::Kept WholeRoadTest::Keep() const {
+  Kept kept;
+  for (ToothID id = 1; id <= 32; ++id)
+    if (ToothObject* tooth = Data()->GetMouthObject()->GetToothObject(id)) {
+      vtkMatrix4x4* m = tooth->GetCoordinateSystem()->GetMatrix();
+      std::array<double, 16> e{};
+      for (int k = 0; k < 16; ++k) e[k] = m->GetElement(k / 4, k % 4);
+      kept.frames[id] = e;
+    }
+  for (ArchType jaw : {kUpperArch, kLowerArch}) kept.stages[jaw] = Plans()->GetPlanStepNum(jaw);
+  return kept;
+}
+
+// Back to the list by the title bar's logo, the case opened again from it.
+void WholeRoadTest::ReopenAndCompare(const Kept& kept) {
+  MainWindowFramelessWindow* frame = Home()->GetMainWindowFrame();
+  QTest::mouseClick(frame->GetTitleBar()->GetLogo(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 20000)) << BoxTexts().join(" | ").toStdString();
+  ASSERT_TRUE(OpenFromList(kCaseAlias)) << BoxTexts().join(" | ").toStdString();
+  EXPECT_EQ(Blocks()->GetOperateStep(), 16);
+  ASSERT_EQ(TeethOf(kUpperArch) + TeethOf(kLowerArch), static_cast<int>(kept.frames.size()));
+  const Kept now = Keep();
+  for (const auto& [id, e] : kept.frames) {
+    ASSERT_TRUE(now.frames.count(id)) << "tooth " << id;
+    double apart = 0;
+    for (int k = 0; k < 16; ++k) apart = std::max(apart, std::abs(now.frames.at(id)[k] - e[k]));
+    EXPECT_LT(apart, 1e-4) << "the frame of tooth " << ToothIDToFDI(id);
+  }
+  ShotStep("34_reopened");
+  // The plan comes back from the plan tool's list.
+  SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 10000)) << "the plan tool";
+  QTest::mouseClick(tool->findChild<QPushButton*>("SchemeManagement"), Qt::LeftButton);
+  SchemeManagementDialog* plans = Workbench()->Cases()->SchemeManagement();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return plans->isVisible(); }, 10000)) << "the plan list";
+  auto* row = plans->findChild<QWidget*>("SchemeFrame1");
+  ASSERT_TRUE(row && row->isVisible()) << "no plan in the list";
+  Shot(plans, "35_plan_list");
+  QTest::mouseClick(row, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Plans()->GetPlanStepNum(kUpperArch) > 0; }, 30000));
+  for (ArchType jaw : {kUpperArch, kLowerArch})
+    EXPECT_EQ(Plans()->GetPlanStepNum(jaw), kept.stages[jaw]) << "jaw " << jaw;
+  ShotStep("36_plan_reopened");
+}
+
 }  // namespace
 
 TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
@@ -678,4 +819,11 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   ExportPrintModels();
   ASSERT_FALSE(HasFatalFailure());
   ExportVideo();
+  ASSERT_FALSE(HasFatalFailure());
+  SubmitPlan();
+  ASSERT_FALSE(HasFatalFailure());
+  Synchronise();
+  ASSERT_FALSE(HasFatalFailure());
+  const Kept kept = Keep();
+  ReopenAndCompare(kept);
 }
