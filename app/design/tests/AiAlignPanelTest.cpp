@@ -171,6 +171,42 @@ TEST_F(AiAlignPanelTest, LockButtonsLockTheSegmentAndResetSendsNothing) {
   EXPECT_TRUE(Locked(31)) << "the reset leaves the teeth to the window";
 }
 
+TEST_F(AiAlignPanelTest, LockWidgetPictureWithTwoSegmentsLocked) {
+  AIDentalArchWidget lockers;
+  lockers.Buttons()[1]->click();  // upper anterior
+  lockers.Buttons()[5]->click();  // lower left posterior
+  // On the panel's colour, as it is seen.
+  QPalette panel = lockers.palette();
+  panel.setColor(QPalette::Window, QColor("#343F48"));
+  lockers.setPalette(panel);
+  lockers.setAutoFillBackground(true);
+  lockers.show();
+  QApplication::processEvents();
+  const QImage shot = lockers.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(shot.save(QString::fromStdString(molvra::test::OutputDir() + "/ai_arch_locks.png")));
+  // Teeth of a locked segment are grey, the others white, in each 48-px picture.
+  struct Probe {
+    const char* picture;
+    QPoint tooth;
+    bool grey;
+  };
+  const Probe probes[] = {
+      {"labUpperDentalArch", {22, 10}, true}, {"labUpperDentalArch", {26, 10}, true},
+      {"labUpperDentalArch", {7, 37}, false}, {"labUpperDentalArch", {41, 37}, false},
+      {"labLowerDentalArch", {40, 18}, true}, {"labLowerDentalArch", {36, 29}, true},
+      {"labLowerDentalArch", {7, 11}, false}, {"labLowerDentalArch", {22, 38}, false},
+  };
+  for (const Probe& probe : probes) {
+    QLabel* picture = lockers.findChild<QLabel*>(probe.picture);
+    ASSERT_TRUE(picture) << probe.picture;
+    const QColor c(shot.pixel(picture->mapTo(&lockers, probe.tooth)));
+    if (probe.grey)
+      EXPECT_TRUE(c.lightness() > 90 && c.lightness() < 170) << probe.picture << " " << probe.tooth.x();
+    else
+      EXPECT_GT(c.lightness(), 230) << probe.picture << " " << probe.tooth.x();
+  }
+}
+
 TEST_F(AiAlignPanelTest, PanelPicturesInBothLanguages) {
   for (int language : {0, 1}) {
     IniSetting::SetLanguage(language);
