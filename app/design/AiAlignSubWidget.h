@@ -15,3 +15,17 @@ enum AI_ARCHTYPE : int {
   RESERVE_GAP = 0,
   CLOSE_GAP = 1,
 };
+
+// Standard arch forms of the earlier arch-form layout, in button order; the
+// block numbers its forms differently.
+enum StandardArchType : int {
+  OVAL_STANDARD_ARCH = 0,
+  SQUARE_STANDARD_ARCH = 1,
+  TAPERED_STANDARD_ARCH = 2,
+};
+
+// Gap policy of the personal arch in the earlier arch-form layout.
+enum AIArchType : int {
+  AI_ARCH_RESERVE_GAP = 0,
+  AI_ARCH_CLOSE_GAP = 1,
+};

@@ -18,10 +18,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("AiDentalArchAdjustWidgetClass", text); }
 
-AlignParameterFB* Block() {
-  return dynamic_cast<AlignParameterFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ALIGN_PARAMETER));
-}
-
 QFrame* Line() {
   auto* line = new QFrame;
   line->setFixedHeight(1);
@@ -37,7 +33,8 @@ QLabel* Label(const char* name, const QString& text) {
 
 }  // namespace
 
-AiDentalArchAdjustWidget::AiDentalArchAdjustWidget(QWidget* parent) : QWidget(parent), m_mode(new MolvraComboBox) {
+AiDentalArchAdjustWidget::AiDentalArchAdjustWidget(QWidget* parent, FunctionBlockManager* blocks)
+    : QWidget(parent), m_blocks(blocks ? blocks : FunctionBlockManager::GetInstance()), m_mode(new MolvraComboBox) {
   setObjectName("AiDentalArchAdjustWidgetClass");
   resize(200, 368);
   setFixedWidth(200);
@@ -113,6 +110,10 @@ AiDentalArchAdjustWidget::AiDentalArchAdjustWidget(QWidget* parent) : QWidget(pa
 AiDentalArchAdjustWidget::~AiDentalArchAdjustWidget() {
   // The block outlives the panel, so it must not call a destroyed observer.
   if (AlignParameterFB* block = Block()) block->RemoveObserver(this);
+}
+
+AlignParameterFB* AiDentalArchAdjustWidget::Block() const {
+  return dynamic_cast<AlignParameterFB*>(m_blocks->GetFunctionBlock(FB_ALIGN_PARAMETER));
 }
 
 int AiDentalArchAdjustWidget::GetMidLineAdjustType() { return m_mode->currentIndex(); }

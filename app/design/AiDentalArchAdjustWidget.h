@@ -5,6 +5,8 @@
 #include "core/Subject.h"
 #include "design/AiAlignSubWidget.h"
 
+class AlignParameterFB;
+class FunctionBlockManager;
 class MolvraComboBox;
 class QLabel;
 
@@ -14,7 +16,9 @@ class AiDentalArchAdjustWidget : public QWidget, public Observer {
   Q_OBJECT
 
  public:
-  explicit AiDentalArchAdjustWidget(QWidget* parent = nullptr);
+  // The alignment-parameter block is taken from `blocks`, the process's
+  // manager when null.
+  explicit AiDentalArchAdjustWidget(QWidget* parent = nullptr, FunctionBlockManager* blocks = nullptr);
   ~AiDentalArchAdjustWidget() override;
   int GetMidLineAdjustType();
   void Update(const SubjectContent& content, void* payload) override;
@@ -30,6 +34,9 @@ class AiDentalArchAdjustWidget : public QWidget, public Observer {
   void onCancelButtonClick();
 
  private:
+  AlignParameterFB* Block() const;
+
+  FunctionBlockManager* m_blocks = nullptr;
   MolvraComboBox* m_mode = nullptr;
   QLabel* m_upper = nullptr;
   QLabel* m_lower = nullptr;

@@ -88,7 +88,7 @@ void DesignPanelHost::CreateFloatingPanels() {
   m_overlay = new OverlayWidget(view, m_context.blocks);
   m_newAiAlign = new NewAiAlignWidget(view);
   m_archSetting = new AiDentalArchSettingWidget(view);
-  m_archAdjust = new AiDentalArchAdjustWidget(view);
+  m_archAdjust = new AiDentalArchAdjustWidget(view, m_context.blocks);
   m_coveringPosition = new CoveringPositionWidget(view);
   m_iprSetting = new IPRSettingWidget(view);
   m_iprOrGapValues = new IPROrGapValueSetting(view);

@@ -35,6 +35,11 @@ const char* const kUpperTeeth[] = {"18", "17", "16", "15", "14", "13", "12", "11
 const char* const kLowerTeeth[] = {"48", "47", "46", "45", "44", "43", "42", "41",
                                    "31", "32", "33", "34", "35", "36", "37", "38"};
 
+// Tooth labels are 48 px with a 1-px line between them; fields with 2-px gaps
+// keep the same pitch.
+constexpr int kLabelWidth = 48;
+constexpr int kFieldWidth = kLabelWidth + 1 - 2;
+
 // A point as the decimal separator whatever the locale; false for anything else.
 bool ParseValue(const QString& text, double& value) {
   bool ok = false;
@@ -48,6 +53,7 @@ QFrame* ToothLabels(const char* name, const char* const (&teeth)[16]) {
   auto* row = new QHBoxLayout(frame);
   row->setSpacing(0);
   row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch();
   for (int i = 0; i < 16; ++i) {
     if (i > 0) {
       auto* line = new QFrame;
@@ -57,10 +63,11 @@ QFrame* ToothLabels(const char* name, const char* const (&teeth)[16]) {
     }
     auto* label = new QLabel(teeth[i]);
     label->setObjectName(QString("lab_%1").arg(teeth[i]));
-    label->setFixedSize(48, 24);
+    label->setFixedSize(kLabelWidth, 24);
     label->setAlignment(Qt::AlignCenter);
     row->addWidget(label);
   }
+  row->addStretch();
   return frame;
 }
 
@@ -111,10 +118,14 @@ IPROrGapValueSetting::IPROrGapValueSetting(QWidget* parent) : QWidget(parent) {
     frame->setObjectName(name);
     auto* row = new QHBoxLayout(frame);
     row->setSpacing(2);
-    row->setContentsMargins(25, 0, 25, 0);
+    row->setContentsMargins(0, 0, 0, 0);
+    // Both rows are centred and a field takes a label's pitch (48 + 1 px), so
+    // each field sits over the line between its two teeth.
+    row->addStretch();
     for (const Contact& contact : contacts) {
       auto* edit = new QLineEdit;
       edit->setObjectName(contact.field);
+      edit->setFixedWidth(kFieldWidth);
       edit->setAlignment(Qt::AlignCenter);
       // A new keystroke clears the mark of a refused value.
       connect(edit, &QLineEdit::textEdited, edit, [edit] {
@@ -125,6 +136,7 @@ IPROrGapValueSetting::IPROrGapValueSetting(QWidget* parent) : QWidget(parent) {
       m_fields[contact.key] = edit;
       row->addWidget(edit);
     }
+    row->addStretch();
     return frame;
   };
   layout->addWidget(fieldRow("frame_4", kUpper));

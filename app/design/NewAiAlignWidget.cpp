@@ -128,34 +128,37 @@ NewAiAlignWidget::NewAiAlignWidget(QWidget* parent) : QWidget(parent) {
   options->setContentsMargins(12, 0, 12, 0);
   const QString labelStyle =
       QString("color:#FFFFFF;font-family:'Microsoft YaHei UI';font-size:%1px;").arg(English() ? 10 : 13);
-  auto row = [&](const char* name, const QString& text, LabelWithIcon** eye, int spacer) {
+  auto row = [&](const char* name, const QString& text, LabelWithIcon** eye) {
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
     line->setContentsMargins(0, 4, 0, 4);
     auto* label = new MolvraLabel(text);
     label->setObjectName(name);
     label->setStyleSheet(labelStyle);
-    // The panel's width is fixed; a long English caption gives way first.
+    // The fallback of "Microsoft YaHei UI" is wider: a caption that does not
+    // fit beside its switch goes on to a second line rather than being cut.
+    label->setWordWrap(true);
     label->setMinimumWidth(1);
-    line->addWidget(label);
+    line->addWidget(label, 1);
     if (eye) {
       line->addSpacing(4);
       *eye = new LabelWithIcon;
       (*eye)->setFixedSize(16, 16);
       line->addWidget(*eye);
     }
-    line->addItem(new QSpacerItem(spacer, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // The spacer takes only what the caption leaves.
+    line->addItem(new QSpacerItem(0, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto* box = new AiAlignCheckBox;
     box->setFixedSize(28, 16);
     line->addWidget(box);
     options->addLayout(line);
     return box;
   };
-  m_archLine = row("labDentalArch", Pick("dental arch line", "牙弓线"), &m_archLineEye, 45);
-  m_sectionView = row("labSectionView", Pick("section view", "截面视图"), &m_sectionViewEye, 30);
-  m_followUp = row("labFollowUp", Pick("tracking dental arch", "随动"), nullptr, 75);
-  m_symmetrical = row("labSymmetricalAdjust", Pick("symmetrical adjust", "左右对称调整"), nullptr, 25);
-  m_autoMatch = row("labAutoMatch", Pick("auto occlusion match", "对颌自动匹配"), nullptr, 25);
+  m_archLine = row("labDentalArch", Pick("dental arch line", "牙弓线"), &m_archLineEye);
+  m_sectionView = row("labSectionView", Pick("section view", "截面视图"), &m_sectionViewEye);
+  m_followUp = row("labFollowUp", Pick("tracking dental arch", "随动"), nullptr);
+  m_symmetrical = row("labSymmetricalAdjust", Pick("symmetrical adjust", "左右对称调整"), nullptr);
+  m_autoMatch = row("labAutoMatch", Pick("auto occlusion match", "对颌自动匹配"), nullptr);
   m_lockers = new AIDentalArchWidget;
   options->addWidget(m_lockers);
   layout->addWidget(mainFrame);

@@ -84,6 +84,10 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   void SetAnotherJawAutoMatching(bool on) { m_AnotherJawAutoMatching = on; }
   void SetTeethFollowDentalArch(bool on) { m_TeethFollowDentalArch = on; }
   void SetAlignReservedGap(bool on) { m_AlignReservedGap = on; }
+  bool GetLefRightSymmetrical() const { return m_LefRightSymmetrical; }
+  bool GetAnotherJawAutoMatching() const { return m_AnotherJawAutoMatching; }
+  bool GetTeethFollowDentalArch() const { return m_TeethFollowDentalArch; }
+  bool GetAlignReservedGap() const { return m_AlignReservedGap; }
 
   // State read by the panels and tests.
   int GetEditArch() const { return m_EditArch; }

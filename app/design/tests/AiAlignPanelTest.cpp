@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -19,6 +20,7 @@
 
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkRenderWindow.h>
 #include <vtkTransform.h>
 
 #include "IniSetting.h"
@@ -29,87 +31,25 @@
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "design/AIDentalArchWidget.h"
 #include "design/AiDentalArchSettingWidget.h"
 #include "design/AiAlignCheckBox.h"
 #include "design/LabelWithIcon.h"
 #include "design/NewAiAlignWidget.h"
-#include "design/tests/NumbersFixture.h"
+#include "design/tests/AiAlignFixture.h"
 #include "tests/support/IdealArchCase.h"
 #include "tests/support/TestOutput.h"
 #include "widgets/StyledControls.h"
 
 namespace {
 
-// The real alignment, noting each threaded run and the gap policy it was given.
-class GapRecorder : public AlignTeethObject {
- public:
-  using AlignTeethObject::AlignTeethObject;
-  bool AlignTeethInThreads(int jaw, bool gap) override {
-    runs.push_back(gap);
-    return AlignTeethObject::AlignTeethInThreads(jaw, gap);
-  }
-  std::vector<bool> runs;
-};
-
-class AiAlignPanelTest : public ::testing::Test {
+class AiAlignPanelTest : public ai_align_test::AiAlignBlockTest {
  protected:
-  void SetUp() override {
-    m_language = IniSetting::GetLanguage();
-    IniSetting::SetLanguage(1);
-    numbers_test::NumbersView& view = numbers_test::NumbersView::Get();
-    manager->SetRenderWindowManager(&view.render);
-    manager->SetMolvraData(&data);
-    view.render.GetInteractorStyle()->SetFunctionBlockManager(manager);
-    root = molvra::test::MakeTempDir("ai-align-panel");
-    for (int jaw : {0, 1}) {
-      molvra::test::IdealArchOptions options;
-      options.jaw = jaw;
-      options.perturbed = true;
-      if (jaw == 1) options.height = -1.0;
-      arches.push_back(molvra::test::BuildIdealArch(options));
-    }
-    molvra::test::BuildIdealArchCase(data, root, "case_ai_panel", {&arches[0], &arches[1]});
-    data.SetAlignTeethObject(std::make_unique<GapRecorder>(&data));
-    align = static_cast<GapRecorder*>(data.GetAlignTeethObject());
-    for (ToothID id = 1; id <= 32; ++id)
-      if (ToothObject* tooth = data.GetMouthObject()->GetToothObject(id)) {
-        view.render.GetRenderer()->AddActor(tooth->GetToothActor());
-        tooth->GetToothActor()->VisibilityOn();
-      }
-    block = dynamic_cast<DentalArchFB*>(manager->GetFunctionBlock(FB_DENTAL_ARCH));
-    ASSERT_TRUE(block);
-    manager->InitFunctionBlcok(FB_DENTAL_ARCH);
-    manager->OpenFunctionBlcok(FB_DENTAL_ARCH);
-  }
-  void TearDown() override {
-    manager->CloseCaseData();
-    numbers_test::NumbersView::Get().render.GetInteractorStyle()->SetFunctionBlockManager(nullptr);
-    manager->SetMolvraData(nullptr);
-    manager->SetRenderWindowManager(nullptr);
-    IniSetting::SetLanguage(m_language);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  bool Locked(int fdi) { return data.GetMouthObject()->GetToothObject(FDIToToothID(fdi))->GetLockState(); }
-  // Runs the gap popup and answers it with `answer` once it is up.
   void AnswerGapMenu(NewAiAlignWidget& panel, std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(50, [answer] {
-      QWidget* popup = QApplication::activePopupWidget();
-      ASSERT_TRUE(popup);
-      answer(popup);
-    });
-    panel.ShowGapMenu();
+    AnswerPopup([&panel] { panel.ShowGapMenu(); }, std::move(answer));
   }
-
-  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
-  MolvraData data;
-  std::vector<molvra::test::IdealArch> arches;
-  DentalArchFB* block = nullptr;
-  GapRecorder* align = nullptr;
-  std::string root;
-  int m_language = 0;
 };
 
 TEST_F(AiAlignPanelTest, ArchFormChoicesReachTheBlock) {
@@ -231,6 +171,42 @@ TEST_F(AiAlignPanelTest, LockButtonsLockTheSegmentAndResetSendsNothing) {
   EXPECT_TRUE(Locked(31)) << "the reset leaves the teeth to the window";
 }
 
+TEST_F(AiAlignPanelTest, LockWidgetPictureWithTwoSegmentsLocked) {
+  AIDentalArchWidget lockers;
+  lockers.Buttons()[1]->click();  // upper anterior
+  lockers.Buttons()[5]->click();  // lower left posterior
+  // On the panel's colour, as it is seen.
+  QPalette panel = lockers.palette();
+  panel.setColor(QPalette::Window, QColor("#343F48"));
+  lockers.setPalette(panel);
+  lockers.setAutoFillBackground(true);
+  lockers.show();
+  QApplication::processEvents();
+  const QImage shot = lockers.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(shot.save(QString::fromStdString(molvra::test::OutputDir() + "/ai_arch_locks.png")));
+  // Teeth of a locked segment are grey, the others white, in each 48-px picture.
+  struct Probe {
+    const char* picture;
+    QPoint tooth;
+    bool grey;
+  };
+  const Probe probes[] = {
+      {"labUpperDentalArch", {22, 10}, true}, {"labUpperDentalArch", {26, 10}, true},
+      {"labUpperDentalArch", {7, 37}, false}, {"labUpperDentalArch", {41, 37}, false},
+      {"labLowerDentalArch", {40, 18}, true}, {"labLowerDentalArch", {36, 29}, true},
+      {"labLowerDentalArch", {7, 11}, false}, {"labLowerDentalArch", {22, 38}, false},
+  };
+  for (const Probe& probe : probes) {
+    QLabel* picture = lockers.findChild<QLabel*>(probe.picture);
+    ASSERT_TRUE(picture) << probe.picture;
+    const QColor c(shot.pixel(picture->mapTo(&lockers, probe.tooth)));
+    if (probe.grey)
+      EXPECT_TRUE(c.lightness() > 90 && c.lightness() < 170) << probe.picture << " " << probe.tooth.x();
+    else
+      EXPECT_GT(c.lightness(), 230) << probe.picture << " " << probe.tooth.x();
+  }
+}
+
 TEST_F(AiAlignPanelTest, PanelPicturesInBothLanguages) {
   for (int language : {0, 1}) {
     IniSetting::SetLanguage(language);
@@ -245,8 +221,169 @@ TEST_F(AiAlignPanelTest, PanelPicturesInBothLanguages) {
     EXPECT_EQ(panel.findChild<QPushButton*>("btnDentalArchSetting")->text(), QString::fromUtf8("牙弓参数"));
     EXPECT_EQ(panel.findChild<QPushButton*>("btnIPRSetting")->text(), QString::fromUtf8("间隙/去釉"));
     EXPECT_EQ(panel.ArchFormCombo()->itemText(1), language ? QString("oval") : QString::fromUtf8("卵圆形"));
+    // Every option caption fits its label whole, whatever font stands in.
+    for (const char* name :
+         {"labDentalArch", "labSectionView", "labFollowUp", "labSymmetricalAdjust", "labAutoMatch"}) {
+      auto* label = panel.findChild<QLabel*>(name);
+      ASSERT_TRUE(label) << name;
+      const QRect need =
+          label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+      EXPECT_LE(need.width(), label->width()) << name << " " << language;
+      EXPECT_LE(need.height(), label->height()) << name << " " << language;
+    }
     const std::string name = molvra::test::OutputDir() + "/ai_align_panel_" + std::to_string(language) + ".png";
     EXPECT_TRUE(panel.grab().save(QString::fromStdString(name)));
+  }
+}
+
+// The picture a 16-px eye label shows for `icon`, as the label draws it.
+QImage EyePicture(const QPixmap& icon) {
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.drawPixmap(QRect(0, 0, 16, 16), icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  return image;
+}
+
+QImage Shown(QWidget* label) {
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST_F(AiAlignPanelTest, SwitchesReachTheBlockAndNothingAtConstruction) {
+  // Flags away from the panel's initial switch states: building the panel must not send those.
+  block->SetLefRightSymmetrical(false);
+  block->SetTeethFollowDentalArch(true);
+  NewAiAlignWidget panel;
+  EXPECT_FALSE(block->GetLefRightSymmetrical());
+  EXPECT_TRUE(block->GetTeethFollowDentalArch());
+  EXPECT_FALSE(block->GetAnotherJawAutoMatching());
+  // Back to the switches' states; each switch then flips its flag both ways.
+  block->SetLefRightSymmetrical(true);
+  block->SetTeethFollowDentalArch(false);
+
+  struct Row {
+    AiAlignCheckBox* (NewAiAlignWidget::*box)() const;
+    bool (DentalArchFB::*flag)() const;
+  };
+  const Row rows[] = {{&NewAiAlignWidget::FollowUpSwitch, &DentalArchFB::GetTeethFollowDentalArch},
+                      {&NewAiAlignWidget::SymmetricalSwitch, &DentalArchFB::GetLefRightSymmetrical},
+                      {&NewAiAlignWidget::AutoMatchSwitch, &DentalArchFB::GetAnotherJawAutoMatching}};
+  for (const Row& row : rows) {
+    AiAlignCheckBox* box = (panel.*row.box)();
+    for (bool on : {!box->isChecked(), box->isChecked(), !box->isChecked()}) {
+      box->setChecked(on);
+      EXPECT_EQ((block->*row.flag)(), on) << box->objectName().toStdString();
+    }
+  }
+
+  // The arch line: the curves with their edit buttons, the balls and the eye.
+  ASSERT_TRUE(block->GetArchActor(kUpperArch));
+  ASSERT_TRUE(block->GetArchActor(kLowerArch));
+  ASSERT_FALSE(block->GetControlBalls(0).empty());
+  auto shown = [this](bool on) {
+    for (ArchType jaw : {kUpperArch, kLowerArch}) {
+      EXPECT_EQ(block->GetArchActor(jaw)->GetVisibility() != 0, on) << jaw;
+      EXPECT_EQ(block->GetActivateButton(jaw)->GetVisibility() != 0, on) << jaw;
+      // The balls show only while a jaw is edited; hidden with the line in any case.
+      if (!on)
+        for (const auto& [index, ball] : block->GetControlBalls(jaw))
+          EXPECT_EQ(ball.actor->GetVisibility(), 0) << jaw << " ball " << index;
+    }
+  };
+  shown(true);
+  const QImage invisible = EyePicture(QPixmap(":/images/ico_invisible.svg"));
+  const QImage visible = EyePicture(QPixmap(":/images/ico_visible.svg"));
+  ASSERT_NE(invisible, visible);
+  EXPECT_EQ(Shown(panel.ArchLineEye()), visible);
+  panel.ArchLineSwitch()->setChecked(false);
+  shown(false);
+  EXPECT_EQ(Shown(panel.ArchLineEye()), invisible);
+  panel.ArchLineSwitch()->setChecked(true);
+  EXPECT_EQ(block->GetArchActor(kUpperArch)->GetVisibility(), 1);
+
+  // The section view: the four-viewport layout with its side renderers.
+  RenderWindowManager& render = numbers_test::NumbersView::Get().render;
+  auto fourViews = [&render] {
+    return render.GetRenderWindow()->HasRenderer(render.GetMidRenderer()) &&
+           render.GetRenderWindow()->HasRenderer(render.GetLowRenderer()) &&
+           render.GetRenderWindow()->HasRenderer(render.GetUpRenderer());
+  };
+  EXPECT_TRUE(fourViews()) << "the open block starts with the section views";
+  panel.SectionViewSwitch()->setChecked(false);
+  EXPECT_FALSE(fourViews());
+  EXPECT_EQ(Shown(panel.SectionViewEye()), invisible);
+  panel.SectionViewSwitch()->setChecked(true);
+  EXPECT_TRUE(fourViews());
+}
+
+TEST_F(AiAlignPanelTest, ExpandAndShrinkTheShownJawAndItsTeeth) {
+  NewAiAlignWidget panel;
+  auto width = [this](ArchType jaw) {
+    double bounds[6];
+    block->GetArchActor(jaw)->GetBounds(bounds);
+    return bounds[1] - bounds[0];
+  };
+  auto molar = [this](int fdi) {
+    double at[3];
+    data.GetMouthObject()->GetToothObject(FDIToToothID(fdi))->GetCoordinateSystem()->GetTransform()->GetPosition(at);
+    return std::abs(at[0]);
+  };
+  data.SetVisbleArch(kUpperArch);
+  const double upper = width(kUpperArch), lower = width(kLowerArch), upperMolar = molar(16), lowerMolar = molar(46);
+  panel.findChild<QPushButton*>("btnExpandDentalArch")->click();
+  const double wider = width(kUpperArch);
+  EXPECT_GT(wider, upper + 0.5);
+  EXPECT_GT(molar(16), upperMolar + 0.1) << "the molar follows the wider arch";
+  EXPECT_DOUBLE_EQ(width(kLowerArch), lower) << "the hidden jaw keeps its arch";
+  EXPECT_DOUBLE_EQ(molar(46), lowerMolar);
+  panel.findChild<QPushButton*>("btnShrinkDentalArch")->click();
+  EXPECT_LT(width(kUpperArch), wider - 0.5);
+  EXPECT_NEAR(width(kUpperArch), upper, 0.05 * upper) << "one step out, one step back";
+  EXPECT_DOUBLE_EQ(width(kLowerArch), lower);
+}
+
+TEST_F(AiAlignPanelTest, GapPopupPictureInBothLanguages) {
+  for (int language : {0, 1}) {
+    IniSetting::SetLanguage(language);
+    NewAiAlignWidget panel;
+    panel.show();
+    QImage shot;
+    QString reserve, close;
+    AnswerGapMenu(panel, [&](QWidget* popup) {
+      QApplication::processEvents();
+      shot = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      reserve = popup->findChild<QPushButton*>("btnReserveGap")->text();
+      close = popup->findChild<QPushButton*>("btnCloseGap")->text();
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(popup, &escape);
+    });
+    ASSERT_FALSE(shot.isNull());
+    const std::string name = molvra::test::OutputDir() + "/ai_gap_popup_" + std::to_string(language) + ".png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(name)));
+    // The form's captions stay Chinese; the popup is the 150 x 112 frame and its arrow.
+    EXPECT_EQ(reserve, QString::fromUtf8("预留间隙"));
+    EXPECT_EQ(close, QString::fromUtf8("关闭间隙"));
+    EXPECT_EQ(shot.size(), QSize(150, 112));
+    // The dark frame on the left, the white arrow point on the right edge, transparent above it.
+    EXPECT_EQ(QColor(shot.pixel(70, 4)), QColor("#2A3843"));
+    int arrow = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 141; x < 150; ++x)
+        if (qAlpha(shot.pixel(x, y)) > 128) ++arrow;
+    EXPECT_GT(arrow, 10) << "the arrow points at the button";
+    EXPECT_EQ(qAlpha(shot.pixel(145, 2)), 0);
+    // Both buttons (12-px margins, 38 px high, 12 apart) carry white text.
+    const QRect buttons[] = {QRect(12, 12, 117, 38), QRect(12, 62, 117, 38)};
+    for (const QRect& box : buttons) {
+      int white = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+          if (QColor(shot.pixel(x, y)).lightness() > 200) ++white;
+      EXPECT_GT(white, 20) << box.y();
+    }
   }
 }
 

@@ -140,6 +140,29 @@ TEST_F(ContactTableTest, TypedValuesAreStoredOrRefusedNeverDropped) {
   EXPECT_EQ(Complete(), (std::map<int, double>{{5, -0.3}}));
 }
 
+TEST_F(ContactTableTest, EachFieldSitsBetweenItsTwoTeeth) {
+  panel.show();
+  QApplication::processEvents();
+  int checked = 0;
+  for (int key = 0; key < 40; ++key) {
+    QLineEdit* field = panel.Field(key);
+    if (!field) continue;
+    // "txt_11_21": the line between the labels of 11 and 21.
+    const QStringList teeth = field->objectName().split('_');
+    ASSERT_EQ(teeth.size(), 3);
+    QLabel* a = panel.findChild<QLabel*>("lab_" + teeth[1]);
+    QLabel* b = panel.findChild<QLabel*>("lab_" + teeth[2]);
+    ASSERT_TRUE(a && b) << key;
+    QRect left = QRect(a->mapTo(&panel, QPoint()), a->size()), right = QRect(b->mapTo(&panel, QPoint()), b->size());
+    if (left.x() > right.x()) std::swap(left, right);
+    const QRect box(field->mapTo(&panel, QPoint()), field->size());
+    // Twice the centres, to stay in whole pixels.
+    EXPECT_EQ(2 * box.x() + box.width(), left.x() + left.width() + right.x()) << field->objectName().toStdString();
+    ++checked;
+  }
+  EXPECT_EQ(checked, 30);
+}
+
 TEST_F(ContactTableTest, RowsEnabledByTheJawsPresentAndStillRead) {
   struct Row {
     ArchType arch;
