@@ -21,6 +21,7 @@
 #include "core/MouthObject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "core/WorkerPool.h"
 #include "korvel/AlignTeeth.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CPolydataMethods.h"
@@ -677,20 +678,13 @@ void AlignTeethObject::CalcNeighbourCollisions(const std::vector<int>& ids) {
     CPolydataMethods::PrepareDistanceTree(job.meshB);
     jobs.push_back(job);
   }
-  std::vector<std::thread> threads;
-  threads.reserve(jobs.size());
-  try {
-    for (Job& job : jobs)
-      threads.emplace_back([&job] {
-        job.record = CPolydataMethods::distance_mesh_2_mesh(job.meshA, job.ta, job.meshB, job.tb);
-        job.record.m_PointOnFirst = Apply(job.ta, job.record.m_PointOnFirst);
-        job.record.m_PointOnSecond = Apply(job.tb, job.record.m_PointOnSecond);
-      });
-  } catch (...) {
-    for (std::thread& thread : threads) thread.join();
-    throw;
-  }
-  for (std::thread& thread : threads) thread.join();
+  // On the threads kept for the process: each pair writes only its own job.
+  WorkerPool::Shared().ParallelFor(jobs.size(), [&jobs](std::size_t i) {
+    Job& job = jobs[i];
+    job.record = CPolydataMethods::distance_mesh_2_mesh(job.meshA, job.ta, job.meshB, job.tb);
+    job.record.m_PointOnFirst = Apply(job.ta, job.record.m_PointOnFirst);
+    job.record.m_PointOnSecond = Apply(job.tb, job.record.m_PointOnSecond);
+  });
   std::lock_guard<std::mutex> lock(m_Mutex);
   for (const Job& job : jobs) m_CollisionMap[job.id] = job.record;
 }
