@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <Eigen/SVD>
@@ -9,6 +10,7 @@
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
 
+#include "korvel/CClosestPairParts.h"
 #include "korvel/CMeshTree.h"
 #include "korvel/ClosestPairRecord.h"
 #include "korvel/CPolydataMethods.h"
@@ -45,12 +47,13 @@ class SideSearch {
     m_stretch = Eigen::JacobiSVD<Eigen::Matrix3d>(into.linear()).singularValues()[0];
   }
 
-  OneSided Run() {
+  // The search of the vertices under `root` (the whole mesh's at 0).
+  OneSided Run(int root = 0) {
     if (m_from.VertexNodes().empty() || m_to.FaceNodes().empty()) return m_best;
     Scratch& scratch = TheScratch();
     scratch.Reset(m_from.VertexNodes().size(), m_from.Vertices().size());
     m_scratch = &scratch;
-    Visit(Place(0, kInfinity, -1), false);
+    Visit(Place(root, kInfinity, -1), false);
     // The groups wholly outside the box last, against the best value the rest gave.
     if (!scratch.outside.empty()) MeasureOutside();
     m_scratch = nullptr;
@@ -367,4 +370,92 @@ ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLin
   const bool fromFirst = !second.found;
   const OneSided& won = fromFirst ? first : second;
   return ClosestPairRecord::Fill(place1, place2, fromFirst, won.distance, won.vertex, won.closest, won.normal);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Each side's hierarchy is cut this many levels below its root (or at a
+// leaf above): up to eight parts a side.
+constexpr int kPartDepth = 3;
+
+void PartRoots(const CMeshTree& tree, int node, int depth, std::vector<int>& roots) {
+  const CMeshTree::VertexNode& n = tree.VertexNodes()[static_cast<std::size_t>(node)];
+  if (depth == kPartDepth || n.Leaf()) return roots.push_back(node);
+  PartRoots(tree, n.children[0], depth + 1, roots);
+  PartRoots(tree, n.children[1], depth + 1, roots);
+}
+
+}  // namespace
+
+struct CClosestPairParts::State {
+  std::shared_ptr<const CMeshTree> trees[2];
+  Eigen::Affine3d place1, place2;
+  Eigen::Affine3d into[2];
+  std::vector<int> roots[2];
+  std::vector<OneSided> results;  // side 0's parts, then side 1's
+  double bound = std::numeric_limits<double>::infinity();
+  bool empty = true;
+};
+
+CClosestPairParts::CClosestPairParts(vtkPolyData* mesh1, vtkLinearTransform* transform1, vtkPolyData* mesh2,
+                                     vtkLinearTransform* transform2, double guess)
+    : m_state(std::make_unique<State>()) {
+  State& s = *m_state;
+  // NaN is no guess.
+  if (guess < std::numeric_limits<double>::infinity()) s.bound = guess;
+  s.trees[0] = CMeshTree::Get(mesh1);
+  s.trees[1] = CMeshTree::Get(mesh2);
+  if (!s.trees[0] || !s.trees[1] || s.trees[0]->Empty() || s.trees[1]->Empty()) return;
+  s.empty = false;
+  s.place1 = ClosestPairRecord::PlacementOf(transform1);
+  s.place2 = ClosestPairRecord::PlacementOf(transform2);
+  // The plain form's compositions, so that each vertex's value is its own.
+  s.into[0] = s.place2.inverse() * s.place1;
+  s.into[1] = s.into[0].inverse();
+  for (int k = 0; k < 2; ++k)
+    if (!s.trees[k]->VertexNodes().empty()) PartRoots(*s.trees[k], 0, 0, s.roots[k]);
+  s.results.resize(s.roots[0].size() + s.roots[1].size());
+}
+
+CClosestPairParts::~CClosestPairParts() = default;
+
+std::size_t CClosestPairParts::PartCount() const { return m_state->results.size(); }
+
+void CClosestPairParts::RunPart(std::size_t part) {
+  State& s = *m_state;
+  if (part >= s.results.size()) return;
+  const int side = part < s.roots[0].size() ? 0 : 1;
+  const int root = s.roots[side][side == 0 ? part : part - s.roots[0].size()];
+  s.results[part] = SideSearch(*s.trees[side], *s.trees[1 - side], s.into[side], s.bound).Run(root);
+}
+
+bool CClosestPairParts::Missed() const {
+  const State& s = *m_state;
+  if (s.empty || !(s.bound < std::numeric_limits<double>::infinity())) return false;
+  for (const OneSided& result : s.results)
+    if (result.found) return false;
+  return true;
+}
+
+void CClosestPairParts::DropGuess() {
+  State& s = *m_state;
+  s.bound = std::numeric_limits<double>::infinity();
+  for (OneSided& result : s.results) result = OneSided();
+}
+
+ToothCollision CClosestPairParts::Finish() const {
+  const State& s = *m_state;
+  if (s.empty) return ToothCollision();
+  // The earlier part wins a tie within a side.
+  OneSided sides[2];
+  for (std::size_t k = 0; k < s.results.size(); ++k) {
+    OneSided& side = sides[k < s.roots[0].size() ? 0 : 1];
+    if (s.results[k].found && s.results[k].distance < side.distance) side = s.results[k];
+  }
+  // Mesh 2 has to beat mesh 1, as in the plain form.
+  const bool fromFirst = !(sides[1].found && sides[1].distance < sides[0].distance);
+  const OneSided& won = fromFirst ? sides[0] : sides[1];
+  return ClosestPairRecord::Fill(s.place1, s.place2, fromFirst, won.distance, won.vertex, won.closest, won.normal);
 }

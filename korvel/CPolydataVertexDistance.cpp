@@ -1,7 +1,9 @@
 // The per-vertex form of the signed mesh-to-mesh distance (rule in CPolydataMethods.h).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <Eigen/SVD>
@@ -15,6 +17,7 @@
 
 #include "korvel/CMeshTree.h"
 #include "korvel/ClosestPairRecord.h"
+#include "korvel/CPenetrationParts.h"
 #include "korvel/CPolydataMethods.h"
 
 namespace {
@@ -83,14 +86,34 @@ Side Measure(vtkPolyData* mesh, const CMeshTree& to, const Eigen::Affine3d& into
 // part of `to`'s surface that can hold its vertices' closest points, cannot
 // hold a vertex behind, so its vertices get positive lower bounds. The rest
 // are measured as in exact mode, so their values are exact mode's.
+// A vertex group whose walk is left for later, with the hint its parent's
+// walk would have handed it.
+struct Deferred {
+  int node;
+  int hint;
+};
+
+// Groups of at most this many vertices are left for later when the walk is
+// cut into parts: small enough that a pair's contact spreads over several.
+constexpr int kGroupVertices = 384;
+
 class PenetrationSide {
  public:
+  // With `deferred`, the groups of up to kGroupVertices below the root are
+  // not walked but listed there, each to be walked by RunGroup; walked
+  // later, they give what the whole walk gives them (the walk of a group
+  // depends on nothing but its node and hint, and every vertex is written by
+  // one group).
   PenetrationSide(vtkPolyData* mesh, const CMeshTree& from, const CMeshTree& to, const Eigen::Affine3d& into,
-                  double* values)
-      : m_mesh(mesh), m_from(from), m_to(to), m_into(into), m_box(to.Box()), m_values(values) {
+                  double* values, std::vector<Deferred>* deferred = nullptr)
+      : m_mesh(mesh), m_from(from), m_to(to), m_into(into), m_box(to.Box()), m_values(values), m_deferred(deferred) {
     m_slack = 1e-9 * std::max(1.0, m_box.diagonal().norm());
     m_stretch = Eigen::JacobiSVD<Eigen::Matrix3d>(into.linear()).singularValues()[0];
   }
+
+  void RunGroup(const Deferred& group) { Visit(group.node, group.hint); }
+  std::int64_t BestId() const { return m_bestId; }
+  const Side& Result() const { return m_side; }
 
   Side Run() {
     if (!m_from.VertexNodes().empty()) Visit(0, -1);
@@ -122,6 +145,10 @@ class PenetrationSide {
 
   // `hint`: the parent centre's closest triangle, where the centre's walk starts.
   void Visit(int index, int hint) {
+    if (m_deferred && index != 0) {
+      const auto [first, end] = m_from.VertexRange(index);
+      if (end - first <= kGroupVertices) return m_deferred->push_back({index, hint});
+    }
     const CMeshTree::VertexNode& node = m_from.VertexNodes()[static_cast<std::size_t>(index)];
     // Wholly outside the box (at the root: the placed meshes' boxes do not
     // meet): every vertex takes its distance to the box.
@@ -240,6 +267,7 @@ class PenetrationSide {
   const Eigen::Affine3d m_into;
   const Eigen::AlignedBox3d m_box;
   double* m_values;
+  std::vector<Deferred>* m_deferred;
   double m_slack = 0.0;
   double m_stretch = 1.0;
   Side m_side;
@@ -299,4 +327,101 @@ ToothCollision CPolydataMethods::distance_mesh_2_mesh(vtkPolyData* mesh1, vtkLin
   const bool fromFirst = first.best <= second.best;
   const Side& won = fromFirst ? first : second;
   return ClosestPairRecord::Fill(place1, place2, fromFirst, won.best, won.vertex, won.closest, won.normal);
+}
+
+// ---------------------------------------------------------------------------
+
+struct CPenetrationParts::State {
+  // A part's nearest (or deepest) point and its id, as PenetrationSide keeps them.
+  struct Best {
+    Side side;
+    std::int64_t id = -1;
+  };
+  // The smaller value, the lower point id among equal ones: the order in
+  // which the whole walk's Record keeps them, so merging gives its choice.
+  static void Keep(Best& into, const Best& other) {
+    if (other.side.best < into.side.best || (other.side.best == into.side.best && other.id < into.id)) into = other;
+  }
+
+  std::shared_ptr<const CMeshTree> trees[2];
+  vtkPolyData* meshes[2] = {nullptr, nullptr};
+  Eigen::Affine3d place1, place2;
+  Eigen::Affine3d into[2];  // each side's points into the other mesh's coordinates
+  std::vector<double> scratch[2];
+  double* out[2] = {nullptr, nullptr};
+  bool empty = true;
+  std::vector<Deferred> deferred[2];
+  Best top[2];
+  std::vector<Best> groups;
+  std::size_t firstOfSecond = 0;  // side 1's groups start there
+};
+
+CPenetrationParts::CPenetrationParts(vtkPolyData* mesh1, vtkLinearTransform* transform1, vtkPolyData* mesh2,
+                                     vtkLinearTransform* transform2, vtkDoubleArray* values1, vtkDoubleArray* values2)
+    : m_state(std::make_unique<State>()) {
+  State& s = *m_state;
+  Resize(values1, 0);
+  Resize(values2, 0);
+  s.trees[0] = CMeshTree::Get(mesh1);
+  s.trees[1] = CMeshTree::Get(mesh2);
+  if (!s.trees[0] || !s.trees[1] || s.trees[0]->Empty() || s.trees[1]->Empty()) return;
+  s.empty = false;
+  s.meshes[0] = mesh1;
+  s.meshes[1] = mesh2;
+  s.place1 = ClosestPairRecord::PlacementOf(transform1);
+  s.place2 = ClosestPairRecord::PlacementOf(transform2);
+  // The compositions of the single call, so that the values are its own.
+  s.into[0] = s.place2.inverse() * s.place1;
+  s.into[1] = s.into[0].inverse();
+  vtkDoubleArray* values[2] = {values1, values2};
+  for (int k = 0; k < 2; ++k) {
+    const vtkIdType count = s.meshes[k]->GetNumberOfPoints();
+    if (values[k]) {
+      Resize(values[k], count);
+      s.out[k] = values[k]->GetPointer(0);
+    } else {
+      s.scratch[k].resize(static_cast<std::size_t>(count));
+      s.out[k] = s.scratch[k].data();
+    }
+  }
+}
+
+CPenetrationParts::~CPenetrationParts() = default;
+
+void CPenetrationParts::RunSide(int side) {
+  State& s = *m_state;
+  if (s.empty || side < 0 || side > 1) return;
+  s.deferred[side].clear();
+  PenetrationSide walk(s.meshes[side], *s.trees[side], *s.trees[1 - side], s.into[side], s.out[side],
+                       &s.deferred[side]);
+  s.top[side].side = walk.Run();
+  s.top[side].id = walk.BestId();
+}
+
+std::size_t CPenetrationParts::PrepareGroups() {
+  State& s = *m_state;
+  s.firstOfSecond = s.deferred[0].size();
+  s.groups.assign(s.deferred[0].size() + s.deferred[1].size(), State::Best());
+  return s.groups.size();
+}
+
+void CPenetrationParts::RunGroup(std::size_t group) {
+  State& s = *m_state;
+  if (group >= s.groups.size()) return;
+  const int side = group < s.firstOfSecond ? 0 : 1;
+  const Deferred& d = s.deferred[side][side == 0 ? group : group - s.firstOfSecond];
+  PenetrationSide walk(s.meshes[side], *s.trees[side], *s.trees[1 - side], s.into[side], s.out[side]);
+  walk.RunGroup(d);
+  s.groups[group].side = walk.Result();
+  s.groups[group].id = walk.BestId();
+}
+
+ToothCollision CPenetrationParts::Finish() const {
+  const State& s = *m_state;
+  if (s.empty) return ToothCollision();
+  State::Best sides[2] = {s.top[0], s.top[1]};
+  for (std::size_t k = 0; k < s.groups.size(); ++k) State::Keep(sides[k < s.firstOfSecond ? 0 : 1], s.groups[k]);
+  const bool fromFirst = sides[0].side.best <= sides[1].side.best;
+  const Side& won = fromFirst ? sides[0].side : sides[1].side;
+  return ClosestPairRecord::Fill(s.place1, s.place2, fromFirst, won.best, won.vertex, won.closest, won.normal);
 }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <map>
 #include <random>
@@ -16,6 +18,7 @@
 #include <vtkSphereSource.h>
 #include <vtkTransform.h>
 
+#include "korvel/CClosestPairParts.h"
 #include "korvel/CMeshTree.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/ToothCollision.h"
@@ -410,4 +413,79 @@ TEST(MeshDistanceTest, ClosestTriangleIsTheLowestIndexAmongTheNearestFromAnyStar
     for (int hint : {-1, 0, triangles / 2, triangles - 1, want})
       EXPECT_EQ(tree->ClosestTriangle(p, hint), want) << p.transpose() << " from " << hint;
   }
+}
+
+TEST(MeshDistanceTest, ClosestPairPartsInAnyOrderOnSeveralThreadsGiveThePlainRecord) {
+  // Neighbours with gaps, touches and deep overlaps, open crowns and closed
+  // teeth, and spheres pole to pole.
+  std::mt19937 random(41);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  auto common = Placement(-31, CVector3d(1, 0.3, -0.6), CVector3d(5, -9, 12));
+  struct Row {
+    vtkSmartPointer<vtkPolyData> a, b;
+    vtkSmartPointer<vtkTransform> ta, tb;
+  };
+  std::vector<Row> rows;
+  std::vector<molvra::test::SyntheticTooth> teeth;  // keeps the meshes alive
+  const int ids[] = {2, 5, 7, 9, 13, 18, 22, 26, 29, 31};
+  for (int i = 0; i < 12; ++i) {
+    const molvra::test::CrownShape shapeA = molvra::test::CrownShapeOfTooth(ids[i % 10]);
+    const molvra::test::CrownShape shapeB = molvra::test::CrownShapeOfTooth(ids[(i * 3 + 1) % 10]);
+    teeth.push_back(molvra::test::MakeSyntheticTooth(shapeA, 10 + i % 4));
+    teeth.push_back(molvra::test::MakeSyntheticTooth(shapeB, 9 + i % 3));
+    const double gap = i < 4 ? 0.5 * unit(random) : -1.8 + 0.5 * unit(random);
+    auto ta = Then(Placement(10 * unit(random), CVector3d(unit(random), 1, 0.5), CVector3d(0, 0, 0)), common);
+    auto tb = Then(Placement(10 * unit(random), CVector3d(0.3, unit(random), 1),
+                             CVector3d(shapeA.halfWidth + shapeB.halfWidth + gap, 0.4 * unit(random), 0)),
+                   common);
+    const auto& a = teeth[teeth.size() - 2];
+    const auto& b = teeth.back();
+    rows.push_back({i % 2 ? a.solid : a.crown, i % 3 ? b.solid : b.crown, ta, tb});
+  }
+  const auto sphere = UnitSphere();
+  rows.push_back({sphere, sphere, common, Then(Placement(0, CVector3d(0, 0, 1), CVector3d(0, 0, 1.8)), common)});
+  rows.push_back({sphere, sphere, common, Then(Placement(0, CVector3d(0, 0, 1), CVector3d(0, 0, 2.5)), common)});
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    const Row& row = rows[r];
+    const ToothCollision plain = CPolydataMethods::distance_mesh_2_mesh(row.a, row.ta, row.b, row.tb);
+    // No guess, one just above the distance, and ones at and below it, which miss.
+    const struct {
+      double guess;
+      bool missed;
+    } guesses[] = {{std::numeric_limits<double>::infinity(), false},
+                   {plain.m_Distance + 0.05, false},
+                   {plain.m_Distance, true},
+                   {plain.m_Distance - 0.5, true}};
+    for (const auto& guess : guesses) {
+      SCOPED_TRACE("guess " + std::to_string(guess.guess));
+      CClosestPairParts parts(row.a, row.ta, row.b, row.tb, guess.guess);
+      const std::size_t count = parts.PartCount();
+      EXPECT_GT(count, 8u);
+      auto run = [&] {
+        std::vector<std::size_t> order(count);
+        for (std::size_t k = 0; k < count; ++k) order[k] = k;
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < 3; ++t)
+          threads.emplace_back([&, t] {
+            for (std::size_t k = t; k < count; k += 3) parts.RunPart(order[k]);
+          });
+        for (std::thread& thread : threads) thread.join();
+      };
+      run();
+      EXPECT_EQ(parts.Missed(), guess.missed);
+      if (parts.Missed()) {
+        parts.DropGuess();
+        run();
+        EXPECT_FALSE(parts.Missed());
+      }
+      ExpectSame(parts.Finish(), plain);
+    }
+  }
+  // Without triangles: the default record.
+  auto empty = vtkSmartPointer<vtkPolyData>::New();
+  CClosestPairParts none(empty, nullptr, sphere, nullptr);
+  EXPECT_EQ(none.PartCount(), 0u);
+  ExpectSame(none.Finish(), ToothCollision());
 }

@@ -17,6 +17,7 @@
 #include <vtkSphereSource.h>
 #include <vtkTransform.h>
 
+#include "korvel/CPenetrationParts.h"
 #include "korvel/CPolydataMethods.h"
 #include "tests/support/OcclusalContactCase.h"
 #include "tests/support/SyntheticTeeth.h"
@@ -444,4 +445,81 @@ TEST(VertexDistanceTest, PenetrationModeGivesExactModesNegativeValuesAndPositive
         EXPECT_LE(fast.record.m_Distance, exact.record.m_Distance);
       }
     }
+}
+
+TEST(VertexDistanceTest, PenetrationPartsInAnyOrderOnSeveralThreadsGiveTheSingleCallBitForBit) {
+  struct Row {
+    std::string name;
+    vtkSmartPointer<vtkPolyData> a, b;  // placed in the world
+    bool meets;                         // apart, the whole walk ends at the root and leaves no group
+  };
+  molvra::test::OcclusalCaseOptions dense;
+  dense.rings = 30;
+  dense.segments = 120;
+  dense.contactDepths = {{8, 0.3}};
+  molvra::test::OcclusalCaseOptions even = dense;
+  even.evenSpacing = true;
+  even.rings = 40;
+  even.segments = 150;
+  even.contactDepths = {{3, 0.1}};
+  auto dotted = Sphere({0, 0, 0}, 5);
+  dotted->GetPoints()->InsertNextPoint(9.0, 0.1, 0.0);
+  const Row rows[] = {
+      {"dense case 8-25", molvra::test::OcclusalCaseCrown(8, 0.0, dense),
+       molvra::test::OcclusalCaseCrown(25, 0.0, dense), true},
+      {"even case 3-30", molvra::test::OcclusalCaseCrown(3, 0.0, even), molvra::test::OcclusalCaseCrown(30, 0.0, even),
+       true},
+      {"even case 8-24 (apart)", molvra::test::OcclusalCaseCrown(8, 0.0, even),
+       molvra::test::OcclusalCaseCrown(24, 0.0, even), false},
+      {"spheres with a loose point", dotted, Sphere({9.4, 0, 0}, 5), true},
+      {"spheres 0.3 into each other", Sphere({0, 0, 0}, 5), Sphere({9.7, 0.2, -0.1}, 5), true},
+  };
+  const Eigen::Affine3d ta = RigidMotion(0.9, {1, -2, 0.5}, {3, 7, -11});
+  const Eigen::Affine3d tb = RigidMotion(-2.3, {0.2, 1, 1}, {-8, 2, 5});
+  std::mt19937 random(5);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto a = Moved(row.a, ta.inverse()), b = Moved(row.b, tb.inverse());
+    const auto transformA = TransformOf(ta), transformB = TransformOf(tb);
+    const Values single = Measure(a, transformA, b, transformB, Mode::kPenetration);
+    auto va = vtkSmartPointer<vtkDoubleArray>::New();
+    auto vb = vtkSmartPointer<vtkDoubleArray>::New();
+    CPenetrationParts parts(a, transformA, b, transformB, va, vb);
+    // The second side first, beside the first.
+    std::thread second([&] { parts.RunSide(1); });
+    parts.RunSide(0);
+    second.join();
+    const std::size_t count = parts.PrepareGroups();
+    if (row.meets) EXPECT_GT(count, 4u);
+    std::vector<std::size_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = k;
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        for (std::size_t k = static_cast<std::size_t>(t); k < count; k += 4) parts.RunGroup(order[k]);
+      });
+    for (std::thread& thread : threads) thread.join();
+    const ToothCollision record = parts.Finish();
+    std::vector<double> gotA(va->GetPointer(0), va->GetPointer(0) + va->GetNumberOfTuples());
+    std::vector<double> gotB(vb->GetPointer(0), vb->GetPointer(0) + vb->GetNumberOfTuples());
+    EXPECT_EQ(gotA, single.a);
+    EXPECT_EQ(gotB, single.b);
+    EXPECT_EQ(record.m_Flag, single.record.m_Flag);
+    EXPECT_EQ(record.m_Distance, single.record.m_Distance);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(record.m_PointOnFirst[k], single.record.m_PointOnFirst[k]) << k;
+      EXPECT_EQ(record.m_PointOnSecond[k], single.record.m_PointOnSecond[k]) << k;
+      EXPECT_EQ(record.m_Direction[k], single.record.m_Direction[k]) << k;
+    }
+  }
+  // Without triangles: the default record, empty arrays, no groups.
+  auto empty = vtkSmartPointer<vtkPolyData>::New();
+  auto va = vtkSmartPointer<vtkDoubleArray>::New();
+  CPenetrationParts parts(empty, nullptr, Sphere({0, 0, 0}, 1), nullptr, va, nullptr);
+  parts.RunSide(0);
+  parts.RunSide(1);
+  EXPECT_EQ(parts.PrepareGroups(), 0u);
+  EXPECT_FALSE(parts.Finish().m_Flag);
+  EXPECT_EQ(va->GetNumberOfTuples(), 0);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -23,7 +25,9 @@
 #include "core/MouthObject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "core/WorkerPool.h"
 #include "korvel/AlignTeeth.h"
+#include "korvel/CClosestPairParts.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CTransformAssistant.h"
@@ -708,20 +712,44 @@ void AlignTeethObject::CalcNeighbourCollisions(const std::vector<int>& ids) {
     CPolydataMethods::PrepareDistanceTree(job.meshB);
     jobs.push_back(job);
   }
-  std::vector<std::thread> threads;
-  threads.reserve(jobs.size());
-  try {
-    for (Job& job : jobs)
-      threads.emplace_back([&job] {
-        job.record = CPolydataMethods::distance_mesh_2_mesh(job.meshA, job.ta, job.meshB, job.tb);
-        job.record.m_PointOnFirst = Apply(job.ta, job.record.m_PointOnFirst);
-        job.record.m_PointOnSecond = Apply(job.tb, job.record.m_PointOnSecond);
-      });
-  } catch (...) {
-    for (std::thread& thread : threads) thread.join();
-    throw;
+  // Each pair cut into parts, all of them items of the process's pool, so
+  // that the threads share the deep contacts; each part writes only its own.
+  // The pair's last value, with room for the moves since, lets the parts
+  // pass over what cannot beat it; a pair it misses is measured again without.
+  constexpr double kGuessRoom = 0.1;
+  std::vector<std::unique_ptr<CClosestPairParts>> parts;
+  std::vector<std::pair<std::size_t, std::size_t>> items;  // job, part
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      const auto last = m_CollisionMap.find(jobs[i].id);
+      const double guess = last != m_CollisionMap.end() && last->second.m_Flag
+                               ? last->second.m_Distance + kGuessRoom
+                               : std::numeric_limits<double>::infinity();
+      parts.push_back(std::make_unique<CClosestPairParts>(jobs[i].meshA, jobs[i].ta, jobs[i].meshB, jobs[i].tb, guess));
+      for (std::size_t k = 0; k < parts.back()->PartCount(); ++k) items.emplace_back(i, k);
+    }
   }
-  for (std::thread& thread : threads) thread.join();
+  auto run = [&] {
+    WorkerPool::Shared().ParallelFor(items.size(),
+                                     [&](std::size_t n) { parts[items[n].first]->RunPart(items[n].second); });
+  };
+  run();
+  std::vector<std::pair<std::size_t, std::size_t>> missed;
+  for (const auto& item : items)
+    if (parts[item.first]->Missed()) missed.push_back(item);
+  if (!missed.empty()) {
+    for (const auto& item : missed)
+      if (item.second == 0) parts[item.first]->DropGuess();
+    items.swap(missed);
+    run();
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    Job& job = jobs[i];
+    job.record = parts[i]->Finish();
+    job.record.m_PointOnFirst = Apply(job.ta, job.record.m_PointOnFirst);
+    job.record.m_PointOnSecond = Apply(job.tb, job.record.m_PointOnSecond);
+  }
   std::lock_guard<std::mutex> lock(m_Mutex);
   for (const Job& job : jobs) m_CollisionMap[job.id] = job.record;
 }

@@ -26,8 +26,8 @@ class ToothObject;
 // a fixed tooth is locked or of type 2 and is never moved on its own.
 //
 // Threads: AlignTeethInThreads(2) solves the jaws on two threads and
-// CalcNeighbourCollisions measures one pair per thread; both join before
-// returning. The move record, the contact values and the collision map are
+// CalcNeighbourCollisions measures its pairs on the process's WorkerPool;
+// both wait for their work before returning. The move record, the contact values and the collision map are
 // guarded by one mutex while they run. The operations are virtual so that a
 // caller's tests can record the calls it makes.
 class MOLVRALIB_API AlignTeethObject {

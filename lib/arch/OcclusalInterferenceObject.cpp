@@ -1,11 +1,9 @@
 #include "arch/OcclusalInterferenceObject.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <iostream>
-#include <system_error>
-#include <thread>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,7 +20,9 @@
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/WorkerPool.h"
 #include "core/ToothObject.h"
+#include "korvel/CPenetrationParts.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CVector3d.h"
 
@@ -61,6 +61,18 @@ OcclusalInterferenceObject::ThreadStarter& Starter() {
   return starter;
 }
 
+std::unique_ptr<WorkerPool>& OwnPool() {
+  static std::unique_ptr<WorkerPool> pool;
+  return pool;
+}
+
+// The process's pool, or with a starter set a pool of our own started through it.
+WorkerPool& Pool() {
+  if (!Starter()) return WorkerPool::Shared();
+  if (!OwnPool()) OwnPool() = std::make_unique<WorkerPool>(0, Starter());
+  return *OwnPool();
+}
+
 // The smallest distance between a point and a tooth-mesh point that still
 // counts as the same point.
 constexpr double kSamePoint = 1e-4;
@@ -84,7 +96,10 @@ OcclusalInterferenceObject::OcclusalInterferenceObject() {
   for (auto& row : m_opposing) row = {kNoTooth, kNoTooth, kNoTooth};
 }
 
-void OcclusalInterferenceObject::SetThreadStarter(ThreadStarter starter) { Starter() = std::move(starter); }
+void OcclusalInterferenceObject::SetThreadStarter(ThreadStarter starter) {
+  OwnPool().reset();
+  Starter() = std::move(starter);
+}
 
 std::array<ToothID, 3> OcclusalInterferenceObject::GetOpposingTeeth(ToothID id) const {
   if (id < 1 || id > 32) return {kNoTooth, kNoTooth, kNoTooth};
@@ -198,36 +213,36 @@ bool OcclusalInterferenceObject::PreparePair(ToothID a, ToothID b, PairJob& job)
 
 void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
   if (jobs.empty()) return;
-  std::atomic<std::size_t> next{0};
-  auto work = [&jobs, &next] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      PairJob& job = jobs[i];
-      const std::int64_t start = TickCount();
-      job.result = CPolydataMethods::distance_mesh_2_mesh(job.meshA, job.placeA, job.meshB, job.placeB,
-                                                          DirectionOf(job.a, job.b), job.valuesA, job.valuesB,
-                                                          CPolydataMethods::VertexValues::kPenetration);
-      for (auto [values, behind] :
-           {std::make_pair(job.valuesA.Get(), &job.behindA), std::make_pair(job.valuesB.Get(), &job.behindB)}) {
-        const double* v = values->GetPointer(0);
-        for (vtkIdType i = 0; i < values->GetNumberOfTuples(); ++i)
-          if (v[i] < 0) behind->emplace_back(i, v[i]);
-      }
-      job.milliseconds = TickCount() - start;
-    }
-  };
-  const std::size_t wanted = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
-  std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < wanted; ++k) {
-    try {
-      threads.push_back(Starter() ? Starter()(work) : std::thread(work));
-    } catch (const std::system_error& error) {
-      // The pairs left over run on this thread.
-      LOG_WARNING("occlusal contact thread not started: ", error.what());
-      break;
-    }
+  const std::int64_t start = TickCount();
+  WorkerPool& pool = Pool();
+  // A pair in contact holds most of the work: its two sides first, then the
+  // vertex groups they leave, all as items of their own, so that the threads
+  // share the few deep pairs instead of waiting on the slowest one.
+  std::vector<std::unique_ptr<CPenetrationParts>> parts;
+  parts.reserve(jobs.size());
+  for (PairJob& job : jobs)
+    parts.push_back(
+        std::make_unique<CPenetrationParts>(job.meshA, job.placeA, job.meshB, job.placeB, job.valuesA, job.valuesB));
+  pool.ParallelFor(2 * parts.size(), [&parts](std::size_t k) { parts[k / 2]->RunSide(static_cast<int>(k % 2)); });
+  std::vector<std::pair<std::size_t, std::size_t>> groups;  // pair, group
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::size_t count = parts[i]->PrepareGroups();
+    for (std::size_t g = 0; g < count; ++g) groups.emplace_back(i, g);
   }
-  work();
-  for (std::thread& thread : threads) thread.join();
+  pool.ParallelFor(groups.size(), [&](std::size_t k) { parts[groups[k].first]->RunGroup(groups[k].second); });
+  pool.ParallelFor(jobs.size(), [&](std::size_t i) {
+    PairJob& job = jobs[i];
+    job.result = parts[i]->Finish();
+    for (auto [values, behind] :
+         {std::make_pair(job.valuesA.Get(), &job.behindA), std::make_pair(job.valuesB.Get(), &job.behindB)}) {
+      const double* v = values->GetPointer(0);
+      for (vtkIdType p = 0; p < values->GetNumberOfTuples(); ++p)
+        if (v[p] < 0) behind->emplace_back(p, v[p]);
+    }
+  });
+  // The pairs share the threads, so each reports the time of the whole run.
+  const std::int64_t milliseconds = TickCount() - start;
+  for (PairJob& job : jobs) job.milliseconds = milliseconds;
 }
 
 void OcclusalInterferenceObject::StorePair(const PairJob& job) {

@@ -32,8 +32,8 @@ struct IntersectionPoints {
 // pairs they form, per-vertex penetration depths of each pair's crowns, and
 // the depth colours on the tooth meshes. A visible eruption cap stands in for
 // the tooth it stands on. GUI thread only; the pairs of an update are
-// measured on worker threads that only read prepared meshes and transforms
-// and are all joined before the call returns.
+// measured on the threads of a pool kept between updates (WorkerPool), which
+// only read prepared meshes and transforms; every update waits for its pairs.
 class MOLVRALIB_API OcclusalInterferenceObject {
  public:
   OcclusalInterferenceObject();
@@ -71,9 +71,10 @@ class MOLVRALIB_API OcclusalInterferenceObject {
   // (to -0.4), -2 gold (to -0.5), -3 red.
   static double DepthColourValue(double depth);
   const std::vector<IntersectionPoints>& GetIntersectionPoints() const { return m_pairs; }
-  // How a worker thread is started (std::thread by default; an empty
-  // function restores it). A start that throws std::system_error leaves the
-  // remaining pairs to the calling thread.
+  // How the worker threads are started: with a starter set, the pairs run on
+  // a pool of their own started through it at the next update (an empty
+  // function returns them to the shared pool). A start that throws
+  // std::system_error leaves the work to the threads started and the caller.
   using ThreadStarter = std::function<std::thread(std::function<void()>)>;
   static void SetThreadStarter(ThreadStarter starter);
   // nearest, before, after of a tooth; all -1 for ids outside 1..32.

@@ -196,6 +196,48 @@ TEST_F(AlignCaseTest, RecordsBelongToTheCase) {
   }
 }
 
+// Each pair's last value only lets the next measurement skip work: after
+// moves that bring teeth together, apart beyond that value's room and by a
+// hair, every record is the one measured without any earlier value, and its
+// value the plain pair distance's.
+TEST_F(AlignCaseTest, NeighbourContactsAfterMovesEqualAMeasurementWithoutEarlierValues) {
+  Build({Jaw(0)});
+  const std::vector<ToothID>& arch = GetToothIDsOfArch(0);
+  const std::vector<int> ids(arch.begin(), arch.end());
+  align->CalcNeighbourCollisions(ids);
+  ASSERT_GE(align->GetCollisionMap().size(), 10u);
+  const struct {
+    int fdi;
+    double dx, dy, dz;
+  } moves[] = {{11, 0.6, 0, 0}, {13, -0.4, 0.3, 0}, {15, 0, 0.0005, 0}, {17, 0, 0, 0.8}, {23, 1.5, -0.2, 0.1}};
+  for (const auto& move : moves) {
+    vtkTransform* t = Tooth(move.fdi)->GetCoordinateSystem()->GetTransform();
+    t->PostMultiply();
+    t->Translate(move.dx, move.dy, move.dz);
+    t->Update();
+  }
+  align->CalcNeighbourCollisions(ids);
+  const std::map<int, ToothCollision> guided = align->GetCollisionMap();
+  align->GetCollisionMap().clear();
+  align->CalcNeighbourCollisions(ids);
+  const std::map<int, ToothCollision>& fresh = align->GetCollisionMap();
+  ASSERT_EQ(guided.size(), fresh.size());
+  for (const auto& [id, record] : fresh) {
+    SCOPED_TRACE(id);
+    const ToothCollision& other = guided.at(id);
+    EXPECT_EQ(other.m_Distance, record.m_Distance);
+    EXPECT_EQ(other.m_PointOnFirst, record.m_PointOnFirst);
+    EXPECT_EQ(other.m_PointOnSecond, record.m_PointOnSecond);
+    EXPECT_EQ(other.m_Direction, record.m_Direction);
+    ToothObject* tooth = mouth->GetToothObject(id);
+    ToothObject* next = mouth->GetNextTooth(id, true);
+    const ToothCollision plain =
+        CPolydataMethods::distance_mesh_2_mesh(tooth->GetToothPolyData(), tooth->GetCoordinateSystem()->GetTransform(),
+                                               next->GetToothPolyData(), next->GetCoordinateSystem()->GetTransform());
+    EXPECT_EQ(record.m_Distance, plain.m_Distance);
+  }
+}
+
 // Calling orders 1, 2 and 4 on the perturbed two-jaw case with one locked tooth per jaw.
 TEST_F(AlignCaseTest, CallingOrdersEndToEnd) {
   for (int order : {1, 2, 4}) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <vtkActor.h>
 #include <vtkDataArray.h>
+#include <vtkDoubleArray.h>
+#include <vtkLinearTransform.h>
 #include <vtkMapper.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
@@ -21,6 +23,7 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
 #include "tests/support/OcclusalContactCase.h"
 #include "tests/support/TestOutput.h"
 
@@ -225,6 +228,52 @@ TEST_F(OcclusalContactsTest, ThreadsThatCannotStartLeaveTheirPairsToTheCallerWit
       EXPECT_EQ(pairs[i].pointDepthsA, threaded[i].pointDepthsA) << i;
       EXPECT_EQ(pairs[i].pointDepthsB, threaded[i].pointDepthsB) << i;
     }
+  }
+}
+
+TEST_F(OcclusalContactsTest, EveryPairReadsTheDepthsOfItsOwnSinglePenetrationQuery) {
+  // Crowns of a few thousand points, so that each contact is measured in many
+  // parts on many threads; some teeth moved off their places.
+  struct Row {
+    const char* what;
+    bool even;
+  };
+  for (const Row& row : {Row{"crowded poles", false}, Row{"even points", true}}) {
+    SCOPED_TRACE(row.what);
+    OcclusalCaseOptions options;
+    options.rings = 30;
+    options.segments = 100;
+    options.evenSpacing = row.even;
+    options.contactDepths = {{3, 0.3}, {8, 0.2}, {12, 0.45}, {14, 0.05}};
+    OcclusalInterferenceObject* contacts = Build(options);
+    Tooth(9)->GetCoordinateSystem()->GetTransform()->Translate(0.2, -1.2, 0.1);
+    Tooth(9)->GetCoordinateSystem()->UpdateTransform();
+    Tooth(26)->GetCoordinateSystem()->GetTransform()->RotateZ(4);
+    Tooth(26)->GetCoordinateSystem()->UpdateTransform();
+    contacts->Update(true);
+    int deep = 0;
+    for (const IntersectionPoints& entry : contacts->GetIntersectionPoints()) {
+      SCOPED_TRACE(std::to_string(entry.toothA) + "-" + std::to_string(entry.toothB));
+      auto va = vtkSmartPointer<vtkDoubleArray>::New();
+      auto vb = vtkSmartPointer<vtkDoubleArray>::New();
+      auto placement = [](ToothObject* tooth) {
+        return vtkLinearTransform::SafeDownCast(tooth->GetToothActor()->GetUserTransform());
+      };
+      const ToothCollision single = CPolydataMethods::distance_mesh_2_mesh(
+          Tooth(entry.toothA)->GetCrownPolyData(), placement(Tooth(entry.toothA)),
+          Tooth(entry.toothB)->GetCrownPolyData(), placement(Tooth(entry.toothB)), CVector3d(0, -1, 0), va, vb,
+          CPolydataMethods::VertexValues::kPenetration);
+      std::map<std::int64_t, double> behindA, behindB;
+      for (vtkIdType i = 0; i < va->GetNumberOfTuples(); ++i)
+        if (va->GetValue(i) < 0) behindA[i] = va->GetValue(i);
+      for (vtkIdType i = 0; i < vb->GetNumberOfTuples(); ++i)
+        if (vb->GetValue(i) < 0) behindB[i] = vb->GetValue(i);
+      EXPECT_EQ(entry.pointDepthsA, behindA);
+      EXPECT_EQ(entry.pointDepthsB, behindB);
+      EXPECT_EQ(entry.pairDepth, single.m_Distance);
+      deep += !behindA.empty();
+    }
+    EXPECT_GE(deep, 4);
   }
 }
 
