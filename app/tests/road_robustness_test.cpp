@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -47,13 +51,19 @@ const QString kDemoStore = QStringLiteral(MOLVRA_DEMO_STORE);
 // ("UserDataInfo/TeethTypeData.dat" for
 // "objects/2002/UserDataInfo/TeethTypeData.dat-29-<uuid>").
 QMap<QString, QString> StoreObjects(const QString& caseId) {
-  static const QRegularExpression kKeyTail("-\\d+-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
-  const QDir root(kDemoStore + "/objects/" + caseId);
+  // The store's own record of the case names its objects: a store folder
+  // that was written again may still hold objects of an earlier build.
+  QFile cases(kDemoStore + "/cases.json");
   QMap<QString, QString> objects;
-  QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    objects.insert(root.relativeFilePath(path).remove(kKeyTail), path);
+  if (!cases.open(QIODevice::ReadOnly)) return objects;
+  for (const QJsonValue& entry : QJsonDocument::fromJson(cases.readAll()).array()) {
+    if (entry["caseId"].toString() != caseId) continue;
+    for (const QJsonValue& file : entry["files"].toArray()) {
+      const QString key = file["key"].toString();
+      QString name = key.mid(caseId.size() + 1);
+      name.remove(QRegularExpression("-\\d+-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+      objects.insert(name, kDemoStore + "/objects/" + key);
+    }
   }
   return objects;
 }

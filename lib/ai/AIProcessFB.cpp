@@ -132,7 +132,15 @@ AIProcessFB::AIProcessFB()
 }
 
 AIProcessFB::~AIProcessFB() {
-  JoinWorker();
+  // The block goes with its scene (at the latest with the process's other
+  // statics): what a run still hands over has nothing left to apply to, so it
+  // is dropped, not run.
+  if (m_WorkerThread && m_WorkerThread->joinable()) m_WorkerThread->join();
+  m_WorkerThread.reset();
+  {
+    std::lock_guard<std::mutex> lock(m_handOverMutex);
+    m_handOvers.clear();
+  }
   m_guiContext.reset();
 }
 

@@ -319,6 +319,22 @@ TEST_F(KeyPointBlockTest, WorkOfTheWorkerRunsOnTheGuiThreadBeforeAClose) {
   EXPECT_EQ(ranOn.size(), 2u);
 }
 
+// A block destroyed with work still handed over (the process ending while a
+// run finishes) drops that work: the scene and the tables it would use may
+// be gone already.
+TEST_F(KeyPointBlockTest, WorkHandedOverIsDroppedWhenTheBlockIsDestroyed) {
+  int argc = 1;
+  char name[] = "key_points";
+  char* argv[] = {name};
+  QCoreApplication app(argc, argv);
+  bool ran = false;
+  auto* block = new KeyPointBlock;
+  block->HandOverFromWorker([&] { ran = true; });
+  delete block;
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(KeyPointBlockTest, MirroringTwiceGivesThePointsBack) {
   vtkNew<vtkPolyData> mesh;
   mesh->DeepCopy(Tooth(8)->GetToothPolyData());
