@@ -40,6 +40,7 @@
 #include "design/NewAiAlignWidget.h"
 #include "design/tests/AiAlignFixture.h"
 #include "tests/support/IdealArchCase.h"
+#include "tests/support/InteractorEvents.h"
 #include "tests/support/TestOutput.h"
 #include "widgets/StyledControls.h"
 
@@ -291,9 +292,23 @@ TEST_F(AiAlignPanelTest, SwitchesReachTheBlockAndNothingAtConstruction) {
       if (!on)
         for (const auto& [index, ball] : block->GetControlBalls(jaw))
           EXPECT_EQ(ball.actor->GetVisibility(), 0) << jaw << " ball " << index;
+      if (!on) EXPECT_EQ(block->GetEditArch(), -1);
     }
   };
   shown(true);
+  // A click on the upper arch's edit button shows its balls.
+  {
+    numbers_test::NumbersView& view = numbers_test::NumbersView::Get();
+    view.render.GetRenderer()->ResetCamera();
+    view.window->Render();
+    int x = 0, y = 0;
+    molvra::test::WorldToDisplay(view.render.GetRenderer(), block->GetActivateButton(kUpperArch)->GetCenter(), x, y);
+    molvra::test::PressLeft(view.interactor, x, y);
+    molvra::test::ReleaseLeft(view.interactor, x, y);
+  }
+  ASSERT_EQ(block->GetEditArch(), kUpperArch);
+  for (const auto& [index, ball] : block->GetControlBalls(kUpperArch))
+    ASSERT_EQ(ball.actor->GetVisibility(), 1) << "ball " << index;
   const QImage invisible = EyePicture(QPixmap(":/images/ico_invisible.svg"));
   const QImage visible = EyePicture(QPixmap(":/images/ico_visible.svg"));
   ASSERT_NE(invisible, visible);
