@@ -2,10 +2,12 @@
 // pictures, the conversion on crowns of known shape, and the block's whole
 // local run on the synthetic case.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include <vtkSphereSource.h>
 #include <vtkCubeSource.h>
 #include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
 #include <vtkTriangleFilter.h>
 
 #include "KeyPointCase.h"
@@ -29,6 +32,7 @@
 #include "core/CoordinateSystem.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "prepare/SeedObject.h"
 
 using namespace molvra::test;
 namespace fs = std::filesystem;
@@ -84,6 +88,18 @@ void Entries(rapidjson::Document& data, const std::vector<std::pair<double, doub
 }
 
 double PixelOf(double frame) { return frame / localkp::kPixelSize + localkp::kPictureCentre; }
+
+// Runs the block's hand-overs, as the event loop would, until the condition
+// holds; generous, the machine may be loaded.
+bool WaitForHandOver(KeyPointCase& c, const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
+    c.block->RunHandOvers();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -404,5 +420,105 @@ TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntrie
     const Json::Value result = predictor.Predict(pictures);
     ASSERT_EQ(result["data"].size(), 8u) << row.name;
     for (const Json::Value& entry : result["data"]) EXPECT_TRUE(entry[0].isNull()) << row.name;
+  }
+}
+
+namespace {
+
+// A crown of radius 1 around the centre, as a seed holds it.
+vtkSmartPointer<vtkPolyData> CrownAt(const CVector3d& centre) {
+  auto mesh = Sphere(1.0);
+  vtkNew<vtkTransform> move;
+  move->Translate(centre[0], centre[1], centre[2]);
+  vtkNew<vtkTransformPolyDataFilter> filter;
+  filter->SetInputData(mesh);
+  filter->SetTransform(move);
+  filter->Update();
+  mesh->DeepCopy(filter->GetOutput());
+  return mesh;
+}
+
+// Opens the block on stored key points (so no pictures are made) and waits
+// for the worker's hand-over.
+void OpenOnStoredPoints(KeyPointCase& c, const std::string& stored) {
+  WriteFile(c.Path("UserDataInfo/KeyPoints.dat"), stored);
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  ASSERT_TRUE(WaitForHandOver(c, [&] { return !c.block->GetKeyPoints().empty(); }));
+}
+
+}  // namespace
+
+TEST(ToothCoordinateTest, EverySeedGetsARightHandedFrameFromItsNeighboursOrItsMesioAndDistant) {
+  const CVector3d unset(0, 0, 0);
+  const double r = 1.0 / std::sqrt(2.0), s = 1.0 / std::sqrt(10.0);
+  const struct {
+    const char* name;
+    std::vector<CVector3d> centres;  // seeds of FDI 13, 12, 11 in this order
+    const char* stored;
+    std::vector<CVector3d> axis1;  // expected; `unset` for a seed left alone
+    std::vector<CVector3d> axis3;
+  } rows[] = {
+      {"neighbours; the last seed from the previous one",
+       {{0, 0, 0}, {10, 0, 0}, {20, 0, 10}},
+       R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})",
+       {{1, 0, 0}, {r, 0, r}, {r, 0, r}},
+       {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}}},
+      // FDI 12 (tooth id 7): axis 1 from Distant to Mesio; the vertical from
+      // the crown centre to their midpoint, turned towards the jaw's up.
+      {"Mesio and Distant",
+       {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}},
+       R"({"keyPoints":[{"toothId":12,"points":[[12,3,1,"Mesio"],[8,3,1,"Distant"]]}]})",
+       {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+       {{0, -1, 0}, {0, -3 * s, -s}, {0, -1, 0}}},
+      {"one seed without key points",
+       {{10, 0, 0}},
+       R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})",
+       {unset},
+       {unset}},
+      {"one seed with Mesio and Distant",
+       {{10, 0, 0}},
+       R"({"keyPoints":[{"toothId":13,"points":[[10,-2,4,"Mesio"],[10,-2,-4,"Distant"]]}]})",
+       {{0, 0, 1}},
+       {{0, -1, 0}}},
+  };
+  const int fdis[] = {13, 12, 11};
+  for (const auto& row : rows) {
+    KeyPointCase c;
+    const int propsBeforeOpening = c.Props();
+    OpenOnStoredPoints(c, row.stored);
+    SeedObject* seeds = c.scene.data.GetSeedObject(kUpperArch);
+    seeds->Clear();
+    std::vector<CVector3d> framesBefore;
+    for (std::size_t i = 0; i < row.centres.size(); ++i) {
+      SeedInfo seed;
+      seed.toothId = FDIToToothID(fdis[i]);
+      seed.crown = CrownAt(row.centres[i]);
+      seeds->AddSeed(seed);
+      framesBefore.push_back(c.Mouth()->GetToothObject(seed.toothId)->GetCoordinateSystem()->GetAxis1());
+    }
+    const int props = c.Props();
+    c.block->UpdateToothCoordinate(kUpperArch);
+    int updated = 0;
+    for (int i = 0; i < seeds->GetSeedCount(); ++i) {
+      CVector3d a1, a2, a3;
+      seeds->GetToothCoordinate(i, a1, a2, a3);
+      const CoordinateSystem* frame = c.Mouth()->GetToothObject(seeds->GetSeed(i).toothId)->GetCoordinateSystem();
+      if (row.axis1[i] == unset) {
+        EXPECT_EQ(a1, unset) << row.name << " seed " << i;
+        EXPECT_EQ(frame->GetAxis1(), framesBefore[i]) << row.name << " seed " << i;
+        continue;
+      }
+      ++updated;
+      EXPECT_LT((a1 - row.axis1[i]).Length(), 1e-9) << row.name << " seed " << i;
+      EXPECT_LT((a3 - row.axis3[i]).Length(), 1e-9) << row.name << " seed " << i;
+      EXPECT_NEAR(a1.CrossVector(a2).Dot(a3), 1.0, 1e-9) << row.name << " seed " << i;
+      EXPECT_NEAR(a1.Dot(a2), 0.0, 1e-9) << row.name << " seed " << i;
+      EXPECT_LT((frame->GetAxis1() - a1).Length(), 1e-9) << row.name << " seed " << i;
+      EXPECT_LT((frame->GetPoint(1) - row.centres[i]).Length(), 1e-6) << row.name << " seed " << i;
+    }
+    // One line marker per updated seed, gone with the spheres when the block closes.
+    EXPECT_EQ(c.Props(), props + updated) << row.name;
+    c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+    EXPECT_EQ(c.Props(), propsBeforeOpening) << row.name;
   }
 }
