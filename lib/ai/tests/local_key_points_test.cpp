@@ -33,6 +33,7 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "prepare/SeedObject.h"
+#include "tests/support/GraphDefWriter.h"
 
 using namespace molvra::test;
 namespace fs = std::filesystem;
@@ -364,36 +365,75 @@ TEST(LocalKeyPointRunTest, StoredKeyPointsDecideWhetherPicturesAreMade) {
 
 namespace {
 
-// A model root whose up12 slot holds the given ONNX bytes; the other slots have none.
-std::string OnnxRoot(const std::string& name, const std::string& bytes) {
+// A model root whose up12 slot holds the given bytes under the file name; the
+// other slots have no model file.
+std::string ModelRoot(const std::string& name, const std::string& bytes, const std::string& file = "model.onnx") {
   const std::string root = Scratch(name) + "/";
   fs::create_directories(root + "model_up12");
-  std::ofstream(root + "model_up12/model.onnx", std::ios::binary) << bytes;
+  std::ofstream(root + "model_up12/" + file, std::ios::binary) << bytes;
   return root;
+}
+
+// The frozen-graph twin of OnnxWriter::GemmModel for the up12 slot: the
+// picture flattened, times a {150528, 16} weight whose row 0 (the top-left
+// pixel's red) holds `redWeight`, plus `bias`; the last node carries the
+// output name the models answer on. `firstOp` replaces the Reshape;
+// `outputs` other than 16 makes a graph of the wrong output.
+std::string FrozenKeyPointGraph(float redWeight, float bias, const std::string& firstOp = "Reshape", int outputs = 16) {
+  const int values = 224 * 224 * 3;
+  std::vector<float> weights(static_cast<std::size_t>(values) * outputs, 0.f);
+  for (int k = 0; k < outputs; ++k) weights[k] = redWeight;
+  GraphDefWriter graph;
+  graph.AddNode(KeyPointPredictor::InputOperation(0), "Placeholder", {}, {GraphDefWriter::TypeAttr("dtype", 1)});
+  graph.AddNode("flat/shape", "Const", {},
+                {GraphDefWriter::TypeAttr("dtype", 3), GraphDefWriter::IntTensorAttr("value", {1, values})});
+  graph.AddNode("flat", firstOp, {KeyPointPredictor::InputOperation(0), "flat/shape"},
+                {GraphDefWriter::TypeAttr("T", 1)});
+  graph.AddNode(
+      "weights", "Const", {},
+      {GraphDefWriter::TypeAttr("dtype", 1), GraphDefWriter::FloatTensorAttr("value", {values, outputs}, weights)});
+  graph.AddNode("MatMul", "MatMul", {"flat", "weights"},
+                {GraphDefWriter::TypeAttr("T", 1), GraphDefWriter::BoolAttr("transpose_a", false),
+                 GraphDefWriter::BoolAttr("transpose_b", false)});
+  graph.AddNode("bias", "Const", {},
+                {GraphDefWriter::TypeAttr("dtype", 1),
+                 GraphDefWriter::FloatTensorAttr("value", {outputs}, std::vector<float>(outputs, bias))});
+  graph.AddNode("StatefulPartitionedCall", "Add", {"MatMul", "bias"}, {GraphDefWriter::TypeAttr("T", 1)});
+  return graph.Bytes();
 }
 
 }  // namespace
 
-TEST(KeyPointPredictorTest, AnOnnxModelRunsThroughOpenCv) {
-  KeyPointPredictor predictor(OnnxRoot("onnx-ok", OnnxWriter::GemmModel(0.001f, 0.5f)));
-  ASSERT_EQ(predictor.Backend(0), "opencv-dnn") << predictor.Status(0);
-  EXPECT_EQ(predictor.Backend(1), "heuristic");
+TEST(KeyPointPredictorTest, GeneratedModelsRunThroughOpenCvWithOutputsFromTheirInput) {
   const struct {
-    unsigned char red;
-    double pixel;
-  } rows[] = {{0, 112.0}, {200, 0.7 * 224.0}};
-  for (const auto& row : rows) {
-    cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
-    image.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, row.red);
-    const std::string path = Scratch("onnx_" + std::to_string(row.red) + "_11.jpg");
-    cv::imwrite(path + ".png", image);
-    fs::rename(path + ".png", path);  // lossless bytes under the picture's name
-    std::vector<std::string> pictures = {path};
-    const Json::Value result = predictor.Predict(pictures);
-    ASSERT_EQ(result["data"].size(), 8u);
-    for (const Json::Value& entry : result["data"]) {
-      EXPECT_NEAR(entry[0].asDouble(), row.pixel, 1e-3) << int(row.red);
-      EXPECT_NEAR(entry[1].asDouble(), row.pixel, 1e-3) << int(row.red);
+    const char* name;
+    std::string root;
+  } models[] = {
+      {"onnx", ModelRoot("onnx-ok", OnnxWriter::GemmModel(0.001f, 0.5f))},
+      {"frozen graph", ModelRoot("pb-ok", FrozenKeyPointGraph(0.001f, 0.5f), "frozen_graph.pb")},
+  };
+  for (const auto& model : models) {
+    KeyPointPredictor predictor(model.root);
+    ASSERT_EQ(predictor.Backend(0), "opencv-dnn") << model.name << ": " << predictor.Status(0);
+    EXPECT_EQ(predictor.Backend(1), "heuristic") << model.name;
+    // Red 0 leaves the bias alone: every pair is (112, 112).
+    const struct {
+      unsigned char red;
+      double pixel;
+    } rows[] = {{0, 112.0}, {200, 0.7 * 224.0}};
+    for (const auto& row : rows) {
+      cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
+      image.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, row.red);
+      const std::string path = Scratch("model_" + std::to_string(row.red) + "_11.jpg");
+      cv::imwrite(path + ".png", image);
+      fs::rename(path + ".png", path);  // lossless bytes under the picture's name
+      std::vector<std::string> pictures = {path};
+      const Json::Value result = predictor.Predict(pictures);
+      ASSERT_EQ(result["data"].size(), 8u) << model.name;
+      for (const Json::Value& entry : result["data"]) {
+        EXPECT_NEAR(entry[0].asDouble(), row.pixel, 1e-3) << model.name << " red " << int(row.red);
+        EXPECT_NEAR(entry[1].asDouble(), row.pixel, 1e-3) << model.name << " red " << int(row.red);
+      }
     }
   }
 }
@@ -403,17 +443,23 @@ TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntrie
   const struct {
     const char* name;
     std::string bytes;
+    const char* file;
     const char* status;
   } rows[] = {
-      {"empty", "", "holds no graph"},
-      {"truncated", good.substr(0, good.size() / 2), "does not parse"},
-      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10), "does not parse"},
-      {"file-reading-node", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 224, 224, 3}, "ReadFile"),
+      {"empty", "", "model.onnx", "holds no graph"},
+      {"truncated", good.substr(0, good.size() / 2), "model.onnx", "does not parse"},
+      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10), "model.onnx", "does not parse"},
+      {"file-reading-node", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 224, 224, 3}, "ReadFile"), "model.onnx",
        "op not allowed: ReadFile"},
-      {"wrong-input-shape", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 3, 224, 224}), "one input of the picture's shape"},
+      {"wrong-input-shape", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 3, 224, 224}), "model.onnx",
+       "one input of the picture's shape"},
+      {"frozen-file-reading-node", FrozenKeyPointGraph(0.001f, 0.5f, "ReadFile"), "frozen_graph.pb",
+       "op \"ReadFile\" of node \"flat\" is not allowed"},
+      {"frozen-six-outputs", FrozenKeyPointGraph(0.001f, 0.5f, "Reshape", 6), "frozen_graph.pb", "sixteen"},
+      {"frozen-random", std::string("\x0a\xff\xff\xff\xff\x0f\x01", 7), "frozen_graph.pb", "not a GraphDef"},
   };
   for (const auto& row : rows) {
-    KeyPointPredictor predictor(OnnxRoot(std::string("onnx-") + row.name, row.bytes));
+    KeyPointPredictor predictor(ModelRoot(std::string("refused-") + row.name, row.bytes, row.file));
     EXPECT_EQ(predictor.Backend(0), "") << row.name;
     EXPECT_NE(predictor.Status(0).find(row.status), std::string::npos) << row.name << ": " << predictor.Status(0);
     std::vector<std::string> pictures = {CrownPicture("refused_" + std::string(row.name) + "_12.jpg")};
@@ -421,6 +467,18 @@ TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntrie
     ASSERT_EQ(result["data"].size(), 8u) << row.name;
     for (const Json::Value& entry : result["data"]) EXPECT_TRUE(entry[0].isNull()) << row.name;
   }
+}
+
+TEST(KeyPointPredictorTest, AFolderWithoutAModelFileFallsBackToTheHeuristic) {
+  // model_up12 holds a file of another name only: neither model file is there.
+  KeyPointPredictor predictor(ModelRoot("fallback", OnnxWriter::GemmModel(0.001f, 0.5f), "saved_model.pb"));
+  EXPECT_EQ(predictor.Backend(0), "heuristic");
+  std::vector<std::string> pictures = {CrownPicture("fallback_12.jpg")};
+  const Json::Value result = predictor.Predict(pictures);
+  ASSERT_EQ(result["data"].size(), 8u);
+  // The disc of CrownPicture spans x 62..162: slot 0 of FDI 12 is its mesial (right) extreme.
+  EXPECT_GT(result["data"][0][0].asDouble(), 155.0);
+  EXPECT_LT(result["data"][1][0].asDouble(), 70.0);
 }
 
 namespace {
