@@ -287,6 +287,7 @@ void AIProcessFB::CalcKeyPointsFromLocalAI() {
   if (!m_KeyPointPredictor)
     m_KeyPointPredictor = std::make_unique<KeyPointPredictor>(ProgramDataPath("keyPointsModel\\"));
   std::vector<std::string> pictures = m_localRun->pictures;
+  for (const std::string& picture : pictures) LOG_INFO(" picture to the predictor: ", picture);
   const Json::Value result = m_KeyPointPredictor->Predict(pictures);
   Json::StreamWriterBuilder builder;
   const std::string text = Json::writeString(builder, result);

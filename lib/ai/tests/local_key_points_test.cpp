@@ -580,3 +580,109 @@ TEST(ToothCoordinateTest, EverySeedGetsARightHandedFrameFromItsNeighboursOrItsMe
     EXPECT_EQ(c.Props(), propsBeforeOpening) << row.name;
   }
 }
+
+TEST(LocalKeyPointRunTest, AnUpperJawAloneGivesFourteenPicturesHandedOverInToothOrder) {
+  SyntheticCaseOptions options;
+  for (int fdi : {17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27}) options.teeth.push_back(FDIToToothID(fdi));
+  options.lower = false;
+  KeyPointCase c(options);
+  testing::internal::CaptureStdout();
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  const std::string printed = testing::internal::GetCapturedStdout();
+
+  std::vector<int> order;
+  const std::string mark = "picture to the predictor: ";
+  for (std::size_t at = printed.find(mark); at != std::string::npos; at = printed.find(mark, at + 1)) {
+    const std::string line = printed.substr(at + mark.size(), printed.find('\n', at) - at - mark.size());
+    ASSERT_GE(line.size(), 7u) << line;
+    EXPECT_EQ(fs::path(line).parent_path(), fs::path(c.Path("AI_data/images"))) << line;
+    order.push_back(std::stoi(line.substr(line.size() - 6, 2)));
+  }
+  EXPECT_EQ(order, (std::vector<int>{17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27}));
+
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(c.Path("AI_data/images"))) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(name.rfind("case_2600_", 0), 0u) << name;
+    const cv::Mat image = cv::imread(entry.path().string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(image.rows, 224) << name;
+    ASSERT_EQ(image.cols, 224) << name;
+    ASSERT_EQ(image.channels(), 3) << name;
+    // The crown lies wholly inside: the picture's edge is background blue, and
+    // some of its inside is not.
+    auto blue = [&](int row, int column) {
+      const cv::Vec3b p = image.at<cv::Vec3b>(row, column);
+      return p[0] > 200 && p[1] < 50 && p[2] < 50;
+    };
+    for (int i = 0; i < 224; ++i)
+      for (const auto& [row, column] : {std::pair{0, i}, std::pair{223, i}, std::pair{i, 0}, std::pair{i, 223}})
+        ASSERT_TRUE(blue(row, column)) << name << " at " << row << ", " << column;
+    int crown = 0;
+    for (int row = 0; row < 224; ++row)
+      for (int column = 0; column < 224; ++column) crown += !blue(row, column);
+    EXPECT_GT(crown, 500) << name;
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 14);
+}
+
+TEST(LocalKeyPointRunTest, LipPointsLieFartherFromTheArchCentreThanTonguePoints) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  // Seen from the point midway between the first molars of each jaw.
+  for (const auto& [left, right] : {std::pair{16, 26}, std::pair{46, 36}}) {
+    const CVector3d centre = (c.Mouth()->GetToothObject(FDIToToothID(left))->GetCoordinateSystem()->GetPoint(1) +
+                              c.Mouth()->GetToothObject(FDIToToothID(right))->GetCoordinateSystem()->GetPoint(1)) *
+                             0.5;
+    int checked = 0;
+    for (ToothID id : GetToothIDsOfArch(GetArchTypeOfTooth(FDIToToothID(left)))) {
+      ToothFeatureObject* features = c.Mouth()->GetToothFeatureObject(id);
+      if (!c.Mouth()->GetToothObject(id) || !features) continue;
+      const auto& points = features->GetKeyPoints();
+      const int n = ToothIDToFDI(id) % 10;
+      auto farther = [&](int outer, int inner) {
+        ASSERT_TRUE(points.count(outer) && points.count(inner)) << ToothIDToFDI(id);
+        EXPECT_GT((points.at(outer) - centre).Length(), (points.at(inner) - centre).Length())
+            << ToothIDToFDI(id) << " types " << outer << ", " << inner;
+        ++checked;
+      };
+      if (n == 4 || n == 5) farther(Lip, Tongue);
+      if (n >= 6) {
+        farther(MesioLip, MesioTongue);
+        farther(DistantLip, DistantTongue);
+      }
+    }
+    EXPECT_EQ(checked, 8) << left;  // two premolars and a molar each side
+  }
+}
+
+TEST(LocalKeyPointRunTest, ClosingDuringTheRunJoinsTheWorkerAndLeavesAWholeFileAndNoSphere) {
+  const struct {
+    const char* name;
+    std::function<void(KeyPointCase&)> leave;
+  } rows[] = {
+      {"close", [](KeyPointCase& c) { c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS); }},
+      {"exit", [](KeyPointCase& c) { c.block->OnFBExit(); }},
+  };
+  for (const auto& row : rows) {
+    KeyPointCase c;
+    const int props = c.Props();
+    c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+    row.leave(c);  // at once: the worker is still loading or running
+    EXPECT_EQ(c.Props(), props) << row.name;
+    EXPECT_TRUE(c.block->GetKeyPointActors().empty()) << row.name;
+    rapidjson::Document stored;
+    ASSERT_FALSE(stored.Parse(c.StoredKeyPoints().c_str()).HasParseError()) << row.name;
+    ASSERT_TRUE(stored.HasMember("keyPoints") && stored["keyPoints"].IsArray()) << row.name;
+    EXPECT_EQ(stored["keyPoints"].Size(), 24u) << row.name;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(c.Path("UserDataInfo")))
+      files += entry.path().filename().string().find("KeyPoints") != std::string::npos;
+    EXPECT_EQ(files, 1) << row.name;
+    // Nothing is left to hand over.
+    c.block->RunHandOvers();
+    EXPECT_EQ(c.Props(), props) << row.name;
+  }
+}
