@@ -17,7 +17,15 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <rapidjson/document.h>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkCellPicker.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+#include <vtkMatrix4x4.h>
 #include <vtkSphereSource.h>
 #include <vtkCubeSource.h>
 #include <vtkTransform.h>
@@ -30,6 +38,8 @@
 #include "ai/KeyPointType.h"
 #include "ai/LocalKeyPoints.h"
 #include "core/CoordinateSystem.h"
+#include "korvel/CTransformAssistant.h"
+#include "tests/support/TestOutput.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "prepare/SeedObject.h"
@@ -685,4 +695,161 @@ TEST(LocalKeyPointRunTest, ClosingDuringTheRunJoinsTheWorkerAndLeavesAWholeFileA
     c.block->RunHandOvers();
     EXPECT_EQ(c.Props(), props) << row.name;
   }
+}
+
+namespace {
+
+// A case crown in its plain tooth frame, as the worker casts on it.
+vtkSmartPointer<vtkPolyData> PlainFrameCrown(ToothObject* tooth) {
+  const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+  auto toFrame = CTransformAssistant::CreateWorldToLocalTrans(frame->GetPoint(1), frame->GetAxis1(), frame->GetAxis2());
+  vtkNew<vtkTransformPolyDataFilter> filter;
+  filter->SetInputData(tooth->GetCrownPolyData());
+  filter->SetTransform(toFrame);
+  filter->Update();
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->DeepCopy(filter->GetOutput());
+  return mesh;
+}
+
+}  // namespace
+
+TEST(KeyPointConversionTest, TheRayCastMeetsTheCrownWhereTheCellPickerOfThePictureWindowDoes) {
+  KeyPointCase c;
+  OpenOnStoredPoints(c, R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})");
+  vtkRenderWindow* window = c.block->GetPictureRenderWindow();
+  ASSERT_NE(window, nullptr);
+  vtkRenderer* renderer = window->GetRenderers()->GetFirstRenderer();
+  for (int fdi : {11, 14, 16}) {
+    const auto crown = PlainFrameCrown(c.Mouth()->GetToothObject(FDIToToothID(fdi)));
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(crown);
+    vtkNew<vtkActor> actor;
+    actor->SetMapper(mapper);
+    renderer->AddActor(actor);
+    window->Render();
+    vtkNew<vtkCellPicker> picker;
+    picker->PickFromListOn();
+    picker->AddPickList(actor);
+    // Twenty pixels over the middle of the crown's box in the picture, a
+    // little off the crown's symmetry lines, where the picker's own exact
+    // test on shared edges is not what is compared.
+    double b[6];
+    crown->GetBounds(b);
+    int hits = 0;
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 4; ++j) {
+        const double x = PixelOf(b[0] + (b[1] - b[0]) * (0.213 + 0.6 * i / 4.0));
+        const double y = PixelOf(b[2] + (b[3] - b[2]) * (0.207 + 0.6 * j / 3.0));
+        CVector3d cast;
+        const bool castHit = localkp::CastAtPixel(crown, x, y, cast);
+        const bool pickHit = picker->Pick(x, y, 0, renderer) != 0;
+        ASSERT_EQ(castHit, pickHit) << fdi << " at " << x << ", " << y;
+        if (!castHit) continue;
+        const CVector3d picked(picker->GetPickPosition());
+        EXPECT_LT((cast - picked).Length(), 1e-3) << fdi << " at " << x << ", " << y;
+        ++hits;
+      }
+    EXPECT_GE(hits, 12) << fdi;
+    renderer->RemoveActor(actor);
+  }
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+}
+
+namespace {
+
+// The crown's pixels of a picture: anything but the background blue.
+int CrownPixels(const cv::Mat& image, cv::Rect& box) {
+  int count = 0;
+  int left = 224, right = -1, top = 224, bottom = -1;
+  for (int row = 0; row < image.rows; ++row)
+    for (int column = 0; column < image.cols; ++column) {
+      const cv::Vec3b p = image.at<cv::Vec3b>(row, column);
+      if (p[0] > 200 && p[1] < 50 && p[2] < 50) continue;
+      ++count;
+      left = std::min(left, column), right = std::max(right, column);
+      top = std::min(top, row), bottom = std::max(bottom, row);
+    }
+  box = count ? cv::Rect(left, top, right - left + 1, bottom - top + 1) : cv::Rect();
+  return count;
+}
+
+}  // namespace
+
+TEST(LocalKeyPointRunTest, ScreenshotsOfThreePicturesAndOfTheSpheresOnTheTeeth) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  ASSERT_TRUE(WaitForHandOver(c, [&] { return c.block->GetKeyPointActors().size() == 24; }));
+
+  // An incisor, a premolar and a molar side by side, as the predictor sees them.
+  cv::Mat strip(224, 3 * 224, CV_8UC3);
+  int area[3];
+  const int fdis[3] = {11, 14, 16};
+  for (int k = 0; k < 3; ++k) {
+    const cv::Mat picture = cv::imread(c.Path("AI_data/images/case_2600_" + std::to_string(fdis[k]) + ".jpg"));
+    ASSERT_FALSE(picture.empty()) << fdis[k];
+    picture.copyTo(strip(cv::Rect(224 * k, 0, 224, 224)));
+    cv::Rect box;
+    area[k] = CrownPixels(picture, box);
+    // Wholly inside, and about centred on the frame origin.
+    EXPECT_GT(box.x, 0) << fdis[k];
+    EXPECT_GT(box.y, 0) << fdis[k];
+    EXPECT_LT(box.br().x, 224) << fdis[k];
+    EXPECT_LT(box.br().y, 224) << fdis[k];
+    EXPECT_NEAR(box.x + box.width / 2.0, 112.0, 30.0) << fdis[k];
+    EXPECT_NEAR(box.y + box.height / 2.0, 112.0, 30.0) << fdis[k];
+  }
+  // Crowns grow from the incisor to the molar.
+  EXPECT_LT(area[0], area[2]);
+  EXPECT_LT(area[1], area[2]);
+  ASSERT_TRUE(cv::imwrite(OutputDir() + "/local_key_points_pictures.png", strip));
+
+  // The predicted points shown, each jaw alone seen from its biting side:
+  // strongly coloured pixels at the centres of its spheres (teeth and
+  // background are grey).
+  c.scene.data.SetVisbleArch(kBothArch);
+  c.block->SetVisibleKeyPoints(true);
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    CVector3d centre(0, 0, 0);
+    int teeth = 0;
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* tooth = c.Mouth()->GetToothObject(id)) {
+        c.scene.Show(tooth);
+        tooth->GetToothActor()->SetVisibility(GetArchTypeOfTooth(id) == jaw);
+        if (GetArchTypeOfTooth(id) == jaw) centre = centre + tooth->GetCoordinateSystem()->GetPoint(1), ++teeth;
+      }
+    for (const auto& [id, markers] : c.block->GetKeyPointActors())
+      for (const auto& [type, actor] : markers) actor->SetVisibility(GetArchTypeOfTooth(id) == jaw);
+    centre = centre / teeth;
+    vtkCamera* camera = c.scene.Renderer()->GetActiveCamera();
+    camera->SetFocalPoint(centre[0], centre[1], centre[2]);
+    camera->SetPosition(centre[0], centre[1], centre[2] + (jaw == kUpperArch ? -150 : 150));
+    camera->SetViewUp(0, 1, 0);
+    c.scene.Renderer()->ResetCamera();
+    c.scene.Renderer()->ResetCameraClippingRange();
+    const std::string png =
+        c.scene.Screenshot(std::string("local_key_points_spheres_") + (jaw == kUpperArch ? "upper" : "lower"));
+    const cv::Mat shot = cv::imread(png);
+    ASSERT_FALSE(shot.empty());
+    int spheres = 0, coloured = 0;
+    for (const auto& [id, markers] : c.block->GetKeyPointActors()) {
+      if (GetArchTypeOfTooth(id) != jaw) continue;
+      for (const auto& [type, actor] : markers) {
+        // The sphere's source is centred at the actor's origin.
+        const double origin[4] = {0, 0, 0, 1};
+        double world[4];
+        actor->GetMatrix()->MultiplyPoint(origin, world);
+        int x, y;
+        c.scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
+        ++spheres;
+        if (x < 0 || x >= shot.cols || y < 0 || y >= shot.rows) continue;
+        const cv::Vec3b rgb = shot.at<cv::Vec3b>(shot.rows - 1 - y, x);
+        const int high = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
+        coloured += high - low > 60;
+      }
+    }
+    EXPECT_EQ(spheres, 40) << jaw;
+    EXPECT_GE(coloured, 24) << jaw;  // a few sit under the rims of touching neighbours
+  }
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
 }
