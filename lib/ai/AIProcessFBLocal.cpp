@@ -53,13 +53,9 @@ int SlotType(int fdi, int j) {
   return used ? (front ? kFront[j] : kBack[j]) : 0;
 }
 
-bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit) {
-  if (!frameCrown || frameCrown->GetNumberOfCells() == 0) return false;
-  vtkNew<vtkCellLocator> locator;
-  locator->SetDataSet(frameCrown);
-  locator->BuildLocator();
-  double bounds[6];
-  frameCrown->GetBounds(bounds);
+namespace {
+
+bool CastWithLocator(vtkCellLocator* locator, const double bounds[6], double x, double y, CVector3d& hit) {
   const double fx = (x - kPictureCentre) * kPixelSize, fy = (y - kPictureCentre) * kPixelSize;
   double from[3] = {fx, fy, bounds[5] + 1.0}, to[3] = {fx, fy, bounds[4] - 1.0};
   double t = 0, at[3], pcoords[3];
@@ -67,6 +63,23 @@ bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit) {
   if (!locator->IntersectWithLine(from, to, 1e-9, t, at, pcoords, subId)) return false;
   hit = CVector3d(at[0], at[1], at[2]);
   return true;
+}
+
+// One locator per crown serves all its casts.
+vtkSmartPointer<vtkCellLocator> CrownLocator(vtkPolyData* frameCrown) {
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(frameCrown);
+  locator->BuildLocator();
+  return locator;
+}
+
+}  // namespace
+
+bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit) {
+  if (!frameCrown || frameCrown->GetNumberOfCells() == 0) return false;
+  double bounds[6];
+  frameCrown->GetBounds(bounds);
+  return CastWithLocator(CrownLocator(frameCrown), bounds, x, y, hit);
 }
 
 namespace {
@@ -102,6 +115,7 @@ AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std:
     points->BuildLocator();
     double b[6];
     c.crown->GetBounds(b);
+    const vtkSmartPointer<vtkCellLocator> cells = c.crown->GetNumberOfCells() ? CrownLocator(c.crown) : nullptr;
     const int q = c.fdi / 10, n = c.fdi % 10;
     const bool mesialAtMax = q == 1 || q == 3;
     const double mx = mesialAtMax ? b[1] : b[0], dx = mesialAtMax ? b[0] : b[1];
@@ -112,7 +126,7 @@ AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std:
       double x = 0, y = 0;
       if (!type || !EntryPixel(entry, x, y)) continue;
       CVector3d p;
-      if (CastAtPixel(c.crown, x, y, p)) {
+      if (cells && CastWithLocator(cells, b, x, y, p)) {
         if ((type == Mesio || type == Distant) && n <= 2) p[2] = b[5];
         // Key points sit on crown vertices, which the later steps look up.
         Nearest(points, c.crown, p, p);
