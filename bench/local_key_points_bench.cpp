@@ -1,6 +1,10 @@
 // Local key points, per tooth picture: the predictor's inference with the
 // heuristic backend and with a generated ONNX model through OpenCV, and the
 // peer: one render of the picture window captured and written as a JPEG.
+// Then a whole local run on 28 crowns of 5,000 and 20,000 triangles, its two
+// halves apart: the block's opening (the GUI-thread picture pass) and the
+// worker's part (the predictor on the pictures, the conversion onto the
+// crowns).
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -17,10 +21,25 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include <json/json.h>
+#include <rapidjson/document.h>
+#include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
+
+#include "ai/AIProcessFB.h"
 #include "ai/KeyPointPredictor.h"
+#include "ai/LocalKeyPoints.h"
+#include "core/CoordinateSystem.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CTransformAssistant.h"
 #include "lib/ai/tests/OnnxWriter.h"
+#include "tests/support/BlockScene.h"
+#include "tests/support/SyntheticCase.h"
 
 namespace fs = std::filesystem;
 
@@ -87,8 +106,94 @@ void BM_PictureRenderAndJpeg(benchmark::State& state) {
   }
 }
 
+// The synthetic case with 28 teeth (no third molars) and the key-point
+// block, opened once so the predictor is loaded before anything is timed.
+struct LocalRunCase {
+  explicit LocalRunCase(int triangles) {
+    molvra::test::SyntheticCaseOptions options;
+    for (ToothID id = 1; id <= 32; ++id) {
+      const int n = ToothIDToFDI(id) % 10;
+      if (n != 8) options.teeth.push_back(id);
+    }
+    // The jaw generator gives its 14 crowns six tenths of the jaw's triangles.
+    options.jawTriangles = triangles * 14 * 10 / 6;
+    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_2600", options);
+    block = scene.Register(new AIProcessFB);
+    Open();
+    Close();
+  }
+  void Open() {
+    fs::remove(scene.folder + "UserDataInfo/KeyPoints.dat");
+    scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  }
+  void Close() { scene.manager.CloseFunctionBlock(FB_AI_PROCESS); }
+
+  molvra::test::BlockScene scene{"local-kp-bench"};
+  AIProcessFB* block = nullptr;
+};
+
+void BM_LocalRunPicturePass(benchmark::State& state) {
+  LocalRunCase run(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    run.Open();  // the pictures of all 28 crowns, then the worker starts
+    state.PauseTiming();
+    run.Close();
+    state.ResumeTiming();
+  }
+  state.counters["crowns"] = 28;
+}
+
+// What the worker does with the pictures the last opening left: the predictor
+// (heuristic backend), the result through JSON text, the conversion onto the
+// worker's copies of the crowns.
+void BM_LocalRunWorker(benchmark::State& state) {
+  LocalRunCase run(static_cast<int>(state.range(0)));
+  std::vector<std::string> pictures;
+  std::vector<localkp::FrameCrown> crowns;
+  MouthObject* mouth = run.scene.data.GetMouthObject();
+  for (ToothID id : GetToothIDsOfArch(kBothArch)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    pictures.push_back(run.scene.folder + "AI_data/images/case_2600_" + std::to_string(ToothIDToFDI(id)) + ".jpg");
+    const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    auto toFrame =
+        CTransformAssistant::CreateWorldToLocalTrans(frame->GetPoint(1), frame->GetAxis1(), frame->GetAxis2());
+    vtkNew<vtkTransformPolyDataFilter> filter;
+    filter->SetInputData(tooth->GetCrownPolyData());
+    filter->SetTransform(toFrame);
+    filter->Update();
+    localkp::FrameCrown crown;
+    crown.toothId = id;
+    crown.fdi = ToothIDToFDI(id);
+    crown.crown = vtkSmartPointer<vtkPolyData>::New();
+    crown.crown->DeepCopy(filter->GetOutput());
+    crown.toMesh = vtkSmartPointer<vtkTransform>::New();
+    crown.toMesh->DeepCopy(toFrame);
+    crown.toMesh->Inverse();
+    crowns.push_back(crown);
+  }
+  double triangles = 0;
+  for (const auto& crown : crowns) triangles += static_cast<double>(crown.crown->GetNumberOfCells());
+  state.counters["triangles_per_crown"] = triangles / static_cast<double>(crowns.size());
+  KeyPointPredictor predictor(Folder() + "none/");
+  std::size_t points = 0;
+  for (auto _ : state) {
+    std::vector<std::string> list = pictures;
+    const Json::Value result = predictor.Predict(list);
+    rapidjson::Document document;
+    document.Parse(Json::writeString(Json::StreamWriterBuilder(), result).c_str());
+    const AIProcessFB::KeyPointMap converted = localkp::ConvertEntries(document["data"], crowns);
+    points = converted.size();
+    benchmark::DoNotOptimize(points);
+  }
+  if (points != crowns.size()) state.SkipWithError("not every crown got key points");
+  state.counters["crowns"] = static_cast<double>(crowns.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_LocalRunPicturePass)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LocalRunWorker)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InferenceHeuristic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InferenceOnnx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureRenderAndJpeg)->Unit(benchmark::kMillisecond);

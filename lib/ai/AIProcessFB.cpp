@@ -239,6 +239,10 @@ void AIProcessFB::ReleaseMarkers() {
     for (auto& [id, markers] : *map) RemoveMarkers(markers);
     map->clear();
   }
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  for (auto& line : m_ToothCoordinateLines)
+    if (renderer) renderer->RemoveActor(line);
+  m_ToothCoordinateLines.clear();
 }
 
 // Steps shared by close and exit, in their order.

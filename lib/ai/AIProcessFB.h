@@ -125,6 +125,10 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   // Queues work of the worker for the GUI thread (Qt's event loop runs it,
   // and so does every join).
   void HandOver(std::function<void()> work);
+  // GUI thread: a frame per seed of the jaw from its neighbours and its Mesio
+  // and Distant points, written to the seed and the tooth's coordinate system,
+  // with a line marker along the first axis until the block closes.
+  void UpdateToothCoordinate(ArchType arch);
 
  private:
   std::string WorkPath() const;
@@ -143,6 +147,7 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   bool m_IsTeethUploaded = false;
   ActorMap m_KeyPointActors;
   ActorMap m_ReferenceKeyPointActors;
+  std::vector<vtkSmartPointer<vtkActor>> m_ToothCoordinateLines;
   bool m_IsKeyPointsVisible = false;
   vtkSmartPointer<vtkCellPicker> m_KeyPointPicker;
   int m_PressPosition[2] = {0, 0};

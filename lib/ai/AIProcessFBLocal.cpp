@@ -31,10 +31,13 @@
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
 #include "core/SafeFileWriter.h"
 #include "core/ToothID.h"
 #include "core/ToothObject.h"
+#include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
+#include "prepare/SeedObject.h"
 
 namespace fs = std::filesystem;
 
@@ -50,13 +53,9 @@ int SlotType(int fdi, int j) {
   return used ? (front ? kFront[j] : kBack[j]) : 0;
 }
 
-bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit) {
-  if (!frameCrown || frameCrown->GetNumberOfCells() == 0) return false;
-  vtkNew<vtkCellLocator> locator;
-  locator->SetDataSet(frameCrown);
-  locator->BuildLocator();
-  double bounds[6];
-  frameCrown->GetBounds(bounds);
+namespace {
+
+bool CastWithLocator(vtkCellLocator* locator, const double bounds[6], double x, double y, CVector3d& hit) {
   const double fx = (x - kPictureCentre) * kPixelSize, fy = (y - kPictureCentre) * kPixelSize;
   double from[3] = {fx, fy, bounds[5] + 1.0}, to[3] = {fx, fy, bounds[4] - 1.0};
   double t = 0, at[3], pcoords[3];
@@ -64,6 +63,23 @@ bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit) {
   if (!locator->IntersectWithLine(from, to, 1e-9, t, at, pcoords, subId)) return false;
   hit = CVector3d(at[0], at[1], at[2]);
   return true;
+}
+
+// One locator per crown serves all its casts.
+vtkSmartPointer<vtkCellLocator> CrownLocator(vtkPolyData* frameCrown) {
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(frameCrown);
+  locator->BuildLocator();
+  return locator;
+}
+
+}  // namespace
+
+bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit) {
+  if (!frameCrown || frameCrown->GetNumberOfCells() == 0) return false;
+  double bounds[6];
+  frameCrown->GetBounds(bounds);
+  return CastWithLocator(CrownLocator(frameCrown), bounds, x, y, hit);
 }
 
 namespace {
@@ -99,6 +115,7 @@ AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std:
     points->BuildLocator();
     double b[6];
     c.crown->GetBounds(b);
+    const vtkSmartPointer<vtkCellLocator> cells = c.crown->GetNumberOfCells() ? CrownLocator(c.crown) : nullptr;
     const int q = c.fdi / 10, n = c.fdi % 10;
     const bool mesialAtMax = q == 1 || q == 3;
     const double mx = mesialAtMax ? b[1] : b[0], dx = mesialAtMax ? b[0] : b[1];
@@ -109,7 +126,7 @@ AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std:
       double x = 0, y = 0;
       if (!type || !EntryPixel(entry, x, y)) continue;
       CVector3d p;
-      if (CastAtPixel(c.crown, x, y, p)) {
+      if (cells && CastWithLocator(cells, b, x, y, p)) {
         if ((type == Mesio || type == Distant) && n <= 2) p[2] = b[5];
         // Key points sit on crown vertices, which the later steps look up.
         Nearest(points, c.crown, p, p);
@@ -284,6 +301,7 @@ void AIProcessFB::CalcKeyPointsFromLocalAI() {
   if (!m_KeyPointPredictor)
     m_KeyPointPredictor = std::make_unique<KeyPointPredictor>(ProgramDataPath("keyPointsModel\\"));
   std::vector<std::string> pictures = m_localRun->pictures;
+  for (const std::string& picture : pictures) LOG_INFO(" picture to the predictor: ", picture);
   const Json::Value result = m_KeyPointPredictor->Predict(pictures);
   Json::StreamWriterBuilder builder;
   const std::string text = Json::writeString(builder, result);
@@ -307,4 +325,71 @@ void AIProcessFB::CovertKeyPoints2DTo3D(rapidjson::Value& data) {
     m_AiDataInfo->SetObject();
     SaveKeyPointsToJsonFile(WorkPath() + kKeyPointsFile);
   });
+}
+
+namespace {
+
+CVector3d BoundsCentre(vtkPolyData* mesh) {
+  double b[6];
+  mesh->GetBounds(b);
+  return CVector3d(0.5 * (b[0] + b[1]), 0.5 * (b[2] + b[3]), 0.5 * (b[4] + b[5]));
+}
+
+}  // namespace
+
+void AIProcessFB::UpdateToothCoordinate(ArchType arch) {
+  if (!m_molvraData) return;
+  SeedObject* seeds = m_molvraData->GetSeedObject(arch);
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  const int count = seeds->GetSeedCount();
+  const CVector3d up = arch == kUpperArch ? CVector3d(0, -1, 0) : CVector3d(0, 1, 0);
+  for (int i = 0; i < count; ++i) {
+    SeedInfo& seed = seeds->GetSeed(i);
+    if (!seed.crown || seed.crown->GetNumberOfPoints() == 0) return;
+    const CVector3d centre = BoundsCentre(seed.crown);
+    CVector3d a1, a3 = up;
+    bool haveAxis1 = false;
+    // The direction from this crown to the next one, or for the last seed
+    // from the previous one; a jaw of one seed has neither.
+    if (count > 1) {
+      const int other = i + 1 < count ? i + 1 : i - 1;
+      vtkPolyData* neighbour = seeds->GetSeed(other).crown;
+      if (!neighbour || neighbour->GetNumberOfPoints() == 0) return;  // the walk ends there anyway
+      const CVector3d next = BoundsCentre(neighbour);
+      const CVector3d along = other > i ? next - centre : centre - next;
+      if (along.Length() > 1e-9) {
+        a1 = along.UnitVector();
+        haveAxis1 = true;
+      }
+    }
+    const auto points = m_KeyPoints.find(seed.toothId);
+    if (points != m_KeyPoints.end() && points->second.count(Mesio) && points->second.count(Distant)) {
+      const CVector3d p1 = points->second.at(Mesio), p2 = points->second.at(Distant);
+      const bool distalFirst = (seed.toothId >= 9 && seed.toothId <= 16) || seed.toothId >= 25;
+      const CVector3d along = distalFirst ? p2 - p1 : p1 - p2;
+      const CVector3d vertical = (p1 + p2) * 0.5 - centre;
+      if (along.Length() > 1e-9) {
+        a1 = along.UnitVector();
+        haveAxis1 = true;
+      }
+      if (vertical.Length() > 1e-9) {
+        a3 = vertical.UnitVector();
+        if (CCommonMethod::AngleOfTwoVector(up, a3) > 90.0) a3 = a3 * -1.0;
+      }
+    }
+    if (!haveAxis1) continue;  // nothing to take the first axis from: seed and frame stay
+    CVector3d a2 = a3.CrossVector(a1);
+    if (a2.Length() < 1e-9) continue;
+    a2 = a2.UnitVector();
+    a1 = a2.CrossVector(a3).UnitVector();
+    seeds->SetToothCoordinate(i, a1, a2, a3);
+    if (renderer) {
+      auto line = CCommonMethod::CreateLine(centre, centre + a1 * 10.0, 0.2, 1, 0, 0, 1);
+      renderer->AddActor(line);
+      m_ToothCoordinateLines.push_back(line);
+    }
+    ToothObject* tooth = mouth ? mouth->GetToothObject(seed.toothId) : nullptr;
+    if (tooth && tooth->GetCoordinateSystem()) tooth->GetCoordinateSystem()->SetFrame(centre, a1, a2, a3);
+  }
 }

@@ -109,6 +109,11 @@ void KeyPointPredictor::LoadModel(int index, const std::string& path) {
     } else {
       runner =
           landora::MakeOpenCvDnnPictureRunner(bytes, isOnnx, kModels[index].input, kOutputOperation, m_status[index]);
+      // A frozen graph states no shapes the walk could check: one run on a
+      // blank picture must give the sixteen values before the slot is used.
+      landora::PictureOutput probe;
+      if (runner && !runner->Run(std::vector<float>(landora::kPictureValues, 0.f), 0, probe, m_status[index]))
+        runner.reset();
     }
     m_runners[index] = std::move(runner);
   } else {

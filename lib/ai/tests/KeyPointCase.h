@@ -33,6 +33,7 @@ class KeyPointBlock : public AIProcessFB {
   using AIProcessFB::SaveDataInfoToJsonFile;
   using AIProcessFB::SaveKeyPointsToJsonFile;
   using AIProcessFB::SetKeyPoints;
+  using AIProcessFB::UpdateToothCoordinate;
   // Hands the work over from another thread, as the worker does.
   void HandOverFromWorker(std::function<void()> work) {
     std::thread worker([this, &work] { HandOver(std::move(work)); });

@@ -2,10 +2,12 @@
 // pictures, the conversion on crowns of known shape, and the block's whole
 // local run on the synthetic case.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,19 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <rapidjson/document.h>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkCellPicker.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+#include <vtkMatrix4x4.h>
 #include <vtkSphereSource.h>
 #include <vtkCubeSource.h>
 #include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
 #include <vtkTriangleFilter.h>
 
 #include "KeyPointCase.h"
@@ -27,8 +38,12 @@
 #include "ai/KeyPointType.h"
 #include "ai/LocalKeyPoints.h"
 #include "core/CoordinateSystem.h"
+#include "korvel/CTransformAssistant.h"
+#include "tests/support/TestOutput.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "prepare/SeedObject.h"
+#include "tests/support/GraphDefWriter.h"
 
 using namespace molvra::test;
 namespace fs = std::filesystem;
@@ -84,6 +99,18 @@ void Entries(rapidjson::Document& data, const std::vector<std::pair<double, doub
 }
 
 double PixelOf(double frame) { return frame / localkp::kPixelSize + localkp::kPictureCentre; }
+
+// Runs the block's hand-overs, as the event loop would, until the condition
+// holds; generous, the machine may be loaded.
+bool WaitForHandOver(KeyPointCase& c, const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
+    c.block->RunHandOvers();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -348,36 +375,75 @@ TEST(LocalKeyPointRunTest, StoredKeyPointsDecideWhetherPicturesAreMade) {
 
 namespace {
 
-// A model root whose up12 slot holds the given ONNX bytes; the other slots have none.
-std::string OnnxRoot(const std::string& name, const std::string& bytes) {
+// A model root whose up12 slot holds the given bytes under the file name; the
+// other slots have no model file.
+std::string ModelRoot(const std::string& name, const std::string& bytes, const std::string& file = "model.onnx") {
   const std::string root = Scratch(name) + "/";
   fs::create_directories(root + "model_up12");
-  std::ofstream(root + "model_up12/model.onnx", std::ios::binary) << bytes;
+  std::ofstream(root + "model_up12/" + file, std::ios::binary) << bytes;
   return root;
+}
+
+// The frozen-graph twin of OnnxWriter::GemmModel for the up12 slot: the
+// picture flattened, times a {150528, 16} weight whose row 0 (the top-left
+// pixel's red) holds `redWeight`, plus `bias`; the last node carries the
+// output name the models answer on. `firstOp` replaces the Reshape;
+// `outputs` other than 16 makes a graph of the wrong output.
+std::string FrozenKeyPointGraph(float redWeight, float bias, const std::string& firstOp = "Reshape", int outputs = 16) {
+  const int values = 224 * 224 * 3;
+  std::vector<float> weights(static_cast<std::size_t>(values) * outputs, 0.f);
+  for (int k = 0; k < outputs; ++k) weights[k] = redWeight;
+  GraphDefWriter graph;
+  graph.AddNode(KeyPointPredictor::InputOperation(0), "Placeholder", {}, {GraphDefWriter::TypeAttr("dtype", 1)});
+  graph.AddNode("flat/shape", "Const", {},
+                {GraphDefWriter::TypeAttr("dtype", 3), GraphDefWriter::IntTensorAttr("value", {1, values})});
+  graph.AddNode("flat", firstOp, {KeyPointPredictor::InputOperation(0), "flat/shape"},
+                {GraphDefWriter::TypeAttr("T", 1)});
+  graph.AddNode(
+      "weights", "Const", {},
+      {GraphDefWriter::TypeAttr("dtype", 1), GraphDefWriter::FloatTensorAttr("value", {values, outputs}, weights)});
+  graph.AddNode("MatMul", "MatMul", {"flat", "weights"},
+                {GraphDefWriter::TypeAttr("T", 1), GraphDefWriter::BoolAttr("transpose_a", false),
+                 GraphDefWriter::BoolAttr("transpose_b", false)});
+  graph.AddNode("bias", "Const", {},
+                {GraphDefWriter::TypeAttr("dtype", 1),
+                 GraphDefWriter::FloatTensorAttr("value", {outputs}, std::vector<float>(outputs, bias))});
+  graph.AddNode("StatefulPartitionedCall", "Add", {"MatMul", "bias"}, {GraphDefWriter::TypeAttr("T", 1)});
+  return graph.Bytes();
 }
 
 }  // namespace
 
-TEST(KeyPointPredictorTest, AnOnnxModelRunsThroughOpenCv) {
-  KeyPointPredictor predictor(OnnxRoot("onnx-ok", OnnxWriter::GemmModel(0.001f, 0.5f)));
-  ASSERT_EQ(predictor.Backend(0), "opencv-dnn") << predictor.Status(0);
-  EXPECT_EQ(predictor.Backend(1), "heuristic");
+TEST(KeyPointPredictorTest, GeneratedModelsRunThroughOpenCvWithOutputsFromTheirInput) {
   const struct {
-    unsigned char red;
-    double pixel;
-  } rows[] = {{0, 112.0}, {200, 0.7 * 224.0}};
-  for (const auto& row : rows) {
-    cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
-    image.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, row.red);
-    const std::string path = Scratch("onnx_" + std::to_string(row.red) + "_11.jpg");
-    cv::imwrite(path + ".png", image);
-    fs::rename(path + ".png", path);  // lossless bytes under the picture's name
-    std::vector<std::string> pictures = {path};
-    const Json::Value result = predictor.Predict(pictures);
-    ASSERT_EQ(result["data"].size(), 8u);
-    for (const Json::Value& entry : result["data"]) {
-      EXPECT_NEAR(entry[0].asDouble(), row.pixel, 1e-3) << int(row.red);
-      EXPECT_NEAR(entry[1].asDouble(), row.pixel, 1e-3) << int(row.red);
+    const char* name;
+    std::string root;
+  } models[] = {
+      {"onnx", ModelRoot("onnx-ok", OnnxWriter::GemmModel(0.001f, 0.5f))},
+      {"frozen graph", ModelRoot("pb-ok", FrozenKeyPointGraph(0.001f, 0.5f), "frozen_graph.pb")},
+  };
+  for (const auto& model : models) {
+    KeyPointPredictor predictor(model.root);
+    ASSERT_EQ(predictor.Backend(0), "opencv-dnn") << model.name << ": " << predictor.Status(0);
+    EXPECT_EQ(predictor.Backend(1), "heuristic") << model.name;
+    // Red 0 leaves the bias alone: every pair is (112, 112).
+    const struct {
+      unsigned char red;
+      double pixel;
+    } rows[] = {{0, 112.0}, {200, 0.7 * 224.0}};
+    for (const auto& row : rows) {
+      cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
+      image.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, row.red);
+      const std::string path = Scratch("model_" + std::to_string(row.red) + "_11.jpg");
+      cv::imwrite(path + ".png", image);
+      fs::rename(path + ".png", path);  // lossless bytes under the picture's name
+      std::vector<std::string> pictures = {path};
+      const Json::Value result = predictor.Predict(pictures);
+      ASSERT_EQ(result["data"].size(), 8u) << model.name;
+      for (const Json::Value& entry : result["data"]) {
+        EXPECT_NEAR(entry[0].asDouble(), row.pixel, 1e-3) << model.name << " red " << int(row.red);
+        EXPECT_NEAR(entry[1].asDouble(), row.pixel, 1e-3) << model.name << " red " << int(row.red);
+      }
     }
   }
 }
@@ -387,17 +453,23 @@ TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntrie
   const struct {
     const char* name;
     std::string bytes;
+    const char* file;
     const char* status;
   } rows[] = {
-      {"empty", "", "holds no graph"},
-      {"truncated", good.substr(0, good.size() / 2), "does not parse"},
-      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10), "does not parse"},
-      {"file-reading-node", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 224, 224, 3}, "ReadFile"),
+      {"empty", "", "model.onnx", "holds no graph"},
+      {"truncated", good.substr(0, good.size() / 2), "model.onnx", "does not parse"},
+      {"random", std::string("\x13\x97\xff\x00\x42\x08\x11\x90\xaa\x07", 10), "model.onnx", "does not parse"},
+      {"file-reading-node", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 224, 224, 3}, "ReadFile"), "model.onnx",
        "op not allowed: ReadFile"},
-      {"wrong-input-shape", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 3, 224, 224}), "one input of the picture's shape"},
+      {"wrong-input-shape", OnnxWriter::GemmModel(0.001f, 0.5f, {1, 3, 224, 224}), "model.onnx",
+       "one input of the picture's shape"},
+      {"frozen-file-reading-node", FrozenKeyPointGraph(0.001f, 0.5f, "ReadFile"), "frozen_graph.pb",
+       "op \"ReadFile\" of node \"flat\" is not allowed"},
+      {"frozen-six-outputs", FrozenKeyPointGraph(0.001f, 0.5f, "Reshape", 6), "frozen_graph.pb", "sixteen"},
+      {"frozen-random", std::string("\x0a\xff\xff\xff\xff\x0f\x01", 7), "frozen_graph.pb", "not a GraphDef"},
   };
   for (const auto& row : rows) {
-    KeyPointPredictor predictor(OnnxRoot(std::string("onnx-") + row.name, row.bytes));
+    KeyPointPredictor predictor(ModelRoot(std::string("refused-") + row.name, row.bytes, row.file));
     EXPECT_EQ(predictor.Backend(0), "") << row.name;
     EXPECT_NE(predictor.Status(0).find(row.status), std::string::npos) << row.name << ": " << predictor.Status(0);
     std::vector<std::string> pictures = {CrownPicture("refused_" + std::string(row.name) + "_12.jpg")};
@@ -405,4 +477,379 @@ TEST(KeyPointPredictorTest, ARefusedModelFileLeavesItsSlotUnloadedWithNullEntrie
     ASSERT_EQ(result["data"].size(), 8u) << row.name;
     for (const Json::Value& entry : result["data"]) EXPECT_TRUE(entry[0].isNull()) << row.name;
   }
+}
+
+TEST(KeyPointPredictorTest, AFolderWithoutAModelFileFallsBackToTheHeuristic) {
+  // model_up12 holds a file of another name only: neither model file is there.
+  KeyPointPredictor predictor(ModelRoot("fallback", OnnxWriter::GemmModel(0.001f, 0.5f), "saved_model.pb"));
+  EXPECT_EQ(predictor.Backend(0), "heuristic");
+  std::vector<std::string> pictures = {CrownPicture("fallback_12.jpg")};
+  const Json::Value result = predictor.Predict(pictures);
+  ASSERT_EQ(result["data"].size(), 8u);
+  // The disc of CrownPicture spans x 62..162: slot 0 of FDI 12 is its mesial (right) extreme.
+  EXPECT_GT(result["data"][0][0].asDouble(), 155.0);
+  EXPECT_LT(result["data"][1][0].asDouble(), 70.0);
+}
+
+namespace {
+
+// A crown of radius 1 around the centre, as a seed holds it.
+vtkSmartPointer<vtkPolyData> CrownAt(const CVector3d& centre) {
+  auto mesh = Sphere(1.0);
+  vtkNew<vtkTransform> move;
+  move->Translate(centre[0], centre[1], centre[2]);
+  vtkNew<vtkTransformPolyDataFilter> filter;
+  filter->SetInputData(mesh);
+  filter->SetTransform(move);
+  filter->Update();
+  mesh->DeepCopy(filter->GetOutput());
+  return mesh;
+}
+
+// Opens the block on stored key points (so no pictures are made) and waits
+// for the worker's hand-over.
+void OpenOnStoredPoints(KeyPointCase& c, const std::string& stored) {
+  WriteFile(c.Path("UserDataInfo/KeyPoints.dat"), stored);
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  ASSERT_TRUE(WaitForHandOver(c, [&] { return !c.block->GetKeyPoints().empty(); }));
+}
+
+}  // namespace
+
+TEST(ToothCoordinateTest, EverySeedGetsARightHandedFrameFromItsNeighboursOrItsMesioAndDistant) {
+  const CVector3d unset(0, 0, 0);
+  const double r = 1.0 / std::sqrt(2.0), s = 1.0 / std::sqrt(10.0);
+  const struct {
+    const char* name;
+    std::vector<CVector3d> centres;  // seeds of FDI 13, 12, 11 in this order
+    const char* stored;
+    std::vector<CVector3d> axis1;  // expected; `unset` for a seed left alone
+    std::vector<CVector3d> axis3;
+  } rows[] = {
+      {"neighbours; the last seed from the previous one",
+       {{0, 0, 0}, {10, 0, 0}, {20, 0, 10}},
+       R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})",
+       {{1, 0, 0}, {r, 0, r}, {r, 0, r}},
+       {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}}},
+      // FDI 12 (tooth id 7): axis 1 from Distant to Mesio; the vertical from
+      // the crown centre to their midpoint, turned towards the jaw's up.
+      {"Mesio and Distant",
+       {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}},
+       R"({"keyPoints":[{"toothId":12,"points":[[12,3,1,"Mesio"],[8,3,1,"Distant"]]}]})",
+       {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+       {{0, -1, 0}, {0, -3 * s, -s}, {0, -1, 0}}},
+      {"one seed without key points",
+       {{10, 0, 0}},
+       R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})",
+       {unset},
+       {unset}},
+      {"one seed with Mesio and Distant",
+       {{10, 0, 0}},
+       R"({"keyPoints":[{"toothId":13,"points":[[10,-2,4,"Mesio"],[10,-2,-4,"Distant"]]}]})",
+       {{0, 0, 1}},
+       {{0, -1, 0}}},
+  };
+  const int fdis[] = {13, 12, 11};
+  for (const auto& row : rows) {
+    KeyPointCase c;
+    const int propsBeforeOpening = c.Props();
+    OpenOnStoredPoints(c, row.stored);
+    SeedObject* seeds = c.scene.data.GetSeedObject(kUpperArch);
+    seeds->Clear();
+    std::vector<CVector3d> framesBefore;
+    for (std::size_t i = 0; i < row.centres.size(); ++i) {
+      SeedInfo seed;
+      seed.toothId = FDIToToothID(fdis[i]);
+      seed.crown = CrownAt(row.centres[i]);
+      seeds->AddSeed(seed);
+      framesBefore.push_back(c.Mouth()->GetToothObject(seed.toothId)->GetCoordinateSystem()->GetAxis1());
+    }
+    const int props = c.Props();
+    c.block->UpdateToothCoordinate(kUpperArch);
+    int updated = 0;
+    for (int i = 0; i < seeds->GetSeedCount(); ++i) {
+      CVector3d a1, a2, a3;
+      seeds->GetToothCoordinate(i, a1, a2, a3);
+      const CoordinateSystem* frame = c.Mouth()->GetToothObject(seeds->GetSeed(i).toothId)->GetCoordinateSystem();
+      if (row.axis1[i] == unset) {
+        EXPECT_EQ(a1, unset) << row.name << " seed " << i;
+        EXPECT_EQ(frame->GetAxis1(), framesBefore[i]) << row.name << " seed " << i;
+        continue;
+      }
+      ++updated;
+      EXPECT_LT((a1 - row.axis1[i]).Length(), 1e-9) << row.name << " seed " << i;
+      EXPECT_LT((a3 - row.axis3[i]).Length(), 1e-9) << row.name << " seed " << i;
+      EXPECT_NEAR(a1.CrossVector(a2).Dot(a3), 1.0, 1e-9) << row.name << " seed " << i;
+      EXPECT_NEAR(a1.Dot(a2), 0.0, 1e-9) << row.name << " seed " << i;
+      EXPECT_LT((frame->GetAxis1() - a1).Length(), 1e-9) << row.name << " seed " << i;
+      EXPECT_LT((frame->GetPoint(1) - row.centres[i]).Length(), 1e-6) << row.name << " seed " << i;
+    }
+    // One line marker per updated seed, gone with the spheres when the block closes.
+    EXPECT_EQ(c.Props(), props + updated) << row.name;
+    c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+    EXPECT_EQ(c.Props(), propsBeforeOpening) << row.name;
+  }
+}
+
+TEST(LocalKeyPointRunTest, AnUpperJawAloneGivesFourteenPicturesHandedOverInToothOrder) {
+  SyntheticCaseOptions options;
+  for (int fdi : {17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27}) options.teeth.push_back(FDIToToothID(fdi));
+  options.lower = false;
+  KeyPointCase c(options);
+  testing::internal::CaptureStdout();
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  const std::string printed = testing::internal::GetCapturedStdout();
+
+  std::vector<int> order;
+  const std::string mark = "picture to the predictor: ";
+  for (std::size_t at = printed.find(mark); at != std::string::npos; at = printed.find(mark, at + 1)) {
+    const std::string line = printed.substr(at + mark.size(), printed.find('\n', at) - at - mark.size());
+    ASSERT_GE(line.size(), 7u) << line;
+    EXPECT_EQ(fs::path(line).parent_path(), fs::path(c.Path("AI_data/images"))) << line;
+    order.push_back(std::stoi(line.substr(line.size() - 6, 2)));
+  }
+  EXPECT_EQ(order, (std::vector<int>{17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27}));
+
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(c.Path("AI_data/images"))) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(name.rfind("case_2600_", 0), 0u) << name;
+    const cv::Mat image = cv::imread(entry.path().string(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(image.rows, 224) << name;
+    ASSERT_EQ(image.cols, 224) << name;
+    ASSERT_EQ(image.channels(), 3) << name;
+    // The crown lies wholly inside: the picture's edge is background blue, and
+    // some of its inside is not.
+    auto blue = [&](int row, int column) {
+      const cv::Vec3b p = image.at<cv::Vec3b>(row, column);
+      return p[0] > 200 && p[1] < 50 && p[2] < 50;
+    };
+    for (int i = 0; i < 224; ++i)
+      for (const auto& [row, column] : {std::pair{0, i}, std::pair{223, i}, std::pair{i, 0}, std::pair{i, 223}})
+        ASSERT_TRUE(blue(row, column)) << name << " at " << row << ", " << column;
+    int crown = 0;
+    for (int row = 0; row < 224; ++row)
+      for (int column = 0; column < 224; ++column) crown += !blue(row, column);
+    EXPECT_GT(crown, 500) << name;
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 14);
+}
+
+TEST(LocalKeyPointRunTest, LipPointsLieFartherFromTheArchCentreThanTonguePoints) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  // Seen from the point midway between the first molars of each jaw.
+  for (const auto& [left, right] : {std::pair{16, 26}, std::pair{46, 36}}) {
+    const CVector3d centre = (c.Mouth()->GetToothObject(FDIToToothID(left))->GetCoordinateSystem()->GetPoint(1) +
+                              c.Mouth()->GetToothObject(FDIToToothID(right))->GetCoordinateSystem()->GetPoint(1)) *
+                             0.5;
+    int checked = 0;
+    for (ToothID id : GetToothIDsOfArch(GetArchTypeOfTooth(FDIToToothID(left)))) {
+      ToothFeatureObject* features = c.Mouth()->GetToothFeatureObject(id);
+      if (!c.Mouth()->GetToothObject(id) || !features) continue;
+      const auto& points = features->GetKeyPoints();
+      const int n = ToothIDToFDI(id) % 10;
+      auto farther = [&](int outer, int inner) {
+        ASSERT_TRUE(points.count(outer) && points.count(inner)) << ToothIDToFDI(id);
+        EXPECT_GT((points.at(outer) - centre).Length(), (points.at(inner) - centre).Length())
+            << ToothIDToFDI(id) << " types " << outer << ", " << inner;
+        ++checked;
+      };
+      if (n == 4 || n == 5) farther(Lip, Tongue);
+      if (n >= 6) {
+        farther(MesioLip, MesioTongue);
+        farther(DistantLip, DistantTongue);
+      }
+    }
+    EXPECT_EQ(checked, 8) << left;  // two premolars and a molar each side
+  }
+}
+
+TEST(LocalKeyPointRunTest, ClosingDuringTheRunJoinsTheWorkerAndLeavesAWholeFileAndNoSphere) {
+  const struct {
+    const char* name;
+    std::function<void(KeyPointCase&)> leave;
+  } rows[] = {
+      {"close", [](KeyPointCase& c) { c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS); }},
+      {"exit", [](KeyPointCase& c) { c.block->OnFBExit(); }},
+  };
+  for (const auto& row : rows) {
+    KeyPointCase c;
+    const int props = c.Props();
+    c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+    row.leave(c);  // at once: the worker is still loading or running
+    EXPECT_EQ(c.Props(), props) << row.name;
+    EXPECT_TRUE(c.block->GetKeyPointActors().empty()) << row.name;
+    rapidjson::Document stored;
+    ASSERT_FALSE(stored.Parse(c.StoredKeyPoints().c_str()).HasParseError()) << row.name;
+    ASSERT_TRUE(stored.HasMember("keyPoints") && stored["keyPoints"].IsArray()) << row.name;
+    EXPECT_EQ(stored["keyPoints"].Size(), 24u) << row.name;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(c.Path("UserDataInfo")))
+      files += entry.path().filename().string().find("KeyPoints") != std::string::npos;
+    EXPECT_EQ(files, 1) << row.name;
+    // Nothing is left to hand over.
+    c.block->RunHandOvers();
+    EXPECT_EQ(c.Props(), props) << row.name;
+  }
+}
+
+namespace {
+
+// A case crown in its plain tooth frame, as the worker casts on it.
+vtkSmartPointer<vtkPolyData> PlainFrameCrown(ToothObject* tooth) {
+  const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+  auto toFrame = CTransformAssistant::CreateWorldToLocalTrans(frame->GetPoint(1), frame->GetAxis1(), frame->GetAxis2());
+  vtkNew<vtkTransformPolyDataFilter> filter;
+  filter->SetInputData(tooth->GetCrownPolyData());
+  filter->SetTransform(toFrame);
+  filter->Update();
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->DeepCopy(filter->GetOutput());
+  return mesh;
+}
+
+}  // namespace
+
+TEST(KeyPointConversionTest, TheRayCastMeetsTheCrownWhereTheCellPickerOfThePictureWindowDoes) {
+  KeyPointCase c;
+  OpenOnStoredPoints(c, R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})");
+  vtkRenderWindow* window = c.block->GetPictureRenderWindow();
+  ASSERT_NE(window, nullptr);
+  vtkRenderer* renderer = window->GetRenderers()->GetFirstRenderer();
+  for (int fdi : {11, 14, 16}) {
+    const auto crown = PlainFrameCrown(c.Mouth()->GetToothObject(FDIToToothID(fdi)));
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(crown);
+    vtkNew<vtkActor> actor;
+    actor->SetMapper(mapper);
+    renderer->AddActor(actor);
+    window->Render();
+    vtkNew<vtkCellPicker> picker;
+    picker->PickFromListOn();
+    picker->AddPickList(actor);
+    // Twenty pixels over the middle of the crown's box in the picture, a
+    // little off the crown's symmetry lines, where the picker's own exact
+    // test on shared edges is not what is compared.
+    double b[6];
+    crown->GetBounds(b);
+    int hits = 0;
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 4; ++j) {
+        const double x = PixelOf(b[0] + (b[1] - b[0]) * (0.213 + 0.6 * i / 4.0));
+        const double y = PixelOf(b[2] + (b[3] - b[2]) * (0.207 + 0.6 * j / 3.0));
+        CVector3d cast;
+        const bool castHit = localkp::CastAtPixel(crown, x, y, cast);
+        const bool pickHit = picker->Pick(x, y, 0, renderer) != 0;
+        ASSERT_EQ(castHit, pickHit) << fdi << " at " << x << ", " << y;
+        if (!castHit) continue;
+        const CVector3d picked(picker->GetPickPosition());
+        EXPECT_LT((cast - picked).Length(), 1e-3) << fdi << " at " << x << ", " << y;
+        ++hits;
+      }
+    EXPECT_GE(hits, 12) << fdi;
+    renderer->RemoveActor(actor);
+  }
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+}
+
+namespace {
+
+// The crown's pixels of a picture: anything but the background blue.
+int CrownPixels(const cv::Mat& image, cv::Rect& box) {
+  int count = 0;
+  int left = 224, right = -1, top = 224, bottom = -1;
+  for (int row = 0; row < image.rows; ++row)
+    for (int column = 0; column < image.cols; ++column) {
+      const cv::Vec3b p = image.at<cv::Vec3b>(row, column);
+      if (p[0] > 200 && p[1] < 50 && p[2] < 50) continue;
+      ++count;
+      left = std::min(left, column), right = std::max(right, column);
+      top = std::min(top, row), bottom = std::max(bottom, row);
+    }
+  box = count ? cv::Rect(left, top, right - left + 1, bottom - top + 1) : cv::Rect();
+  return count;
+}
+
+}  // namespace
+
+TEST(LocalKeyPointRunTest, ScreenshotsOfThreePicturesAndOfTheSpheresOnTheTeeth) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  ASSERT_TRUE(WaitForHandOver(c, [&] { return c.block->GetKeyPointActors().size() == 24; }));
+
+  // An incisor, a premolar and a molar side by side, as the predictor sees them.
+  cv::Mat strip(224, 3 * 224, CV_8UC3);
+  int area[3];
+  const int fdis[3] = {11, 14, 16};
+  for (int k = 0; k < 3; ++k) {
+    const cv::Mat picture = cv::imread(c.Path("AI_data/images/case_2600_" + std::to_string(fdis[k]) + ".jpg"));
+    ASSERT_FALSE(picture.empty()) << fdis[k];
+    picture.copyTo(strip(cv::Rect(224 * k, 0, 224, 224)));
+    cv::Rect box;
+    area[k] = CrownPixels(picture, box);
+    // Wholly inside, and about centred on the frame origin.
+    EXPECT_GT(box.x, 0) << fdis[k];
+    EXPECT_GT(box.y, 0) << fdis[k];
+    EXPECT_LT(box.br().x, 224) << fdis[k];
+    EXPECT_LT(box.br().y, 224) << fdis[k];
+    EXPECT_NEAR(box.x + box.width / 2.0, 112.0, 30.0) << fdis[k];
+    EXPECT_NEAR(box.y + box.height / 2.0, 112.0, 30.0) << fdis[k];
+  }
+  // Crowns grow from the incisor to the molar.
+  EXPECT_LT(area[0], area[2]);
+  EXPECT_LT(area[1], area[2]);
+  ASSERT_TRUE(cv::imwrite(OutputDir() + "/local_key_points_pictures.png", strip));
+
+  // The predicted points shown, each jaw alone seen from its biting side:
+  // strongly coloured pixels at the centres of its spheres (teeth and
+  // background are grey).
+  c.scene.data.SetVisbleArch(kBothArch);
+  c.block->SetVisibleKeyPoints(true);
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    CVector3d centre(0, 0, 0);
+    int teeth = 0;
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* tooth = c.Mouth()->GetToothObject(id)) {
+        c.scene.Show(tooth);
+        tooth->GetToothActor()->SetVisibility(GetArchTypeOfTooth(id) == jaw);
+        if (GetArchTypeOfTooth(id) == jaw) centre = centre + tooth->GetCoordinateSystem()->GetPoint(1), ++teeth;
+      }
+    for (const auto& [id, markers] : c.block->GetKeyPointActors())
+      for (const auto& [type, actor] : markers) actor->SetVisibility(GetArchTypeOfTooth(id) == jaw);
+    centre = centre / teeth;
+    vtkCamera* camera = c.scene.Renderer()->GetActiveCamera();
+    camera->SetFocalPoint(centre[0], centre[1], centre[2]);
+    camera->SetPosition(centre[0], centre[1], centre[2] + (jaw == kUpperArch ? -150 : 150));
+    camera->SetViewUp(0, 1, 0);
+    c.scene.Renderer()->ResetCamera();
+    c.scene.Renderer()->ResetCameraClippingRange();
+    const std::string png =
+        c.scene.Screenshot(std::string("local_key_points_spheres_") + (jaw == kUpperArch ? "upper" : "lower"));
+    const cv::Mat shot = cv::imread(png);
+    ASSERT_FALSE(shot.empty());
+    int spheres = 0, coloured = 0;
+    for (const auto& [id, markers] : c.block->GetKeyPointActors()) {
+      if (GetArchTypeOfTooth(id) != jaw) continue;
+      for (const auto& [type, actor] : markers) {
+        // The sphere's source is centred at the actor's origin.
+        const double origin[4] = {0, 0, 0, 1};
+        double world[4];
+        actor->GetMatrix()->MultiplyPoint(origin, world);
+        int x, y;
+        c.scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
+        ++spheres;
+        if (x < 0 || x >= shot.cols || y < 0 || y >= shot.rows) continue;
+        const cv::Vec3b rgb = shot.at<cv::Vec3b>(shot.rows - 1 - y, x);
+        const int high = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
+        coloured += high - low > 60;
+      }
+    }
+    EXPECT_EQ(spheres, 40) << jaw;
+    EXPECT_GE(coloured, 24) << jaw;  // a few sit under the rims of touching neighbours
+  }
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
 }
