@@ -430,6 +430,13 @@ void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, i
     const bool install = plan->IsAttachmentTInstallStep(jaw, s);
     if (s == 0 && !install) continue;
     plan->RecoveryStage(jaw, s, false);
+    if (gum && !gum->GetIsUpToDate()) {
+      // The gum still shown is an earlier stage's: printed, it would not fit this stage's teeth.
+      Fail("the gum of stage " + std::to_string(s) + " of the " + (jaw == kUpperArch ? "upper" : "lower") +
+           " jaw could not be made; its models are not written");
+      Notify(std::min(m_progress.percent + increment, progressTo));
+      continue;
+    }
     PrintInfo records[3];
     CollectStage(jaw, s, records);
     // The worker owns a copy that shares the record's meshes.
