@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
@@ -21,6 +23,8 @@
 #include <QDate>
 #include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCleanPolyData.h>
+#include <vtkCubeSource.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
@@ -29,9 +33,19 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
+#include <vtkTransformFilter.h>
+#include <vtkTriangleFilter.h>
 #include <vtkWindowToImageFilter.h>
 
 #include "anatomy/GingivaObject.h"
+#include "attachment/AttachmentFB.h"
+#include "attachment/AttatchmentList.h"
+#include "core/ArchObject.h"
+#include "core/CoordinateSystem.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
+#include "plan/AttachmentInfoForPrint.h"
 #include "core/MolvraData.h"
 #include "plan/PrintModelFB.h"
 #include "plan/PrintTagObject.h"
@@ -54,9 +68,14 @@ struct ShellReport {
   int selfIntersecting = 0;
 };
 
-// The triangles joined where they share an edge; every such shell is turned
-// into a CGAL mesh and checked on its own (shells may touch one another).
-ShellReport CheckShells(const std::vector<StlTriangle>& triangles) {
+struct ShellSoup {
+  std::vector<Kernel::Point_3> points;
+  std::vector<std::vector<std::size_t>> faces;
+};
+
+// The triangles joined where they share an edge, one soup per shell (shells
+// may touch one another).
+std::vector<ShellSoup> SplitShells(const std::vector<StlTriangle>& triangles) {
   std::map<std::array<float, 3>, std::size_t> index;
   std::vector<Kernel::Point_3> points;
   std::vector<std::array<std::size_t, 3>> faces;
@@ -86,29 +105,43 @@ ShellReport CheckShells(const std::vector<StlTriangle>& triangles) {
   std::map<std::size_t, std::vector<std::size_t>> shells;
   for (std::size_t f = 0; f < faces.size(); ++f) shells[find(f)].push_back(f);
 
-  ShellReport report;
+  std::vector<ShellSoup> out;
   for (const auto& [root, members] : shells) {
-    ++report.shells;
+    ShellSoup soup;
     std::map<std::size_t, std::size_t> local;
-    std::vector<Kernel::Point_3> shellPoints;
-    std::vector<std::vector<std::size_t>> shellFaces;
     for (std::size_t f : members) {
       std::vector<std::size_t> face;
       for (std::size_t v : faces[f]) {
-        auto [it, added] = local.emplace(v, shellPoints.size());
-        if (added) shellPoints.push_back(points[v]);
+        auto [it, added] = local.emplace(v, soup.points.size());
+        if (added) soup.points.push_back(points[v]);
         face.push_back(it->second);
       }
-      shellFaces.push_back(face);
+      soup.faces.push_back(face);
     }
-    // Orienting succeeds without duplicating points only on a manifold soup.
-    const std::size_t before = shellPoints.size();
-    if (!PMP::orient_polygon_soup(shellPoints, shellFaces) || shellPoints.size() != before) {
+    out.push_back(std::move(soup));
+  }
+  return out;
+}
+
+// A shell as an oriented mesh; false when it is not manifold (orienting
+// succeeds without duplicating points only on a manifold soup).
+bool ToMesh(ShellSoup soup, Mesh& mesh) {
+  const std::size_t before = soup.points.size();
+  if (!PMP::orient_polygon_soup(soup.points, soup.faces) || soup.points.size() != before) return false;
+  PMP::polygon_soup_to_polygon_mesh(soup.points, soup.faces, mesh);
+  return true;
+}
+
+// Every shell checked on its own.
+ShellReport CheckShells(const std::vector<StlTriangle>& triangles) {
+  ShellReport report;
+  for (const ShellSoup& soup : SplitShells(triangles)) {
+    ++report.shells;
+    Mesh mesh;
+    if (!ToMesh(soup, mesh)) {
       ++report.notManifold;
       continue;
     }
-    Mesh mesh;
-    PMP::polygon_soup_to_polygon_mesh(shellPoints, shellFaces, mesh);
     if (!CGAL::is_closed(mesh)) ++report.open;
     if (PMP::does_self_intersect(mesh)) ++report.selfIntersecting;
   }
@@ -288,6 +321,204 @@ TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
   const auto deeper = std::count_if(seen.begin(), seen.end(), [&](float z) { return z > base + margin; });
   EXPECT_GT(deeper, static_cast<long>(seen.size() / 4)) << deeper << " of " << seen.size();
   EXPECT_LT(deeper, static_cast<long>(seen.size() * 9 / 10)) << "no band on the base";
+}
+
+Mesh MeshOf(vtkPolyData* data) {
+  Mesh mesh;
+  std::vector<Mesh::Vertex_index> v;
+  for (vtkIdType i = 0; i < data->GetNumberOfPoints(); ++i) {
+    double p[3];
+    data->GetPoint(i, p);
+    v.push_back(mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2])));
+  }
+  for (vtkIdType c = 0; c < data->GetNumberOfCells(); ++c) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    data->GetCellPoints(c, n, ids);
+    if (n == 3) mesh.add_face(v[ids[0]], v[ids[1]], v[ids[2]]);
+  }
+  return mesh;
+}
+
+// How far apart two boxes are: the largest difference of their bounds.
+double BoxGap(const CGAL::Bbox_3& a, const CGAL::Bbox_3& b) {
+  double gap = 0.0;
+  for (int k = 0; k < 3; ++k) gap = std::max({gap, std::abs(a.min(k) - b.min(k)), std::abs(a.max(k) - b.max(k))});
+  return gap;
+}
+
+// The print export of a plan with two attachments on the upper jaw: a
+// cut-in "g3" and an appended "a1", each a 2.4 x 1.6 x 1.0 block half sunk
+// into its crown, placed the way a restore places them.
+class PrintModelAttachmentTest : public PrintModelShellsTest {
+ protected:
+  void SetUp() override {
+    PrintModelShellsTest::SetUp();
+    attachments = scene.Register(new AttachmentFB);
+    const std::string shapes = scene.folder + "shapes/";
+    fs::create_directories(shapes);
+    vtkNew<vtkCubeSource> cube;
+    cube->SetBounds(-1.2, 1.2, -0.8, 0.8, -0.5, 0.5);
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(cube->GetOutputPort());
+    vtkNew<vtkCleanPolyData> welded;
+    welded->SetInputConnection(triangles->GetOutputPort());
+    welded->Update();
+    for (const char* name : {"a1", "g3"}) {
+      std::ofstream out(shapes + name + ".dat", std::ios::binary);
+      CPolydataMethods::WritepdInToFile(out, welded->GetOutput(), 0);
+    }
+    attachments->Initialized();
+    attachments->Getm_AttatchmentRepositoryPtr()->LoadFromFolder(shapes);
+    for (ArchType jaw : {kUpperArch, kLowerArch}) block->GetTreatmentPlanObject(jaw)->SetAttachmentFB(attachments);
+  }
+  // At the stage, centred on the crown's most facial and occlusal vertex,
+  // its thin side along that vertex's normal.
+  void Attach(ToothID id, std::string name, int stage) {
+    TreatmentPlanObject* plan = block->GetTreatmentPlanObject(kUpperArch);
+    plan->RecoveryStage(stage, nullptr);
+    ToothObject* tooth = mouth->GetToothObject(id);
+    vtkPolyData* crown = tooth->GetCrownPolyData();
+    CVector3d origin, axis1, axis2, axis3;
+    tooth->GetCoordinateSystem()->GetFrame(origin, axis1, axis2, axis3);
+    CVector3d centre;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i)
+      centre += CVector3d(crown->GetPoint(i)) / static_cast<double>(crown->GetNumberOfPoints());
+    vtkIdType best = 0;
+    auto score = [&](vtkIdType i) {
+      const CVector3d d = CVector3d(crown->GetPoint(i)) - centre;
+      return d.DotVector(axis2) + 0.3 * d.DotVector(axis3);
+    };
+    for (vtkIdType i = 1; i < crown->GetNumberOfPoints(); ++i)
+      if (score(i) > score(best)) best = i;
+    const CVector3d p(crown->GetPoint(best));
+    // The mean normal of the crown's triangles within 1.5 mm, turned outwards.
+    CVector3d normal;
+    for (vtkIdType c = 0; c < crown->GetNumberOfCells(); ++c) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      crown->GetCellPoints(c, n, ids);
+      if (n != 3) continue;
+      const CVector3d a(crown->GetPoint(ids[0])), b(crown->GetPoint(ids[1])), q(crown->GetPoint(ids[2]));
+      if (((a + b + q) / 3.0 - p).Length() < 1.5) normal += (b - a).CrossVector(q - a);
+    }
+    normal.Unit();
+    if (normal.DotVector(p - centre) < 0) normal = normal * -1.0;
+    const CVector3d z(0, 0, 1);
+    const CVector3d axis = z.CrossVector(normal);
+    auto placement = vtkSmartPointer<vtkTransform>::New();
+    placement->PostMultiply();
+    if (axis.Length() > 1e-9)
+      placement->RotateWXYZ(std::acos(std::clamp(z.DotVector(normal), -1.0, 1.0)) * 180.0 / M_PI, axis.Data());
+    placement->Translate(p.Data());
+    auto edit = vtkSmartPointer<vtkTransform>::New();
+    CVector3d point = p;
+    ASSERT_GE(attachments->AddAttachment(name, id, &point, nullptr, placement, edit, false,
+                                         static_cast<AttachmentPositionType>(0)),
+              0);
+    plan->RecordAttaStep(id, false);
+  }
+  // The tooth as the stage places it, the mesh the print starts from.
+  vtkSmartPointer<vtkPolyData> PlacedTooth(ToothID id) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    tooth->PreparePrintModelData();
+    vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
+    if (!mesh || mesh->GetNumberOfCells() < tooth->GetCrownPolyData()->GetNumberOfCells())
+      mesh = tooth->GetToothPolyData();
+    vtkNew<vtkTransformFilter> placed;
+    placed->SetInputData(mesh);
+    placed->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
+    placed->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(placed->GetPolyDataOutput());
+    return out;
+  }
+
+  // Moved with the jaw, as the occlusal option writes it.
+  vtkSmartPointer<vtkPolyData> InJaw(vtkPolyData* mesh) {
+    vtkNew<vtkTransformFilter> moved;
+    moved->SetInputData(mesh);
+    moved->SetTransform(mouth->GetArchObject(kUpperArch)->GetArchTransform());
+    moved->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(moved->GetPolyDataOutput());
+    return out;
+  }
+
+  AttachmentFB* attachments = nullptr;
+};
+
+// Read back from the stage model's STL: the tooth with the cut-in attachment
+// has lost exactly its overlap with the attachment, and the attachment is
+// not written as a piece of its own; the appended attachment is a closed
+// shell of its own volume beside its untouched tooth, and the two together
+// hold the attachment's volume outside the tooth more than the tooth alone.
+// Tooth, attachment and overlap volumes are CGAL's, on the meshes the stage
+// shows, not the exporter's.
+TEST_F(PrintModelAttachmentTest, TheCutAttachmentTakesItsOverlapAndTheAppendedOneAddsItsOutsidePart) {
+  constexpr ToothID kCut = 6, kAppended = 11;
+  constexpr int kStage = 1;
+  Attach(kCut, "g3", kStage);
+  Attach(kAppended, "a1", kStage);
+  print->SetIsHaveOcclusal(true);  // written where the scene shows the jaw
+  print->SetUpperPrintStep(kStage, kStage);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<StlTriangle> model = molvra::test::ReadBinaryStl(Folder() + "/ABC123456-2-U01.stl");
+  ASSERT_GT(model.size(), 1000u);
+  std::vector<Mesh> shells;
+  for (const ShellSoup& soup : SplitShells(model)) {
+    Mesh mesh;
+    ASSERT_TRUE(ToMesh(soup, mesh));
+    ASSERT_TRUE(CGAL::is_closed(mesh));
+    PMP::orient_to_bound_a_volume(mesh);
+    shells.push_back(mesh);
+  }
+  auto nearest = [&shells](const CGAL::Bbox_3& box) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < shells.size(); ++k)
+      if (BoxGap(PMP::bbox(shells[k]), box) < BoxGap(PMP::bbox(shells[best]), box)) best = k;
+    return best;
+  };
+
+  block->RecoveryStage(kUpperArch, kStage, false);
+  std::vector<AttachmentInfoForPrint> parts;
+  block->GetAttachmentInfo(kUpperArch, kStage, parts);
+  ASSERT_EQ(parts.size(), 2u);
+  for (const AttachmentInfoForPrint& part : parts) {
+    SCOPED_TRACE(part.isCutIntoTooth ? "cut-in attachment" : "appended attachment");
+    ASSERT_EQ(part.toothId, part.isCutIntoTooth ? kCut : kAppended);
+    Mesh tooth = MeshOf(InJaw(PlacedTooth(part.toothId))), shape = MeshOf(InJaw(part.shape)), overlap;
+    ASSERT_TRUE(CGAL::is_closed(tooth));
+    ASSERT_TRUE(CGAL::is_closed(shape));
+    const double vTooth = PMP::volume(tooth), vShape = PMP::volume(shape);
+    {
+      Mesh a = tooth, b = shape;
+      ASSERT_TRUE(PMP::corefine_and_compute_intersection(a, b, overlap));
+    }
+    const double vOverlap = PMP::volume(overlap);
+    // The fixture sinks a good part of the block into the crown, not all of it.
+    ASSERT_GT(vOverlap, 0.2 * vShape);
+    ASSERT_LT(vOverlap, 0.8 * vShape);
+
+    const Mesh& written = shells[nearest(PMP::bbox(tooth))];
+    const double vWritten = PMP::volume(written);
+    const auto pieces = std::count_if(shells.begin(), shells.end(), [&](const Mesh& m) {
+      return BoxGap(PMP::bbox(m), PMP::bbox(shape)) < 0.01 && std::abs(PMP::volume(m) - vShape) < 0.02 * vShape;
+    });
+    if (part.isCutIntoTooth) {
+      EXPECT_NEAR(vTooth - vWritten, vOverlap, 0.02 * vOverlap);
+      EXPECT_FALSE(PMP::does_self_intersect(written));
+      EXPECT_EQ(pieces, 0);
+    } else {
+      EXPECT_NEAR(vWritten, vTooth, 0.02 * vOverlap);
+      ASSERT_EQ(pieces, 1);
+      Mesh piece = shells[nearest(PMP::bbox(shape))], whole = written, united;
+      const double vPiece = PMP::volume(piece);
+      EXPECT_NEAR(vPiece, vShape, 0.02 * vShape);
+      ASSERT_TRUE(PMP::corefine_and_compute_union(whole, piece, united));
+      EXPECT_NEAR(PMP::volume(united) - vWritten, vShape - vOverlap, 0.02 * (vShape - vOverlap));
+    }
+  }
 }
 
 }  // namespace
