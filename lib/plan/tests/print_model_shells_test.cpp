@@ -31,6 +31,7 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
+#include <vtkRendererCollection.h>
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
 #include <vtkTransformFilter.h>
@@ -417,6 +418,7 @@ class PrintModelAttachmentTest : public PrintModelShellsTest {
                                          static_cast<AttachmentPositionType>(0)),
               0);
     plan->RecordAttaStep(id, false);
+    attached[id] = {p, normal};
   }
   // The tooth as the stage places it, the mesh the print starts from.
   vtkSmartPointer<vtkPolyData> PlacedTooth(ToothID id) {
@@ -446,7 +448,59 @@ class PrintModelAttachmentTest : public PrintModelShellsTest {
   }
 
   AttachmentFB* attachments = nullptr;
+  // Per tooth: the attachment's centre and normal in the tooth's own frame.
+  std::map<ToothID, std::pair<CVector3d, CVector3d>> attached;
 };
+
+struct Picture {
+  std::vector<float> depth;  // 1 where nothing is drawn
+  int width = 0, height = 0;
+};
+
+// The meshes drawn in the window with the camera; the depth buffer read
+// back, the picture written when a name is given.
+Picture Draw(vtkRenderWindow* window, vtkCamera* camera, const std::vector<vtkPolyData*>& meshes,
+             const std::string& png = std::string()) {
+  vtkNew<vtkRenderer> renderer;
+  renderer->SetBackground(0.1, 0.1, 0.3);
+  renderer->SetActiveCamera(camera);
+  for (vtkPolyData* mesh : meshes) {
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(mesh);
+    vtkNew<vtkActor> actor;
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(0.9, 0.8, 0.6);
+    renderer->AddActor(actor);
+  }
+  window->GetRenderers()->RemoveAllItems();
+  window->AddRenderer(renderer);
+  window->Render();
+  if (!png.empty()) {
+    vtkNew<vtkWindowToImageFilter> grab;
+    grab->SetInput(window);
+    grab->ReadFrontBufferOff();
+    grab->Update();
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetInputConnection(grab->GetOutputPort());
+    writer->SetFileName((molvra::test::OutputDir() + "/" + png).c_str());
+    writer->Write();
+  }
+  vtkNew<vtkWindowToImageFilter> depth;
+  depth->SetInput(window);
+  depth->ReadFrontBufferOff();
+  depth->SetInputBufferTypeToZBuffer();
+  depth->Update();
+  Picture out;
+  int dims[3];
+  depth->GetOutput()->GetDimensions(dims);
+  out.width = dims[0];
+  out.height = dims[1];
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x)
+      out.depth.push_back(*static_cast<float*>(depth->GetOutput()->GetScalarPointer(x, y, 0)));
+  window->GetRenderers()->RemoveAllItems();
+  return out;
+}
 
 // Read back from the stage model's STL: the tooth with the cut-in attachment
 // has lost exactly its overlap with the attachment, and the attachment is
@@ -519,6 +573,112 @@ TEST_F(PrintModelAttachmentTest, TheCutAttachmentTakesItsOverlapAndTheAppendedOn
       EXPECT_NEAR(PMP::volume(united) - vWritten, vShape - vOverlap, 0.02 * (vShape - vOverlap));
     }
   }
+}
+
+// The shelled upper model of a stage with both tags and the cut-in
+// attachment, read from its STL: seen from above it shows the arch, and seen
+// straight at the attachment the crown has a pocket where the attachment
+// sits and is untouched around it. The pocket is measured in the depth
+// buffer against the uncut crown and the attachment drawn alone with the
+// same camera.
+TEST_F(PrintModelAttachmentTest, AnExportedShellModelWithTagsAndTheCutAttachmentRenderedFromItsStl) {
+  constexpr ToothID kCut = 6;
+  constexpr int kStage = 1;
+  Attach(kCut, "g3", kStage);
+  PlaceTags();
+  print->SetIsShellGingiva(true, 2.0);
+  print->SetIsHaveOcclusal(true);  // written where the scene shows the jaw
+  print->SetUpperPrintStep(kStage, kStage);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  vtkNew<vtkSTLReader> reader;
+  reader->SetFileName((Folder() + "/ABC123456-2-U01.stl").c_str());
+  reader->Update();
+  vtkPolyData* model = reader->GetOutput();
+  ASSERT_GT(model->GetNumberOfCells(), 1000);
+
+  block->RecoveryStage(kUpperArch, kStage, false);
+  std::vector<AttachmentInfoForPrint> parts;
+  block->GetAttachmentInfo(kUpperArch, kStage, parts);
+  ASSERT_EQ(parts.size(), 1u);
+  vtkSmartPointer<vtkPolyData> crown = InJaw(PlacedTooth(kCut));
+  vtkSmartPointer<vtkPolyData> part = InJaw(parts[0].shape);
+  vtkNew<vtkTransform> toJaw;
+  toJaw->PostMultiply();
+  toJaw->Concatenate(mouth->GetToothObject(kCut)->GetCoordinateSystem()->GetTransform());
+  toJaw->Concatenate(mouth->GetArchObject(kUpperArch)->GetArchTransform());
+  toJaw->Update();
+  CVector3d centre, normal;
+  toJaw->TransformPoint(attached[kCut].first.Data(), centre.Data());
+  toJaw->TransformVector(attached[kCut].second.Data(), normal.Data());
+  normal.Unit();
+
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetSize(480, 480);
+  // The whole model from the occlusal side and in front of the cut tooth,
+  // where the tags and the attachment show.
+  vtkNew<vtkCamera> above;
+  {
+    double b[6];
+    model->GetBounds(b);
+    const CVector3d middle((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2);
+    vtkPlane* base = scene.data.GetGingivaObject(kUpperArch)->GetBasePlane();
+    CVector3d up(base->GetNormal());
+    mouth->GetArchObject(kUpperArch)->GetArchTransform()->TransformVector(up.Data(), up.Data());
+    up.Unit();
+    const CVector3d from = (up * 0.8 + normal).UnitVector();
+    above->SetFocalPoint(middle.Data());
+    above->SetPosition((middle + from * 200.0).Data());
+    above->SetViewUp(up.Data());
+    above->OrthogonalizeViewUp();
+    above->ParallelProjectionOn();
+    above->SetParallelScale(0.6 * std::max(b[1] - b[0], std::max(b[3] - b[2], b[5] - b[4])));
+    above->SetClippingRange(100, 300);
+  }
+  const Picture overview = Draw(window, above, {model}, "print_model_attachment_overview.png");
+  const auto drawn = std::count_if(overview.depth.begin(), overview.depth.end(), [](float z) { return z < 1.0f; });
+  EXPECT_GT(drawn, static_cast<long>(overview.depth.size() / 10));
+  EXPECT_LT(drawn, static_cast<long>(overview.depth.size() * 9 / 10));
+
+  // Straight at the attachment, 15 mm out, a 6 mm field.
+  constexpr double kNear = 5.0, kFar = 25.0;
+  vtkNew<vtkCamera> facing;
+  facing->SetFocalPoint(centre.Data());
+  facing->SetPosition((centre + normal * 15.0).Data());
+  const CVector3d side = std::abs(normal[2]) < 0.9 ? CVector3d(0, 0, 1) : CVector3d(1, 0, 0);
+  facing->SetViewUp(side.Data());
+  facing->OrthogonalizeViewUp();
+  facing->ParallelProjectionOn();
+  facing->SetParallelScale(3.0);
+  facing->SetClippingRange(kNear, kFar);
+  const Picture cut = Draw(window, facing, {model}, "print_model_attachment_cut.png");
+  {
+    // The same from 40 degrees aside, where the pocket's walls show.
+    vtkNew<vtkCamera> aside;
+    aside->DeepCopy(facing);
+    aside->Azimuth(40);
+    aside->Elevation(20);
+    aside->OrthogonalizeViewUp();
+    Draw(window, aside, {model}, "print_model_attachment_cut_aside.png");
+  }
+  const Picture whole = Draw(window, facing, {crown});
+  const Picture alone = Draw(window, facing, {part});
+  auto mm = [&](float z) { return kNear + z * (kFar - kNear); };
+  int footprint = 0, pocket = 0, around = 0, untouched = 0;
+  for (std::size_t i = 0; i < cut.depth.size(); ++i) {
+    if (whole.depth[i] >= 1.0f) continue;  // off the crown
+    if (alone.depth[i] < 1.0f) {
+      ++footprint;
+      if (cut.depth[i] < 1.0f && mm(cut.depth[i]) > mm(whole.depth[i]) + 0.15) ++pocket;
+    } else {
+      ++around;
+      if (cut.depth[i] < 1.0f && std::abs(mm(cut.depth[i]) - mm(whole.depth[i])) < 0.05) ++untouched;
+    }
+  }
+  ASSERT_GT(footprint, 2000);
+  ASSERT_GT(around, 2000);
+  EXPECT_GT(pocket, footprint * 3 / 4) << pocket << " of " << footprint;
+  EXPECT_GT(untouched, around * 3 / 4) << untouched << " of " << around;
 }
 
 }  // namespace
