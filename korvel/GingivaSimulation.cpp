@@ -74,7 +74,94 @@ struct ToothLine {
   double meanHeight = 0.0;
   CVector3d facial;  // world axis 2
   CVector3d mesial;  // world axis 1
+  // The half-planes the line must keep to (along u from the centre at most
+  // limit), and the line before any of them held it back.
+  std::vector<std::pair<P2, double>> cuts;
+  std::vector<P2> pushed;
+  std::vector<double> pushedHeight;
 };
+
+bool IsSimple(const std::vector<P2>& loop) {
+  if (loop.size() < 3) return false;
+  CGAL::Polygon_2<K> polygon;
+  for (const P2& p : loop) polygon.push_back(K::Point_2(p.x, p.y));
+  return polygon.is_simple() && std::abs(SignedArea(loop)) > 1e-6;
+}
+
+bool KeepsToCuts(const ToothLine& t) {
+  for (const auto& [u, limit] : t.cuts)
+    for (const P2& p : t.line)
+      if ((p.x - t.centre.x) * u.x + (p.y - t.centre.y) * u.y > limit + 1e-9) return false;
+  return true;
+}
+
+// The unclipped line cut by every half-plane in turn (the part inside kept,
+// the heights interpolated where an edge crosses), points closer than a
+// micrometre merged; a line that is still not simple (a concave one cut
+// more than twice) is replaced by the hull of its points, which stays inside
+// the half-planes since they are convex. Heavily overlapping teeth, whose
+// dividing plane lies behind a centre, need this: moving the points onto
+// that plane folds the line over itself.
+void CutLine(ToothLine& t) {
+  std::vector<P2> loop = t.pushed;
+  std::vector<double> height = t.pushedHeight;
+  for (const auto& [u, limit] : t.cuts) {
+    std::vector<P2> keptLoop;
+    std::vector<double> keptHeight;
+    auto over = [&](const P2& p) { return (p.x - t.centre.x) * u.x + (p.y - t.centre.y) * u.y - limit; };
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+      const std::size_t j = (i + 1) % loop.size();
+      const double di = over(loop[i]), dj = over(loop[j]);
+      if (di <= 0) keptLoop.push_back(loop[i]), keptHeight.push_back(height[i]);
+      if ((di <= 0) != (dj <= 0)) {
+        const double f = di / (di - dj);
+        P2 q{loop[i].x + f * (loop[j].x - loop[i].x), loop[i].y + f * (loop[j].y - loop[i].y)};
+        // Exactly onto the plane, so that rounding leaves it inside.
+        const double d = over(q);
+        if (d > 0) q = {q.x - u.x * d, q.y - u.y * d};
+        keptLoop.push_back(q);
+        keptHeight.push_back(height[i] + f * (height[j] - height[i]));
+      }
+    }
+    loop.swap(keptLoop);
+    height.swap(keptHeight);
+  }
+  t.line.clear();
+  t.height.clear();
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    if (!t.line.empty() && Dist(loop[i], t.line.back()) < 1e-6) continue;
+    t.line.push_back(loop[i]);
+    t.height.push_back(height[i]);
+  }
+  while (t.line.size() > 1 && Dist(t.line.front(), t.line.back()) < 1e-6) t.line.pop_back(), t.height.pop_back();
+  if (IsSimple(t.line) || t.line.size() < 3) return;
+  // Andrew's monotone chain over the indices, counter-clockwise.
+  std::vector<std::size_t> order(t.line.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return t.line[a].x < t.line[b].x || (t.line[a].x == t.line[b].x && t.line[a].y < t.line[b].y);
+  });
+  auto turn = [&](std::size_t o, std::size_t a, std::size_t b) {
+    return (t.line[a].x - t.line[o].x) * (t.line[b].y - t.line[o].y) -
+           (t.line[a].y - t.line[o].y) * (t.line[b].x - t.line[o].x);
+  };
+  std::vector<std::size_t> hull(2 * order.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    while (k >= 2 && turn(hull[k - 2], hull[k - 1], order[i]) <= 0) --k;
+    hull[k++] = order[i];
+  }
+  for (std::size_t i = order.size() - 1, low = k + 1; i-- > 0;) {
+    while (k >= low && turn(hull[k - 2], hull[k - 1], order[i]) <= 0) --k;
+    hull[k++] = order[i];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  std::vector<P2> line;
+  std::vector<double> lineHeight;
+  for (std::size_t i : hull) line.push_back(t.line[i]), lineHeight.push_back(t.height[i]);
+  t.line.swap(line);
+  t.height.swap(lineHeight);
+}
 
 vtkSmartPointer<vtkPolyData> Polylines(const std::vector<std::vector<CVector3d>>& loops, bool closed) {
   auto points = vtkSmartPointer<vtkPoints>::New();
@@ -230,6 +317,8 @@ bool GingivaSimulation::Build() {
       t.line.push_back({p.x + rx * kOutward, p.y + ry * kOutward});
       t.height.push_back(t.borderHeight[i] - kApical);
     }
+    t.pushed = t.line;
+    t.pushedHeight = t.height;
   }
   auto reachOf = [](const std::vector<P2>& loop, const P2& c, const P2& u) {
     double r = 0.0;
@@ -258,7 +347,17 @@ bool GingivaSimulation::Build() {
       const double split = ra + 0.5 * (dist - ra - rb);  // from a's centre
       if (reachOf(a.line, a.centre, u) > split - kGap) clip(a.line, a.centre, u, split - kGap);
       if (reachOf(b.line, b.centre, back) > dist - split - kGap) clip(b.line, b.centre, back, dist - split - kGap);
+      a.cuts.emplace_back(u, split - kGap);
+      b.cuts.emplace_back(back, dist - split - kGap);
     }
+  // Moving points onto a plane keeps a line simple and inside the earlier
+  // planes only while the planes stay clear of its centre; otherwise the
+  // line is cut properly.
+  for (ToothLine& t : teeth) {
+    if (IsSimple(t.line) && KeepsToCuts(t)) continue;
+    CutLine(t);
+    if (!IsSimple(t.line)) return false;
+  }
   for (ToothLine& t : teeth) {
     t.meanHeight = 0.0;
     for (double h : t.height) t.meanHeight += h, meanHeight += h, ++lineCount;

@@ -22,9 +22,10 @@
 // gaps between neighbours are bridged by the triangulation and each tooth's
 // socket is closed at its line. Walls run from the margin to the base line,
 // 10 below the mean gingiva line, and a flat bottom closes the gum. The
-// result is closed, manifold and free of self-intersections as long as each
-// loop is convex enough to stay simple when held back; otherwise (a line
-// that folds) Run fails. A mesial axis counts only for a tooth alone.
+// result is closed, manifold and free of self-intersections. A line held
+// back so far that it would fold (a tooth carried over its neighbour) is cut
+// by the dividing planes instead, and becomes the hull of its points if it
+// still folds. A mesial axis counts only for a tooth alone.
 // Each tooth shapes only the gum within a few millimetres of it, except the
 // base height (a mean). One instance per run; it reads the environment's
 // meshes and writes only its own outputs, so two jaws may run at once.

@@ -235,7 +235,7 @@ TEST(GingivaShellTest, TheGeneratedGumsOfBothJawsAreShelled) {
 // far edge) that single precision folds over, so no shell passed its check.
 // The stage gums are shelled like the first one.
 TEST(GingivaShellTest, TheGumsOfLateStagesOfALargeMoveAreShelled) {
-  for (double shift : {7.8, 9.5, 11.0, 12.0}) {
+  for (double shift : {7.0, 7.8, 8.5, 9.5, 10.0, 11.0, 12.0}) {
     SCOPED_TRACE(::testing::Message() << "tooth 24 moved " << shift << " mm");
     const RealGum gum = MakeRealGum(1, 20000, 24, shift);
     ASSERT_TRUE(gum.solid);

@@ -269,3 +269,28 @@ TEST(GingivaSimulationTest, FusedJawsGetAClosedGumWhateverTheMolarAxes) {
       }
     }
 }
+
+// One lower tooth carried far along x, over its neighbour: at these shifts
+// the held-back gingiva lines used to cross or touch, the triangulation
+// refused them and no gum was made for the stage.
+TEST(GingivaSimulationTest, AToothCarriedOverItsNeighbourStillGetsAGum) {
+  const molvra::test::SyntheticJaw fine = molvra::test::MakeSyntheticJaw(20000, 1);
+  std::vector<double> shifts{6.8, 7.0, 7.4, 8.0, 8.5, 10.0};
+  for (int k = 0; k <= 60; ++k) shifts.push_back(0.2 * k);  // the stages of a 12 mm move
+  for (int triangles : {6000, 20000})
+    for (double shift : shifts) {
+      SCOPED_TRACE(::testing::Message() << triangles << " triangles, tooth 24 moved " << shift << " mm");
+      const molvra::test::SyntheticJaw& jaw = triangles == 6000 ? Jaw(1) : fine;
+      GumCreationEnvironment env = EnvironmentOf(jaw, 24, CVector3d(shift, 0, 0));
+      GingivaSimulation sim(1);
+      sim.SetGumCreationEnvironment(&env);
+      if (!sim.Run()) {
+        ADD_FAILURE() << "no gum";
+        continue;
+      }
+      vtkPolyData* gum = sim.GetOutputPolyData(false);
+      EXPECT_EQ(molvra::test::CountBoundaryEdges(gum), 0);
+      EXPECT_TRUE(molvra::test::IsOrientedManifold(gum));
+      EXPECT_FALSE(molvra::test::HasSelfIntersections(gum));
+    }
+}

@@ -113,7 +113,8 @@ bool GingivaObject::Update() {
   generator.SetDebugActorCollection(m_DebugActorCollection);
   generator.SetGumCreationEnvironment(&m_Environment);
   if (!m_LogFolder.empty()) generator.SaveLog(m_LogFolder);
-  if (!generator.Run()) return false;
+  m_IsUpToDate = generator.Run();
+  if (!m_IsUpToDate) return false;
 
   vtkSmartPointer<vtkPlane> plane = generator.GetBasePlane();
   vtkSmartPointer<vtkPolyData> gum = generator.GetOutputPolyData(false);

@@ -48,6 +48,9 @@ class MOLVRALIB_API GingivaObject {
   // Runs the generator on the adopted environment. False leaves every output
   // of the previous run in place.
   bool Update();
+  // False after an Update that made no gum: the meshes still hold an earlier
+  // run's gum, made for other tooth positions.
+  bool GetIsUpToDate() const { return m_IsUpToDate; }
   // Empties the two gum meshes.
   void Clear();
 
@@ -96,6 +99,7 @@ class MOLVRALIB_API GingivaObject {
   std::vector<CVector3d> m_DeformControlPoints[4];
   bool m_IsCreateUndercut = false;
   bool m_IsCreateShellGum = false;
+  bool m_IsUpToDate = true;
   std::map<int, CVector3d> m_LabialPointsConnectNextTooth;
   std::map<int, vtkSmartPointer<vtkPolyData>> m_VerticalLinePolyData;
 };

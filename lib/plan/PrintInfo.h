@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ struct PrintInfo {
   vtkSmartPointer<vtkAppendPolyData> append;
   std::map<ToothID, vtkSmartPointer<vtkPolyData>> teeth;  // placed in the jaw, without the jaw transform
   std::vector<AttachmentInfoForPrint> attachments;
-  // Per attachment: 1 once it has been cut into its tooth.
-  std::vector<char> cutDone;
+  // Per attachment: 1 once it has been cut into its tooth. Shared by the
+  // copies like the meshes, so the worker's marks reach the kept record.
+  std::shared_ptr<std::vector<char>> cutDone;
   vtkSmartPointer<vtkPolyData> gum;
   vtkSmartPointer<vtkPolyData> innerGum;
   vtkSmartPointer<vtkPolyData> gingivaTag;

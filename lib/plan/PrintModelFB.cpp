@@ -405,8 +405,8 @@ void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
   auto* plan = dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN));
   plan->GetAttachmentInfo(jaw, step, records[0].attachments);
   records[1].attachments = records[0].attachments;
-  records[0].cutDone.assign(records[0].attachments.size(), 0);
-  records[1].cutDone.assign(records[1].attachments.size(), 0);
+  records[0].cutDone = std::make_shared<std::vector<char>>(records[0].attachments.size(), 0);
+  records[1].cutDone = std::make_shared<std::vector<char>>(records[1].attachments.size(), 0);
 }
 
 void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, int progressFrom, int progressTo) {
@@ -430,6 +430,13 @@ void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, i
     const bool install = plan->IsAttachmentTInstallStep(jaw, s);
     if (s == 0 && !install) continue;
     plan->RecoveryStage(jaw, s, false);
+    if (gum && !gum->GetIsUpToDate()) {
+      // The gum still shown is an earlier stage's: printed, it would not fit this stage's teeth.
+      Fail("the gum of stage " + std::to_string(s) + " of the " + (jaw == kUpperArch ? "upper" : "lower") +
+           " jaw could not be made; its models are not written");
+      Notify(std::min(m_progress.percent + increment, progressTo));
+      continue;
+    }
     PrintInfo records[3];
     CollectStage(jaw, s, records);
     // The worker owns a copy that shares the record's meshes.
@@ -500,7 +507,7 @@ void PrintModelFB::BooleanAttachments(PrintInfo& record) {
     boolean.SetBooleanType(CBoolean::kDifference);
     if (boolean.Update()) {
       tooth->second->DeepCopy(boolean.GetOutputData());  // in place: the kept record sees it
-      record.cutDone[k] = 1;
+      (*record.cutDone)[k] = 1;
     }
   }
 }
@@ -516,7 +523,7 @@ void PrintModelFB::AppendPolyDatas(PrintInfo& record) {
     if (!record.teeth.count(part.toothId)) continue;
     if (!part.isCutIntoTooth) {
       add(part.shape);
-    } else if (stageModel && !record.cutDone[k]) {
+    } else if (stageModel && !(record.cutDone && (*record.cutDone)[k])) {
       // A cut that failed: the part is appended instead, and the run reports it.
       Fail("an attachment could not be cut into tooth " + std::to_string(ToothIDToFDI(part.toothId)) + " of " +
            record.name);

@@ -51,9 +51,10 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
     last = range[1];
   }
   // The whole export (dir in the local 8-bit code page). False when the
-  // folder, a file or an attachment cut failed; the final progress message
-  // (100) then names the failure. A model whose cut failed is still written,
-  // with the attachment appended.
+  // folder, a file or an attachment cut failed, or when a stage's gum could
+  // not be made; the final progress message (100) then names the failure. A
+  // model whose cut failed is still written, with the attachment appended;
+  // the models of a stage without its own gum are not written.
   bool ExportPrintModel(std::string dir);
 
   // base "-U"/"-L" nn (kind 0, stage above 0), base "-" nn "U"/"L" (kind 1),

@@ -18,11 +18,19 @@ namespace {
 
 namespace PMP = CGAL::Polygon_mesh_processing;
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+using Mesh = ShellMesh;
 
 }  // namespace
 
-ShellReport CheckShells(const std::vector<std::array<float, 9>>& triangles) {
+namespace {
+
+struct ShellSoup {
+  std::vector<Kernel::Point_3> points;
+  std::vector<std::vector<std::size_t>> faces;
+};
+
+// The triangles joined where they share an edge, one soup per shell.
+std::vector<ShellSoup> SplitShells(const std::vector<std::array<float, 9>>& triangles) {
   std::map<std::array<float, 3>, std::size_t> index;
   std::vector<Kernel::Point_3> points;
   std::vector<std::array<std::size_t, 3>> faces;
@@ -52,33 +60,56 @@ ShellReport CheckShells(const std::vector<std::array<float, 9>>& triangles) {
   std::map<std::size_t, std::vector<std::size_t>> shells;
   for (std::size_t f = 0; f < faces.size(); ++f) shells[find(f)].push_back(f);
 
-  ShellReport report;
+  std::vector<ShellSoup> out;
   for (const auto& [root, members] : shells) {
-    ++report.shells;
+    ShellSoup soup;
     std::map<std::size_t, std::size_t> local;
-    std::vector<Kernel::Point_3> shellPoints;
-    std::vector<std::vector<std::size_t>> shellFaces;
     for (std::size_t f : members) {
       std::vector<std::size_t> face;
       for (std::size_t v : faces[f]) {
-        auto [it, added] = local.emplace(v, shellPoints.size());
-        if (added) shellPoints.push_back(points[v]);
+        auto [it, added] = local.emplace(v, soup.points.size());
+        if (added) soup.points.push_back(points[v]);
         face.push_back(it->second);
       }
-      shellFaces.push_back(face);
+      soup.faces.push_back(face);
     }
-    // Orienting succeeds without duplicating points only on a manifold soup.
-    const std::size_t before = shellPoints.size();
-    if (!PMP::orient_polygon_soup(shellPoints, shellFaces) || shellPoints.size() != before) {
+    out.push_back(std::move(soup));
+  }
+  return out;
+}
+
+// Orienting succeeds without duplicating points only on a manifold soup.
+bool ToMesh(ShellSoup soup, Mesh& mesh) {
+  const std::size_t before = soup.points.size();
+  if (!PMP::orient_polygon_soup(soup.points, soup.faces) || soup.points.size() != before) return false;
+  PMP::polygon_soup_to_polygon_mesh(soup.points, soup.faces, mesh);
+  return true;
+}
+
+}  // namespace
+
+ShellReport CheckShells(const std::vector<std::array<float, 9>>& triangles) {
+  ShellReport report;
+  for (ShellSoup& soup : SplitShells(triangles)) {
+    ++report.shells;
+    Mesh mesh;
+    if (!ToMesh(std::move(soup), mesh)) {
       ++report.notManifold;
       continue;
     }
-    Mesh mesh;
-    PMP::polygon_soup_to_polygon_mesh(shellPoints, shellFaces, mesh);
     if (!CGAL::is_closed(mesh)) ++report.open;
     if (PMP::does_self_intersect(mesh)) ++report.selfIntersecting;
   }
   return report;
+}
+
+bool ShellMeshes(const std::vector<std::array<float, 9>>& triangles, std::vector<ShellMesh>& meshes) {
+  for (ShellSoup& soup : SplitShells(triangles)) {
+    Mesh mesh;
+    if (!ToMesh(std::move(soup), mesh)) return false;
+    meshes.push_back(std::move(mesh));
+  }
+  return true;
 }
 
 }  // namespace molvra::test

@@ -3,6 +3,9 @@
 #include <array>
 #include <vector>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Surface_mesh.h>
+
 namespace molvra::test {
 
 struct ShellReport {
@@ -12,10 +15,16 @@ struct ShellReport {
   int selfIntersecting = 0;
 };
 
+using ShellMesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
+
 // Triangles as nine floats each (three corners), as a binary STL holds them.
 // They are joined where they share an edge; every such shell is turned into
 // a CGAL mesh and checked on its own (shells may touch one another), apart
 // from any code that wrote them.
 ShellReport CheckShells(const std::vector<std::array<float, 9>>& triangles);
+
+// The same shells as oriented meshes; false when one of them is not
+// manifold (then `meshes` holds only the shells before it).
+bool ShellMeshes(const std::vector<std::array<float, 9>>& triangles, std::vector<ShellMesh>& meshes);
 
 }  // namespace molvra::test

@@ -11,20 +11,42 @@
 #include <system_error>
 #include <vector>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/boost/graph/helpers.h>
+
 #include <QDate>
 #include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCleanPolyData.h>
+#include <vtkCubeSource.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
+#include <vtkRendererCollection.h>
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
+#include <vtkTransformFilter.h>
+#include <vtkTriangleFilter.h>
 #include <vtkWindowToImageFilter.h>
 
 #include "anatomy/GingivaObject.h"
+#include "attachment/AttachmentFB.h"
+#include "attachment/AttatchmentList.h"
+#include "core/ArchObject.h"
+#include "core/CoordinateSystem.h"
+#include "core/MouthObject.h"
+#include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
+#include "plan/AttachmentInfoForPrint.h"
 #include "core/MolvraData.h"
 #include "plan/PrintModelFB.h"
 #include "plan/PrintTagObject.h"
@@ -36,6 +58,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace PMP = CGAL::Polygon_mesh_processing;
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
 using molvra::test::CheckShells;
 using molvra::test::ShellReport;
 using molvra::test::StlTriangle;
@@ -213,6 +238,361 @@ TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
   const auto deeper = std::count_if(seen.begin(), seen.end(), [&](float z) { return z > base + margin; });
   EXPECT_GT(deeper, static_cast<long>(seen.size() / 4)) << deeper << " of " << seen.size();
   EXPECT_LT(deeper, static_cast<long>(seen.size() * 9 / 10)) << "no band on the base";
+}
+
+Mesh MeshOf(vtkPolyData* data) {
+  Mesh mesh;
+  std::vector<Mesh::Vertex_index> v;
+  for (vtkIdType i = 0; i < data->GetNumberOfPoints(); ++i) {
+    double p[3];
+    data->GetPoint(i, p);
+    v.push_back(mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2])));
+  }
+  for (vtkIdType c = 0; c < data->GetNumberOfCells(); ++c) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    data->GetCellPoints(c, n, ids);
+    if (n == 3) mesh.add_face(v[ids[0]], v[ids[1]], v[ids[2]]);
+  }
+  return mesh;
+}
+
+// How far apart two boxes are: the largest difference of their bounds.
+double BoxGap(const CGAL::Bbox_3& a, const CGAL::Bbox_3& b) {
+  double gap = 0.0;
+  for (int k = 0; k < 3; ++k) gap = std::max({gap, std::abs(a.min(k) - b.min(k)), std::abs(a.max(k) - b.max(k))});
+  return gap;
+}
+
+// The print export of a plan with two attachments on the upper jaw: a
+// cut-in "g3" and an appended "a1", each a 2.4 x 1.6 x 1.0 block half sunk
+// into its crown, placed the way a restore places them.
+class PrintModelAttachmentTest : public PrintModelShellsTest {
+ protected:
+  void SetUp() override {
+    PrintModelShellsTest::SetUp();
+    attachments = scene.Register(new AttachmentFB);
+    const std::string shapes = scene.folder + "shapes/";
+    fs::create_directories(shapes);
+    vtkNew<vtkCubeSource> cube;
+    cube->SetBounds(-1.2, 1.2, -0.8, 0.8, -0.5, 0.5);
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(cube->GetOutputPort());
+    vtkNew<vtkCleanPolyData> welded;
+    welded->SetInputConnection(triangles->GetOutputPort());
+    welded->Update();
+    for (const char* name : {"a1", "g3"}) {
+      std::ofstream out(shapes + name + ".dat", std::ios::binary);
+      CPolydataMethods::WritepdInToFile(out, welded->GetOutput(), 0);
+    }
+    attachments->Initialized();
+    attachments->Getm_AttatchmentRepositoryPtr()->LoadFromFolder(shapes);
+    for (ArchType jaw : {kUpperArch, kLowerArch}) block->GetTreatmentPlanObject(jaw)->SetAttachmentFB(attachments);
+  }
+  // At the stage, centred on the crown's most facial and occlusal vertex,
+  // its thin side along that vertex's normal.
+  void Attach(ToothID id, std::string name, int stage) {
+    TreatmentPlanObject* plan = block->GetTreatmentPlanObject(kUpperArch);
+    plan->RecoveryStage(stage, nullptr);
+    ToothObject* tooth = mouth->GetToothObject(id);
+    vtkPolyData* crown = tooth->GetCrownPolyData();
+    CVector3d origin, axis1, axis2, axis3;
+    tooth->GetCoordinateSystem()->GetFrame(origin, axis1, axis2, axis3);
+    CVector3d centre;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i)
+      centre += CVector3d(crown->GetPoint(i)) / static_cast<double>(crown->GetNumberOfPoints());
+    vtkIdType best = 0;
+    auto score = [&](vtkIdType i) {
+      const CVector3d d = CVector3d(crown->GetPoint(i)) - centre;
+      return d.DotVector(axis2) + 0.3 * d.DotVector(axis3);
+    };
+    for (vtkIdType i = 1; i < crown->GetNumberOfPoints(); ++i)
+      if (score(i) > score(best)) best = i;
+    const CVector3d p(crown->GetPoint(best));
+    // The mean normal of the crown's triangles within 1.5 mm, turned outwards.
+    CVector3d normal;
+    for (vtkIdType c = 0; c < crown->GetNumberOfCells(); ++c) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      crown->GetCellPoints(c, n, ids);
+      if (n != 3) continue;
+      const CVector3d a(crown->GetPoint(ids[0])), b(crown->GetPoint(ids[1])), q(crown->GetPoint(ids[2]));
+      if (((a + b + q) / 3.0 - p).Length() < 1.5) normal += (b - a).CrossVector(q - a);
+    }
+    normal.Unit();
+    if (normal.DotVector(p - centre) < 0) normal = normal * -1.0;
+    const CVector3d z(0, 0, 1);
+    const CVector3d axis = z.CrossVector(normal);
+    auto placement = vtkSmartPointer<vtkTransform>::New();
+    placement->PostMultiply();
+    if (axis.Length() > 1e-9)
+      placement->RotateWXYZ(std::acos(std::clamp(z.DotVector(normal), -1.0, 1.0)) * 180.0 / M_PI, axis.Data());
+    placement->Translate(p.Data());
+    auto edit = vtkSmartPointer<vtkTransform>::New();
+    CVector3d point = p;
+    ASSERT_GE(attachments->AddAttachment(name, id, &point, nullptr, placement, edit, false,
+                                         static_cast<AttachmentPositionType>(0)),
+              0);
+    plan->RecordAttaStep(id, false);
+    attached[id] = {p, normal};
+  }
+  // The tooth as the stage places it, the mesh the print starts from.
+  vtkSmartPointer<vtkPolyData> PlacedTooth(ToothID id) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    tooth->PreparePrintModelData();
+    vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
+    if (!mesh || mesh->GetNumberOfCells() < tooth->GetCrownPolyData()->GetNumberOfCells())
+      mesh = tooth->GetToothPolyData();
+    vtkNew<vtkTransformFilter> placed;
+    placed->SetInputData(mesh);
+    placed->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
+    placed->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(placed->GetPolyDataOutput());
+    return out;
+  }
+
+  // Moved with the jaw, as the occlusal option writes it.
+  vtkSmartPointer<vtkPolyData> InJaw(vtkPolyData* mesh) {
+    vtkNew<vtkTransformFilter> moved;
+    moved->SetInputData(mesh);
+    moved->SetTransform(mouth->GetArchObject(kUpperArch)->GetArchTransform());
+    moved->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(moved->GetPolyDataOutput());
+    return out;
+  }
+
+  AttachmentFB* attachments = nullptr;
+  // Per tooth: the attachment's centre and normal in the tooth's own frame.
+  std::map<ToothID, std::pair<CVector3d, CVector3d>> attached;
+};
+
+struct Picture {
+  std::vector<float> depth;  // 1 where nothing is drawn
+  int width = 0, height = 0;
+};
+
+// The meshes drawn in the window with the camera; the depth buffer read
+// back, the picture written when a name is given.
+Picture Draw(vtkRenderWindow* window, vtkCamera* camera, const std::vector<vtkPolyData*>& meshes,
+             const std::string& png = std::string()) {
+  vtkNew<vtkRenderer> renderer;
+  renderer->SetBackground(0.1, 0.1, 0.3);
+  renderer->SetActiveCamera(camera);
+  for (vtkPolyData* mesh : meshes) {
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(mesh);
+    vtkNew<vtkActor> actor;
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(0.9, 0.8, 0.6);
+    renderer->AddActor(actor);
+  }
+  window->GetRenderers()->RemoveAllItems();
+  window->AddRenderer(renderer);
+  window->Render();
+  if (!png.empty()) {
+    vtkNew<vtkWindowToImageFilter> grab;
+    grab->SetInput(window);
+    grab->ReadFrontBufferOff();
+    grab->Update();
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetInputConnection(grab->GetOutputPort());
+    writer->SetFileName((molvra::test::OutputDir() + "/" + png).c_str());
+    writer->Write();
+  }
+  vtkNew<vtkWindowToImageFilter> depth;
+  depth->SetInput(window);
+  depth->ReadFrontBufferOff();
+  depth->SetInputBufferTypeToZBuffer();
+  depth->Update();
+  Picture out;
+  int dims[3];
+  depth->GetOutput()->GetDimensions(dims);
+  out.width = dims[0];
+  out.height = dims[1];
+  for (int y = 0; y < dims[1]; ++y)
+    for (int x = 0; x < dims[0]; ++x)
+      out.depth.push_back(*static_cast<float*>(depth->GetOutput()->GetScalarPointer(x, y, 0)));
+  window->GetRenderers()->RemoveAllItems();
+  return out;
+}
+
+// Read back from the stage model's STL: the tooth with the cut-in attachment
+// has lost exactly its overlap with the attachment, and the attachment is
+// not written as a piece of its own; the appended attachment is a closed
+// shell of its own volume beside its untouched tooth, and the two together
+// hold the attachment's volume outside the tooth more than the tooth alone.
+// Tooth, attachment and overlap volumes are CGAL's, on the meshes the stage
+// shows, not the exporter's.
+TEST_F(PrintModelAttachmentTest, TheCutAttachmentTakesItsOverlapAndTheAppendedOneAddsItsOutsidePart) {
+  constexpr ToothID kCut = 6, kAppended = 11;
+  constexpr int kStage = 1;
+  Attach(kCut, "g3", kStage);
+  Attach(kAppended, "a1", kStage);
+  print->SetIsHaveOcclusal(true);  // written where the scene shows the jaw
+  print->SetUpperPrintStep(kStage, kStage);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  const std::vector<StlTriangle> model = molvra::test::ReadBinaryStl(Folder() + "/ABC123456-2-U01.stl");
+  ASSERT_GT(model.size(), 1000u);
+  std::vector<Mesh> shells;
+  ASSERT_TRUE(molvra::test::ShellMeshes(model, shells));
+  for (Mesh& mesh : shells) {
+    ASSERT_TRUE(CGAL::is_closed(mesh));
+    PMP::orient_to_bound_a_volume(mesh);
+  }
+  auto nearest = [&shells](const CGAL::Bbox_3& box) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < shells.size(); ++k)
+      if (BoxGap(PMP::bbox(shells[k]), box) < BoxGap(PMP::bbox(shells[best]), box)) best = k;
+    return best;
+  };
+
+  block->RecoveryStage(kUpperArch, kStage, false);
+  std::vector<AttachmentInfoForPrint> parts;
+  block->GetAttachmentInfo(kUpperArch, kStage, parts);
+  ASSERT_EQ(parts.size(), 2u);
+  for (const AttachmentInfoForPrint& part : parts) {
+    SCOPED_TRACE(part.isCutIntoTooth ? "cut-in attachment" : "appended attachment");
+    ASSERT_EQ(part.toothId, part.isCutIntoTooth ? kCut : kAppended);
+    Mesh tooth = MeshOf(InJaw(PlacedTooth(part.toothId))), shape = MeshOf(InJaw(part.shape)), overlap;
+    ASSERT_TRUE(CGAL::is_closed(tooth));
+    ASSERT_TRUE(CGAL::is_closed(shape));
+    const double vTooth = PMP::volume(tooth), vShape = PMP::volume(shape);
+    {
+      Mesh a = tooth, b = shape;
+      ASSERT_TRUE(PMP::corefine_and_compute_intersection(a, b, overlap));
+    }
+    const double vOverlap = PMP::volume(overlap);
+    // The fixture sinks a good part of the block into the crown, not all of it.
+    ASSERT_GT(vOverlap, 0.2 * vShape);
+    ASSERT_LT(vOverlap, 0.8 * vShape);
+
+    const Mesh& written = shells[nearest(PMP::bbox(tooth))];
+    const double vWritten = PMP::volume(written);
+    const auto pieces = std::count_if(shells.begin(), shells.end(), [&](const Mesh& m) {
+      return BoxGap(PMP::bbox(m), PMP::bbox(shape)) < 0.01 && std::abs(PMP::volume(m) - vShape) < 0.02 * vShape;
+    });
+    if (part.isCutIntoTooth) {
+      EXPECT_NEAR(vTooth - vWritten, vOverlap, 0.02 * vOverlap);
+      EXPECT_FALSE(PMP::does_self_intersect(written));
+      EXPECT_EQ(pieces, 0);
+    } else {
+      EXPECT_NEAR(vWritten, vTooth, 0.02 * vOverlap);
+      ASSERT_EQ(pieces, 1);
+      Mesh piece = shells[nearest(PMP::bbox(shape))], whole = written, united;
+      const double vPiece = PMP::volume(piece);
+      EXPECT_NEAR(vPiece, vShape, 0.02 * vShape);
+      ASSERT_TRUE(PMP::corefine_and_compute_union(whole, piece, united));
+      EXPECT_NEAR(PMP::volume(united) - vWritten, vShape - vOverlap, 0.02 * (vShape - vOverlap));
+    }
+  }
+}
+
+// The shelled upper model of a stage with both tags and the cut-in
+// attachment, read from its STL: seen from above it shows the arch, and seen
+// straight at the attachment the crown has a pocket where the attachment
+// sits and is untouched around it. The pocket is measured in the depth
+// buffer against the uncut crown and the attachment drawn alone with the
+// same camera.
+TEST_F(PrintModelAttachmentTest, AnExportedShellModelWithTagsAndTheCutAttachmentRenderedFromItsStl) {
+  constexpr ToothID kCut = 6;
+  constexpr int kStage = 1;
+  Attach(kCut, "g3", kStage);
+  PlaceTags();
+  print->SetIsShellGingiva(true, 2.0);
+  print->SetIsHaveOcclusal(true);  // written where the scene shows the jaw
+  print->SetUpperPrintStep(kStage, kStage);
+  ASSERT_TRUE(print->ExportPrintModel(dir));
+  vtkNew<vtkSTLReader> reader;
+  reader->SetFileName((Folder() + "/ABC123456-2-U01.stl").c_str());
+  reader->Update();
+  vtkPolyData* model = reader->GetOutput();
+  ASSERT_GT(model->GetNumberOfCells(), 1000);
+
+  block->RecoveryStage(kUpperArch, kStage, false);
+  std::vector<AttachmentInfoForPrint> parts;
+  block->GetAttachmentInfo(kUpperArch, kStage, parts);
+  ASSERT_EQ(parts.size(), 1u);
+  vtkSmartPointer<vtkPolyData> crown = InJaw(PlacedTooth(kCut));
+  vtkSmartPointer<vtkPolyData> part = InJaw(parts[0].shape);
+  vtkNew<vtkTransform> toJaw;
+  toJaw->PostMultiply();
+  toJaw->Concatenate(mouth->GetToothObject(kCut)->GetCoordinateSystem()->GetTransform());
+  toJaw->Concatenate(mouth->GetArchObject(kUpperArch)->GetArchTransform());
+  toJaw->Update();
+  CVector3d centre, normal;
+  toJaw->TransformPoint(attached[kCut].first.Data(), centre.Data());
+  toJaw->TransformVector(attached[kCut].second.Data(), normal.Data());
+  normal.Unit();
+
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetSize(480, 480);
+  // The whole model from the occlusal side and in front of the cut tooth,
+  // where the tags and the attachment show.
+  vtkNew<vtkCamera> above;
+  {
+    double b[6];
+    model->GetBounds(b);
+    const CVector3d middle((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2);
+    vtkPlane* base = scene.data.GetGingivaObject(kUpperArch)->GetBasePlane();
+    CVector3d up(base->GetNormal());
+    mouth->GetArchObject(kUpperArch)->GetArchTransform()->TransformVector(up.Data(), up.Data());
+    up.Unit();
+    const CVector3d from = (up * 0.8 + normal).UnitVector();
+    above->SetFocalPoint(middle.Data());
+    above->SetPosition((middle + from * 200.0).Data());
+    above->SetViewUp(up.Data());
+    above->OrthogonalizeViewUp();
+    above->ParallelProjectionOn();
+    above->SetParallelScale(0.6 * std::max(b[1] - b[0], std::max(b[3] - b[2], b[5] - b[4])));
+    above->SetClippingRange(100, 300);
+  }
+  const Picture overview = Draw(window, above, {model}, "print_model_attachment_overview.png");
+  const auto drawn = std::count_if(overview.depth.begin(), overview.depth.end(), [](float z) { return z < 1.0f; });
+  EXPECT_GT(drawn, static_cast<long>(overview.depth.size() / 10));
+  EXPECT_LT(drawn, static_cast<long>(overview.depth.size() * 9 / 10));
+
+  // Straight at the attachment, 15 mm out, a 6 mm field.
+  constexpr double kNear = 5.0, kFar = 25.0;
+  vtkNew<vtkCamera> facing;
+  facing->SetFocalPoint(centre.Data());
+  facing->SetPosition((centre + normal * 15.0).Data());
+  const CVector3d side = std::abs(normal[2]) < 0.9 ? CVector3d(0, 0, 1) : CVector3d(1, 0, 0);
+  facing->SetViewUp(side.Data());
+  facing->OrthogonalizeViewUp();
+  facing->ParallelProjectionOn();
+  facing->SetParallelScale(3.0);
+  facing->SetClippingRange(kNear, kFar);
+  const Picture cut = Draw(window, facing, {model}, "print_model_attachment_cut.png");
+  {
+    // The same from 40 degrees aside, where the pocket's walls show.
+    vtkNew<vtkCamera> aside;
+    aside->DeepCopy(facing);
+    aside->Azimuth(40);
+    aside->Elevation(20);
+    aside->OrthogonalizeViewUp();
+    Draw(window, aside, {model}, "print_model_attachment_cut_aside.png");
+  }
+  const Picture whole = Draw(window, facing, {crown});
+  const Picture alone = Draw(window, facing, {part});
+  auto mm = [&](float z) { return kNear + z * (kFar - kNear); };
+  int footprint = 0, pocket = 0, around = 0, untouched = 0;
+  for (std::size_t i = 0; i < cut.depth.size(); ++i) {
+    if (whole.depth[i] >= 1.0f) continue;  // off the crown
+    if (alone.depth[i] < 1.0f) {
+      ++footprint;
+      if (cut.depth[i] < 1.0f && mm(cut.depth[i]) > mm(whole.depth[i]) + 0.15) ++pocket;
+    } else {
+      ++around;
+      if (cut.depth[i] < 1.0f && std::abs(mm(cut.depth[i]) - mm(whole.depth[i])) < 0.05) ++untouched;
+    }
+  }
+  ASSERT_GT(footprint, 2000);
+  ASSERT_GT(around, 2000);
+  EXPECT_GT(pocket, footprint * 3 / 4) << pocket << " of " << footprint;
+  EXPECT_GT(untouched, around * 3 / 4) << untouched << " of " << around;
 }
 
 }  // namespace

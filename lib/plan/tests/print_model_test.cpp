@@ -241,6 +241,37 @@ TEST_F(PrintModelTest, AnUnwritableFolderGivesFalseAndTheLastProgressNamesIt) {
   EXPECT_NE(progress.messages.back().text.find("folder"), std::string::npos);
 }
 
+// Tooth 26's gum line sunk 30 mm down its long axis, below where the gum's
+// base would lie: from then on no gum of the lower jaw can be made, and the
+// gum still shown is the one made before. The export writes none of those
+// models, says so and gives false; the upper jaw is written as usual.
+TEST_F(PrintModelTest, AStageWhoseGumCannotBeMadeIsNotWrittenWithAnOlderGum) {
+  GingivaObject* lowerGum = scene.data.GetGingivaObject(kLowerArch);
+  ASSERT_GT(lowerGum->GetGingivaPolyData(false)->GetNumberOfCells(), 0);
+  ToothObject* sunk = mouth->GetToothObject(26);
+  const CVector3d down = sunk->GetCoordinateSystem()->GetAxis3().UnitVector() * -30.0;
+  vtkPoints* loop = sunk->GetGumCreationPolyData()->GetPoints();
+  for (vtkIdType i = 0; i < loop->GetNumberOfPoints(); ++i)
+    loop->SetPoint(i, (CVector3d(loop->GetPoint(i)) + down).Data());
+  loop->Modified();
+
+  print->SetUpperPrintStep(1, 2);
+  print->SetLowerPrintStep(1, 2);
+  ::testing::internal::CaptureStderr();
+  const bool exported = print->ExportPrintModel(dir);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(exported);
+  EXPECT_FALSE(lowerGum->GetIsUpToDate());
+  const std::string folder = fs::path(Folder()).filename().string();
+  std::vector<std::string> expected = Files(folder, kUpperArch, 1, 2);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Written(), expected);
+  ASSERT_FALSE(progress.messages.empty());
+  EXPECT_EQ(progress.messages.back().percent, 100);
+  EXPECT_NE(progress.messages.back().text.find("gum of stage 1 of the lower jaw"), std::string::npos)
+      << progress.messages.back().text;
+}
+
 // Tags placed on the upper jaw go onto the upper models only, and every
 // upper model of a stage carries the stage model's name.
 TEST_F(PrintModelTest, OnlyTheTaggedJawsModelsCarryTags) {
