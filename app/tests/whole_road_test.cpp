@@ -13,6 +13,12 @@
 #include <QDirIterator>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,7 +75,16 @@
 #include "cases/SubmitSchemeFramelessWidget.h"
 #include "cases/SubmitSchemeTabWidget.h"
 #include "cases/SubmitSchemeWidget.h"
+#include "VTKOpenGLWidget.h"
+#include "attachment/AttachmentFB.h"
 #include "design/AdjustCoordinateAxisWidget.h"
+#include "design/AttachmentButton.h"
+#include "design/AttachmentWidget.h"
+#include "design/BoltonFramelessWidget.h"
+#include "design/BoltonWidget.h"
+#include "design/ManualAttachmentWidget.h"
+#include "design/ToothWidthFramelessWidget.h"
+#include "design/ToothWidthWidget.h"
 #include "design/DesignPanelHost.h"
 #include "design/DesignToolMoreButton.h"
 #include "design/TreatmentPlayBarWidget.h"
@@ -255,6 +270,8 @@ class WholeRoadTest : public RoadFixture {
   void ClickTool(int actionId);
   void Staging();
   void Playback();
+  void PlaceAttachment();
+  void AnalysisTables();
   void SubmitPlan();
   void Synchronise();
   // What the reopened case must show again.
@@ -546,6 +563,89 @@ void WholeRoadTest::Playback() {
   ShotStep("23_played");
 }
 
+AttachmentFB* Attachments() { return dynamic_cast<AttachmentFB*>(Blocks()->GetFunctionBlock(FB_ATTACHMENT)); }
+
+int AttachmentCount() {
+  int count = 0;
+  for (const auto& entry : Attachments()->GetWholeAttachmentsOnToothInfoMap()) count += entry.second.size();
+  return count;
+}
+
+// The attachment tool's manual page: the first kind dragged from its button
+// and dropped on the labial face of tooth 21.
+void WholeRoadTest::PlaceAttachment() {
+  ClickTool(7);
+  ASSERT_FALSE(HasFatalFailure());
+  AttachmentWidget* panel = Workbench()->Design()->Attachment();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 10000)) << "the attachment panel";
+  QTest::mouseClick(panel->ManualTab(), Qt::LeftButton);
+  ASSERT_TRUE(panel->ManualPage()->isVisible());
+  AttachmentButton* kind = panel->ManualPage()->KindButtons().first();
+  const ToothID tooth = 9;  // 21
+  int x = 0, y = 0;
+  ASSERT_TRUE(WhereShown(Data()->GetToothActor(tooth), View3d()->GetRenderer(), x, y));
+  VTKOpenGLWidget* view = Workbench()->View();
+  const double scale = view->devicePixelRatioF();
+  const QPoint at(static_cast<int>(x / scale), static_cast<int>(view->height() - 1 - y / scale));
+  const int before = AttachmentCount();
+  // The press starts the drag and its own loop; inside it the pointer
+  // arrives over the tooth, the button is let go there, and the drag ends.
+  bool dropped = false;
+  QTimer::singleShot(50, view, [&] {
+    QMimeData* data = kind->MakeMimeData();
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    dropped = drop.isAccepted();
+    delete data;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view, &escape);
+  });
+  QTest::mousePress(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
+  QTest::mouseRelease(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
+  EXPECT_TRUE(dropped) << "the view refused the drop";
+  ASSERT_EQ(AttachmentCount(), before + 1);
+  EXPECT_EQ(Attachments()->GetAttachmentListWithGivenToothID(tooth).size(), 1u) << "not on tooth 21";
+  ShotStep("21_attachment");
+}
+
+QLabel* LabelAt(QWidget* widget, int row, int column) {
+  auto* grid = qobject_cast<QGridLayout*>(widget->layout());
+  QLayoutItem* item = grid ? grid->itemAtPosition(row, column) : nullptr;
+  return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+}
+
+// The width table's crowns and the Bolton table's sums agree.
+void WholeRoadTest::AnalysisTables() {
+  ClickTool(20);
+  ASSERT_FALSE(HasFatalFailure());
+  ToothWidthFramelessWidget* widths = Workbench()->Design()->ToothWidth();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widths->isVisible(); }, 10000)) << "the width table";
+  auto width = [&](int fdi) {
+    QLabel* label = widths->Content()->findChild<QLabel*>(QString("txtToothWidth_%1").arg(fdi));
+    return label ? label->text().toDouble() : -1.0;
+  };
+  for (int fdi : {11, 13, 16, 21, 27, 31, 35, 41, 47}) EXPECT_GT(width(fdi), 3.0) << "tooth " << fdi;
+  for (int fdi : {18, 28, 38, 48}) EXPECT_EQ(width(fdi), 0.0) << "the missing tooth " << fdi;
+  Shot(widths, "24_tooth_widths");
+  ClickTool(19);
+  ASSERT_FALSE(HasFatalFailure());
+  BoltonFramelessWidget* bolton = Workbench()->Design()->Bolton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bolton->isVisible(); }, 10000)) << "the Bolton table";
+  auto value = [&](int row) {
+    QLabel* label = LabelAt(bolton->Content(), row, 2);
+    return label ? label->text().toDouble() : -1.0;
+  };
+  double upperFront = 0, lowerFront = 0;
+  for (int fdi : {11, 12, 13, 21, 22, 23}) upperFront += width(fdi);
+  for (int fdi : {31, 32, 33, 41, 42, 43}) lowerFront += width(fdi);
+  EXPECT_NEAR(value(1), upperFront, 0.1);
+  EXPECT_NEAR(value(2), lowerFront, 0.1);
+  EXPECT_NEAR(value(3), lowerFront / upperFront, 0.01);
+  Shot(bolton, "25_bolton");
+}
+
 void WholeRoadTest::OpenExport(const char* choice) {
   SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
   ASSERT_TRUE(tool->isVisible()) << "the plan tool";
@@ -814,7 +914,11 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   ASSERT_FALSE(HasFatalFailure());
   Staging();
   ASSERT_FALSE(HasFatalFailure());
+  PlaceAttachment();
+  ASSERT_FALSE(HasFatalFailure());
   Playback();
+  ASSERT_FALSE(HasFatalFailure());
+  AnalysisTables();
   ASSERT_FALSE(HasFatalFailure());
   ExportPrintModels();
   ASSERT_FALSE(HasFatalFailure());
