@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -32,6 +33,7 @@
 #include <QTest>
 
 #include <vtkActor.h>
+#include <vtkActor2D.h>
 #include <vtkActorCollection.h>
 #include <vtkCamera.h>
 #include <vtkCell.h>
@@ -44,6 +46,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -77,6 +80,10 @@
 #include "cases/SubmitSchemeWidget.h"
 #include "VTKOpenGLWidget.h"
 #include "attachment/AttachmentFB.h"
+#include "attachment/AttachmentObject.h"
+#include "attachment/IPRValueInfo.h"
+#include "attachment/IprObject.h"
+#include "attachment/SetIprFB.h"
 #include "design/AdjustCoordinateAxisWidget.h"
 #include "design/AttachmentButton.h"
 #include "design/AttachmentWidget.h"
@@ -110,6 +117,7 @@
 #include "wizard/NavigateWidget.h"
 #include "wizard/StateViewManager.h"
 #include "wizard/TrimModelToolbarWidget.h"
+#include "wizard/ViewpointControlWidget.h"
 #include "wizard/WizardPanelHost.h"
 
 namespace {
@@ -272,13 +280,18 @@ class WholeRoadTest : public RoadFixture {
   void Playback();
   void PlaceAttachment();
   void AnalysisTables();
+  void SetIprValue();
   void SubmitPlan();
   void Synchronise();
   // What the reopened case must show again.
   struct Kept {
     std::map<ToothID, std::array<double, 16>> frames;
     int stages[2] = {0, 0};
+    // (jaw, step, tooth) -> value, and tooth -> attachment names.
+    std::map<std::array<int, 3>, double> ipr;
+    std::map<ToothID, std::vector<std::string>> attachments;
   };
+  static void KeepPlanParts(Kept& kept);
   Kept Keep() const;
   void ReopenAndCompare(const Kept& kept);
   // The object keys the server stored after the first `from` requests.
@@ -550,6 +563,9 @@ void WholeRoadTest::Staging() {
 void WholeRoadTest::Playback() {
   TreatmentPlayWidget* strip = Workbench()->Design()->TreatmentPlay();
   TreatmentPlayBarWidget* upper = strip->UpperBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return upper->isVisible() && strip->LowerBar()->isVisible(); }, 10000))
+      << "both jaws' strips";
+  ShotStep("23_before_playing");
   QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(60, upper->height() - 20));
   ASSERT_TRUE(QTest::qWaitFor([&] { return strip->GetCurrentStep() == 0; }, 10000));
   QSignalSpy stopped(strip, &TreatmentPlayWidget::PlaybackStopped);
@@ -560,7 +576,7 @@ void WholeRoadTest::Playback() {
   ASSERT_GT(sent.count(), 0);
   EXPECT_EQ(sent.last().at(0).toInt(), last);
   EXPECT_EQ(strip->GetCurrentStep(), last);
-  ShotStep("23_played");
+  ShotStep("23_played_to_the_end");
 }
 
 AttachmentFB* Attachments() { return dynamic_cast<AttachmentFB*>(Blocks()->GetFunctionBlock(FB_ATTACHMENT)); }
@@ -608,6 +624,11 @@ void WholeRoadTest::PlaceAttachment() {
   ASSERT_EQ(AttachmentCount(), before + 1);
   EXPECT_EQ(Attachments()->GetAttachmentListWithGivenToothID(tooth).size(), 1u) << "not on tooth 21";
   ShotStep("21_attachment");
+  // The tool closes again; the attachment stays on the plan.
+  ClickTool(7);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(AttachmentCount(), before + 1);
 }
 
 QLabel* LabelAt(QWidget* widget, int row, int column) {
@@ -644,6 +665,60 @@ void WholeRoadTest::AnalysisTables() {
   EXPECT_NEAR(value(2), lowerFront, 0.1);
   EXPECT_NEAR(value(3), lowerFront / upperFront, 0.01);
   Shot(bolton, "25_bolton");
+}
+
+SetIprFB* Ipr() { return dynamic_cast<SetIprFB*>(Blocks()->GetFunctionBlock(FB_SET_IPR)); }
+
+// With the upper jaw shown alone, the up arrow of one of its IPR labels
+// raises that pair's value at the current stage.
+void WholeRoadTest::SetIprValue() {
+  auto* onlyUpper = Workbench()->Wizard()->Viewpoint()->findChild<QAbstractButton*>("btnOnlyUpper");
+  ASSERT_TRUE(onlyUpper && onlyUpper->isVisible()) << "the upper-jaw button";
+  QTest::mouseClick(onlyUpper, Qt::LeftButton);
+  ASSERT_EQ(Data()->GetVisibleArch(), kUpperArch);
+  View3d()->GetRenderWindow()->Render();
+  const int step = Plans()->GetCurrentStep(kUpperArch);
+  ShotStep("22_upper_jaw_alone");
+  // The down arrow of the first label that can go down lowers its pair's
+  // value by a tenth at the current stage.
+  IprObject* label = nullptr;
+  ToothID key = kNoTooth;
+  for (const auto& [id, object] : Ipr()->GetIprObjects())
+    if (object->GetVisible() && object->GetLowerTriangleActor()->GetVisibility() && object->GetIprValue() > 0.3) {
+      label = object;
+      key = id;
+      break;
+    }
+  ASSERT_NE(label, nullptr) << "no IPR label of the upper jaw is shown";
+  const double before = label->GetIprValue();
+  const double* p = label->GetLowerTriangleActor()->GetPosition();
+  const int* size = label->GetLowerTriangleSize();
+  const int x = static_cast<int>(std::lround(p[0] + size[0] / 2.0));
+  const int y = static_cast<int>(std::lround(p[1] + size[1] * 2.0 / 3.0));
+  mt::PressLeft(Interactor(), x, y);
+  mt::ReleaseLeft(Interactor(), x, y);
+  double stored = -1;
+  IPRStepMap& steps = *Ipr()->Getm_WholeIPRMap(kUpperArch);
+  if (steps.count(step))
+    for (const IPRValueInfo& entry : *steps[step])
+      if (entry.toothId == key) stored = entry.value;
+  EXPECT_NEAR(stored, before - 0.1, 1e-6)
+      << "tooth " << ToothIDToFDI(key) << " at stage " << step << ", clicked at " << x << "," << y;
+  ShotStep("22_ipr_value");
+  // The front view shows both jaws again.
+  auto* front = Workbench()->Wizard()->Viewpoint()->findChild<QAbstractButton*>("btnFrontViewpoint");
+  ASSERT_NE(front, nullptr);
+  QTest::mouseClick(front, Qt::LeftButton);
+  EXPECT_EQ(Data()->GetVisibleArch(), kBothArch);
+}
+
+void WholeRoadTest::KeepPlanParts(Kept& kept) {
+  for (ArchType jaw : {kUpperArch, kLowerArch})
+    for (const auto& [step, list] : *Ipr()->Getm_WholeIPRMap(jaw))
+      for (const IPRValueInfo& entry : *list) kept.ipr[{jaw, step, entry.toothId}] = entry.value;
+  for (const auto& [tooth, list] : Attachments()->GetWholeAttachmentsOnToothInfoMap())
+    for (AttachmentObject* a : list) kept.attachments[tooth].push_back(a->GetName());
+  for (auto& entry : kept.attachments) std::sort(entry.second.begin(), entry.second.end());
 }
 
 void WholeRoadTest::OpenExport(const char* choice) {
@@ -858,6 +933,7 @@ WholeRoadTest::Kept WholeRoadTest::Keep() const {
       kept.frames[id] = e;
     }
   for (ArchType jaw : {kUpperArch, kLowerArch}) kept.stages[jaw] = Plans()->GetPlanStepNum(jaw);
+  KeepPlanParts(kept);
   return kept;
 }
 
@@ -888,8 +964,19 @@ void WholeRoadTest::ReopenAndCompare(const Kept& kept) {
   Shot(plans, "35_plan_list");
   QTest::mouseClick(row, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Plans()->GetPlanStepNum(kUpperArch) > 0; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Plans()->GetPlanStepNum(kLowerArch) > 0; }, 30000));
   for (ArchType jaw : {kUpperArch, kLowerArch})
     EXPECT_EQ(Plans()->GetPlanStepNum(jaw), kept.stages[jaw]) << "jaw " << jaw;
+  // The attachments show with the stage they are on: the target stage.
+  TreatmentPlayBarWidget* upper = Workbench()->Design()->TreatmentPlay()->UpperBar();
+  QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(100, upper->height() - 20));
+  QApplication::processEvents();
+  Kept plan;
+  KeepPlanParts(plan);
+  EXPECT_FALSE(kept.ipr.empty());
+  EXPECT_EQ(plan.ipr, kept.ipr) << "the IPR values";
+  EXPECT_FALSE(kept.attachments.empty());
+  EXPECT_EQ(plan.attachments, kept.attachments) << "the attachments";
   ShotStep("36_plan_reopened");
 }
 
@@ -915,6 +1002,8 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   Staging();
   ASSERT_FALSE(HasFatalFailure());
   PlaceAttachment();
+  ASSERT_FALSE(HasFatalFailure());
+  SetIprValue();
   ASSERT_FALSE(HasFatalFailure());
   Playback();
   ASSERT_FALSE(HasFatalFailure());
