@@ -94,6 +94,7 @@
 #include "design/ToothWidthWidget.h"
 #include "design/DesignPanelHost.h"
 #include "design/DesignToolMoreButton.h"
+#include "design/NewAiAlignWidget.h"
 #include "design/TreatmentPlayBarWidget.h"
 #include "design/TreatmentPlayWidget.h"
 #include "plan/PrintTagObject.h"
@@ -276,6 +277,7 @@ class WholeRoadTest : public RoadFixture {
   // Clicks the shown tool button of the action: the design palette's,
   // through its "more" page when the column does not hold it.
   void ClickTool(int actionId);
+  void AlignUpperJaw();
   void Staging();
   void Playback();
   void PlaceAttachment();
@@ -679,22 +681,24 @@ void WholeRoadTest::SetIprValue() {
   View3d()->GetRenderWindow()->Render();
   const int step = Plans()->GetCurrentStep(kUpperArch);
   ShotStep("22_upper_jaw_alone");
-  // The down arrow of the first label that can go down lowers its pair's
-  // value by a tenth at the current stage.
+  // An arrow of the first label shown steps its pair's value by a tenth at
+  // the current stage: down where the value allows it, else up.
   IprObject* label = nullptr;
   ToothID key = kNoTooth;
   for (const auto& [id, object] : Ipr()->GetIprObjects())
-    if (object->GetVisible() && object->GetLowerTriangleActor()->GetVisibility() && object->GetIprValue() > 0.3) {
+    if (object->GetVisible() && object->GetUpTriangleActor()->GetVisibility()) {
       label = object;
       key = id;
       break;
     }
   ASSERT_NE(label, nullptr) << "no IPR label of the upper jaw is shown";
   const double before = label->GetIprValue();
-  const double* p = label->GetLowerTriangleActor()->GetPosition();
-  const int* size = label->GetLowerTriangleSize();
+  const bool down = before > 0.3;
+  const double* p = (down ? label->GetLowerTriangleActor() : label->GetUpTriangleActor())->GetPosition();
+  const int* size = down ? label->GetLowerTriangleSize() : label->GetUpTriangleSize();
   const int x = static_cast<int>(std::lround(p[0] + size[0] / 2.0));
-  const int y = static_cast<int>(std::lround(p[1] + size[1] * 2.0 / 3.0));
+  const int y = static_cast<int>(std::lround(p[1] + size[1] * (down ? 2.0 / 3.0 : 1.0 / 3.0)));
+  const double expected = before + (down ? -0.1 : 0.1);
   mt::PressLeft(Interactor(), x, y);
   mt::ReleaseLeft(Interactor(), x, y);
   double stored = -1;
@@ -702,8 +706,8 @@ void WholeRoadTest::SetIprValue() {
   if (steps.count(step))
     for (const IPRValueInfo& entry : *steps[step])
       if (entry.toothId == key) stored = entry.value;
-  EXPECT_NEAR(stored, before - 0.1, 1e-6)
-      << "tooth " << ToothIDToFDI(key) << " at stage " << step << ", clicked at " << x << "," << y;
+  EXPECT_NEAR(stored, expected, 1e-6) << "tooth " << ToothIDToFDI(key) << " at stage " << step << ", clicked at " << x
+                                      << "," << y;
   ShotStep("22_ipr_value");
   // The front view shows both jaws again.
   auto* front = Workbench()->Wizard()->Viewpoint()->findChild<QAbstractButton*>("btnFrontViewpoint");
@@ -719,6 +723,62 @@ void WholeRoadTest::KeepPlanParts(Kept& kept) {
   for (const auto& [tooth, list] : Attachments()->GetWholeAttachmentsOnToothInfoMap())
     for (AttachmentObject* a : list) kept.attachments[tooth].push_back(a->GetName());
   for (auto& entry : kept.attachments) std::sort(entry.second.begin(), entry.second.end());
+}
+
+std::map<ToothID, std::array<double, 16>> ToothFrames(ArchType jaw) {
+  std::map<ToothID, std::array<double, 16>> frames;
+  for (ToothID id : GetToothIDsOfArch(jaw))
+    if (ToothObject* tooth = Data()->GetMouthObject()->GetToothObject(id)) {
+      vtkMatrix4x4* m = tooth->GetCoordinateSystem()->GetMatrix();
+      std::array<double, 16> e{};
+      for (int k = 0; k < 16; ++k) e[k] = m->GetElement(k / 4, k % 4);
+      frames[id] = e;
+    }
+  return frames;
+}
+
+double Apart(const std::array<double, 16>& a, const std::array<double, 16>& b) {
+  double worst = 0;
+  for (int k = 0; k < 16; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+  return worst;
+}
+
+// The AI align tool with the lower jaw's three tooth groups locked: its
+// alignment moves the upper teeth and leaves every lower one where it is.
+void WholeRoadTest::AlignUpperJaw() {
+  ClickTool(11);
+  ASSERT_FALSE(HasFatalFailure());
+  NewAiAlignWidget* panel = Workbench()->Design()->AiAlign();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 20000)) << "the AI align panel";
+  for (int group : {3, 4, 5}) {
+    auto* lock = panel->findChild<QAbstractButton*>(QString("btnLocker%1").arg(group));
+    ASSERT_TRUE(lock && lock->isVisible()) << "lock " << group;
+    QTest::mouseClick(lock, Qt::LeftButton);
+  }
+  const auto upper = ToothFrames(kUpperArch), lower = ToothFrames(kLowerArch);
+  auto* align = panel->findChild<QPushButton*>("btnAiAlign");
+  ASSERT_NE(align, nullptr);
+  // The button opens the gap choice as a popup menu.
+  bool chosen = false;
+  When([&] { return QApplication::activePopupWidget() != nullptr; },
+       [&] {
+         QWidget* popup = QApplication::activePopupWidget();
+         if (auto* choice = popup->findChild<QPushButton*>("btnReserveGap")) {
+           QTest::mouseClick(choice, Qt::LeftButton);
+           chosen = true;
+         }
+       });
+  QTest::mouseClick(align, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 10000)) << "the gap choice";
+  int moved = 0;
+  for (const auto& [id, e] : ToothFrames(kUpperArch)) moved += Apart(e, upper.at(id)) > 1e-6;
+  EXPECT_GE(moved, 6) << "upper teeth aligned";
+  for (const auto& [id, e] : ToothFrames(kLowerArch))
+    EXPECT_LT(Apart(e, lower.at(id)), 1e-6) << "the locked lower tooth " << ToothIDToFDI(id) << " moved";
+  ShotStep("37_upper_jaw_aligned");
+  ClickTool(11);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(panel->isVisible());
 }
 
 void WholeRoadTest::OpenExport(const char* choice) {
@@ -1019,4 +1079,8 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   ASSERT_FALSE(HasFatalFailure());
   const Kept kept = Keep();
   ReopenAndCompare(kept);
+  ASSERT_FALSE(HasFatalFailure());
+  // Last, on the reopened case: the automatic alignment of one jaw (its
+  // plan would leave no contact for the IPR labels above).
+  AlignUpperJaw();
 }
