@@ -53,7 +53,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <iostream>
 #include <vector>
 
 #include "ActionManager.h"
@@ -557,7 +556,11 @@ void WholeRoadTest::Staging() {
     EXPECT_EQ(bar->GetPlanState(), 1);
     EXPECT_EQ(bar->GetTotalStep(), Plans()->GetPlanStepNum(jaw));
   }
-  std::cout << "case files after staging: " << CaseFiles().join(" ").toStdString() << std::endl;
+  // Each jaw's plan is saved into the case folder as it is made.
+  const QStringList files = CaseFiles();
+  for (const char* name :
+       {"UserDataInfo/Treatment/treatmentplan0_upper.rtp", "UserDataInfo/Treatment/treatmentplan0_lower.rtp"})
+    EXPECT_TRUE(files.contains(name)) << name << " is not among " << files.join(" ").toStdString();
   ShotStep("20_staged");
 }
 
