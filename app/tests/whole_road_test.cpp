@@ -12,7 +12,14 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +33,7 @@
 #include <QTest>
 
 #include <vtkActor.h>
+#include <vtkActor2D.h>
 #include <vtkActorCollection.h>
 #include <vtkCamera.h>
 #include <vtkCell.h>
@@ -38,13 +46,13 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <iostream>
 #include <vector>
 
 #include "ActionManager.h"
@@ -69,9 +77,23 @@
 #include "cases/SubmitSchemeFramelessWidget.h"
 #include "cases/SubmitSchemeTabWidget.h"
 #include "cases/SubmitSchemeWidget.h"
+#include "VTKOpenGLWidget.h"
+#include "attachment/AttachmentFB.h"
+#include "attachment/AttachmentObject.h"
+#include "attachment/IPRValueInfo.h"
+#include "attachment/IprObject.h"
+#include "attachment/SetIprFB.h"
 #include "design/AdjustCoordinateAxisWidget.h"
+#include "design/AttachmentButton.h"
+#include "design/AttachmentWidget.h"
+#include "design/BoltonFramelessWidget.h"
+#include "design/BoltonWidget.h"
+#include "design/ManualAttachmentWidget.h"
+#include "design/ToothWidthFramelessWidget.h"
+#include "design/ToothWidthWidget.h"
 #include "design/DesignPanelHost.h"
 #include "design/DesignToolMoreButton.h"
+#include "design/NewAiAlignWidget.h"
 #include "design/TreatmentPlayBarWidget.h"
 #include "design/TreatmentPlayWidget.h"
 #include "plan/PrintTagObject.h"
@@ -95,6 +117,7 @@
 #include "wizard/NavigateWidget.h"
 #include "wizard/StateViewManager.h"
 #include "wizard/TrimModelToolbarWidget.h"
+#include "wizard/ViewpointControlWidget.h"
 #include "wizard/WizardPanelHost.h"
 
 namespace {
@@ -253,15 +276,23 @@ class WholeRoadTest : public RoadFixture {
   // Clicks the shown tool button of the action: the design palette's,
   // through its "more" page when the column does not hold it.
   void ClickTool(int actionId);
+  void AlignUpperJaw();
   void Staging();
   void Playback();
+  void PlaceAttachment();
+  void AnalysisTables();
+  void SetIprValue();
   void SubmitPlan();
   void Synchronise();
   // What the reopened case must show again.
   struct Kept {
     std::map<ToothID, std::array<double, 16>> frames;
     int stages[2] = {0, 0};
+    // (jaw, step, tooth) -> value, and tooth -> attachment names.
+    std::map<std::array<int, 3>, double> ipr;
+    std::map<ToothID, std::vector<std::string>> attachments;
   };
+  static void KeepPlanParts(Kept& kept);
   Kept Keep() const;
   void ReopenAndCompare(const Kept& kept);
   // The object keys the server stored after the first `from` requests.
@@ -525,7 +556,11 @@ void WholeRoadTest::Staging() {
     EXPECT_EQ(bar->GetPlanState(), 1);
     EXPECT_EQ(bar->GetTotalStep(), Plans()->GetPlanStepNum(jaw));
   }
-  std::cout << "case files after staging: " << CaseFiles().join(" ").toStdString() << std::endl;
+  // Each jaw's plan is saved into the case folder as it is made.
+  const QStringList files = CaseFiles();
+  for (const char* name :
+       {"UserDataInfo/Treatment/treatmentplan0_upper.rtp", "UserDataInfo/Treatment/treatmentplan0_lower.rtp"})
+    EXPECT_TRUE(files.contains(name)) << name << " is not among " << files.join(" ").toStdString();
   ShotStep("20_staged");
 }
 
@@ -533,6 +568,9 @@ void WholeRoadTest::Staging() {
 void WholeRoadTest::Playback() {
   TreatmentPlayWidget* strip = Workbench()->Design()->TreatmentPlay();
   TreatmentPlayBarWidget* upper = strip->UpperBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return upper->isVisible() && strip->LowerBar()->isVisible(); }, 10000))
+      << "both jaws' strips";
+  ShotStep("23_before_playing");
   QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(60, upper->height() - 20));
   ASSERT_TRUE(QTest::qWaitFor([&] { return strip->GetCurrentStep() == 0; }, 10000));
   QSignalSpy stopped(strip, &TreatmentPlayWidget::PlaybackStopped);
@@ -543,7 +581,207 @@ void WholeRoadTest::Playback() {
   ASSERT_GT(sent.count(), 0);
   EXPECT_EQ(sent.last().at(0).toInt(), last);
   EXPECT_EQ(strip->GetCurrentStep(), last);
-  ShotStep("23_played");
+  ShotStep("23_played_to_the_end");
+}
+
+AttachmentFB* Attachments() { return dynamic_cast<AttachmentFB*>(Blocks()->GetFunctionBlock(FB_ATTACHMENT)); }
+
+int AttachmentCount() {
+  int count = 0;
+  for (const auto& entry : Attachments()->GetWholeAttachmentsOnToothInfoMap()) count += entry.second.size();
+  return count;
+}
+
+// The attachment tool's manual page: the first kind dragged from its button
+// and dropped on the labial face of tooth 21.
+void WholeRoadTest::PlaceAttachment() {
+  ClickTool(7);
+  ASSERT_FALSE(HasFatalFailure());
+  AttachmentWidget* panel = Workbench()->Design()->Attachment();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 10000)) << "the attachment panel";
+  QTest::mouseClick(panel->ManualTab(), Qt::LeftButton);
+  ASSERT_TRUE(panel->ManualPage()->isVisible());
+  AttachmentButton* kind = panel->ManualPage()->KindButtons().first();
+  const ToothID tooth = 9;  // 21
+  int x = 0, y = 0;
+  ASSERT_TRUE(WhereShown(Data()->GetToothActor(tooth), View3d()->GetRenderer(), x, y));
+  VTKOpenGLWidget* view = Workbench()->View();
+  const double scale = view->devicePixelRatioF();
+  const QPoint at(static_cast<int>(x / scale), static_cast<int>(view->height() - 1 - y / scale));
+  const int before = AttachmentCount();
+  // The press starts the drag and its own loop; inside it the pointer
+  // arrives over the tooth, the button is let go there, and the drag ends.
+  bool dropped = false;
+  QTimer::singleShot(50, view, [&] {
+    QMimeData* data = kind->MakeMimeData();
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    dropped = drop.isAccepted();
+    delete data;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view, &escape);
+  });
+  QTest::mousePress(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
+  QTest::mouseRelease(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
+  EXPECT_TRUE(dropped) << "the view refused the drop";
+  ASSERT_EQ(AttachmentCount(), before + 1);
+  EXPECT_EQ(Attachments()->GetAttachmentListWithGivenToothID(tooth).size(), 1u) << "not on tooth 21";
+  ShotStep("21_attachment");
+  // The tool closes again; the attachment stays on the plan.
+  ClickTool(7);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(AttachmentCount(), before + 1);
+}
+
+QLabel* LabelAt(QWidget* widget, int row, int column) {
+  auto* grid = qobject_cast<QGridLayout*>(widget->layout());
+  QLayoutItem* item = grid ? grid->itemAtPosition(row, column) : nullptr;
+  return item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+}
+
+// The width table's crowns and the Bolton table's sums agree.
+void WholeRoadTest::AnalysisTables() {
+  ClickTool(20);
+  ASSERT_FALSE(HasFatalFailure());
+  ToothWidthFramelessWidget* widths = Workbench()->Design()->ToothWidth();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widths->isVisible(); }, 10000)) << "the width table";
+  auto width = [&](int fdi) {
+    QLabel* label = widths->Content()->findChild<QLabel*>(QString("txtToothWidth_%1").arg(fdi));
+    return label ? label->text().toDouble() : -1.0;
+  };
+  for (int fdi : {11, 13, 16, 21, 27, 31, 35, 41, 47}) EXPECT_GT(width(fdi), 3.0) << "tooth " << fdi;
+  for (int fdi : {18, 28, 38, 48}) EXPECT_EQ(width(fdi), 0.0) << "the missing tooth " << fdi;
+  Shot(widths, "24_tooth_widths");
+  ClickTool(19);
+  ASSERT_FALSE(HasFatalFailure());
+  BoltonFramelessWidget* bolton = Workbench()->Design()->Bolton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bolton->isVisible(); }, 10000)) << "the Bolton table";
+  auto value = [&](int row) {
+    QLabel* label = LabelAt(bolton->Content(), row, 2);
+    return label ? label->text().toDouble() : -1.0;
+  };
+  double upperFront = 0, lowerFront = 0;
+  for (int fdi : {11, 12, 13, 21, 22, 23}) upperFront += width(fdi);
+  for (int fdi : {31, 32, 33, 41, 42, 43}) lowerFront += width(fdi);
+  EXPECT_NEAR(value(1), upperFront, 0.1);
+  EXPECT_NEAR(value(2), lowerFront, 0.1);
+  EXPECT_NEAR(value(3), lowerFront / upperFront, 0.01);
+  Shot(bolton, "25_bolton");
+}
+
+SetIprFB* Ipr() { return dynamic_cast<SetIprFB*>(Blocks()->GetFunctionBlock(FB_SET_IPR)); }
+
+// With the upper jaw shown alone, the up arrow of one of its IPR labels
+// raises that pair's value at the current stage.
+void WholeRoadTest::SetIprValue() {
+  auto* onlyUpper = Workbench()->Wizard()->Viewpoint()->findChild<QAbstractButton*>("btnOnlyUpper");
+  ASSERT_TRUE(onlyUpper && onlyUpper->isVisible()) << "the upper-jaw button";
+  QTest::mouseClick(onlyUpper, Qt::LeftButton);
+  ASSERT_EQ(Data()->GetVisibleArch(), kUpperArch);
+  View3d()->GetRenderWindow()->Render();
+  const int step = Plans()->GetCurrentStep(kUpperArch);
+  ShotStep("22_upper_jaw_alone");
+  // An arrow of the first label shown steps its pair's value by a tenth at
+  // the current stage: down where the value allows it, else up.
+  IprObject* label = nullptr;
+  ToothID key = kNoTooth;
+  for (const auto& [id, object] : Ipr()->GetIprObjects())
+    if (object->GetVisible() && object->GetUpTriangleActor()->GetVisibility()) {
+      label = object;
+      key = id;
+      break;
+    }
+  ASSERT_NE(label, nullptr) << "no IPR label of the upper jaw is shown";
+  const double before = label->GetIprValue();
+  const bool down = before > 0.3;
+  const double* p = (down ? label->GetLowerTriangleActor() : label->GetUpTriangleActor())->GetPosition();
+  const int* size = down ? label->GetLowerTriangleSize() : label->GetUpTriangleSize();
+  const int x = static_cast<int>(std::lround(p[0] + size[0] / 2.0));
+  const int y = static_cast<int>(std::lround(p[1] + size[1] * (down ? 2.0 / 3.0 : 1.0 / 3.0)));
+  const double expected = before + (down ? -0.1 : 0.1);
+  mt::PressLeft(Interactor(), x, y);
+  mt::ReleaseLeft(Interactor(), x, y);
+  double stored = -1;
+  IPRStepMap& steps = *Ipr()->Getm_WholeIPRMap(kUpperArch);
+  if (steps.count(step))
+    for (const IPRValueInfo& entry : *steps[step])
+      if (entry.toothId == key) stored = entry.value;
+  EXPECT_NEAR(stored, expected, 1e-6) << "tooth " << ToothIDToFDI(key) << " at stage " << step << ", clicked at " << x
+                                      << "," << y;
+  ShotStep("22_ipr_value");
+  // The front view shows both jaws again.
+  auto* front = Workbench()->Wizard()->Viewpoint()->findChild<QAbstractButton*>("btnFrontViewpoint");
+  ASSERT_NE(front, nullptr);
+  QTest::mouseClick(front, Qt::LeftButton);
+  EXPECT_EQ(Data()->GetVisibleArch(), kBothArch);
+}
+
+void WholeRoadTest::KeepPlanParts(Kept& kept) {
+  for (ArchType jaw : {kUpperArch, kLowerArch})
+    for (const auto& [step, list] : *Ipr()->Getm_WholeIPRMap(jaw))
+      for (const IPRValueInfo& entry : *list) kept.ipr[{jaw, step, entry.toothId}] = entry.value;
+  for (const auto& [tooth, list] : Attachments()->GetWholeAttachmentsOnToothInfoMap())
+    for (AttachmentObject* a : list) kept.attachments[tooth].push_back(a->GetName());
+  for (auto& entry : kept.attachments) std::sort(entry.second.begin(), entry.second.end());
+}
+
+std::map<ToothID, std::array<double, 16>> ToothFrames(ArchType jaw) {
+  std::map<ToothID, std::array<double, 16>> frames;
+  for (ToothID id : GetToothIDsOfArch(jaw))
+    if (ToothObject* tooth = Data()->GetMouthObject()->GetToothObject(id)) {
+      vtkMatrix4x4* m = tooth->GetCoordinateSystem()->GetMatrix();
+      std::array<double, 16> e{};
+      for (int k = 0; k < 16; ++k) e[k] = m->GetElement(k / 4, k % 4);
+      frames[id] = e;
+    }
+  return frames;
+}
+
+double Apart(const std::array<double, 16>& a, const std::array<double, 16>& b) {
+  double worst = 0;
+  for (int k = 0; k < 16; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+  return worst;
+}
+
+// The AI align tool with the lower jaw's three tooth groups locked: its
+// alignment moves the upper teeth and leaves every lower one where it is.
+void WholeRoadTest::AlignUpperJaw() {
+  ClickTool(11);
+  ASSERT_FALSE(HasFatalFailure());
+  NewAiAlignWidget* panel = Workbench()->Design()->AiAlign();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 20000)) << "the AI align panel";
+  for (int group : {3, 4, 5}) {
+    auto* lock = panel->findChild<QAbstractButton*>(QString("btnLocker%1").arg(group));
+    ASSERT_TRUE(lock && lock->isVisible()) << "lock " << group;
+    QTest::mouseClick(lock, Qt::LeftButton);
+  }
+  const auto upper = ToothFrames(kUpperArch), lower = ToothFrames(kLowerArch);
+  auto* align = panel->findChild<QPushButton*>("btnAiAlign");
+  ASSERT_NE(align, nullptr);
+  // The button opens the gap choice as a popup menu.
+  bool chosen = false;
+  When([&] { return QApplication::activePopupWidget() != nullptr; },
+       [&] {
+         QWidget* popup = QApplication::activePopupWidget();
+         if (auto* choice = popup->findChild<QPushButton*>("btnReserveGap")) {
+           QTest::mouseClick(choice, Qt::LeftButton);
+           chosen = true;
+         }
+       });
+  QTest::mouseClick(align, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 10000)) << "the gap choice";
+  int moved = 0;
+  for (const auto& [id, e] : ToothFrames(kUpperArch)) moved += Apart(e, upper.at(id)) > 1e-6;
+  EXPECT_GE(moved, 6) << "upper teeth aligned";
+  for (const auto& [id, e] : ToothFrames(kLowerArch))
+    EXPECT_LT(Apart(e, lower.at(id)), 1e-6) << "the locked lower tooth " << ToothIDToFDI(id) << " moved";
+  ShotStep("37_upper_jaw_aligned");
+  ClickTool(11);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(panel->isVisible());
 }
 
 void WholeRoadTest::OpenExport(const char* choice) {
@@ -758,6 +996,7 @@ WholeRoadTest::Kept WholeRoadTest::Keep() const {
       kept.frames[id] = e;
     }
   for (ArchType jaw : {kUpperArch, kLowerArch}) kept.stages[jaw] = Plans()->GetPlanStepNum(jaw);
+  KeepPlanParts(kept);
   return kept;
 }
 
@@ -788,8 +1027,19 @@ void WholeRoadTest::ReopenAndCompare(const Kept& kept) {
   Shot(plans, "35_plan_list");
   QTest::mouseClick(row, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Plans()->GetPlanStepNum(kUpperArch) > 0; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Plans()->GetPlanStepNum(kLowerArch) > 0; }, 30000));
   for (ArchType jaw : {kUpperArch, kLowerArch})
     EXPECT_EQ(Plans()->GetPlanStepNum(jaw), kept.stages[jaw]) << "jaw " << jaw;
+  // The attachments show with the stage they are on: the target stage.
+  TreatmentPlayBarWidget* upper = Workbench()->Design()->TreatmentPlay()->UpperBar();
+  QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(100, upper->height() - 20));
+  QApplication::processEvents();
+  Kept plan;
+  KeepPlanParts(plan);
+  EXPECT_FALSE(kept.ipr.empty());
+  EXPECT_EQ(plan.ipr, kept.ipr) << "the IPR values";
+  EXPECT_FALSE(kept.attachments.empty());
+  EXPECT_EQ(plan.attachments, kept.attachments) << "the attachments";
   ShotStep("36_plan_reopened");
 }
 
@@ -814,7 +1064,13 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   ASSERT_FALSE(HasFatalFailure());
   Staging();
   ASSERT_FALSE(HasFatalFailure());
+  PlaceAttachment();
+  ASSERT_FALSE(HasFatalFailure());
+  SetIprValue();
+  ASSERT_FALSE(HasFatalFailure());
   Playback();
+  ASSERT_FALSE(HasFatalFailure());
+  AnalysisTables();
   ASSERT_FALSE(HasFatalFailure());
   ExportPrintModels();
   ASSERT_FALSE(HasFatalFailure());
@@ -826,4 +1082,8 @@ TEST_F(WholeRoadTest, ScansOnlyCaseFromSignInToTheReopenedPlan) {
   ASSERT_FALSE(HasFatalFailure());
   const Kept kept = Keep();
   ReopenAndCompare(kept);
+  ASSERT_FALSE(HasFatalFailure());
+  // Last, on the reopened case: the automatic alignment of one jaw (its
+  // plan would leave no contact for the IPR labels above).
+  AlignUpperJaw();
 }
