@@ -90,7 +90,25 @@ struct OcclusalInterferenceObject::PairJob {
   std::vector<std::pair<std::int64_t, double>> behindA, behindB;
   ToothCollision result;
   std::int64_t milliseconds = 0;
+  bool stored = false;  // the entry was filled on a worker
 };
+
+namespace {
+
+// The pair's entry from the job's values: the penetrating vertices by side, and the depth.
+template <class Job>
+void FillEntry(IntersectionPoints& entry, const Job& job) {
+  entry.pointDepthsA.clear();
+  entry.pointDepthsB.clear();
+  std::map<std::int64_t, double>& ofA = entry.toothA == job.a ? entry.pointDepthsA : entry.pointDepthsB;
+  std::map<std::int64_t, double>& ofB = entry.toothA == job.a ? entry.pointDepthsB : entry.pointDepthsA;
+  // In id order, so each goes in at the end.
+  for (const auto& [id, value] : job.behindA) ofA.emplace_hint(ofA.end(), id, value);
+  for (const auto& [id, value] : job.behindB) ofB.emplace_hint(ofB.end(), id, value);
+  if (job.result.m_Flag) entry.pairDepth = job.result.m_Distance;
+}
+
+}  // namespace
 
 OcclusalInterferenceObject::OcclusalInterferenceObject() {
   for (auto& row : m_opposing) row = {kNoTooth, kNoTooth, kNoTooth};
@@ -230,6 +248,10 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
     for (std::size_t g = 0; g < count; ++g) groups.emplace_back(i, g);
   }
   pool.ParallelFor(groups.size(), [&](std::size_t k) { parts[groups[k].first]->RunGroup(groups[k].second); });
+  // Each job's entry is filled by its worker too when no two jobs share one.
+  std::vector<char> taken(m_pairs.size(), 0);
+  bool distinct = true;
+  for (const PairJob& job : jobs) distinct = distinct && !taken[static_cast<std::size_t>(job.entry)]++;
   pool.ParallelFor(jobs.size(), [&](std::size_t i) {
     PairJob& job = jobs[i];
     job.result = parts[i]->Finish();
@@ -239,6 +261,10 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
       for (vtkIdType p = 0; p < values->GetNumberOfTuples(); ++p)
         if (v[p] < 0) behind->emplace_back(p, v[p]);
     }
+    if (distinct) {
+      FillEntry(m_pairs[static_cast<std::size_t>(job.entry)], job);
+      job.stored = true;
+    }
   });
   // The pairs share the threads, so each reports the time of the whole run.
   const std::int64_t milliseconds = TickCount() - start;
@@ -246,15 +272,7 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
 }
 
 void OcclusalInterferenceObject::StorePair(const PairJob& job) {
-  IntersectionPoints& entry = m_pairs[static_cast<std::size_t>(job.entry)];
-  entry.pointDepthsA.clear();
-  entry.pointDepthsB.clear();
-  std::map<std::int64_t, double>& ofA = entry.toothA == job.a ? entry.pointDepthsA : entry.pointDepthsB;
-  std::map<std::int64_t, double>& ofB = entry.toothA == job.a ? entry.pointDepthsB : entry.pointDepthsA;
-  // In id order, so each goes in at the end.
-  for (const auto& [id, value] : job.behindA) ofA.emplace_hint(ofA.end(), id, value);
-  for (const auto& [id, value] : job.behindB) ofB.emplace_hint(ofB.end(), id, value);
-  if (job.result.m_Flag) entry.pairDepth = job.result.m_Distance;
+  if (!job.stored) FillEntry(m_pairs[static_cast<std::size_t>(job.entry)], job);
   LOG_NOTICE(" SubCalcPointsDeepthInfo1! time:", job.milliseconds);
 }
 
