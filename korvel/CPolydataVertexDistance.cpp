@@ -111,7 +111,11 @@ class PenetrationSide {
     m_stretch = Eigen::JacobiSVD<Eigen::Matrix3d>(into.linear()).singularValues()[0];
   }
 
-  void RunGroup(const Deferred& group) { Visit(group.node, group.hint); }
+  // The group's first point starts its walk at the group's hint (any start gives the same triangle).
+  void RunGroup(const Deferred& group) {
+    m_hint = group.hint;
+    Visit(group.node, group.hint);
+  }
   std::int64_t BestId() const { return m_bestId; }
   const Side& Result() const { return m_side; }
 
@@ -360,11 +364,13 @@ CPenetrationParts::CPenetrationParts(vtkPolyData* mesh1, vtkLinearTransform* tra
                                      vtkLinearTransform* transform2, vtkDoubleArray* values1, vtkDoubleArray* values2)
     : m_state(std::make_unique<State>()) {
   State& s = *m_state;
-  Resize(values1, 0);
-  Resize(values2, 0);
   s.trees[0] = CMeshTree::Get(mesh1);
   s.trees[1] = CMeshTree::Get(mesh2);
-  if (!s.trees[0] || !s.trees[1] || s.trees[0]->Empty() || s.trees[1]->Empty()) return;
+  if (!s.trees[0] || !s.trees[1] || s.trees[0]->Empty() || s.trees[1]->Empty()) {
+    Resize(values1, 0);
+    Resize(values2, 0);
+    return;
+  }
   s.empty = false;
   s.meshes[0] = mesh1;
   s.meshes[1] = mesh2;

@@ -110,6 +110,8 @@ void FillEntry(IntersectionPoints& entry, const Job& job) {
 
 }  // namespace
 
+OcclusalInterferenceObject::~OcclusalInterferenceObject() = default;
+
 OcclusalInterferenceObject::OcclusalInterferenceObject() {
   for (auto& row : m_opposing) row = {kNoTooth, kNoTooth, kNoTooth};
 }
@@ -221,8 +223,6 @@ bool OcclusalInterferenceObject::PreparePair(ToothID a, ToothID b, PairJob& job)
   job.meshB = bodyB->GetCrownPolyData();
   job.placeA = PlacementCopy(bodyA);
   job.placeB = PlacementCopy(bodyB);
-  job.valuesA = vtkSmartPointer<vtkDoubleArray>::New();
-  job.valuesB = vtkSmartPointer<vtkDoubleArray>::New();
   // Trees now, on this thread: the workers only query.
   CPolydataMethods::PrepareDistanceTree(job.meshA);
   CPolydataMethods::PrepareDistanceTree(job.meshB);
@@ -233,6 +233,13 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
   if (jobs.empty()) return;
   const std::int64_t start = TickCount();
   WorkerPool& pool = Pool();
+  // The value arrays stay from one update to the next: no fresh pages for
+  // the workers to fault in each time.
+  while (m_values.size() < 2 * jobs.size()) m_values.push_back(vtkSmartPointer<vtkDoubleArray>::New());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    jobs[i].valuesA = m_values[2 * i];
+    jobs[i].valuesB = m_values[2 * i + 1];
+  }
   // A pair in contact holds most of the work: its two sides first, then the
   // vertex groups they leave, all as items of their own, so that the threads
   // share the few deep pairs instead of waiting on the slowest one.
