@@ -91,6 +91,10 @@ Side Measure(vtkPolyData* mesh, const CMeshTree& to, const Eigen::Affine3d& into
 struct Deferred {
   int node;
   int hint;
+  // A group whose vertices all take bounds (Bound) rather than a walk (Visit).
+  bool bound = false;
+  Eigen::Vector3d centre = Eigen::Vector3d::Zero();
+  double centreDistance = -1.0;
 };
 
 // Groups of at most this many vertices are left for later when the walk is
@@ -111,7 +115,14 @@ class PenetrationSide {
     m_stretch = Eigen::JacobiSVD<Eigen::Matrix3d>(into.linear()).singularValues()[0];
   }
 
-  void RunGroup(const Deferred& group) { Visit(group.node, group.hint); }
+  // The group's first point starts its walk at the group's hint (any start gives the same triangle).
+  void RunGroup(const Deferred& group) {
+    m_hint = group.hint;
+    if (group.bound)
+      Bound(m_from.VertexNodes()[static_cast<std::size_t>(group.node)], group.node, group.centre, group.centreDistance);
+    else
+      Visit(group.node, group.hint);
+  }
   std::int64_t BestId() const { return m_bestId; }
   const Side& Result() const { return m_side; }
 
@@ -155,7 +166,7 @@ class PenetrationSide {
     const Eigen::AlignedBox3d placed = Placed(node.box);
     const double gap = Gap(placed, m_box);
     if (gap > 2 * m_slack) return Fill(index, gap - m_slack);
-    if (gap > m_slack) return Bound(node, Eigen::Vector3d::Zero(), -1.0);
+    if (gap > m_slack) return Bound(node, index, Eigen::Vector3d::Zero(), -1.0);
     const Eigen::Vector3d centre = m_into * node.box.center();
     // A little wider than the stretched half-diagonal, for rounding.
     const double radius = m_stretch * 0.5 * node.box.diagonal().norm() * (1 + 1e-12) + m_slack;
@@ -171,7 +182,7 @@ class PenetrationSide {
     const Eigen::AlignedBox3d group(placed.min() - widen, placed.max() + widen);
     if (radius < centreDistance && m_to.FacesBox(group, centre, radius, centreDistance + radius, m_slack))
       return centreDistance - radius > m_slack ? Fill(index, centreDistance - radius)
-                                               : Bound(node, centre, centreDistance);
+                                               : Bound(node, index, centre, centreDistance);
     Descend(node, hint);
   }
 
@@ -206,10 +217,14 @@ class PenetrationSide {
   // Every vertex under the node, none of them behind: the larger of its box
   // distance and, with a centre distance, that distance less its offset. A
   // vertex no bound keeps positive is measured.
-  void Bound(const CMeshTree::VertexNode& node, const Eigen::Vector3d& centre, double centreDistance) {
+  void Bound(const CMeshTree::VertexNode& node, int index, const Eigen::Vector3d& centre, double centreDistance) {
+    if (m_deferred) {
+      const auto [first, end] = m_from.VertexRange(index);
+      if (end - first <= kGroupVertices) return m_deferred->push_back({index, m_hint, true, centre, centreDistance});
+    }
     if (!node.Leaf()) {
-      Bound(m_from.VertexNodes()[static_cast<std::size_t>(node.children[0])], centre, centreDistance);
-      Bound(m_from.VertexNodes()[static_cast<std::size_t>(node.children[1])], centre, centreDistance);
+      for (int child : node.children)
+        Bound(m_from.VertexNodes()[static_cast<std::size_t>(child)], child, centre, centreDistance);
       return;
     }
     for (int i = node.first; i < node.first + node.count; ++i) {
@@ -360,11 +375,13 @@ CPenetrationParts::CPenetrationParts(vtkPolyData* mesh1, vtkLinearTransform* tra
                                      vtkLinearTransform* transform2, vtkDoubleArray* values1, vtkDoubleArray* values2)
     : m_state(std::make_unique<State>()) {
   State& s = *m_state;
-  Resize(values1, 0);
-  Resize(values2, 0);
   s.trees[0] = CMeshTree::Get(mesh1);
   s.trees[1] = CMeshTree::Get(mesh2);
-  if (!s.trees[0] || !s.trees[1] || s.trees[0]->Empty() || s.trees[1]->Empty()) return;
+  if (!s.trees[0] || !s.trees[1] || s.trees[0]->Empty() || s.trees[1]->Empty()) {
+    Resize(values1, 0);
+    Resize(values2, 0);
+    return;
+  }
   s.empty = false;
   s.meshes[0] = mesh1;
   s.meshes[1] = mesh2;

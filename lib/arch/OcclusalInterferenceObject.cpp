@@ -90,7 +90,27 @@ struct OcclusalInterferenceObject::PairJob {
   std::vector<std::pair<std::int64_t, double>> behindA, behindB;
   ToothCollision result;
   std::int64_t milliseconds = 0;
+  bool stored = false;  // the entry was filled on a worker
 };
+
+namespace {
+
+// The pair's entry from the job's values: the penetrating vertices by side, and the depth.
+template <class Job>
+void FillEntry(IntersectionPoints& entry, const Job& job) {
+  entry.pointDepthsA.clear();
+  entry.pointDepthsB.clear();
+  std::map<std::int64_t, double>& ofA = entry.toothA == job.a ? entry.pointDepthsA : entry.pointDepthsB;
+  std::map<std::int64_t, double>& ofB = entry.toothA == job.a ? entry.pointDepthsB : entry.pointDepthsA;
+  // In id order, so each goes in at the end.
+  for (const auto& [id, value] : job.behindA) ofA.emplace_hint(ofA.end(), id, value);
+  for (const auto& [id, value] : job.behindB) ofB.emplace_hint(ofB.end(), id, value);
+  if (job.result.m_Flag) entry.pairDepth = job.result.m_Distance;
+}
+
+}  // namespace
+
+OcclusalInterferenceObject::~OcclusalInterferenceObject() = default;
 
 OcclusalInterferenceObject::OcclusalInterferenceObject() {
   for (auto& row : m_opposing) row = {kNoTooth, kNoTooth, kNoTooth};
@@ -203,8 +223,6 @@ bool OcclusalInterferenceObject::PreparePair(ToothID a, ToothID b, PairJob& job)
   job.meshB = bodyB->GetCrownPolyData();
   job.placeA = PlacementCopy(bodyA);
   job.placeB = PlacementCopy(bodyB);
-  job.valuesA = vtkSmartPointer<vtkDoubleArray>::New();
-  job.valuesB = vtkSmartPointer<vtkDoubleArray>::New();
   // Trees now, on this thread: the workers only query.
   CPolydataMethods::PrepareDistanceTree(job.meshA);
   CPolydataMethods::PrepareDistanceTree(job.meshB);
@@ -215,6 +233,13 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
   if (jobs.empty()) return;
   const std::int64_t start = TickCount();
   WorkerPool& pool = Pool();
+  // The value arrays stay from one update to the next: no fresh pages for
+  // the workers to fault in each time.
+  while (m_values.size() < 2 * jobs.size()) m_values.push_back(vtkSmartPointer<vtkDoubleArray>::New());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    jobs[i].valuesA = m_values[2 * i];
+    jobs[i].valuesB = m_values[2 * i + 1];
+  }
   // A pair in contact holds most of the work: its two sides first, then the
   // vertex groups they leave, all as items of their own, so that the threads
   // share the few deep pairs instead of waiting on the slowest one.
@@ -230,6 +255,10 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
     for (std::size_t g = 0; g < count; ++g) groups.emplace_back(i, g);
   }
   pool.ParallelFor(groups.size(), [&](std::size_t k) { parts[groups[k].first]->RunGroup(groups[k].second); });
+  // Each job's entry is filled by its worker too when no two jobs share one.
+  std::vector<char> taken(m_pairs.size(), 0);
+  bool distinct = true;
+  for (const PairJob& job : jobs) distinct = distinct && !taken[static_cast<std::size_t>(job.entry)]++;
   pool.ParallelFor(jobs.size(), [&](std::size_t i) {
     PairJob& job = jobs[i];
     job.result = parts[i]->Finish();
@@ -239,6 +268,10 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
       for (vtkIdType p = 0; p < values->GetNumberOfTuples(); ++p)
         if (v[p] < 0) behind->emplace_back(p, v[p]);
     }
+    if (distinct) {
+      FillEntry(m_pairs[static_cast<std::size_t>(job.entry)], job);
+      job.stored = true;
+    }
   });
   // The pairs share the threads, so each reports the time of the whole run.
   const std::int64_t milliseconds = TickCount() - start;
@@ -246,15 +279,7 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
 }
 
 void OcclusalInterferenceObject::StorePair(const PairJob& job) {
-  IntersectionPoints& entry = m_pairs[static_cast<std::size_t>(job.entry)];
-  entry.pointDepthsA.clear();
-  entry.pointDepthsB.clear();
-  std::map<std::int64_t, double>& ofA = entry.toothA == job.a ? entry.pointDepthsA : entry.pointDepthsB;
-  std::map<std::int64_t, double>& ofB = entry.toothA == job.a ? entry.pointDepthsB : entry.pointDepthsA;
-  // In id order, so each goes in at the end.
-  for (const auto& [id, value] : job.behindA) ofA.emplace_hint(ofA.end(), id, value);
-  for (const auto& [id, value] : job.behindB) ofB.emplace_hint(ofB.end(), id, value);
-  if (job.result.m_Flag) entry.pairDepth = job.result.m_Distance;
+  if (!job.stored) FillEntry(m_pairs[static_cast<std::size_t>(job.entry)], job);
   LOG_NOTICE(" SubCalcPointsDeepthInfo1! time:", job.milliseconds);
 }
 

@@ -14,6 +14,7 @@
 #include "core/ToothID.h"
 
 class MolvraData;
+class vtkDoubleArray;
 class ToothObject;
 
 // One pair of facing teeth and the depths of their crown vertices (negative:
@@ -37,6 +38,7 @@ struct IntersectionPoints {
 class MOLVRALIB_API OcclusalInterferenceObject {
  public:
   OcclusalInterferenceObject();
+  ~OcclusalInterferenceObject();
   OcclusalInterferenceObject(const OcclusalInterferenceObject&) = delete;
   OcclusalInterferenceObject& operator=(const OcclusalInterferenceObject&) = delete;
 
@@ -99,5 +101,6 @@ class MOLVRALIB_API OcclusalInterferenceObject {
 
   std::array<std::array<ToothID, 3>, 33> m_opposing;
   std::vector<IntersectionPoints> m_pairs;
+  std::vector<vtkSmartPointer<vtkDoubleArray>> m_values;  // the workers' value arrays, two a pair
   MolvraData* m_data = nullptr;
 };
