@@ -19,6 +19,7 @@
 #include <rapidjson/document.h>
 #include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCellLocator.h>
 #include <vtkCellPicker.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
@@ -33,6 +34,7 @@
 #include <vtkTriangleFilter.h>
 
 #include "KeyPointCase.h"
+#include "FrozenKeyPointGraph.h"
 #include "OnnxWriter.h"
 #include "ai/KeyPointPredictor.h"
 #include "ai/KeyPointType.h"
@@ -43,7 +45,6 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "prepare/SeedObject.h"
-#include "tests/support/GraphDefWriter.h"
 
 using namespace molvra::test;
 namespace fs = std::filesystem;
@@ -208,6 +209,27 @@ TEST(KeyPointConversionTest, APickAtTheCentreHitsTheTopOfTheCrown) {
   EXPECT_NEAR(hit[2], 3.0, 0.02);
   EXPECT_NEAR(hit[0], 0.0, 1e-9);
   EXPECT_FALSE(localkp::CastAtPixel(Sphere(3.0), 10.0, 10.0, hit));
+
+  // A hemispherical crown, dome up, picked at the centre and off it: the hit
+  // lies on its top surface.
+  vtkNew<vtkSphereSource> dome;
+  dome->SetRadius(3.0);
+  dome->SetThetaResolution(48);
+  dome->SetPhiResolution(24);
+  dome->SetEndPhi(90);
+  dome->Update();
+  vtkNew<vtkCellLocator> surface;
+  surface->SetDataSet(dome->GetOutput());
+  surface->BuildLocator();
+  for (const auto& [x, y] : {std::pair{112.0, 112.0}, std::pair{PixelOf(1.3), PixelOf(-0.7)}}) {
+    ASSERT_TRUE(localkp::CastAtPixel(dome->GetOutput(), x, y, hit)) << x << ", " << y;
+    double at[3] = {hit[0], hit[1], hit[2]}, closest[3], distance2 = 0;
+    vtkIdType cell;
+    int subId;
+    surface->FindClosestPoint(at, closest, cell, subId, distance2);
+    EXPECT_LT(std::sqrt(distance2), 1e-3) << x << ", " << y;
+    EXPECT_GT(hit[2], 2.0) << x << ", " << y;
+  }
 }
 
 TEST(KeyPointConversionTest, AMissedLipPickFallsBackToTheNearestVertex) {
@@ -382,34 +404,6 @@ std::string ModelRoot(const std::string& name, const std::string& bytes, const s
   fs::create_directories(root + "model_up12");
   std::ofstream(root + "model_up12/" + file, std::ios::binary) << bytes;
   return root;
-}
-
-// The frozen-graph twin of OnnxWriter::GemmModel for the up12 slot: the
-// picture flattened, times a {150528, 16} weight whose row 0 (the top-left
-// pixel's red) holds `redWeight`, plus `bias`; the last node carries the
-// output name the models answer on. `firstOp` replaces the Reshape;
-// `outputs` other than 16 makes a graph of the wrong output.
-std::string FrozenKeyPointGraph(float redWeight, float bias, const std::string& firstOp = "Reshape", int outputs = 16) {
-  const int values = 224 * 224 * 3;
-  std::vector<float> weights(static_cast<std::size_t>(values) * outputs, 0.f);
-  for (int k = 0; k < outputs; ++k) weights[k] = redWeight;
-  GraphDefWriter graph;
-  graph.AddNode(KeyPointPredictor::InputOperation(0), "Placeholder", {}, {GraphDefWriter::TypeAttr("dtype", 1)});
-  graph.AddNode("flat/shape", "Const", {},
-                {GraphDefWriter::TypeAttr("dtype", 3), GraphDefWriter::IntTensorAttr("value", {1, values})});
-  graph.AddNode("flat", firstOp, {KeyPointPredictor::InputOperation(0), "flat/shape"},
-                {GraphDefWriter::TypeAttr("T", 1)});
-  graph.AddNode(
-      "weights", "Const", {},
-      {GraphDefWriter::TypeAttr("dtype", 1), GraphDefWriter::FloatTensorAttr("value", {values, outputs}, weights)});
-  graph.AddNode("MatMul", "MatMul", {"flat", "weights"},
-                {GraphDefWriter::TypeAttr("T", 1), GraphDefWriter::BoolAttr("transpose_a", false),
-                 GraphDefWriter::BoolAttr("transpose_b", false)});
-  graph.AddNode("bias", "Const", {},
-                {GraphDefWriter::TypeAttr("dtype", 1),
-                 GraphDefWriter::FloatTensorAttr("value", {outputs}, std::vector<float>(outputs, bias))});
-  graph.AddNode("StatefulPartitionedCall", "Add", {"MatMul", "bias"}, {GraphDefWriter::TypeAttr("T", 1)});
-  return graph.Bytes();
 }
 
 }  // namespace
