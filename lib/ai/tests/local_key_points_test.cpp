@@ -51,10 +51,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The process's scratch folder, removed when the process ends: the
+// generated models are several megabytes each.
 std::string Scratch(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / ("molvra-localkp-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  return (folder / name).string();
+  struct Folder {
+    fs::path path = fs::temp_directory_path() / ("molvra-localkp-" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  };
+  static const Folder folder;
+  fs::create_directories(folder.path);
+  return (folder.path / name).string();
 }
 
 // A blue picture with a white crown-like disc, as the picture pass makes them.
