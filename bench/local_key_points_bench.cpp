@@ -1,5 +1,6 @@
 // Local key points, per tooth picture: the predictor's inference with the
-// heuristic backend and with a generated ONNX model through OpenCV, and the
+// heuristic backend and with generated models (ONNX and a frozen graph)
+// through OpenCV, and the
 // peer: one render of the picture window captured and written as a JPEG.
 // Then a whole local run on 28 crowns of 5,000 and 20,000 triangles, its two
 // halves apart: the block's opening (the GUI-thread picture pass) and the
@@ -37,6 +38,7 @@
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CTransformAssistant.h"
+#include "lib/ai/tests/FrozenKeyPointGraph.h"
 #include "lib/ai/tests/OnnxWriter.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticCase.h"
@@ -51,6 +53,9 @@ std::string Folder() {
     fs::create_directories(path / "onnx" / "model_up12");
     std::ofstream(path / "onnx" / "model_up12" / "model.onnx", std::ios::binary)
         << molvra::test::OnnxWriter::GemmModel(0.001f, 0.5f);
+    fs::create_directories(path / "frozen" / "model_up12");
+    std::ofstream(path / "frozen" / "model_up12" / "frozen_graph.pb", std::ios::binary)
+        << molvra::test::FrozenKeyPointGraph(0.001f, 0.5f);
     cv::Mat image(224, 224, CV_8UC3, cv::Scalar(255, 0, 0));
     cv::ellipse(image, cv::Point(112, 112), cv::Size(50, 35), 0, 0, 360, cv::Scalar(230, 230, 230), cv::FILLED);
     cv::imwrite((path / "case_11.jpg").string(), image);
@@ -71,6 +76,7 @@ void Inference(benchmark::State& state, const std::string& root) {
 
 void BM_InferenceHeuristic(benchmark::State& state) { Inference(state, Folder() + "none/"); }
 void BM_InferenceOnnx(benchmark::State& state) { Inference(state, Folder() + "onnx/"); }
+void BM_InferenceFrozenGraph(benchmark::State& state) { Inference(state, Folder() + "frozen/"); }
 
 // The peer: one picture as the picture pass makes it.
 void BM_PictureRenderAndJpeg(benchmark::State& state) {
@@ -196,5 +202,6 @@ BENCHMARK(BM_LocalRunPicturePass)->Arg(5000)->Arg(20000)->Unit(benchmark::kMilli
 BENCHMARK(BM_LocalRunWorker)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_InferenceHeuristic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InferenceOnnx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InferenceFrozenGraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureRenderAndJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

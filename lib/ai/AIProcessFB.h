@@ -114,8 +114,10 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   void SetDentalArch(const rapidjson::Value& value);
   void GetSphereActorInfo(vtkSmartPointer<vtkActor> actor, int& toothId, KeyPointType& type) const;
 
-  // Tooth pictures and the local predictor; empty until that work lands.
+  // GUI thread, at open: one picture per crown for the local predictor,
+  // none when the case holds stored key points.
   void SaveSingleToothPicture();
+  // Worker: the stored key points applied, or new ones computed and stored.
   void LoadDataInfoFromLocalAI();
   // Worker: the predictor on the pictures, then the conversion.
   void CalcKeyPointsFromLocalAI();

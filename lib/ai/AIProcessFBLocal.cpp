@@ -350,13 +350,15 @@ void AIProcessFB::UpdateToothCoordinate(ArchType arch) {
     const CVector3d centre = BoundsCentre(seed.crown);
     CVector3d a1, a3 = up;
     bool haveAxis1 = false;
-    // The direction from this crown to the next one, or for the last seed
-    // from the previous one; a jaw of one seed has neither.
-    if (count > 1) {
-      const int other = i + 1 < count ? i + 1 : i - 1;
-      vtkPolyData* neighbour = seeds->GetSeed(other).crown;
-      if (!neighbour || neighbour->GetNumberOfPoints() == 0) return;  // the walk ends there anyway
-      const CVector3d next = BoundsCentre(neighbour);
+    // The direction from this crown to the next one, or, for the last seed
+    // of the walk, from the previous one; a jaw of one seed has neither.
+    const auto hasCrown = [&](int k) {
+      vtkPolyData* crown = seeds->GetSeed(k).crown;
+      return crown && crown->GetNumberOfPoints() > 0;
+    };
+    const int other = i + 1 < count && hasCrown(i + 1) ? i + 1 : i - 1;
+    if (other >= 0) {
+      const CVector3d next = BoundsCentre(seeds->GetSeed(other).crown);
       const CVector3d along = other > i ? next - centre : centre - next;
       if (along.Length() > 1e-9) {
         a1 = along.UnitVector();

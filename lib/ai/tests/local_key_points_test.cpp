@@ -19,6 +19,7 @@
 #include <rapidjson/document.h>
 #include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCellLocator.h>
 #include <vtkCellPicker.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
@@ -33,6 +34,7 @@
 #include <vtkTriangleFilter.h>
 
 #include "KeyPointCase.h"
+#include "FrozenKeyPointGraph.h"
 #include "OnnxWriter.h"
 #include "ai/KeyPointPredictor.h"
 #include "ai/KeyPointType.h"
@@ -43,17 +45,25 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "prepare/SeedObject.h"
-#include "tests/support/GraphDefWriter.h"
 
 using namespace molvra::test;
 namespace fs = std::filesystem;
 
 namespace {
 
+// The process's scratch folder, removed when the process ends: the
+// generated models are several megabytes each.
 std::string Scratch(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / ("molvra-localkp-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  return (folder / name).string();
+  struct Folder {
+    fs::path path = fs::temp_directory_path() / ("molvra-localkp-" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  };
+  static const Folder folder;
+  fs::create_directories(folder.path);
+  return (folder.path / name).string();
 }
 
 // A blue picture with a white crown-like disc, as the picture pass makes them.
@@ -208,6 +218,27 @@ TEST(KeyPointConversionTest, APickAtTheCentreHitsTheTopOfTheCrown) {
   EXPECT_NEAR(hit[2], 3.0, 0.02);
   EXPECT_NEAR(hit[0], 0.0, 1e-9);
   EXPECT_FALSE(localkp::CastAtPixel(Sphere(3.0), 10.0, 10.0, hit));
+
+  // A hemispherical crown, dome up, picked at the centre and off it: the hit
+  // lies on its top surface.
+  vtkNew<vtkSphereSource> dome;
+  dome->SetRadius(3.0);
+  dome->SetThetaResolution(48);
+  dome->SetPhiResolution(24);
+  dome->SetEndPhi(90);
+  dome->Update();
+  vtkNew<vtkCellLocator> surface;
+  surface->SetDataSet(dome->GetOutput());
+  surface->BuildLocator();
+  for (const auto& [x, y] : {std::pair{112.0, 112.0}, std::pair{PixelOf(1.3), PixelOf(-0.7)}}) {
+    ASSERT_TRUE(localkp::CastAtPixel(dome->GetOutput(), x, y, hit)) << x << ", " << y;
+    double at[3] = {hit[0], hit[1], hit[2]}, closest[3], distance2 = 0;
+    vtkIdType cell;
+    int subId;
+    surface->FindClosestPoint(at, closest, cell, subId, distance2);
+    EXPECT_LT(std::sqrt(distance2), 1e-3) << x << ", " << y;
+    EXPECT_GT(hit[2], 2.0) << x << ", " << y;
+  }
 }
 
 TEST(KeyPointConversionTest, AMissedLipPickFallsBackToTheNearestVertex) {
@@ -384,34 +415,6 @@ std::string ModelRoot(const std::string& name, const std::string& bytes, const s
   return root;
 }
 
-// The frozen-graph twin of OnnxWriter::GemmModel for the up12 slot: the
-// picture flattened, times a {150528, 16} weight whose row 0 (the top-left
-// pixel's red) holds `redWeight`, plus `bias`; the last node carries the
-// output name the models answer on. `firstOp` replaces the Reshape;
-// `outputs` other than 16 makes a graph of the wrong output.
-std::string FrozenKeyPointGraph(float redWeight, float bias, const std::string& firstOp = "Reshape", int outputs = 16) {
-  const int values = 224 * 224 * 3;
-  std::vector<float> weights(static_cast<std::size_t>(values) * outputs, 0.f);
-  for (int k = 0; k < outputs; ++k) weights[k] = redWeight;
-  GraphDefWriter graph;
-  graph.AddNode(KeyPointPredictor::InputOperation(0), "Placeholder", {}, {GraphDefWriter::TypeAttr("dtype", 1)});
-  graph.AddNode("flat/shape", "Const", {},
-                {GraphDefWriter::TypeAttr("dtype", 3), GraphDefWriter::IntTensorAttr("value", {1, values})});
-  graph.AddNode("flat", firstOp, {KeyPointPredictor::InputOperation(0), "flat/shape"},
-                {GraphDefWriter::TypeAttr("T", 1)});
-  graph.AddNode(
-      "weights", "Const", {},
-      {GraphDefWriter::TypeAttr("dtype", 1), GraphDefWriter::FloatTensorAttr("value", {values, outputs}, weights)});
-  graph.AddNode("MatMul", "MatMul", {"flat", "weights"},
-                {GraphDefWriter::TypeAttr("T", 1), GraphDefWriter::BoolAttr("transpose_a", false),
-                 GraphDefWriter::BoolAttr("transpose_b", false)});
-  graph.AddNode("bias", "Const", {},
-                {GraphDefWriter::TypeAttr("dtype", 1),
-                 GraphDefWriter::FloatTensorAttr("value", {outputs}, std::vector<float>(outputs, bias))});
-  graph.AddNode("StatefulPartitionedCall", "Add", {"MatMul", "bias"}, {GraphDefWriter::TypeAttr("T", 1)});
-  return graph.Bytes();
-}
-
 }  // namespace
 
 TEST(KeyPointPredictorTest, GeneratedModelsRunThroughOpenCvWithOutputsFromTheirInput) {
@@ -525,6 +528,7 @@ TEST(ToothCoordinateTest, EverySeedGetsARightHandedFrameFromItsNeighboursOrItsMe
     const char* stored;
     std::vector<CVector3d> axis1;  // expected; `unset` for a seed left alone
     std::vector<CVector3d> axis3;
+    bool lastWithoutCrown = false;  // the last seed has no crown: the walk ends before it
   } rows[] = {
       {"neighbours; the last seed from the previous one",
        {{0, 0, 0}, {10, 0, 0}, {20, 0, 10}},
@@ -538,6 +542,12 @@ TEST(ToothCoordinateTest, EverySeedGetsARightHandedFrameFromItsNeighboursOrItsMe
        R"({"keyPoints":[{"toothId":12,"points":[[12,3,1,"Mesio"],[8,3,1,"Distant"]]}]})",
        {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
        {{0, -1, 0}, {0, -3 * s, -s}, {0, -1, 0}}},
+      {"the last seed without a crown",
+       {{0, 0, 0}, {10, 0, 10}, {20, 0, 0}},
+       R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})",
+       {{r, 0, r}, {r, 0, r}, unset},
+       {{0, -1, 0}, {0, -1, 0}, unset},
+       true},
       {"one seed without key points",
        {{10, 0, 0}},
        R"({"keyPoints":[{"toothId":26,"points":[[0,0,0,"Mesio"]]}]})",
@@ -560,7 +570,7 @@ TEST(ToothCoordinateTest, EverySeedGetsARightHandedFrameFromItsNeighboursOrItsMe
     for (std::size_t i = 0; i < row.centres.size(); ++i) {
       SeedInfo seed;
       seed.toothId = FDIToToothID(fdis[i]);
-      seed.crown = CrownAt(row.centres[i]);
+      if (!(row.lastWithoutCrown && i + 1 == row.centres.size())) seed.crown = CrownAt(row.centres[i]);
       seeds->AddSeed(seed);
       framesBefore.push_back(c.Mouth()->GetToothObject(seed.toothId)->GetCoordinateSystem()->GetAxis1());
     }
@@ -591,50 +601,62 @@ TEST(ToothCoordinateTest, EverySeedGetsARightHandedFrameFromItsNeighboursOrItsMe
   }
 }
 
-TEST(LocalKeyPointRunTest, AnUpperJawAloneGivesFourteenPicturesHandedOverInToothOrder) {
-  SyntheticCaseOptions options;
-  for (int fdi : {17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27}) options.teeth.push_back(FDIToToothID(fdi));
-  options.lower = false;
-  KeyPointCase c(options);
-  testing::internal::CaptureStdout();
-  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
-  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
-  const std::string printed = testing::internal::GetCapturedStdout();
+TEST(LocalKeyPointRunTest, OneJawAloneGivesFourteenPicturesHandedOverInToothOrder) {
+  const struct {
+    const char* name;
+    bool upper;
+    std::vector<int> order;  // the FDI numbers as the predictor must receive them
+  } rows[] = {
+      {"upper", true, {17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27}},
+      {"lower", false, {37, 36, 35, 34, 33, 32, 31, 41, 42, 43, 44, 45, 46, 47}},
+  };
+  for (const auto& row : rows) {
+    SyntheticCaseOptions options;
+    // Given out of order: the order handed over is the block's own.
+    for (auto fdi = row.order.rbegin(); fdi != row.order.rend(); ++fdi) options.teeth.push_back(FDIToToothID(*fdi));
+    options.upper = row.upper;
+    options.lower = !row.upper;
+    KeyPointCase c(options);
+    testing::internal::CaptureStdout();
+    c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+    c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+    const std::string printed = testing::internal::GetCapturedStdout();
 
-  std::vector<int> order;
-  const std::string mark = "picture to the predictor: ";
-  for (std::size_t at = printed.find(mark); at != std::string::npos; at = printed.find(mark, at + 1)) {
-    const std::string line = printed.substr(at + mark.size(), printed.find('\n', at) - at - mark.size());
-    ASSERT_GE(line.size(), 7u) << line;
-    EXPECT_EQ(fs::path(line).parent_path(), fs::path(c.Path("AI_data/images"))) << line;
-    order.push_back(std::stoi(line.substr(line.size() - 6, 2)));
-  }
-  EXPECT_EQ(order, (std::vector<int>{17, 16, 15, 14, 13, 12, 11, 21, 22, 23, 24, 25, 26, 27}));
+    std::vector<int> order;
+    const std::string mark = "picture to the predictor: ";
+    for (std::size_t at = printed.find(mark); at != std::string::npos; at = printed.find(mark, at + 1)) {
+      const std::string line = printed.substr(at + mark.size(), printed.find('\n', at) - at - mark.size());
+      ASSERT_GE(line.size(), 7u) << line;
+      EXPECT_EQ(fs::path(line).parent_path(), fs::path(c.Path("AI_data/images"))) << line;
+      order.push_back(std::stoi(line.substr(line.size() - 6, 2)));
+    }
+    EXPECT_EQ(order, row.order) << row.name;
 
-  int pictures = 0;
-  for (const auto& entry : fs::directory_iterator(c.Path("AI_data/images"))) {
-    const std::string name = entry.path().filename().string();
-    ASSERT_EQ(name.rfind("case_2600_", 0), 0u) << name;
-    const cv::Mat image = cv::imread(entry.path().string(), cv::IMREAD_UNCHANGED);
-    ASSERT_EQ(image.rows, 224) << name;
-    ASSERT_EQ(image.cols, 224) << name;
-    ASSERT_EQ(image.channels(), 3) << name;
-    // The crown lies wholly inside: the picture's edge is background blue, and
-    // some of its inside is not.
-    auto blue = [&](int row, int column) {
-      const cv::Vec3b p = image.at<cv::Vec3b>(row, column);
-      return p[0] > 200 && p[1] < 50 && p[2] < 50;
-    };
-    for (int i = 0; i < 224; ++i)
-      for (const auto& [row, column] : {std::pair{0, i}, std::pair{223, i}, std::pair{i, 0}, std::pair{i, 223}})
-        ASSERT_TRUE(blue(row, column)) << name << " at " << row << ", " << column;
-    int crown = 0;
-    for (int row = 0; row < 224; ++row)
-      for (int column = 0; column < 224; ++column) crown += !blue(row, column);
-    EXPECT_GT(crown, 500) << name;
-    ++pictures;
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(c.Path("AI_data/images"))) {
+      const std::string name = entry.path().filename().string();
+      ASSERT_EQ(name.rfind("case_2600_", 0), 0u) << name;
+      const cv::Mat image = cv::imread(entry.path().string(), cv::IMREAD_UNCHANGED);
+      ASSERT_EQ(image.rows, 224) << name;
+      ASSERT_EQ(image.cols, 224) << name;
+      ASSERT_EQ(image.channels(), 3) << name;
+      // The crown lies wholly inside: the picture's edge is background blue,
+      // and some of its inside is not.
+      auto blue = [&](int r, int column) {
+        const cv::Vec3b p = image.at<cv::Vec3b>(r, column);
+        return p[0] > 200 && p[1] < 50 && p[2] < 50;
+      };
+      for (int i = 0; i < 224; ++i)
+        for (const auto& [r, column] : {std::pair{0, i}, std::pair{223, i}, std::pair{i, 0}, std::pair{i, 223}})
+          ASSERT_TRUE(blue(r, column)) << name << " at " << r << ", " << column;
+      int crown = 0;
+      for (int r = 0; r < 224; ++r)
+        for (int column = 0; column < 224; ++column) crown += !blue(r, column);
+      EXPECT_GT(crown, 500) << name;
+      ++pictures;
+    }
+    EXPECT_EQ(pictures, 14) << row.name;
   }
-  EXPECT_EQ(pictures, 14);
 }
 
 TEST(LocalKeyPointRunTest, LipPointsLieFartherFromTheArchCentreThanTonguePoints) {
