@@ -132,7 +132,12 @@ AIProcessFB::AIProcessFB()
 }
 
 AIProcessFB::~AIProcessFB() {
-  JoinWorker();
+  // The manager's block goes at the end of the process, after the case model,
+  // the scene and the tables the hand-overs use: the run is joined and what
+  // it still handed over is dropped.
+  if (m_WorkerThread && m_WorkerThread->joinable()) m_WorkerThread->join();
+  m_WorkerThread.reset();
+  m_handOvers.clear();
   m_guiContext.reset();
 }
 

@@ -319,6 +319,22 @@ TEST_F(KeyPointBlockTest, WorkOfTheWorkerRunsOnTheGuiThreadBeforeAClose) {
   EXPECT_EQ(ranOn.size(), 2u);
 }
 
+// What the worker handed over when the block itself goes (the manager's, at
+// the end of the process) is dropped: the case it was for is gone.
+TEST_F(KeyPointBlockTest, WorkHandedOverIsDroppedWhenTheBlockGoes) {
+  int argc = 1;
+  char name[] = "key_points";
+  char* argv[] = {name};
+  QCoreApplication app(argc, argv);
+  bool ran = false;
+  {
+    molvra::test::KeyPointBlock block;
+    block.HandOverFromWorker([&] { ran = true; });
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(KeyPointBlockTest, MirroringTwiceGivesThePointsBack) {
   vtkNew<vtkPolyData> mesh;
   mesh->DeepCopy(Tooth(8)->GetToothPolyData());
