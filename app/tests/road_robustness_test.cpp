@@ -299,36 +299,41 @@ TEST_F(RoadRobustnessTest, ProgramKilledDuringTheSaveLeavesThePreviousCaseFileAn
 
 // --------------------------------------------------------------- the scans
 
-struct BadScan {
-  const char* name;
-  bool upperBad;
-  // Writes the bad scan.
-  void (*write)(const std::string& path);
-  const char* message;
-};
+void RandomBytes(const std::string& path) { molvra::test::WriteGarbageFile(path, 200000); }
+void Text(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("this is not a scan\n").repeated(500));
+}
+void Empty(const std::string& path) { ASSERT_TRUE(QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly)); }
 
-const BadScan kBadScans[] = {
-    {"random bytes for the lower scan", false,
-     [](const std::string& path) { molvra::test::WriteGarbageFile(path, 200000); },
-     "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw."},
-    {"text for the upper scan", true,
-     [](const std::string& path) {
-       QFile file(QString::fromStdString(path));
-       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-       file.write(QByteArray("this is not a scan\n").repeated(500));
-     },
-     "The scan of the upper jaw (s0.stl) cannot be read; the case opens without the upper jaw."},
-    {"an empty lower scan", false,
-     [](const std::string& path) { ASSERT_TRUE(QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly)); },
-     "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw."},
+constexpr char kUpperLeftOut[] =
+    "The scan of the upper jaw (s0.stl) cannot be read; the case opens without the upper jaw.";
+constexpr char kLowerLeftOut[] =
+    "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw.";
+
+// A case whose scans are written by `upper` and `lower` (null: a good scan).
+struct BadScans {
+  const char* name;
+  void (*upper)(const std::string& path);
+  void (*lower)(const std::string& path);
+  QString message;
+  ArchType left;
 };
 
 TEST_F(RoadRobustnessTest, ABadScanLeavesItsJawOutWithAMessage) {
-  for (const BadScan& bad : kBadScans) {
+  const BadScans cases[] = {
+      {"random bytes for the lower scan", nullptr, RandomBytes, kLowerLeftOut, kUpperArch},
+      {"text for the upper scan", Text, nullptr, kUpperLeftOut, kLowerArch},
+      {"an empty lower scan", nullptr, Empty, kLowerLeftOut, kUpperArch},
+      {"both scans bad", RandomBytes, Text, QString(kUpperLeftOut) + "\n" + kLowerLeftOut, kNoArch},
+  };
+  int n = 0;
+  for (const BadScans& bad : cases) {
     SCOPED_TRACE(bad.name);
-    const std::string id = std::string("B") + (bad.upperBad ? "U" : "L") + std::to_string(&bad - kBadScans);
-    const std::string folder = SmallScansCase(id, !bad.upperBad, bad.upperBad);
-    bad.write(folder + (bad.upperBad ? "/s0.stl" : "/x0.stl"));
+    const std::string folder = SmallScansCase("B" + std::to_string(++n), true, true);
+    if (bad.upper) bad.upper(folder + "/s0.stl");
+    if (bad.lower) bad.lower(folder + "/x0.stl");
     ASSERT_FALSE(HasFatalFailure());
     BoxRecorder boxes;
     Enter(folder);
@@ -336,9 +341,8 @@ TEST_F(RoadRobustnessTest, ABadScanLeavesItsJawOutWithAMessage) {
     EXPECT_EQ(boxes.boxes[0].title, "note");
     EXPECT_EQ(boxes.boxes[0].content, bad.message);
     EXPECT_FALSE(boxes.boxes[0].withCancel);
-    EXPECT_EQ(Data()->GetExistArch(), bad.upperBad ? kLowerArch : kUpperArch);
+    EXPECT_EQ(Data()->GetExistArch(), bad.left);
     EXPECT_EQ(View(), 1);
-    EXPECT_TRUE(IsOpen(FB_ORIENTATION));
     FunctionBlockManager::GetInstance()->CloseCaseData();
   }
   // Two good scans: no message.
@@ -346,6 +350,7 @@ TEST_F(RoadRobustnessTest, ABadScanLeavesItsJawOutWithAMessage) {
   Enter(SmallScansCase("G2", true, true));
   EXPECT_TRUE(boxes.boxes.isEmpty());
   EXPECT_EQ(Data()->GetExistArch(), kBothArch);
+  EXPECT_TRUE(IsOpen(FB_ORIENTATION));
 }
 
 // After the message the wizard goes on with the good jaw: orientation,
@@ -357,8 +362,7 @@ TEST_F(RoadRobustnessTest, TheWizardGoesOnWithTheGoodJaw) {
   BoxRecorder boxes;
   Enter(folder);
   ASSERT_EQ(boxes.boxes.size(), 1);
-  EXPECT_EQ(boxes.boxes[0].content,
-            "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw.");
+  EXPECT_EQ(boxes.boxes[0].content, kLowerLeftOut);
   ASSERT_EQ(View(), 1);
   EXPECT_GT(ShownInTheView(*window_, "bad_scan_orientation"), 10);
   ClickNext();
