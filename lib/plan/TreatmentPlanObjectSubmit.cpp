@@ -289,6 +289,12 @@ bool TreatmentPlanObject::SaveGumToCTMFile(std::string fileName) {
     std::vector<ToothID> moved;
     RecoveryStage(stage, &moved);
     if (m_manager && !moved.empty()) m_manager->OnTeethMove(moved);
+    if (!gum->GetIsUpToDate()) {
+      // The gum still shown is an earlier stage's: it would not fit this stage's teeth.
+      LOG_WARNING("the gum of stage ", stage, " could not be made; it is not written");
+      written = false;
+      continue;
+    }
     auto copy = vtkSmartPointer<vtkPolyData>::New();
     if (auto* shown = actor->GetMapper() ? vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput()) : nullptr)
       copy->DeepCopy(shown);

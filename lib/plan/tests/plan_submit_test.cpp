@@ -120,6 +120,33 @@ TEST_F(PlanOutputTest, ASubmissionWritesEveryFileAndTheGumOfEveryStage) {
   }
 }
 
+// Both gums made, then tooth 26's gum line sunk 30 mm down its long axis:
+// no lower gum can be rebuilt, and the gum still shown is the older one. None of the lower gums
+// is written, and the submission is refused; the upper gums are written.
+TEST_F(PlanOutputTest, AStageWhoseGumCannotBeRebuiltIsNotSubmittedWithAnOlderGum) {
+  MakeSubmittablePlan();
+  scene.manager.OpenFunctionBlcok(FB_GINGIVA);  // both gums made
+  ASSERT_GT(ShownGum(kLowerArch)->GetNumberOfCells(), 0);
+  ToothObject* sunk = mouth->GetToothObject(26);
+  const CVector3d down = sunk->GetCoordinateSystem()->GetAxis3().UnitVector() * -30.0;
+  vtkPoints* loop = sunk->GetGumCreationPolyData()->GetPoints();
+  for (vtkIdType i = 0; i < loop->GetNumberOfPoints(); ++i)
+    loop->SetPoint(i, (CVector3d(loop->GetPoint(i)) + down).Data());
+  loop->Modified();
+  int up = -1, low = -1;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(block->SaveTreatmentForSubmit("plan1", up, low));
+  ::testing::internal::GetCapturedStderr();
+  const std::string gumFolder = folder + "treatmentplan0/";
+  for (int stage = 0; stage <= std::max(upperStages, lowerStages); ++stage) {
+    char upper[32], lower[32];
+    std::snprintf(upper, sizeof upper, "Upper_gum_%02d.ctm", stage);
+    std::snprintf(lower, sizeof lower, "Lower_gum_%02d.ctm", stage);
+    EXPECT_EQ(fs::is_regular_file(gumFolder + upper), stage <= upperStages) << upper;
+    EXPECT_FALSE(fs::exists(gumFolder + lower)) << lower;
+  }
+}
+
 // An upper-only plan submitted while the lower jaw holds another plan: the
 // submission is that plan's alone, with no lower stages and none of the
 // other plan's files.

@@ -40,6 +40,7 @@
 
 #include "anatomy/GingivaObject.h"
 #include "attachment/AttachmentFB.h"
+#include "attachment/AttachmentObject.h"
 #include "attachment/AttatchmentList.h"
 #include "core/ArchObject.h"
 #include "core/CoordinateSystem.h"
@@ -486,6 +487,53 @@ TEST_F(PrintModelAttachmentTest, TheCutAttachmentTakesItsOverlapAndTheAppendedOn
       ASSERT_TRUE(PMP::corefine_and_compute_union(whole, piece, united));
       EXPECT_NEAR(PMP::volume(united) - vWritten, vShape - vOverlap, 0.02 * (vShape - vOverlap));
     }
+  }
+}
+
+// An attachment put on at stage 0 and another from stage 7 make those install
+// stages: each gets its attachment-step model ("-00U", "-07U") beside the
+// stage models of the range, and the final stage its final model.
+TEST_F(PrintModelAttachmentTest, InstallStagesInTheRangeGetTheirAttachmentStepModels) {
+  const int upper = block->GetPlanStepNum(kUpperArch);
+  ASSERT_GT(upper, 7);
+  Attach(6, "a1", 0);  // bonded at 0, for stage 0
+  // Bonded for the whole plan, then taken off up to stage 6 as the block's
+  // delete does: on from stage 7.
+  Attach(11, "g3", upper);
+  TreatmentPlanObject* plan = block->GetTreatmentPlanObject(kUpperArch);
+  plan->RecoveryStage(6, nullptr);
+  AttachmentObject* late = attachments->GetAttachmentListWithGivenToothID(11).back();
+  plan->DeleteAtta(late);
+  attachments->DeleteAttachment(late);
+  ASSERT_TRUE(block->IsAttachmentTInstallStep(kUpperArch, 0));
+  ASSERT_TRUE(block->IsAttachmentTInstallStep(kUpperArch, 7));
+  const std::string base = "ABC123456-2-";
+  auto stages = [&](int first, int last) {
+    std::vector<std::string> names;
+    for (int s = first; s <= last; ++s) names.push_back(base + (s < 10 ? "U0" : "U") + std::to_string(s) + ".stl");
+    return names;
+  };
+  struct Row {
+    const char* what;
+    int first, last;
+    std::vector<std::string> files;
+  };
+  std::vector<Row> rows{{"0 to 5", 0, 5, stages(1, 5)}, {"3 to beyond the end", 3, upper + 30, stages(3, upper)}};
+  rows[0].files.push_back(base + "00U.stl");
+  rows[1].files.push_back(base + "07U.stl");
+  rows[1].files.push_back(base + "RU" + std::to_string(upper) + ".stl");
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    print->SetUpperPrintStep(row.first, row.last);
+    print->SetLowerPrintStep(-1, -1);
+    EXPECT_TRUE(print->ExportPrintModel(dir));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(Folder())) written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    std::sort(row.files.begin(), row.files.end());
+    EXPECT_EQ(written, row.files);
   }
 }
 
