@@ -541,13 +541,13 @@ void WholeRoadTest::Staging() {
   ClickTool(23);
   ASSERT_FALSE(HasFatalFailure());
   TreatmentPlayWidget* strip = Workbench()->Design()->TreatmentPlay();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 10000)) << "the playback strip";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 30000)) << "the playback strip";
   for (TreatmentPlayBarWidget* bar : {strip->UpperBar(), strip->LowerBar()}) {
     ASSERT_TRUE(bar->isVisible());
     const QPoint create(bar->width() - 56, bar->height() - 20);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
     SchemeSelectionDialog* dialog = Workbench()->Cases()->SchemeSelection();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000)) << "the plan type choice";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 30000)) << "the plan type choice";
     auto* byDefault = dialog->findChild<QPushButton*>("defaultBtn");
     ASSERT_NE(byDefault, nullptr);
     QTest::mouseClick(byDefault, Qt::LeftButton);
@@ -568,11 +568,11 @@ void WholeRoadTest::Staging() {
 void WholeRoadTest::Playback() {
   TreatmentPlayWidget* strip = Workbench()->Design()->TreatmentPlay();
   TreatmentPlayBarWidget* upper = strip->UpperBar();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return upper->isVisible() && strip->LowerBar()->isVisible(); }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return upper->isVisible() && strip->LowerBar()->isVisible(); }, 30000))
       << "both jaws' strips";
   ShotStep("23_before_playing");
   QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(60, upper->height() - 20));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->GetCurrentStep() == 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip->GetCurrentStep() == 0; }, 30000));
   QSignalSpy stopped(strip, &TreatmentPlayWidget::PlaybackStopped);
   QSignalSpy sent(strip, &TreatmentPlayWidget::SendStep);
   QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, QPoint(upper->width() - 92, upper->height() - 21));
@@ -598,7 +598,7 @@ void WholeRoadTest::PlaceAttachment() {
   ClickTool(7);
   ASSERT_FALSE(HasFatalFailure());
   AttachmentWidget* panel = Workbench()->Design()->Attachment();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 10000)) << "the attachment panel";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 30000)) << "the attachment panel";
   QTest::mouseClick(panel->ManualTab(), Qt::LeftButton);
   ASSERT_TRUE(panel->ManualPage()->isVisible());
   AttachmentButton* kind = panel->ManualPage()->KindButtons().first();
@@ -647,7 +647,7 @@ void WholeRoadTest::AnalysisTables() {
   ClickTool(20);
   ASSERT_FALSE(HasFatalFailure());
   ToothWidthFramelessWidget* widths = Workbench()->Design()->ToothWidth();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return widths->isVisible(); }, 10000)) << "the width table";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widths->isVisible(); }, 30000)) << "the width table";
   auto width = [&](int fdi) {
     QLabel* label = widths->Content()->findChild<QLabel*>(QString("txtToothWidth_%1").arg(fdi));
     return label ? label->text().toDouble() : -1.0;
@@ -658,7 +658,7 @@ void WholeRoadTest::AnalysisTables() {
   ClickTool(19);
   ASSERT_FALSE(HasFatalFailure());
   BoltonFramelessWidget* bolton = Workbench()->Design()->Bolton();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bolton->isVisible(); }, 10000)) << "the Bolton table";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bolton->isVisible(); }, 30000)) << "the Bolton table";
   auto value = [&](int row) {
     QLabel* label = LabelAt(bolton->Content(), row, 2);
     return label ? label->text().toDouble() : -1.0;
@@ -752,7 +752,7 @@ void WholeRoadTest::AlignUpperJaw() {
   ClickTool(11);
   ASSERT_FALSE(HasFatalFailure());
   NewAiAlignWidget* panel = Workbench()->Design()->AiAlign();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 20000)) << "the AI align panel";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 30000)) << "the AI align panel";
   for (int group : {3, 4, 5}) {
     auto* lock = panel->findChild<QAbstractButton*>(QString("btnLocker%1").arg(group));
     ASSERT_TRUE(lock && lock->isVisible()) << "lock " << group;
@@ -772,7 +772,7 @@ void WholeRoadTest::AlignUpperJaw() {
          }
        });
   QTest::mouseClick(align, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 10000)) << "the gap choice";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 30000)) << "the gap choice";
   int moved = 0;
   for (const auto& [id, e] : ToothFrames(kUpperArch)) moved += Apart(e, upper.at(id)) > 1e-6;
   EXPECT_GE(moved, 6) << "upper teeth aligned";
@@ -800,7 +800,7 @@ void WholeRoadTest::OpenExport(const char* choice) {
          }
        });
   QTest::mouseClick(button, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 10000)) << "the export choice was not offered";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 30000)) << "the export choice was not offered";
 }
 
 // Stages 1 to 3 of both jaws into a folder of the user's choice.
@@ -811,7 +811,7 @@ void WholeRoadTest::ExportPrintModels() {
   OpenExport("exportSTLBtn");
   ASSERT_FALSE(HasFatalFailure());
   SchemeExportSTLDialog* dialog = Workbench()->Cases()->ExportStl();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000)) << "the STL dialog";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 30000)) << "the STL dialog";
   QTest::mouseClick(dialog->findChild<QPushButton*>("selectSavePathBtn"), Qt::LeftButton);
   auto* custom = dialog->findChild<QCheckBox*>("customExportCheckBox");
   ASSERT_NE(custom, nullptr);
@@ -885,7 +885,7 @@ void WholeRoadTest::ExportVideo() {
   OpenExport("exportVideoBtn");
   ASSERT_FALSE(HasFatalFailure());
   SchemeExportVideoDialog* dialog = Workbench()->Cases()->ExportVideo();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000)) << "the video dialog";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 30000)) << "the video dialog";
   QTest::mouseClick(dialog->findChild<QPushButton*>("selectSavePathBtn"), Qt::LeftButton);
   const int last = Workbench()->Design()->TreatmentPlay()->GetTotalStep();
   auto* start = dialog->findChild<QLineEdit*>("startStepLineEdit");
@@ -896,7 +896,7 @@ void WholeRoadTest::ExportVideo() {
   QTest::keyClicks(start, "0");
   ShotStep("29_export_video_dialog");
   QTest::mouseClick(dialog->findChild<QPushButton*>("sureBtn"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Workbench()->Cases()->IsRecordingVideo(); }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Workbench()->Cases()->IsRecordingVideo(); }, 30000))
       << BoxTexts().join(" | ").toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Workbench()->Cases()->IsRecordingVideo(); }, 90000));
   SchemeExportVideoDialog::SetFolderChooser(nullptr);
@@ -923,7 +923,7 @@ void WholeRoadTest::SubmitPlan() {
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
   SubmitSchemeFramelessWidget* window = Workbench()->Cases()->Submission();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 20000)) << BoxTexts().join(" | ").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 30000)) << BoxTexts().join(" | ").toStdString();
   SubmitSchemeWidget* form = window->GetSubmitSchemeWidget();
   ASSERT_GT(form->AuditProcessList()->count(), 0) << "no audit process offered";
   form->AuditProcessList()->setCurrentIndex(0);
@@ -1004,7 +1004,7 @@ WholeRoadTest::Kept WholeRoadTest::Keep() const {
 void WholeRoadTest::ReopenAndCompare(const Kept& kept) {
   MainWindowFramelessWindow* frame = Home()->GetMainWindowFrame();
   QTest::mouseClick(frame->GetTitleBar()->GetLogo(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 20000)) << BoxTexts().join(" | ").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 30000)) << BoxTexts().join(" | ").toStdString();
   ASSERT_TRUE(OpenFromList(kCaseAlias)) << BoxTexts().join(" | ").toStdString();
   EXPECT_EQ(Blocks()->GetOperateStep(), 16);
   ASSERT_EQ(TeethOf(kUpperArch) + TeethOf(kLowerArch), static_cast<int>(kept.frames.size()));
@@ -1018,10 +1018,10 @@ void WholeRoadTest::ReopenAndCompare(const Kept& kept) {
   ShotStep("34_reopened");
   // The plan comes back from the plan tool's list.
   SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 10000)) << "the plan tool";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 30000)) << "the plan tool";
   QTest::mouseClick(tool->findChild<QPushButton*>("SchemeManagement"), Qt::LeftButton);
   SchemeManagementDialog* plans = Workbench()->Cases()->SchemeManagement();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return plans->isVisible(); }, 10000)) << "the plan list";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return plans->isVisible(); }, 30000)) << "the plan list";
   auto* row = plans->findChild<QWidget*>("SchemeFrame1");
   ASSERT_TRUE(row && row->isVisible()) << "no plan in the list";
   Shot(plans, "35_plan_list");

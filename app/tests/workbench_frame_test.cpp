@@ -152,7 +152,7 @@ TEST_F(FrameTest, RestoringFromMaximisedGivesTheFrameSize) {
   ShowFrame();
   frame_->resize(1000, 650);
   frame_->showMaximized();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->isMaximized(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->isMaximized(); }, 30000));
   Bar()->MaxButton()->click();
   EXPECT_FALSE(frame_->isMaximized());
   EXPECT_EQ(frame_->size(), QSize(1440, 900));

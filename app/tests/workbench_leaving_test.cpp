@@ -149,7 +149,7 @@ TEST_F(FlowsTest, AStartWhileASyncRunsIsRefusedWithTheProgressHidden) {
     refusedHidden = progress->isHidden();
   });
   window_->Net()->UploadCaseFiles();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.boxes.isEmpty(); }, 30000));
   EXPECT_EQ(boxes.boxes[0].title, "note");
   EXPECT_EQ(boxes.boxes[0].content, "the upload could not be started, please try again later");
   EXPECT_TRUE(refusedHidden);

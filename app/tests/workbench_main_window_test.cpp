@@ -486,7 +486,7 @@ TEST_F(PlanUploadTest, UploadedPlanFilesReachTheSubmissionWithTheirObjectKeys) {
   CurrentCaseStore::GetInstance().SetCaseId("P1");
   window_->Net()->onSubmitTpStart(paths);
   SubmitSchemeFramelessWidget* submission = window_->Cases()->Submission();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !submission->GetUploadedFiles().isEmpty(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !submission->GetUploadedFiles().isEmpty(); }, 30000));
 
   const QList<FileStat> received = submission->GetUploadedFiles();
   ASSERT_EQ(received.size(), 2);

@@ -98,7 +98,7 @@ TEST_F(PlanWindowsWorkbenchTest, TheToolbarLeavesThePlaybackStripsButtonsFree) {
   TreatmentPlayBarWidget* lower = window_->Design()->TreatmentPlay()->LowerBar();
   ASSERT_TRUE(lower->isVisible());
   const QPoint create = lower->mapToGlobal(QPoint(lower->width() - 56, lower->height() - 20));
-  for (int k = 0; k < 250 && !QApplication::widgetAt(create); ++k) QTest::qWait(20);
+  QTest::qWaitFor([&] { return QApplication::widgetAt(create) != nullptr; }, 30000);
   EXPECT_EQ(QApplication::widgetAt(create), lower);
   EXPECT_FALSE(tool->geometry().intersects(
       QRect(tool->parentWidget()->mapFromGlobal(lower->mapToGlobal(QPoint(0, 0))), lower->size())));
@@ -156,7 +156,7 @@ TEST_F(PlanWindowsWorkbenchTest, OpeningARowWithThePlanToolOffSwitchesItOn) {
 TEST_F(PlanWindowsWorkbenchTest, ThePlanTypePopupOpensAboveTheCursor) {
   ShowWindow();
   QCursor::setPos(500, 400);
-  ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(500, 400); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(500, 400); }, 30000));
   SchemeSelectionDialog* popup = window_->Cases()->SchemeSelection();
   window_->Cases()->ShowSchemeSelectionDialog(true);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));

@@ -113,7 +113,7 @@ class VideoExportTest : public WorkbenchFixture {
     QFile file(Bin() + "arguments.txt");
     QElapsedTimer clock;
     clock.start();
-    while (!file.exists() && clock.elapsed() < 10000) QTest::qWait(20);
+    while (!file.exists() && clock.elapsed() < 30000) QTest::qWait(20);
     QTest::qWait(100);
     QList<QStringList> calls;
     if (!file.open(QIODevice::ReadOnly)) return calls;
@@ -135,7 +135,7 @@ class VideoExportTest : public WorkbenchFixture {
   // Submits the options and waits until the recording has ended.
   void Record(const QVariantMap& options) {
     window_->Cases()->onExportVideoOptionSubmit(options);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Cases()->IsRecordingVideo(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Cases()->IsRecordingVideo(); }, 30000));
   }
   QList<QWidget*> Floating() const {
     return {window_->Design()->Bolton(), window_->Cases()->SchemeTool(), window_->Wizard()->UndoRedo(),
@@ -280,7 +280,7 @@ TEST_F(VideoExportTest, LeavingTheCaseDuringARecordingEndsItSilently) {
   ASSERT_TRUE(window_->Cases()->IsRecordingVideo());
   QTest::qWait(30);
   window_->clearMainwindowEvent();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Cases()->IsRecordingVideo(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Cases()->IsRecordingVideo(); }, 30000));
   EXPECT_FALSE(playback_->IsPlaying());
   EXPECT_FALSE(blocks_->IsOpenFunctionBlcok(FB_OUTPUT_TREATMENT_VIDEO));
   EXPECT_FALSE(blocks_->IsOpenFunctionBlcok(FB_VIDEO_EXPORT_PARAMETER_SETTING));

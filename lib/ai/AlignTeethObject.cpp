@@ -569,7 +569,7 @@ void AlignTeethObject::MatchArchToOppositeJaw(int jaw) {
     const vtkIdType k = NearestSample(curve, locator, q[i]);
     CVector3d o = CurveTangent(curve, k).CrossVector(CVector3d(0, 1, 0));
     if (jaw == 1) o = -o;
-    if (o.Length() > 0) o.UnitVector();
+    if (o.Length() > 0) o = o.UnitVector();
     const double u = (i < 2 || i > m - 3) ? 1.0 : 2.0;
     out.push_back(q[i] + o * 3.0 + CVector3d(0, jaw == 1 ? u : -u, 0));
   }
@@ -584,7 +584,7 @@ void AlignTeethObject::UpdateMidPlane(int jaw) {
   if (p.empty()) return;
   CVector3d normal = p.back() - p.front();
   if (!(normal.Length() > 0)) return;
-  normal.UnitVector();
+  normal = normal.UnitVector();
   const CVector3d origin = p[p.size() / 2];
   m_MidPlanes[jaw]->SetOrigin(origin[0], origin[1], origin[2]);
   m_MidPlanes[jaw]->SetNormal(normal[0], normal[1], normal[2]);
@@ -1152,7 +1152,7 @@ bool AlignTeethObject::RotateTeethToContact(int id, double target, std::vector<i
     }
     CVector3d archDir(ap);
     if (jaw == 1) archDir = -archDir;
-    if (archDir.Length() > 0) archDir.UnitVector();
+    if (archDir.Length() > 0) archDir = archDir.UnitVector();
     return CCommonMethod::AngleOfTwoVector(archDir, CVector3d(ep)) <= 5.0;
   };
   auto turn = [&](ToothObject* tooth, vtkTransform* run, const CVector3d& pivot, double angle) {

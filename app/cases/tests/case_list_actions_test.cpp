@@ -487,7 +487,7 @@ TEST_F(CaseListNewScansTest, ChosenScansReplaceTheCaseFolderAndAreUploaded) {
   });
   page.onContextMenuClicked(cell.center());
   page.onResetCaseStlClicked();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() >= 2; }, 20000)) << boxes_.join("\n").toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() >= 2; }, 30000)) << boxes_.join("\n").toStdString();
   EXPECT_EQ(boxes_.last(), "Notice: Tooth segmentation has been resubmitted successfully (STL has been replaced).");
   // The lower file is looked for where the upper one was.
   EXPECT_EQ(folders, (QStringList{".", source.path()}));

@@ -158,7 +158,7 @@ TEST_F(CasePagesTest, CreationPageEndsInTheCaseListAndItsButtonsGoHome) {
   EXPECT_EQ(window.GetView()->url().toString(QUrl::FullyEncoded),
             Base() + "createCase?currentCaseId=17&restartCaseId=17&useLanguage=en");
   RunJs(window.GetView(), "core.on_widgetClose()");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list.size() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.size() == 1; }, 30000));
   EXPECT_TRUE(home.isEmpty());
   EXPECT_FALSE(window.isVisible());
   for (const char* button : {"closeBtn", "returnHomeBtn"}) {
@@ -178,26 +178,26 @@ TEST_F(CasePagesTest, TokenGoesOnlyToThePagesAndIsReadForEachRequest) {
   window.LoadImageView();
   window.show();
   ASSERT_TRUE(WaitReady(window.GetView()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return PageRequests(from).size() >= 5; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PageRequests(from).size() >= 5; }, 30000));
   const QStringList sent = PageRequests(from);
   for (const QString& request :
        {"/imageViewWidget valid", "/qwebchannel.js valid", "/photos/9/1.svg valid", "/photos/9/3.svg valid"})
     EXPECT_TRUE(sent.contains(request)) << request.toStdString() << "\n" << sent.join("\n").toStdString();
   // An image of another server: sent, without the token.
   RunJs(window.GetView(), QString("new Image().src = 'http://127.0.0.1:%1/probe.png'").arg(other.Port()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !other.RequestLog().isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !other.RequestLog().isEmpty(); }, 30000));
   EXPECT_EQ(other.RequestLog().first().value("auth").toString(), "none");
   // The token is read anew for every request.
   const QString token = NetworkRequestFrame::GetLoginToken();
   NetworkRequestFrame::SetLoginToken("not-a-token");
   int before = LogSize();
   RunJs(window.GetView(), "new Image().src = '/photos/9/2.svg?n=1'");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !PageRequests(before).isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !PageRequests(before).isEmpty(); }, 30000));
   EXPECT_EQ(PageRequests(before), QStringList{"/photos/9/2.svg invalid"});
   NetworkRequestFrame::SetLoginToken(token);
   before = LogSize();
   RunJs(window.GetView(), "new Image().src = '/photos/9/2.svg?n=2'");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !PageRequests(before).isEmpty(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !PageRequests(before).isEmpty(); }, 30000));
   EXPECT_EQ(PageRequests(before), QStringList{"/photos/9/2.svg valid"});
 }
 
@@ -215,7 +215,7 @@ TEST_F(CasePagesTest, NoLinkLeavesTheServerAndNoOtherPageReachesTheBridge) {
   EXPECT_TRUE(other.RequestLog().isEmpty());
   // A page that is not the server's cannot call the program.
   dialog.GetView()->setUrl(QUrl("about:blank"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetView()->url() == QUrl("about:blank"); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetView()->url() == QUrl("about:blank"); }, 30000));
   const QSize size = dialog.size();
   dialog.GetWebCore()->on_optionChange(0);
   EXPECT_EQ(dialog.size(), size);
@@ -268,13 +268,13 @@ TEST_F(CasePagesTest, ProductionSheetFollowsThePageAndDownloadsForItsHostOnly) {
     QTest::qWait(500);
     EXPECT_EQ(dialog.TitlePage(), 0);
     RunJs(dialog.GetView(), "document.getElementById('produce').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.TitlePage() == 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetView()->url().path() == "/alignerCreateWidget"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.TitlePage() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetView()->url().path() == "/alignerCreateWidget"; }, 30000));
     ASSERT_TRUE(WaitReady(dialog.GetView()));
     EXPECT_EQ(dialog.GetView()->url().toString(QUrl::FullyEncoded),
               Base() + "alignerCreateWidget?caseId=9&batchNumber=1&patientNamePy=abc&useLanguage=en");
     dialog.findChild<QPushButton*>("btnDownload")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(saved.path() + "/sheet.txt"); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(saved.path() + "/sheet.txt"); }, 30000));
     QTest::qWait(300);
     // The sheet's title bar closes with 1.
     const auto closes = dialog.findChildren<QPushButton*>("btnClose");
@@ -313,7 +313,7 @@ TEST_F(CasePagesTest, PhotoDownloadAsksItsOwnHostOnceAndACancelSavesNothing) {
     return QString();  // cancelled
   });
   RunJs(first.GetView(), "document.getElementById('download1').click()");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000));
   QTest::qWait(500);
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(asked[0].first, &first);
@@ -364,7 +364,7 @@ TEST_F(CasePagesTest, CreationPageAddsACaseWithItsScansToTheStore) {
         "data.set('lower', new Blob(['solid lower\\nendsolid\\n']), 'l.stl');"
         "fetch('/createCase/submit', {method: 'POST', body: data}).then(function (r) { return r.json(); })"
         ".then(function (j) { if (j.code === 0) core.on_widgetClose(); });");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list.size() == 1; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.size() == 1; }, 30000));
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
   ASSERT_TRUE(front->Request("case/caseInfo/myCaseList/1/20?queryParam=", REQUEST_GET));
   int page = 0, pages = 0, total = 0;

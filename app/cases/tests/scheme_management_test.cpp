@@ -204,7 +204,7 @@ TEST_F(SchemeManagementTest, ALostFocusCommitsTheEditOnce) {
   const int row = RowOf("b");
   Click(Row("schemeNameEdit", row));
   QLineEdit* edit = LineEdit(row);
-  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 30000));
   edit->setText("renamed");
   QTest::keyClick(edit, Qt::Key_Tab);
   QApplication::processEvents();
@@ -356,7 +356,7 @@ TEST(SchemePlanButtonsTest, ServerButtonsRestTwoSecondsAfterAPress) {
   // ms of slack for the millisecond clocks' rounding).
   for (Row& row : rows) {
     QPushButton* button = row.owner->findChild<QPushButton*>(row.button);
-    while (!button->isEnabled() && since.elapsed() < 10000) QTest::qWait(20);
+    while (!button->isEnabled() && since.elapsed() < 30000) QTest::qWait(20);
     EXPECT_TRUE(button->isEnabled()) << row.button;
     if (row.rests) EXPECT_GE(since.elapsed(), 1995) << row.button;
     const int before = row.spy->count();

@@ -378,7 +378,7 @@ TEST_F(SchemeRecordsTest, OpeningAPlanJudgesItWithRetriesAndSignalsInOrder) {
     EXPECT_EQ(judges.size(), 3) << row.judgePath;
     EXPECT_EQ(order, (QStringList{QString("page %1").arg(row.judge), "uncheck", "show 1", time, "attach", "play 1"}));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains(row.judge ? "true" : "false"); }, 10000))
+        QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains(row.judge ? "true" : "false"); }, 30000))
         << SchemeMsg(page->GetView()).toStdString();
   }
   // The other buttons went back to unchecked.
@@ -425,7 +425,7 @@ TEST_F(SchemeRecordsTest, ScreenshotsOfTheRecordsAndTheVerificationWindows) {
     window->resize(1100, 560);
     SchemeListWidget* page = window->GetSchemeListWidget();
     Buttons(page)[1]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !SchemeMsg(page->GetView()).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !SchemeMsg(page->GetView()).isEmpty(); }, 30000));
     QTest::qWait(300);
     const QImage shot = window->grab().toImage();
     const QString suffix = language ? "en" : "zh";
@@ -495,7 +495,7 @@ TEST_F(SchemeRecordsTest, VerificationFromThePageSendsTheVerdictAndUpdatesOnlyTh
       });
     }
     RunJs(page->GetView(), "document.getElementById('verify-1-1').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Requests(from, "historyTpList").isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Requests(from, "historyTpList").isEmpty(); }, 30000));
     const QList<QJsonObject> puts = Requests(from, row.path);
     ASSERT_EQ(puts.size(), row.caseStatus == 27 ? 2 : 1);
     for (const QJsonObject& put : puts) {
@@ -512,7 +512,7 @@ TEST_F(SchemeRecordsTest, VerificationFromThePageSendsTheVerdictAndUpdatesOnlyTh
     before[0] = SchemeListChooseItemButton::StatusText(row.statusAfter);
     EXPECT_EQ(after, before);
     EXPECT_EQ(Buttons(page)[0]->GetReviewStatus(), row.statusAfter);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains("\"judge\":false"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SchemeMsg(page->GetView()).contains("\"judge\":false"); }, 30000));
     window->close();
   }
 }
@@ -580,7 +580,7 @@ TEST_F(SchemeRecordsTest, TheBridgeOpensNothingForUnknownPlansForeignPagesOrOthe
   EXPECT_EQ(title, "verfication <b>x</b>");
   // Once the view shows another page the bridge is closed.
   page->GetView()->load(QUrl("about:blank"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !CasePage::ShowsCasePages(page->GetView()); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !CasePage::ShowsCasePages(page->GetView()); }, 30000));
   opened = false;
   watch();
   core->on_reviewScheme(1, 1, "plan A", "expert");

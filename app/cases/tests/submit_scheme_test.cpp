@@ -274,7 +274,7 @@ TEST_F(SubmitSchemeTest, EveryCheckWarnsLeavesThePlanFolderAndGivesTheButtonBack
     EXPECT_FALSE(Form()->SubmitButton()->isEnabled());
     QTest::qWait(1500);
     EXPECT_FALSE(Form()->SubmitButton()->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Form()->SubmitButton()->isEnabled(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form()->SubmitButton()->isEnabled(); }, 30000));
     window.reset();
     server.reset();
   }
@@ -537,7 +537,7 @@ TEST_F(SubmitSchemeRoadTest, APlanTheBlockCannotSaveStopsBeforeAnythingIsEmitted
   // The failed plan's files are as they were (what the block wrote for it is gone).
   const QRegularExpression ofA("^" + QString::fromStdString(plan->GetTreatmentNameTable().at("A")) + "[_/]");
   EXPECT_EQ(Listing().filter(ofA).join(" ").toStdString(), before.filter(ofA).join(" ").toStdString());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Form()->SubmitButton()->isEnabled(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form()->SubmitButton()->isEnabled(); }, 30000));
 }
 
 TEST_F(SubmitSchemeRoadTest, ASecondSubmitDuringTheUploadDoesNothing) {

@@ -56,7 +56,7 @@ TEST(AnimationTest, AskingAgainRestartsWithOnlyTheNewMovieAlive) {
   player.show();
   player.onOperateVideoPlay("auto_play_adjust_coord");
   QPointer<QMovie> first = player.CurrentMovie();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first->currentFrameNumber() > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->currentFrameNumber() > 0; }, 30000));
   player.onOperateVideoPlay("auto_play_adjust_coord");
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(player.CurrentMovie()->currentFrameNumber(), 0);

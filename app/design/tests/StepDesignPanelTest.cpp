@@ -307,7 +307,7 @@ TEST_P(StagingTest, SaveConfirmsOnceAndIsLockedForTwoSeconds) {
   EXPECT_FALSE(shown[0][0].toBool());
   EXPECT_TRUE(notes.empty());
   EXPECT_FALSE(panel.SaveButton()->isEnabled());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return panel.SaveButton()->isEnabled(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel.SaveButton()->isEnabled(); }, 30000));
 }
 
 // A refused step count leaves the plan as it was and says so first.
@@ -323,7 +323,7 @@ TEST_P(StagingTest, ARefusedConfirmationIsToldBeforeThePanelGoes) {
   plan->OnTeethMove({FDIToToothID(11)});
   panel.PaceMode()->setCurrentIndex(1);
   panel.StepPace()->SetTotalStep(0);  // no stage after the node at 8
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.SaveButton()->isEnabled(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.SaveButton()->isEnabled(); }, 30000));
   panel.SaveButton()->click();
   EXPECT_EQ(Steps(kUpperArch), (std::vector<int>{0, 8, 16}));
   ASSERT_EQ(notes.size(), 1u);

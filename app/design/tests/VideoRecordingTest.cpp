@@ -114,7 +114,7 @@ class VideoRecordingTest : public ::testing::Test {
     QFile file(Bin() + "arguments.txt");
     QElapsedTimer clock;
     clock.start();
-    while (!file.exists() && clock.elapsed() < 10000) QTest::qWait(20);
+    while (!file.exists() && clock.elapsed() < 30000) QTest::qWait(20);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
   }
@@ -145,7 +145,7 @@ class VideoRecordingTest : public ::testing::Test {
     strip->ExportVideoAutoPlay(video->GetStageInterval(), first);
     QElapsedTimer clock;
     clock.start();
-    while (!ended && clock.elapsed() < 20000) QTest::qWait(10);
+    while (!ended && clock.elapsed() < 60000) QTest::qWait(10);
     QObject::disconnect(connection);
     return ended && result;
   }

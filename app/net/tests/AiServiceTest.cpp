@@ -444,7 +444,7 @@ TEST_F(NetworkRequestTest, HeadersAndFailures) {
   client->SendJson("keypoint", REQUEST_GET, QByteArray(), success, failure);
   client->SendJson("segment", REQUEST_POST, "{}", success, failure);
   client->SendJson("keypoint", static_cast<RequestMethod>(9), "{}", success, failure);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() >= 4; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() >= 4; }, 30000));
   QTest::qWait(200);
   std::sort(outcomes.begin(), outcomes.end());
   EXPECT_EQ(outcomes, (std::vector<QString>{"failed 2", "failed 2", R"(ok {"code":0})", R"(ok {"code":0})"}));

@@ -175,6 +175,21 @@ TEST_F(AlignCaseTest, AlignFitAlignDoesNotDrift) {
   }
 }
 
+// The mid plane runs through the middle of the arch, its normal the unit
+// direction from the arch's first point to its last.
+TEST_F(AlignCaseTest, TheMidPlaneNormalIsAUnitVectorAlongTheArch) {
+  Build({Jaw(0, true)});
+  align->FitPersonalArchToTeeth(0);
+  align->UpdateMidPlane(0);
+  std::vector<CVector3d> p;
+  data.GetMouthObject()->GetArchObject(0)->GetDentalArchObject()->GetDentalArchPoints(p);
+  ASSERT_GE(p.size(), 2u);
+  const CVector3d normal(align->GetMidPlane(0)->GetNormal());
+  EXPECT_NEAR(normal.Length(), 1.0, 1e-9);
+  const CVector3d along = (p.back() - p.front()).UnitVector();
+  EXPECT_NEAR((normal - along).Length(), 0.0, 1e-9);
+}
+
 TEST_F(AlignCaseTest, RecordsBelongToTheCase) {
   Build({Jaw(0, true)});
   align->SetContactValues({{8, 0.2}});

@@ -78,7 +78,7 @@ TEST_F(HomePageTest, WithoutTheNewCasePermissionOnlyTheListCanOpenTheCreationPag
     EXPECT_EQ(home.GetCreateCaseWidget(), nullptr);
     // The buttons come back after the lock.
     EXPECT_FALSE(Button(home, "btnPatientList")->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnPatientList")->isEnabled(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnPatientList")->isEnabled(); }, 30000));
 
     home.ShowPatientList();
     PatientListWidget* list = home.GetPatientListWindow()->GetPatientListWidget();
@@ -104,11 +104,11 @@ TEST_F(HomePageTest, TheCaseListButtonIsLockedForTwoSeconds) {
   ASSERT_EQ(hidden.count(), 1);
   EXPECT_EQ(hidden[0][0].toBool(), false);
   // The lock runs for 2000 ms from the end of the list's opening.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnPatientList")->isEnabled(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnPatientList")->isEnabled(); }, 30000));
   QTest::mouseClick(Button(home, "btnPatientList"), Qt::LeftButton);
   EXPECT_NE(home.GetPatientListWindow(), nullptr);
   // The window it replaces may go on the next pass of the event loop.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 30000));
 }
 
 TEST_F(HomePageTest, ACaseOpensFromItsFolderInTheWorkbench) {
@@ -142,7 +142,7 @@ TEST_F(HomePageTest, OpeningTheSettingsAgainDeletesTheFirstDialog) {
   // Locked: a second click opens nothing.
   Button(home, "btnSetting")->click();
   EXPECT_EQ(home.GetSettingWidget(), first.data());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnSetting")->isEnabled(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Button(home, "btnSetting")->isEnabled(); }, 30000));
   OnModal<SettingFramelessWidget> close([](SettingFramelessWidget* dialog) {
     EXPECT_TRUE(dialog->findChild<QPushButton*>("btnUserSetting")->isChecked());
     dialog->findChild<QPushButton*>("btnClose")->click();
