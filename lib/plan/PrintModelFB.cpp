@@ -299,6 +299,11 @@ bool PrintModelFB::ExportPrintModel(std::string dir) {
   }
   Notify(1);
   if (m_failure.empty()) {
+    // Each stage's gum is rebuilt by the gingiva block as the teeth move; a
+    // closed block would leave every stage with the gum shown now.
+    FunctionBlockManager* manager = m_functionBlockManager;
+    const bool gumWasOpen = manager->IsOpenFunctionBlcok(FB_GINGIVA);
+    if (!gumWasOpen && manager->GetFunctionBlock(FB_GINGIVA)) manager->OpenFunctionBlcok(FB_GINGIVA);
     plan->SetIsShowPonticTeeth(true);
     auto count = [plan](ArchType jaw, const int range[2]) {
       const bool valid = range[0] > -1 && range[1] > -1 && plan->GetPlanStepNum(jaw) > 0;
@@ -315,6 +320,7 @@ bool PrintModelFB::ExportPrintModel(std::string dir) {
       GeneratePrintModel(folder, kLowerArch, 1, 99);
     }
     plan->SetIsShowPonticTeeth(false);
+    if (!gumWasOpen && manager->IsOpenFunctionBlcok(FB_GINGIVA)) manager->CloseFunctionBlock(FB_GINGIVA);
   }
   if (!m_failure.empty()) m_progress.text = QString::fromStdString(m_failure).toLocal8Bit().toStdString();
   Notify(100);

@@ -54,7 +54,9 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
   // folder, a file or an attachment cut failed, or when a stage's gum could
   // not be made; the final progress message (100) then names the failure. A
   // model whose cut failed is still written, with the attachment appended;
-  // the models of a stage without its own gum are not written.
+  // the models of a stage without its own gum are not written. A closed
+  // gingiva block is opened for the run, so that every stage gets its own
+  // gum, and closed again after.
   bool ExportPrintModel(std::string dir);
 
   // base "-U"/"-L" nn (kind 0, stage above 0), base "-" nn "U"/"L" (kind 1),

@@ -39,6 +39,7 @@
 #include <vtkWindowToImageFilter.h>
 
 #include "anatomy/GingivaObject.h"
+#include "anatomy/PonticTeethObject.h"
 #include "attachment/AttachmentFB.h"
 #include "attachment/AttachmentObject.h"
 #include "attachment/AttatchmentList.h"
@@ -51,9 +52,14 @@
 #include "core/MolvraData.h"
 #include "plan/PrintModelFB.h"
 #include "plan/PrintTagObject.h"
+#include "plan/TreatmentPlanFB.h"
+#include "plan/TreatmentPlanObject.h"
 #include "plan/tests/PlanOutputFixture.h"
 #include "plan/tests/StlReadBack.h"
 #include "tests/support/ClosedShells.h"
+#include "tests/support/BlockScene.h"
+#include "tests/support/PonticJaws.h"
+#include "tests/support/StandardToothFolder.h"
 #include "tests/support/TestOutput.h"
 
 namespace {
@@ -641,6 +647,144 @@ TEST_F(PrintModelAttachmentTest, AnExportedShellModelWithTagsAndTheCutAttachment
   ASSERT_GT(around, 2000);
   EXPECT_GT(pocket, footprint * 3 / 4) << pocket << " of " << footprint;
   EXPECT_GT(untouched, around * 3 / 4) << untouched << " of " << around;
+}
+
+// An extracted or missing tooth is printed as its pontic while the pontic is
+// shown; with the pontic hidden (its jaw hidden) the gap stays empty, and an
+// extracted tooth never brings its own mesh. The export switches the pontics
+// on itself and off again after.
+TEST(PrintModelPonticTest, AShownPonticFillsTheGapAndAHiddenOneLeavesIt) {
+  const struct {
+    const char* what;
+    bool pulledOut;  // tooth 5 present but extracted; otherwise missing from the case
+    ArchType visible;
+    bool pontic;
+  } rows[] = {{"missing tooth, pontic shown", false, kBothArch, true},
+              {"missing tooth, pontic hidden with its jaw", false, kLowerArch, false},
+              {"extracted tooth, pontic shown", true, kBothArch, true},
+              {"extracted tooth, pontic hidden with its jaw", true, kLowerArch, false}};
+  molvra::test::StandardToothFolder standardTeeth{molvra::test::StandardToothFolder::Use::kShipped};
+  auto placed = [](ToothObject* tooth) {
+    tooth->PreparePrintModelData();
+    vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
+    if (!mesh || mesh->GetNumberOfCells() < tooth->GetCrownPolyData()->GetNumberOfCells())
+      mesh = tooth->GetToothPolyData();
+    vtkNew<vtkTransformFilter> moved;
+    moved->SetInputData(mesh);
+    moved->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
+    moved->Update();
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->DeepCopy(moved->GetPolyDataOutput());
+    return out;
+  };
+  auto nearest = [](const std::vector<StlTriangle>& model, const double p[3]) {
+    double best = 1e300;
+    for (const StlTriangle& t : model)
+      for (int v = 0; v < 3; ++v) {
+        const double dx = t[3 * v] - p[0], dy = t[3 * v + 1] - p[1], dz = t[3 * v + 2] - p[2];
+        best = std::min(best, dx * dx + dy * dy + dz * dz);
+      }
+    return std::sqrt(best);
+  };
+  // Nearest written vertex to each of up to 150 of the mesh's vertices: the largest and the smallest.
+  auto reach = [&nearest](const std::vector<StlTriangle>& model, vtkPolyData* mesh) {
+    double worst = 0.0, best = 1e300;
+    const vtkIdType n = mesh->GetNumberOfPoints(), step = std::max<vtkIdType>(1, n / 150);
+    for (vtkIdType i = 0; i < n; i += step) {
+      const double d = nearest(model, mesh->GetPoint(i));
+      worst = std::max(worst, d);
+      best = std::min(best, d);
+    }
+    return std::make_pair(worst, best);
+  };
+  int shells[2][2] = {};  // [pulledOut][pontic]
+  int ponticShells[2] = {};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    molvra::test::BlockScene scene("printpontic");
+    auto* block = scene.Register(new TreatmentPlanFB);
+    auto* print = scene.Register(new PrintModelFB);
+    molvra::test::PonticJawsOptions options;
+    for (ToothID id = 1; id <= 32; ++id)
+      if (id != 5 || row.pulledOut) options.teeth.push_back(id);
+    options.bite = -10.0;
+    molvra::test::BuildPonticJaws(scene.data, scene.folder, options);
+    scene.data.SetPatientNameAcronym("ABC");
+    scene.data.SetCaseAliasId("123456");
+    scene.data.SetNumberOfCaseDesigns(2);
+    MouthObject* mouth = scene.data.GetMouthObject();
+    ToothObject* extracted = row.pulledOut ? mouth->GetToothObject(5) : nullptr;
+    if (row.pulledOut) {
+      ASSERT_NE(extracted, nullptr);
+      extracted->SetIsPullOut(true);
+    }
+    block->InitFunctionBlock();
+    block->OpenFunctionBlock();
+    print->InitFunctionBlock();
+    print->OpenFunctionBlock();
+    // A plan that moves tooth 4 by 0.5 mm.
+    TreatmentPlanObject* plan = block->GetTreatmentPlanObject(kUpperArch);
+    plan->ResetPlan();
+    plan->AddNode();
+    CoordinateSystem* frame = mouth->GetToothObject(4)->GetCoordinateSystem();
+    vtkNew<vtkMatrix4x4> start, shifted;
+    start->DeepCopy(frame->GetMatrix());
+    shifted->DeepCopy(start);
+    shifted->SetElement(0, 3, shifted->GetElement(0, 3) + 0.5);
+    frame->SetMatrix(shifted);
+    plan->AddNode();
+    frame->SetMatrix(start);
+    ASSERT_TRUE(plan->GenerateStages());
+    block->SetTreatmentName(kUpperArch, "p");
+    mouth->GetArchObject(kUpperArch)->GetArchTransform()->Identity();
+
+    // The pontic where stage 1 puts it, as the scene shows it with pontics on.
+    scene.data.SetVisbleArch(kBothArch);
+    block->SetIsShowPonticTeeth(true);
+    block->RecoveryStage(kUpperArch, 1, false);
+    ToothObject* pontic = scene.data.GetPonticTeethObject(kUpperArch)->GetPonticTooth(5);
+    ASSERT_NE(pontic, nullptr);
+    const vtkSmartPointer<vtkPolyData> ponticMesh = placed(pontic);
+    const vtkSmartPointer<vtkPolyData> ownMesh = extracted ? placed(extracted) : nullptr;
+    block->SetIsShowPonticTeeth(false);
+
+    const std::string dir = molvra::test::MakeTempDir("print_pontic");
+    scene.data.SetVisbleArch(row.visible);
+    print->SetUpperPrintStep(1, 1);
+    print->SetLowerPrintStep(-1, -1);
+    print->SetIsHaveOcclusal(true);  // untransformed, so scene points can be looked up
+    ASSERT_TRUE(print->ExportPrintModel(dir));
+    EXPECT_EQ(scene.data.GetPonticTeethObject(kUpperArch)->GetPonticTooth(5), nullptr);
+    const std::vector<StlTriangle> model = molvra::test::ReadBinaryStl(
+        dir + "/" + QDate::currentDate().toString("yyMMdd").toStdString() + "ABC123456-2/ABC123456-2-U01.stl");
+    ASSERT_GT(model.size(), 1000u);
+    const auto [worst, best] = reach(model, ponticMesh);
+    if (row.pontic)
+      EXPECT_LT(worst, 1e-3) << "every vertex of the pontic is written";
+    else
+      EXPECT_GT(best, 1e-3) << "no vertex of the pontic is written";
+    if (ownMesh) EXPECT_GT(reach(model, ownMesh).second, 1e-3) << "the extracted tooth is not written";
+    shells[row.pulledOut][row.pontic] = CheckShells(model).shells;
+    std::vector<StlTriangle> own;
+    for (vtkIdType c = 0; c < ponticMesh->GetNumberOfCells(); ++c) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      ponticMesh->GetCellPoints(c, n, ids);
+      if (n != 3) continue;
+      StlTriangle t;
+      for (int k = 0; k < 3; ++k)
+        for (int a = 0; a < 3; ++a) t[3 * k + a] = static_cast<float>(ponticMesh->GetPoint(ids[k])[a]);
+      own.push_back(t);
+    }
+    ponticShells[row.pulledOut] = CheckShells(own).shells;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // The shown pontic adds its own pieces and nothing else; the hidden one adds none.
+  for (int pulledOut : {0, 1}) {
+    EXPECT_GT(ponticShells[pulledOut], 0);
+    EXPECT_EQ(shells[pulledOut][1], shells[pulledOut][0] + ponticShells[pulledOut]) << pulledOut;
+  }
 }
 
 }  // namespace

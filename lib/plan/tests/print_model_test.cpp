@@ -450,4 +450,54 @@ TEST_F(PrintModelTest, WithTheOcclusalOptionAShiftedJawIsWrittenWhereTheSceneSho
   EXPECT_LT(NearestVertex(kept, world), 1e-3);
 }
 
+// The gum printed with a stage is the one the gingiva block makes for that
+// stage, whether the block was open or closed when the export began; the
+// block is left as it was found.
+TEST_F(PrintModelTest, EachStageIsPrintedWithItsOwnGumWhateverTheGingivaBlocksState) {
+  vtkTransform* jawTransform = mouth->GetArchObject(kUpperArch)->GetArchTransform();
+  jawTransform->Identity();
+  jawTransform->Update();
+  const int last = block->GetPlanStepNum(kUpperArch);
+  ASSERT_GT(last, 1);
+  auto shownAt = [this](int stage) {
+    block->RecoveryStage(kUpperArch, stage, false);
+    auto copy = vtkSmartPointer<vtkPolyData>::New();
+    copy->DeepCopy(ShownGum(kUpperArch));
+    return copy;
+  };
+  const vtkSmartPointer<vtkPolyData> firstGum = shownAt(0), lastGum = shownAt(last);
+  // The final gum's vertices that no stage-0 vertex stands on: they tell the two gums apart.
+  std::vector<CVector3d> moved;
+  for (vtkIdType i = 0; i < lastGum->GetNumberOfPoints(); ++i) {
+    const CVector3d p(lastGum->GetPoint(i));
+    double nearest = 1e300;
+    for (vtkIdType j = 0; j < firstGum->GetNumberOfPoints(); ++j)
+      nearest = std::min(nearest, (CVector3d(firstGum->GetPoint(j)) - p).Length());
+    if (nearest > 0.05) moved.push_back(p);
+  }
+  ASSERT_FALSE(moved.empty()) << "the plan must change the gum";
+
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "gingiva block open" : "gingiva block closed");
+    block->RecoveryStage(kUpperArch, 0, false);  // the scene shows the stage-0 gum
+    if (!open) scene.manager.CloseFunctionBlock(FB_GINGIVA);
+    std::error_code ec;
+    fs::remove_all(Folder(), ec);
+    print->SetUpperPrintStep(last, last);
+    print->SetLowerPrintStep(-1, -1);
+    print->SetIsHaveUndercut(false);
+    print->SetIsHaveOcclusal(true);  // untransformed, so scene points can be looked up
+    ASSERT_TRUE(print->ExportPrintModel(dir));
+    EXPECT_EQ(scene.manager.IsOpenFunctionBlcok(FB_GINGIVA), open);
+    char name[64];
+    std::snprintf(name, sizeof name, "/ABC123456-2-U%02d.stl", last);
+    const std::vector<StlTriangle> model = ReadBinaryStl(Folder() + name);
+    ASSERT_GT(model.size(), 1000u);
+    double worst = 0.0;
+    for (const CVector3d& p : moved) worst = std::max(worst, NearestVertex(model, p.Data()));
+    EXPECT_LT(worst, 1e-3);
+    if (!open) scene.manager.OpenFunctionBlcok(FB_GINGIVA);
+  }
+}
+
 }  // namespace
