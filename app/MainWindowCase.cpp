@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextCodec>
+#include <optional>
 
 #include "ActionManager.h"
 #include "CurrentCaseStore.h"
@@ -129,7 +130,11 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   const QString caseId = slash < 0 ? casePath : casePath.mid(slash + 1);
   qInfo().noquote() << "casePath:" << workPath.constData();
   bool found = false;
+  // Entry's steps each render the view; only the last picture is seen, so
+  // the view is drawn once, when the case is in.
+  auto oneRender = std::make_optional<RenderDeferral>(mRenderWindowManager.get());
   if (!LoadCase(workPath.toStdString(), caseId.toStdString(), found)) {
+    oneRender.reset();
     // The case file is there but unreadable: nothing is entered, and the file
     // stays as it is for the user or the server to replace.
     ShowWorkbenchMessage(WorkbenchText("note", "提示"),
@@ -154,6 +159,7 @@ void MainWindow::EnterCaseDividing(QString casePath) {
     viewpoint->DisplayFrontViewpoint();
   mFunctionBlockManager->OnArchVisible(mMolvraData->GetExistArch());
   mRenderWindowManager->Render();
+  oneRender.reset();
   UndoAndRedoWidget* undoRedo = mWizardHost->UndoRedo();
   PanelHostContext::Place(undoRedo, width() - undoRedo->width() - 20, 20);
   if (mShowSchemeListOnEnter) mCasesHost->ShowSchemeListWidget();

@@ -1,6 +1,7 @@
 // Opening a case from the case list whose files are already local (32 teeth,
 // two jaws of about 300,000 triangles): the home page's openCaseByCaseID to
-// the workbench showing the case, beside MolvraData::LoadData of the same
+// the workbench showing the case (left each time by the logo, or reopened
+// over the case still there), beside MolvraData::LoadData of the same
 // folder alone; and the download of that case from the local case server.
 // Needs a display (the workbench is a window).
 #include <benchmark/benchmark.h>
@@ -18,6 +19,8 @@
 
 #include "IniSetting.h"
 #include "MainWindow.h"
+#include "MainWindowFramelessWindow.h"
+#include "MainWindowTitleBar.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "net/CaseFileType.h"
@@ -88,7 +91,27 @@ OpenCase& Case() {
   return c;
 }
 
+// The user's way: each iteration opens the case fresh and, untimed, leaves it
+// by the title bar's logo, so every block opens again as on a first entry.
 void BM_OpenCaseByCaseID(benchmark::State& state) {
+  if (!Case().ready) return state.SkipWithError("the case was not prepared");
+  MainPageDialog home;
+  MainWindowTitleBar* logo = home.GetMainWindowFrame()->findChild<MainWindowTitleBar*>();
+  if (!logo) return state.SkipWithError("the workbench has no title bar");
+  for (auto _ : state) {
+    home.openCaseByCaseID(kCaseId);
+    QApplication::processEvents();
+    state.PauseTiming();
+    logo->goBackHome();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenCaseByCaseID)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening the case again over the one still shown (the window only hidden):
+// after the first iteration the blocks that keep their state do not reopen.
+void BM_ReopenCaseWithoutLeaving(benchmark::State& state) {
   if (!Case().ready) return state.SkipWithError("the case was not prepared");
   MainPageDialog home;
   for (auto _ : state) {
@@ -99,7 +122,7 @@ void BM_OpenCaseByCaseID(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenCaseByCaseID)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReopenCaseWithoutLeaving)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadDataAlone(benchmark::State& state) {
   if (!Case().ready) return state.SkipWithError("the case was not prepared");

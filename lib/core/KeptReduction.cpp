@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -103,6 +106,48 @@ class LowPriorityScope {
 #endif
 };
 
+// A case opens with a reduction per tooth and two per jaw; run all at once
+// they crowd the GUI thread that is still opening the case (cores, memory,
+// VTK's shared modification counter), so only a few run at a time. A job
+// cut short while it waits gives up its turn: its result is never read.
+class ReductionSlots {
+ public:
+  static ReductionSlots& Instance() {
+    static ReductionSlots* slots = new ReductionSlots;  // outlives every worker
+    return *slots;
+  }
+  // False when the job was cut short before its turn came.
+  bool Acquire(const std::atomic<bool>& cancel) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_free == 0) {
+      if (cancel.load()) return false;
+      // The cancel flag is set without a notice, so waiting is in short steps.
+      m_freed.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    if (cancel.load()) return false;
+    --m_free;
+    return true;
+  }
+  // Hands the slot back when the reduction ends, however it ends.
+  struct Turn {
+    ~Turn() { Instance().Release(); }
+  };
+
+ private:
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_free;
+    }
+    m_freed.notify_one();
+  }
+  ReductionSlots() : m_free(std::max(2u, std::thread::hardware_concurrency() / 4)) {}
+
+  std::mutex m_mutex;
+  std::condition_variable m_freed;
+  unsigned m_free;
+};
+
 }  // namespace
 
 double KeptReduction::CaseFileJawRule(vtkIdType points) {
@@ -150,7 +195,11 @@ void KeptReduction::Start(vtkPolyData* mesh) {
   try {
     m_pending.result = std::async(std::launch::async, [copy = copyOf(), reduction, cancel]() mutable {
       const LowPriorityScope lowPriority;
-      vtkSmartPointer<vtkPolyData> out = Decimated(copy, reduction, cancel.get());
+      vtkSmartPointer<vtkPolyData> out;
+      if (ReductionSlots::Instance().Acquire(*cancel)) {
+        const ReductionSlots::Turn turn;
+        out = Decimated(copy, reduction, cancel.get());
+      }
       copy = nullptr;
       return out;
     });

@@ -92,7 +92,21 @@ void RenderWindowManager::Init(vtkRenderWindow* window) {
 }
 
 void RenderWindowManager::Render() {
+  if (m_renderHolds > 0) {
+    m_renderWanted = true;
+    return;
+  }
   if (m_renderWindow) m_renderWindow->Render();
+}
+
+RenderDeferral::RenderDeferral(RenderWindowManager* manager) : m_manager(manager) {
+  if (m_manager) ++m_manager->m_renderHolds;
+}
+
+RenderDeferral::~RenderDeferral() {
+  if (!m_manager || --m_manager->m_renderHolds > 0 || !m_manager->m_renderWanted) return;
+  m_manager->m_renderWanted = false;
+  m_manager->Render();
 }
 
 void RenderWindowManager::CloseCaseData() {

@@ -74,4 +74,23 @@ class MOLVRALIB_API RenderWindowManager {
   vtkSmartPointer<vtkRenderer> m_lowOclViewRenderer;
   vtkRenderWindow* m_renderWindow = nullptr;
   vtkRenderWindowInteractor* m_interactor = nullptr;
+  int m_renderHolds = 0;
+  bool m_renderWanted = false;
+
+  friend class RenderDeferral;
+};
+
+// Holds the view's renders while it lives: Render() only notes that the view
+// wants one, and the outermost hold's end renders once if any was asked. For
+// a run of steps that each render (case entry) where only the last picture
+// is seen.
+class MOLVRALIB_API RenderDeferral {
+ public:
+  explicit RenderDeferral(RenderWindowManager* manager);
+  ~RenderDeferral();
+  RenderDeferral(const RenderDeferral&) = delete;
+  RenderDeferral& operator=(const RenderDeferral&) = delete;
+
+ private:
+  RenderWindowManager* m_manager;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -273,4 +274,32 @@ TEST(KeptReductionTest, AMeshThatIsNotCleanTrianglesIsKeptAsItIs) {
   KeptReduction reduction(&KeptReduction::ReducedCopyRule);
   reduction.Start(clean);
   EXPECT_LT(reduction.Get(clean)->GetNumberOfPolys(), clean->GetNumberOfPolys());
+}
+
+// Far more reductions than run at a time, as a case's teeth and jaws start
+// them: asked in the reverse order, each one still comes, equal to the
+// decimation made here; the ones dropped unasked do not hold the others up.
+TEST(KeptReductionTest, ManyAtOnceEachComesAsTheDecimationMakesIt) {
+  constexpr int kMeshes = 24;
+  std::vector<vtkSmartPointer<vtkPolyData>> meshes;
+  std::vector<std::unique_ptr<KeptReduction>> reductions;
+  for (int i = 0; i < kMeshes; ++i) {
+    meshes.push_back(molvra::test::MakeSyntheticTooth(molvra::test::CrownShape(), 4 + i % 3).solid);
+    reductions.push_back(std::make_unique<KeptReduction>(&KeptReduction::ReducedCopyRule));
+    reductions.back()->Start(meshes.back());
+  }
+  for (int i = 0; i < kMeshes; i += 3) reductions[i].reset();  // dropped, maybe still waiting for a turn
+  for (int i = kMeshes - 1; i >= 0; --i) {
+    if (!reductions[i]) continue;
+    SCOPED_TRACE(i);
+    vtkSmartPointer<vtkPolyData> kept = reductions[i]->Get(meshes[i]);
+    ASSERT_NE(kept, nullptr);
+    vtkNew<vtkQuadricDecimation> here;
+    here->SetInputData(meshes[i]);
+    here->SetTargetReduction(KeptReduction::ReducedCopyRule(meshes[i]->GetNumberOfPoints()));
+    here->Update();
+    EXPECT_EQ(kept->GetNumberOfPolys(), here->GetOutput()->GetNumberOfPolys());
+    EXPECT_EQ(kept->GetNumberOfPoints(), here->GetOutput()->GetNumberOfPoints());
+    EXPECT_LT(kept->GetNumberOfPolys(), meshes[i]->GetNumberOfPolys());
+  }
 }

@@ -4,7 +4,9 @@
 #include <array>
 
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyDataMapper.h>
@@ -199,6 +201,68 @@ TEST_F(RenderWindowManagerTest, EnableCameraSetsAllSwitches) {
   EXPECT_FALSE(style->GetWheelEnable());
   manager.EnableCamera(true);
   EXPECT_TRUE(style->GetRotateEnable() && style->GetPanEnable() && style->GetWheelEnable());
+}
+
+// Renders asked inside held scopes, as case entry's steps do: none reaches
+// the window until the outermost scope ends, which draws once, and only if
+// one was asked; afterwards Render() draws at once again.
+TEST_F(RenderWindowManagerTest, DeferralRendersOnceAtOutermostEnd) {
+  int renders = 0;
+  vtkNew<vtkCallbackCommand> count;
+  count->SetClientData(&renders);
+  count->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+  window->AddObserver(vtkCommand::StartEvent, count);
+
+  struct Row {
+    const char* what;
+    int outerAsks, innerAsks;
+    int rendersAtEnd;
+  };
+  const Row rows[] = {
+      {"nothing asked", 0, 0, 0},
+      {"asked in the outer scope only", 3, 0, 1},
+      {"asked in the inner scope only", 0, 2, 1},
+      {"asked in both", 2, 2, 1},
+  };
+  for (const Row& row : rows) {
+    renders = 0;
+    {
+      RenderDeferral outer(&manager);
+      for (int i = 0; i < row.outerAsks; ++i) manager.Render();
+      {
+        RenderDeferral inner(&manager);
+        for (int i = 0; i < row.innerAsks; ++i) manager.Render();
+      }
+      EXPECT_EQ(renders, 0) << row.what << ": the inner scope's end drew";
+    }
+    EXPECT_EQ(renders, row.rendersAtEnd) << row.what;
+    manager.Render();
+    EXPECT_EQ(renders, row.rendersAtEnd + 1) << row.what << ": Render() after the scopes";
+  }
+  RenderDeferral none(nullptr);  // no view: nothing to hold
+}
+
+// The one render at the scope's end shows what was added inside it.
+TEST_F(RenderWindowManagerTest, DeferredRenderShowsTheFinalScene) {
+  {
+    RenderDeferral hold(&manager);
+    manager.Render();
+    vtkSmartPointer<vtkActor> actor = MakeSphere(0, 0, 0, 20);
+    actor->GetProperty()->SetColor(0.1, 0.1, 0.1);
+    manager.GetRenderer()->AddActor(actor);
+    manager.Render();
+  }
+  vtkNew<vtkWindowToImageFilter> grab;
+  grab->SetInput(window);
+  grab->ReadFrontBufferOff();
+  grab->ShouldRerenderOff();
+  grab->Update();
+  vtkUnsignedCharArray* pixels = vtkUnsignedCharArray::SafeDownCast(grab->GetOutput()->GetPointData()->GetScalars());
+  ASSERT_NE(pixels, nullptr);
+  const int comps = pixels->GetNumberOfComponents();
+  const int w = window->GetSize()[0], h = window->GetSize()[1];
+  EXPECT_NEAR(pixels->GetValue(0), 229, 3) << "background in the corner";
+  EXPECT_LT(pixels->GetValue(((h / 2) * w + w / 2) * comps), 120) << "the dark sphere in the centre";
 }
 
 // The scene layer with one lit actor, saved for a look.
