@@ -171,6 +171,14 @@ class SideSearch {
       if (!inBox && boxDistance >= m_best.distance) continue;
       const bool positive = front || !inBox;
       if (positive && centreDistance - (q - centre).norm() >= m_best.distance) continue;
+      // Below a negative best only a vertex deeper than it counts: one
+      // triangle nearer than that depth rules the vertex out (its value is
+      // then above the best), which a walk bounded by the depth finds.
+      if (!positive && m_best.distance < 0.0) {
+        const double depth = -m_best.distance;
+        if (centreDistance + (q - centre).norm() + m_slack <= depth) continue;
+        if (m_to.TriangleWithin(q, depth * depth, hint) >= 0) continue;
+      }
       const CMeshTree::Closest c = Nearest(q, positive ? m_best.distance : kInfinity, hint);
       if (!(c.distance < kInfinity)) continue;
       double d = c.distance;
