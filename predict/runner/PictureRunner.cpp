@@ -10,6 +10,10 @@ namespace landora {
 
 namespace {
 
+// Share of the way from the silhouette's centre to its extreme where a slot
+// lies: on a dome-shaped crown that is within the top quarter of its height.
+constexpr double kInward = 0.65;
+
 // The picture's background is pure blue; anything else is crown.
 bool IsCrown(const std::vector<float>& picture, int row, int column) {
   const std::size_t at = (static_cast<std::size_t>(row) * kPictureSide + column) * 3;
@@ -38,11 +42,14 @@ class PictureHeuristicRunner : public PictureRunner {
     double best[8];
     int where[8][2];
     for (int j = 0; j < 8; ++j) best[j] = -std::numeric_limits<double>::infinity();
-    bool any = false;
+    double sumColumn = 0, sumRow = 0;
+    std::size_t count = 0;
     for (int row = 0; row < kPictureSide; ++row)
       for (int column = 0; column < kPictureSide; ++column) {
         if (!IsCrown(picture, row, column)) continue;
-        any = true;
+        sumColumn += column + 0.5;
+        sumRow += row + 0.5;
+        ++count;
         for (int j = 0; j < 8; ++j) {
           const double score = dirs[j][0] * column + dirs[j][1] * row;
           if (score > best[j]) {
@@ -52,19 +59,16 @@ class PictureHeuristicRunner : public PictureRunner {
           }
         }
       }
-    if (!any) {
+    if (!count) {
       status = "Invalid argument: no crown in the picture";
       return false;
     }
-    // Pixel centres, pulled one pixel inward so the cast still meets the crown.
-    const double cx = 0.5 * kPictureSide, cy = 0.5 * kPictureSide;
+    // Seen from the biting end, the outline is where the crown is widest,
+    // which is at the gum; cusps, ridges and contacts lie inside it. Each slot
+    // is taken part of the way from the silhouette's centre to its extreme.
+    const double cx = sumColumn / count, cy = sumRow / count;
     for (int j = 0; j < 8; ++j) {
-      double x = where[j][0] + 0.5, y = where[j][1] + 0.5;
-      const double dx = cx - x, dy = cy - y, length = std::hypot(dx, dy);
-      if (length > 1.0) {
-        x += dx / length;
-        y += dy / length;
-      }
+      const double x = cx + kInward * (where[j][0] + 0.5 - cx), y = cy + kInward * (where[j][1] + 0.5 - cy);
       out[2 * j] = static_cast<float>(x / kPictureSide);
       out[2 * j + 1] = static_cast<float>(y / kPictureSide);
     }

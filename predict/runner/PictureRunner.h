@@ -28,8 +28,8 @@ class PictureRunner {
 };
 
 // Without a trained model: the crown's silhouette against the blue
-// background, each slot answered by the silhouette's extreme in that slot's
-// direction (the slot order of the key-point conversion).
+// background, each slot answered inside the silhouette, towards its extreme
+// in that slot's direction (the slot order of the key-point conversion).
 std::unique_ptr<PictureRunner> MakePictureHeuristicRunner();
 
 // A model file's bytes run with OpenCV's dnn module: an ONNX model when

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,11 +158,14 @@ TEST(KeyPointPredictorTest, EveryMatchedPictureGivesEightEntriesInListOrder) {
     EXPECT_GE(entry[1].asDouble(), 75.0);
     EXPECT_LE(entry[1].asDouble(), 149.0);
   }
-  // FDI 11: slot 0 at the largest x, slot 3 (lip) at the lowest row.
-  EXPECT_GT(result["data"][0][0].asDouble(), 155.0);
-  EXPECT_GT(result["data"][3][1].asDouble(), 140.0);
-  // FDI 44 (lower jaw): slot 0 at the smallest x.
-  EXPECT_LT(result["data"][16][0].asDouble(), 70.0);
+  // Each slot lies inside the disc, about two thirds of the way from its
+  // centre (112, 112) to its edge in the slot's direction.
+  // FDI 11: slot 0 towards the largest x, slot 3 (lip) towards the lowest row.
+  EXPECT_NEAR(result["data"][0][0].asDouble(), 112.0 + 0.65 * 50.0, 3.0);
+  EXPECT_NEAR(result["data"][0][1].asDouble(), 112.0, 3.0);
+  EXPECT_NEAR(result["data"][3][1].asDouble(), 112.0 + 0.65 * 35.0, 3.0);
+  // FDI 44 (lower jaw): slot 0 towards the smallest x.
+  EXPECT_NEAR(result["data"][16][0].asDouble(), 112.0 - 0.65 * 50.0, 3.0);
 
   std::vector<std::string> none = {Scratch("c_99.jpg")};
   const Json::Value empty = predictor.Predict(none);
@@ -489,9 +493,10 @@ TEST(KeyPointPredictorTest, AFolderWithoutAModelFileFallsBackToTheHeuristic) {
   std::vector<std::string> pictures = {CrownPicture("fallback_12.jpg")};
   const Json::Value result = predictor.Predict(pictures);
   ASSERT_EQ(result["data"].size(), 8u);
-  // The disc of CrownPicture spans x 62..162: slot 0 of FDI 12 is its mesial (right) extreme.
-  EXPECT_GT(result["data"][0][0].asDouble(), 155.0);
-  EXPECT_LT(result["data"][1][0].asDouble(), 70.0);
+  // The disc of CrownPicture spans x 62..162: slot 0 of FDI 12 lies towards
+  // its mesial (right) edge, slot 1 towards its distal one.
+  EXPECT_NEAR(result["data"][0][0].asDouble(), 112.0 + 0.65 * 50.0, 3.0);
+  EXPECT_NEAR(result["data"][1][0].asDouble(), 112.0 - 0.65 * 50.0, 3.0);
 }
 
 namespace {
@@ -874,4 +879,73 @@ TEST(LocalKeyPointRunTest, ScreenshotsOfThreePicturesAndOfTheSpheresOnTheTeeth) 
     EXPECT_GE(coloured, 24) << jaw;  // a few sit under the rims of touching neighbours
   }
   c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+}
+
+namespace {
+
+// Heights along the tooth frame's third axis, which points to the biting end.
+double FrameHeight(const CoordinateSystem* frame, const CVector3d& p) {
+  return (p - frame->GetPoint(1)).Dot(frame->GetAxis1().CrossVector(frame->GetAxis2()).UnitVector());
+}
+
+// The point the alignment puts on the arch curve.
+CVector3d ReferencePoint(int fdi, const std::map<int, CVector3d>& points) {
+  const int n = fdi % 10;
+  if (n <= 3) return (points.at(Mesio) + points.at(Distant)) * 0.5;
+  return n <= 5 ? points.at(Lip) : points.at(DistantLip);
+}
+
+int MirrorTooth(int fdi) { return (fdi / 10 % 2 ? fdi / 10 + 1 : fdi / 10 - 1) * 10 + fdi % 10; }
+
+}  // namespace
+
+// The generated crowns are domes, widest at the gum line: there the outline
+// seen from the biting end lies, and no key point may.
+TEST(LocalKeyPointRunTest, EveryPointLiesOnTheBitingThirdOfItsCrownAtTheSameDepthOnBothSides) {
+  KeyPointCase c;
+  c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
+  // Depth of each point below its crown's biting end, along the jaw's up axis
+  // (the upper jaw bites towards -z).
+  std::map<int, std::map<int, double>> depths;
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    const double up = arch == kUpperArch ? -1.0 : 1.0;
+    std::vector<std::pair<int, double>> references;
+    for (ToothID id : GetToothIDsOfArch(arch)) {
+      ToothObject* tooth = c.Mouth()->GetToothObject(id);
+      ToothFeatureObject* features = c.Mouth()->GetToothFeatureObject(id);
+      if (!tooth || !features) continue;
+      const int fdi = ToothIDToFDI(id);
+      const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+      vtkPolyData* crown = tooth->GetCrownPolyData();
+      double low = 1e9, high = -1e9, top = -1e9;
+      for (vtkIdType v = 0; v < crown->GetNumberOfPoints(); ++v) {
+        double q[3];
+        crown->GetPoint(v, q);
+        const double h = FrameHeight(frame, CVector3d(q[0], q[1], q[2]));
+        low = std::min(low, h);
+        high = std::max(high, h);
+        top = std::max(top, up * q[2]);
+      }
+      const auto& points = features->GetKeyPoints();
+      for (const auto& [type, p] : points) {
+        EXPECT_LT((high - FrameHeight(frame, p)) / (high - low), 1.0 / 3.0) << fdi << " type " << type;
+        depths[fdi][type] = top - up * p[2];
+      }
+      ASSERT_TRUE(points.count(Mesio) && points.count(Distant)) << fdi;
+      references.emplace_back(fdi, top - up * ReferencePoint(fdi, points)[2]);
+    }
+    ASSERT_EQ(references.size(), 12u);
+    // The alignment levels these points: on crowns with level biting ends
+    // the teeth then stay level.
+    const auto [lowest, highest] = std::minmax_element(
+        references.begin(), references.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_LT(highest->second - lowest->second, 1.5) << "teeth " << lowest->first << " and " << highest->first;
+  }
+  // The case is symmetric but for a few tenths of shift and a few degrees of turn.
+  for (const auto& [fdi, typed] : depths)
+    for (const auto& [type, depth] : typed) {
+      ASSERT_TRUE(depths[MirrorTooth(fdi)].count(type)) << fdi << " type " << type;
+      EXPECT_NEAR(depth, depths[MirrorTooth(fdi)][type], 0.5) << fdi << " type " << type;
+    }
 }
