@@ -2,16 +2,12 @@
 
 #include <QHBoxLayout>
 
+#include "design/ArchChoiceRow.h"
 #include "WorkbenchMessageBox.h"
 #include "widgets/PaintedButtons.h"
 
 AIDentalArchMenu::AIDentalArchMenu(bool isUpper, QWidget* parent) : QWidget(parent) {
-  setObjectName("AIDentalArchMenu");
-  setStyleSheet("QWidget#AIDentalArchMenu{background-color: #2A3843;}");
-  setAttribute(Qt::WA_StyledBackground);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 12, 12, 12);
-  row->setSpacing(12);
+  QHBoxLayout* row = MakeArchChoiceRow(this, "AIDentalArchMenu");
   const QString jaw = isUpper ? "Upper" : "Lower";
   struct Policy {
     const char* name;
@@ -26,11 +22,8 @@ AIDentalArchMenu::AIDentalArchMenu(bool isUpper, QWidget* parent) : QWidget(pare
       {"btnCloseGap", "clo1se gap", "关闭间隙", "AICloseArch", AI_ARCH_CLOSE_GAP},
   };
   for (const Policy& policy : policies) {
-    auto* button = new GrindGumButton(WorkbenchText(policy.english, policy.chinese),
-                                      QString(":/images/image%1%2.png").arg(jaw, policy.image));
-    button->setObjectName(policy.name);
-    button->setFixedSize(80, 70);
-    row->addWidget(button);
+    GrindGumButton* button = AddArchChoice(row, policy.name, WorkbenchText(policy.english, policy.chinese),
+                                           QString(":/images/image%1%2.png").arg(jaw, policy.image));
     const AIArchType type = policy.type;
     connect(button, &GrindGumButton::clicked, this, [this, type] { emit SelectAIArchTpye(type); });
   }

@@ -2,16 +2,12 @@
 
 #include <QHBoxLayout>
 
+#include "design/ArchChoiceRow.h"
 #include "WorkbenchMessageBox.h"
 #include "widgets/PaintedButtons.h"
 
 StandardDentalArchMenu::StandardDentalArchMenu(bool isUpper, QWidget* parent) : QWidget(parent) {
-  setObjectName("StandardDentalArchMenu");
-  setStyleSheet("QWidget#StandardDentalArchMenu{background-color: #2A3843;}");
-  setAttribute(Qt::WA_StyledBackground);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 12, 12, 12);
-  row->setSpacing(12);
+  QHBoxLayout* row = MakeArchChoiceRow(this, "StandardDentalArchMenu");
   const QString jaw = isUpper ? "Upper" : "Lower";
   struct Form {
     const char* name;
@@ -26,11 +22,8 @@ StandardDentalArchMenu::StandardDentalArchMenu(bool isUpper, QWidget* parent) : 
       {"btnPointed", "cusp Circle", "尖圆形", "Pointed", TAPERED_STANDARD_ARCH},
   };
   for (const Form& form : forms) {
-    auto* button = new GrindGumButton(WorkbenchText(form.english, form.chinese),
-                                      QString(":/images/image%1%2DentalArch.svg").arg(jaw, form.image));
-    button->setObjectName(form.name);
-    button->setFixedSize(80, 70);
-    row->addWidget(button);
+    GrindGumButton* button = AddArchChoice(row, form.name, WorkbenchText(form.english, form.chinese),
+                                           QString(":/images/image%1%2DentalArch.svg").arg(jaw, form.image));
     const StandardArchType type = form.type;
     connect(button, &GrindGumButton::clicked, this, [this, type] { emit SelectStandardArchTpye(type); });
   }
