@@ -1,3 +1,3 @@
 #include "WorkbenchLog.h"
 
-Q_LOGGING_CATEGORY(lcPlaceholder, "molvra.placeholder")
+Q_LOGGING_CATEGORY(lcWorkbench, "molvra.workbench")

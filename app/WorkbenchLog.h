@@ -2,6 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The workbench's placeholders: panels, windows and services whose work comes
-// with a later subsystem log here what they were asked, and do nothing yet.
-Q_DECLARE_LOGGING_CATEGORY(lcPlaceholder)
+// The workbench's own log lines: what its panels and windows were asked to do
+// and what they refused.
+Q_DECLARE_LOGGING_CATEGORY(lcWorkbench)

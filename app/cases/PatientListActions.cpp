@@ -155,12 +155,12 @@ void PatientListWidget::onResetCaseStlClicked() {
   // a cancelled choice must leave the case as it was.
   const QString upper = SelectStlFile(this, 0, ".");
   if (upper.isEmpty() || !QFileInfo(upper).isFile()) {
-    qCInfo(lcPlaceholder) << "re-segmentation with new scans: no upper scan chosen, nothing done";
+    qCInfo(lcWorkbench) << "re-segmentation with new scans: no upper scan chosen, nothing done";
     return;
   }
   const QString lower = SelectStlFile(this, 1, QFileInfo(upper).absolutePath());
   if (lower.isEmpty() || !QFileInfo(lower).isFile()) {
-    qCInfo(lcPlaceholder) << "re-segmentation with new scans: no lower scan chosen, nothing done";
+    qCInfo(lcWorkbench) << "re-segmentation with new scans: no lower scan chosen, nothing done";
     return;
   }
   m_currentCaseId = record.caseId;
@@ -216,7 +216,7 @@ bool PatientListWidget::CopyStlIntoCaseFolder(QString source, int jaw) {
 
 void PatientListWidget::RemoveCaseFolder(QString caseId) {
   if (!IsValidCaseId(caseId)) {
-    qCWarning(lcPlaceholder) << "RemoveCaseFolder: not a case id, nothing removed";
+    qCWarning(lcWorkbench) << "RemoveCaseFolder: not a case id, nothing removed";
     return;
   }
   const QString path = SyncCommonMethod::GetCaseFolderPath(caseId);
@@ -226,7 +226,7 @@ void PatientListWidget::RemoveCaseFolder(QString caseId) {
   if (!folder.exists() || folder.isSymLink() || !folder.isDir() || work.isEmpty() ||
       QFileInfo(folder.canonicalFilePath()).path() != work || folder.canonicalFilePath() == work) {
     if (folder.exists() || folder.isSymLink())
-      qCWarning(lcPlaceholder) << "RemoveCaseFolder: not a case folder of the work folder, nothing removed";
+      qCWarning(lcWorkbench) << "RemoveCaseFolder: not a case folder of the work folder, nothing removed";
     return;
   }
   QDir(path).removeRecursively();

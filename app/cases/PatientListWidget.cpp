@@ -716,7 +716,7 @@ void PatientListWidget::ShowMessage(const QString& title, const QString& text) {
 void PatientListWidget::slotRowDoubleClicked(const QModelIndex& index) {
   // The case that opens must be the one whose files are being downloaded.
   if (m_downloading) {
-    qCInfo(lcPlaceholder) << "case list: a download runs; the second open is ignored";
+    qCInfo(lcWorkbench) << "case list: a download runs; the second open is ignored";
     return;
   }
   const int row = index.row();
@@ -752,7 +752,7 @@ void PatientListWidget::onCaseDataDownloadSync(QString caseId) {
   m_dataSync.SetSyncFileType(0);
   m_dataSync.SetSyncType(2);
   if (!m_dataSync.StartDataSync(caseId, QStringList())) {
-    qCInfo(lcPlaceholder) << "case list: the download of a case was not started";
+    qCInfo(lcWorkbench) << "case list: the download of a case was not started";
     return;
   }
   m_downloading = true;

@@ -1,6 +1,5 @@
 // The workbench window's construction, layout, wiring, drops and the two
-// library notifications it handles, with the panels as recording
-// placeholders.
+// library notifications it handles.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -117,7 +116,7 @@ TEST_F(WorkbenchTest, ResizePlacesPanelsByTheTable) {
 
 TEST_F(WorkbenchTest, ArchVisibilityReachesPlaybackBeforeTheMovementTable) {
   ViewpointControlWidget* viewpoint = window_->Wizard()->Viewpoint();
-  LogCapture log;  // the placeholders log each call they get
+  LogCapture log;  // the panels log each call they get
   emit viewpoint->UpdateArchVisible(kLowerArch);
   MovementAmountFramelessWidget* table = window_->Design()->MovementTable();
   EXPECT_FALSE(table->ShowsUpperTable());

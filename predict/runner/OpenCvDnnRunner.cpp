@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "predict/runner/DnnOutput.h"
 #include "predict/runner/ModelRunner.h"
 
 namespace landora {
@@ -25,22 +26,12 @@ class OpenCvDnnRunner : public ModelRunner {
       const int shape[] = {1, 1, n, n, n};
       cv::Mat blob(5, shape, CV_32F, const_cast<float*>(grid.data()));
       m_net.setInput(blob, m_input);
-      const cv::Mat result = m_net.forward(OutputLayer());
-      if (result.depth() != CV_32F || result.total() * result.channels() < 6) {
-        status = "Internal: the output holds fewer than six float values";
-        return false;
-      }
-      const cv::Mat flat = result.isContinuous() ? result : result.clone();
+      const cv::Mat result = m_net.forward(DnnOutputLayer(m_net, m_output));
       RunnerOutput values;
-      for (int i = 0; i < 6; ++i) {
-        values[i] = flat.ptr<float>()[i];
-        if (!std::isfinite(values[i])) {
-          status = "Internal: the output holds a non-finite value";
-          return false;
-        }
-      }
+      if (!ReadDnnValues(result, values.size(), false, "Internal: the output holds fewer than six float values",
+                         values.data(), status))
+        return false;
       out = values;
-      status = "OK";
       return true;
     } catch (const cv::Exception& e) {
       status = std::string("Internal: ") + e.what();
@@ -51,16 +42,6 @@ class OpenCvDnnRunner : public ModelRunner {
   std::string Backend() const override { return "opencv-dnn"; }
 
  private:
-  // The importer folds a bias Add into the layer before it, and that layer
-  // keeps its own name; the graph's sole output is then the net's sole
-  // unconnected layer.
-  std::string OutputLayer() {
-    if (m_net.getLayerId(m_output) >= 0) return m_output;
-    const std::vector<std::string> outputs = m_net.getUnconnectedOutLayersNames();
-    if (outputs.size() == 1) return outputs[0];
-    return m_output;  // forward() reports the missing layer
-  }
-
   cv::dnn::Net m_net;
   std::string m_input;
   std::string m_output;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "predict/runner/DnnOutput.h"
+
 namespace landora {
 
 namespace {
@@ -104,22 +106,12 @@ class OpenCvDnnPictureRunner : public PictureRunner {
         m_net.setInput(blob);
       else
         m_net.setInput(blob, m_input);
-      const cv::Mat result = m_net.forward(OutputLayer());
-      if (result.depth() != CV_32F || result.total() * result.channels() != 16) {
-        status = "Internal: the output does not hold sixteen float values";
-        return false;
-      }
-      const cv::Mat flat = result.isContinuous() ? result : result.clone();
+      const cv::Mat result = m_net.forward(DnnOutputLayer(m_net, m_output));
       PictureOutput values;
-      for (int i = 0; i < 16; ++i) {
-        values[i] = flat.ptr<float>()[i];
-        if (!std::isfinite(values[i])) {
-          status = "Internal: the output holds a non-finite value";
-          return false;
-        }
-      }
+      if (!ReadDnnValues(result, values.size(), true, "Internal: the output does not hold sixteen float values",
+                         values.data(), status))
+        return false;
       out = values;
-      status = "OK";
       return true;
     } catch (const cv::Exception& e) {
       status = std::string("Internal: ") + e.what();
@@ -130,13 +122,6 @@ class OpenCvDnnPictureRunner : public PictureRunner {
   std::string Backend() const override { return "opencv-dnn"; }
 
  private:
-  std::string OutputLayer() {
-    if (!m_output.empty() && m_net.getLayerId(m_output) >= 0) return m_output;
-    const std::vector<std::string> outputs = m_net.getUnconnectedOutLayersNames();
-    if (outputs.size() == 1) return outputs[0];
-    return m_output;
-  }
-
   cv::dnn::Net m_net;
   bool m_onnx;
   std::string m_input;
