@@ -49,8 +49,10 @@ struct Case {
     std::uniform_real_distribution<double> step(-0.01, 0.01);
     for (ToothID id : teeth) {
       const Eigen::Vector3d next(step(random), step(random), step(random));
-      const Eigen::Vector3d move = next - offsets[id];
-      offsets[id] = next;
+      // Eigen leaves a new vector unset: a tooth's first step starts from zero.
+      Eigen::Vector3d& offset = offsets.try_emplace(id, Eigen::Vector3d::Zero()).first->second;
+      const Eigen::Vector3d move = next - offset;
+      offset = next;
       CoordinateSystem* cs = mouth->GetToothObject(id)->GetCoordinateSystem();
       cs->GetTransform()->Translate(move[0], move[1], move[2]);
       cs->UpdateTransform();

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "korvel/KorvelExport.h"
 #include "korvel/ToothCollision.h"
@@ -40,6 +43,10 @@ class KORVEL_API CPenetrationParts {
   void RunGroup(std::size_t group);
   // The pair's record, the default one for a null or triangle-free mesh.
   ToothCollision Finish() const;
+  // After the groups: the points of one side with a negative value (those
+  // behind the other surface) and their values, in point id order; what a
+  // scan of the side's values for negatives gives, without the scan.
+  void Behind(int side, std::vector<std::pair<std::int64_t, double>>& behind) const;
 
  private:
   struct State;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <Eigen/SVD>
@@ -109,8 +110,16 @@ class PenetrationSide {
   // depends on nothing but its node and hint, and every vertex is written by
   // one group).
   PenetrationSide(vtkPolyData* mesh, const CMeshTree& from, const CMeshTree& to, const Eigen::Affine3d& into,
-                  double* values, std::vector<Deferred>* deferred = nullptr)
-      : m_mesh(mesh), m_from(from), m_to(to), m_into(into), m_box(to.Box()), m_values(values), m_deferred(deferred) {
+                  double* values, std::vector<Deferred>* deferred = nullptr,
+                  std::vector<std::pair<std::int64_t, double>>* behind = nullptr)
+      : m_mesh(mesh),
+        m_from(from),
+        m_to(to),
+        m_into(into),
+        m_box(to.Box()),
+        m_values(values),
+        m_deferred(deferred),
+        m_behind(behind) {
     m_slack = 1e-9 * std::max(1.0, m_box.diagonal().norm());
     m_stretch = Eigen::JacobiSVD<Eigen::Matrix3d>(into.linear()).singularValues()[0];
   }
@@ -261,6 +270,8 @@ class PenetrationSide {
     double d = c.distance;
     if ((q - c.point).dot(c.normal) < 0.0) d = -d;
     m_values[id] = d;
+    // Only a measured point can be negative: bounds are positive.
+    if (m_behind && d < 0.0) m_behind->emplace_back(id, d);
     if (used) Record(id, d, p, c.point, c.normal);
   }
 
@@ -283,6 +294,7 @@ class PenetrationSide {
   const Eigen::AlignedBox3d m_box;
   double* m_values;
   std::vector<Deferred>* m_deferred;
+  std::vector<std::pair<std::int64_t, double>>* m_behind;
   double m_slack = 0.0;
   double m_stretch = 1.0;
   Side m_side;
@@ -351,11 +363,15 @@ struct CPenetrationParts::State {
   struct Best {
     Side side;
     std::int64_t id = -1;
+    std::vector<std::pair<std::int64_t, double>> behind;  // the part's negative values
   };
   // The smaller value, the lower point id among equal ones: the order in
   // which the whole walk's Record keeps them, so merging gives its choice.
   static void Keep(Best& into, const Best& other) {
-    if (other.side.best < into.side.best || (other.side.best == into.side.best && other.id < into.id)) into = other;
+    if (other.side.best < into.side.best || (other.side.best == into.side.best && other.id < into.id)) {
+      into.side = other.side;
+      into.id = other.id;
+    }
   }
 
   std::shared_ptr<const CMeshTree> trees[2];
@@ -409,8 +425,9 @@ void CPenetrationParts::RunSide(int side) {
   State& s = *m_state;
   if (s.empty || side < 0 || side > 1) return;
   s.deferred[side].clear();
-  PenetrationSide walk(s.meshes[side], *s.trees[side], *s.trees[1 - side], s.into[side], s.out[side],
-                       &s.deferred[side]);
+  s.top[side].behind.clear();
+  PenetrationSide walk(s.meshes[side], *s.trees[side], *s.trees[1 - side], s.into[side], s.out[side], &s.deferred[side],
+                       &s.top[side].behind);
   s.top[side].side = walk.Run();
   s.top[side].id = walk.BestId();
 }
@@ -427,10 +444,28 @@ void CPenetrationParts::RunGroup(std::size_t group) {
   if (group >= s.groups.size()) return;
   const int side = group < s.firstOfSecond ? 0 : 1;
   const Deferred& d = s.deferred[side][side == 0 ? group : group - s.firstOfSecond];
-  PenetrationSide walk(s.meshes[side], *s.trees[side], *s.trees[1 - side], s.into[side], s.out[side]);
+  s.groups[group].behind.clear();
+  PenetrationSide walk(s.meshes[side], *s.trees[side], *s.trees[1 - side], s.into[side], s.out[side], nullptr,
+                       &s.groups[group].behind);
   walk.RunGroup(d);
   s.groups[group].side = walk.Result();
   s.groups[group].id = walk.BestId();
+}
+
+void CPenetrationParts::Behind(int side, std::vector<std::pair<std::int64_t, double>>& behind) const {
+  behind.clear();
+  const State& s = *m_state;
+  if (s.empty || side < 0 || side > 1) return;
+  behind = s.top[side].behind;
+  const std::size_t first = side == 0 ? 0 : s.firstOfSecond;
+  const std::size_t end = side == 0 ? s.firstOfSecond : s.groups.size();
+  for (std::size_t k = first; k < end; ++k)
+    behind.insert(behind.end(), s.groups[k].behind.begin(), s.groups[k].behind.end());
+  // Every point is written by one part, so the ids are distinct.
+  std::sort(behind.begin(), behind.end(),
+            [](const std::pair<std::int64_t, double>& a, const std::pair<std::int64_t, double>& b) {
+              return a.first < b.first;
+            });
 }
 
 ToothCollision CPenetrationParts::Finish() const {

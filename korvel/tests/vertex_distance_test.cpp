@@ -505,6 +505,16 @@ TEST(VertexDistanceTest, PenetrationPartsInAnyOrderOnSeveralThreadsGiveTheSingle
     std::vector<double> gotB(vb->GetPointer(0), vb->GetPointer(0) + vb->GetNumberOfTuples());
     EXPECT_EQ(gotA, single.a);
     EXPECT_EQ(gotB, single.b);
+    // The points behind, as a scan of each side's values for negatives finds them.
+    for (int side = 0; side < 2; ++side) {
+      const std::vector<double>& values = side == 0 ? single.a : single.b;
+      std::vector<std::pair<std::int64_t, double>> scanned, behind{{-7, 1.0}};
+      for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] < 0) scanned.emplace_back(static_cast<std::int64_t>(i), values[i]);
+      parts.Behind(side, behind);
+      EXPECT_EQ(behind, scanned) << side;
+      if (row.meets) EXPECT_FALSE(behind.empty()) << side;
+    }
     EXPECT_EQ(record.m_Flag, single.record.m_Flag);
     EXPECT_EQ(record.m_Distance, single.record.m_Distance);
     for (int k = 0; k < 3; ++k) {
@@ -521,5 +531,8 @@ TEST(VertexDistanceTest, PenetrationPartsInAnyOrderOnSeveralThreadsGiveTheSingle
   parts.RunSide(1);
   EXPECT_EQ(parts.PrepareGroups(), 0u);
   EXPECT_FALSE(parts.Finish().m_Flag);
+  std::vector<std::pair<std::int64_t, double>> behind{{3, -1.0}};
+  parts.Behind(0, behind);
+  EXPECT_TRUE(behind.empty());
   EXPECT_EQ(va->GetNumberOfTuples(), 0);
 }

@@ -1,9 +1,14 @@
 #include "arch/OcclusalInterferenceObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -76,6 +81,78 @@ WorkerPool& Pool() {
 // The smallest distance between a point and a tooth-mesh point that still
 // counts as the same point.
 constexpr double kSamePoint = 1e-4;
+
+// The queue of one update's pair tasks, drained by every thread of the pool
+// at once: a thread takes the next task, runs it, and queues what it
+// unlocked; it leaves when the queue is empty and no task still running can
+// add to it. The first exception stops the others taking tasks and is kept.
+class PairTasks {
+ public:
+  enum Kind { kSide, kGroup };
+  struct Task {
+    Kind kind;
+    std::size_t pair;
+    std::size_t index;  // the side (0, 1) or the group
+  };
+
+  explicit PairTasks(std::size_t pairs) : m_sidesLeft(pairs), m_groupsLeft(pairs) {
+    for (std::size_t i = 0; i < pairs; ++i) {
+      m_sidesLeft[i] = 2;
+      m_tasks.push_back({kSide, i, 0});
+      m_tasks.push_back({kSide, i, 1});
+    }
+  }
+
+  template <class Run>
+  void Drain(const Run& run) {
+    std::vector<Task> next;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_failed || !m_tasks.empty() || m_running == 0; });
+      if (m_failed || m_tasks.empty()) break;
+      const Task task = m_tasks.front();
+      m_tasks.pop_front();
+      ++m_running;
+      lock.unlock();
+      next.clear();
+      std::exception_ptr error;
+      try {
+        run(task, next);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      --m_running;
+      if (error && !m_error) m_error = error;
+      m_failed = m_failed || error;
+      // Unlocked groups queue behind the sides still waiting: the big tasks
+      // first, so that the last ones to run are small.
+      m_tasks.insert(m_tasks.end(), next.begin(), next.end());
+      if (!next.empty() || m_running == 0 || m_failed) m_wake.notify_all();
+    }
+    m_wake.notify_all();
+  }
+
+  // True for the second side of the pair.
+  bool SideDone(std::size_t pair) { return m_sidesLeft[pair].fetch_sub(1) == 1; }
+  void SetGroups(std::size_t pair, std::size_t groups) { m_groupsLeft[pair] = groups; }
+  // True for the pair's last group.
+  bool GroupDone(std::size_t pair) { return m_groupsLeft[pair].fetch_sub(1) == 1; }
+
+  void RethrowFirstError() {
+    if (m_error) std::rethrow_exception(m_error);
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<Task> m_tasks;
+  int m_running = 0;
+  bool m_failed = false;
+  std::exception_ptr m_error;
+  std::vector<std::atomic<int>> m_sidesLeft;
+  std::vector<std::atomic<std::size_t>> m_groupsLeft;
+};
 
 }  // namespace
 
@@ -191,15 +268,32 @@ void OcclusalInterferenceObject::FindOpposingTeeth(ToothID id) {
 }
 
 void OcclusalInterferenceObject::BuildPairs() {
-  m_pairs.clear();
+  std::vector<std::pair<ToothID, ToothID>> keys;
+  auto listed = [&keys](ToothID a, ToothID b) {
+    return std::any_of(keys.begin(), keys.end(), [a, b](const std::pair<ToothID, ToothID>& k) {
+      return (k.first == a && k.second == b) || (k.first == b && k.second == a);
+    });
+  };
   for (ToothID id = 1; id <= 32; ++id)
-    for (ToothID other : m_opposing[id]) {
-      if (other == kNoTooth || FindPair(id, other) != -1) continue;
-      IntersectionPoints entry;
-      entry.toothA = id;
-      entry.toothB = other;
-      m_pairs.push_back(std::move(entry));
-    }
+    for (ToothID other : m_opposing[id])
+      if (other != kNoTooth && !listed(id, other)) keys.emplace_back(id, other);
+  bool same = keys.size() == m_pairs.size();
+  for (std::size_t i = 0; same && i < keys.size(); ++i)
+    same = m_pairs[i].toothA == keys[i].first && m_pairs[i].toothB == keys[i].second;
+  if (same) {
+    // The same pairs as before (the usual case): the entries stay, so their
+    // points are not freed here one by one but replaced where each pair is
+    // measured again; what is not measured again is emptied after the run.
+    for (IntersectionPoints& entry : m_pairs) entry.pairDepth = IntersectionPoints().pairDepth;
+    return;
+  }
+  m_pairs.clear();
+  for (const auto& [a, b] : keys) {
+    IntersectionPoints entry;
+    entry.toothA = a;
+    entry.toothB = b;
+    m_pairs.push_back(std::move(entry));
+  }
 }
 
 int OcclusalInterferenceObject::FindPair(ToothID a, ToothID b) const {
@@ -241,38 +335,53 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
     jobs[i].valuesB = m_values[2 * i + 1];
   }
   // A pair in contact holds most of the work: its two sides first, then the
-  // vertex groups they leave, all as items of their own, so that the threads
-  // share the few deep pairs instead of waiting on the slowest one.
+  // vertex groups they leave, then the pair's finish, each a task of its
+  // own, so that the threads share the few deep pairs instead of waiting on
+  // the slowest one. The tasks of all pairs go through one queue: a side's
+  // groups are queued as soon as both sides of its pair are done, and a
+  // pair finishes with its last group, so no thread waits at a barrier
+  // between the steps while another still works on an earlier one.
   std::vector<std::unique_ptr<CPenetrationParts>> parts;
   parts.reserve(jobs.size());
   for (PairJob& job : jobs)
     parts.push_back(
         std::make_unique<CPenetrationParts>(job.meshA, job.placeA, job.meshB, job.placeB, job.valuesA, job.valuesB));
-  pool.ParallelFor(2 * parts.size(), [&parts](std::size_t k) { parts[k / 2]->RunSide(static_cast<int>(k % 2)); });
-  std::vector<std::pair<std::size_t, std::size_t>> groups;  // pair, group
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::size_t count = parts[i]->PrepareGroups();
-    for (std::size_t g = 0; g < count; ++g) groups.emplace_back(i, g);
-  }
-  pool.ParallelFor(groups.size(), [&](std::size_t k) { parts[groups[k].first]->RunGroup(groups[k].second); });
   // Each job's entry is filled by its worker too when no two jobs share one.
   std::vector<char> taken(m_pairs.size(), 0);
   bool distinct = true;
   for (const PairJob& job : jobs) distinct = distinct && !taken[static_cast<std::size_t>(job.entry)]++;
-  pool.ParallelFor(jobs.size(), [&](std::size_t i) {
+  auto finish = [&](std::size_t i) {
     PairJob& job = jobs[i];
     job.result = parts[i]->Finish();
-    for (auto [values, behind] :
-         {std::make_pair(job.valuesA.Get(), &job.behindA), std::make_pair(job.valuesB.Get(), &job.behindB)}) {
-      const double* v = values->GetPointer(0);
-      for (vtkIdType p = 0; p < values->GetNumberOfTuples(); ++p)
-        if (v[p] < 0) behind->emplace_back(p, v[p]);
-    }
+    parts[i]->Behind(0, job.behindA);
+    parts[i]->Behind(1, job.behindB);
     if (distinct) {
       FillEntry(m_pairs[static_cast<std::size_t>(job.entry)], job);
       job.stored = true;
     }
+  };
+  PairTasks tasks(jobs.size());
+  pool.ParallelFor(std::min<std::size_t>(pool.WorkerCount() + 1, 2 * jobs.size()), [&](std::size_t) {
+    tasks.Drain([&](const PairTasks::Task& task, std::vector<PairTasks::Task>& next) {
+      CPenetrationParts& pair = *parts[task.pair];
+      switch (task.kind) {
+        case PairTasks::kSide:
+          pair.RunSide(task.index);
+          if (tasks.SideDone(task.pair)) {
+            const std::size_t groups = pair.PrepareGroups();
+            tasks.SetGroups(task.pair, groups);
+            for (std::size_t g = 0; g < groups; ++g) next.push_back({PairTasks::kGroup, task.pair, g});
+            if (groups == 0) finish(task.pair);
+          }
+          break;
+        case PairTasks::kGroup:
+          pair.RunGroup(task.index);
+          if (tasks.GroupDone(task.pair)) finish(task.pair);
+          break;
+      }
+    });
   });
+  tasks.RethrowFirstError();
   // The pairs share the threads, so each reports the time of the whole run.
   const std::int64_t milliseconds = TickCount() - start;
   for (PairJob& job : jobs) job.milliseconds = milliseconds;
@@ -296,7 +405,17 @@ void OcclusalInterferenceObject::CalcPairDepths() {
     if (PreparePair(entry.toothA, entry.toothB, job)) jobs.push_back(std::move(job));
   }
   RunPairs(jobs);
-  for (const PairJob& job : jobs) StorePair(job);
+  std::vector<char> measured(m_pairs.size(), 0);
+  for (const PairJob& job : jobs) {
+    StorePair(job);
+    measured[static_cast<std::size_t>(job.entry)] = 1;
+  }
+  // An entry kept from the last update whose pair was not measured now holds no points.
+  for (std::size_t i = 0; i < m_pairs.size(); ++i)
+    if (!measured[i]) {
+      m_pairs[i].pointDepthsA.clear();
+      m_pairs[i].pointDepthsB.clear();
+    }
 }
 
 void OcclusalInterferenceObject::CalcToothDepths(ToothObject* tooth) {

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -141,6 +141,59 @@ TEST_F(OcclusalContactsTest, AnUnforcedUpdateKeepsABuiltListAndAToothUpdateFollo
   EXPECT_NEAR(contacts->GetToothMinDepth(8), -0.3, 0.02);
   contacts->Update(true);
   EXPECT_NEAR(contacts->GetToothMinDepth(8), -0.3, 0.02);
+}
+
+// A second full update keeps the entries of the pairs it finds again: what
+// it leaves must be what a first update gives.
+TEST(OcclusalUpdateAgainTest, AFullUpdateAfterAChangeListsWhatAFirstUpdateLists) {
+  const OcclusalCaseOptions options = [] {
+    OcclusalCaseOptions o;
+    o.contactDepths = {{8, 0.3}, {9, 0.2}, {12, 0.1}};
+    return o;
+  }();
+  auto move = [](MouthObject* mouth, ToothID id, double x, double y, double z) {
+    CoordinateSystem* frame = mouth->GetToothObject(id)->GetCoordinateSystem();
+    frame->GetTransform()->Translate(x, y, z);
+    frame->UpdateTransform();
+  };
+  struct Change {
+    const char* what;
+    std::function<void(MouthObject*)> apply;
+  };
+  const Change changes[] = {
+      {"out of contact", [&](MouthObject* m) { move(m, 8, 0, 0, 3.0); }},
+      {"into contact", [&](MouthObject* m) { move(m, 26, 0, options.gap + 0.25, 0); }},
+      {"pulled out", [](MouthObject* m) { m->GetToothObject(9)->SetIsPullOut(true); }},
+      {"nothing", [](MouthObject*) {}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::string dir = MakeTempDir("occlusal-again");
+    MolvraData data;
+    BuildOcclusalCase(data, dir, "case1", options);
+    OcclusalInterferenceObject* contacts = data.GetMouthObject()->GetOcclusalInterferenceObject();
+    contacts->Update(true);
+    change.apply(data.GetMouthObject());
+    contacts->Update(true);
+    OcclusalInterferenceObject first;
+    first.SetMolvraData(&data);
+    first.Update(true);
+    const std::vector<IntersectionPoints>& again = contacts->GetIntersectionPoints();
+    const std::vector<IntersectionPoints>& fresh = first.GetIntersectionPoints();
+    ASSERT_EQ(again.size(), fresh.size());
+    int behind = 0;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      SCOPED_TRACE(std::to_string(fresh[i].toothA) + "-" + std::to_string(fresh[i].toothB));
+      EXPECT_EQ(again[i].toothA, fresh[i].toothA);
+      EXPECT_EQ(again[i].toothB, fresh[i].toothB);
+      EXPECT_EQ(again[i].pointDepthsA, fresh[i].pointDepthsA);
+      EXPECT_EQ(again[i].pointDepthsB, fresh[i].pointDepthsB);
+      EXPECT_EQ(again[i].pairDepth, fresh[i].pairDepth);
+      behind += static_cast<int>(fresh[i].pointDepthsA.size() + fresh[i].pointDepthsB.size());
+    }
+    EXPECT_GT(behind, 0);
+    fs::remove_all(dir);
+  }
 }
 
 TEST_F(OcclusalContactsTest, AnExtractedToothFacesNothingAndItsOwnPairsAreNotMeasured) {
