@@ -49,14 +49,10 @@ CVector3d CentreOf(ToothObject* body) {
   return centre;
 }
 
-// A private copy of the actor's placement, its matrix computed now, so that
-// workers read it without updating anything shared.
-vtkSmartPointer<vtkTransform> PlacementCopy(ToothObject* body) {
-  auto copy = vtkSmartPointer<vtkTransform>::New();
-  if (vtkLinearTransform* user = vtkLinearTransform::SafeDownCast(body->GetToothActor()->GetUserTransform()))
-    copy->SetMatrix(user->GetMatrix());
-  copy->GetMatrix();
-  return copy;
+// The actor's placement; read only on the calling thread (by the parts'
+// constructors), so the workers touch no transform.
+vtkLinearTransform* PlacementOf(ToothObject* body) {
+  return vtkLinearTransform::SafeDownCast(body->GetToothActor()->GetUserTransform());
 }
 
 CVector3d DirectionOf(ToothID a, ToothID b) { return a < b ? CVector3d(0, -1, 0) : CVector3d(0, 1, 0); }
@@ -161,7 +157,7 @@ struct OcclusalInterferenceObject::PairJob {
   ToothID a = kNoTooth;
   ToothID b = kNoTooth;
   vtkSmartPointer<vtkPolyData> meshA, meshB;
-  vtkSmartPointer<vtkTransform> placeA, placeB;
+  vtkSmartPointer<vtkLinearTransform> placeA, placeB;
   vtkSmartPointer<vtkDoubleArray> valuesA, valuesB;
   // The negative values of each side by point id, picked out by the worker.
   std::vector<std::pair<std::int64_t, double>> behindA, behindB;
@@ -227,7 +223,25 @@ ToothObject* OcclusalInterferenceObject::BodyOf(ToothID id, bool visibleCapsOnly
   return m_data ? m_data->GetMouthObject()->GetToothObject(id) : nullptr;
 }
 
-void OcclusalInterferenceObject::FindOpposingTeeth(ToothID id) {
+struct OcclusalInterferenceObject::Centres {
+  std::array<bool, 33> present{};
+  std::array<CVector3d, 33> at;
+};
+
+OcclusalInterferenceObject::Centres OcclusalInterferenceObject::BodyCentres() const {
+  Centres centres;
+  for (ToothID h = 1; h <= 32; ++h) {
+    ToothObject* body = BodyOf(h, true);
+    if (!body || body->GetIsPullOut()) continue;
+    centres.present[h] = true;
+    centres.at[h] = CentreOf(body);
+  }
+  return centres;
+}
+
+void OcclusalInterferenceObject::FindOpposingTeeth(ToothID id) { FindOpposingTeeth(id, BodyCentres()); }
+
+void OcclusalInterferenceObject::FindOpposingTeeth(ToothID id, const Centres& centres) {
   MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
   ToothObject* tooth = mouth ? mouth->GetToothObject(id) : nullptr;
   if (!tooth) return;
@@ -237,9 +251,8 @@ void OcclusalInterferenceObject::FindOpposingTeeth(ToothID id) {
   const ToothID first = id < 17 ? 17 : 1;
   double best = 1000.0;
   for (ToothID h = first; h < first + 16; ++h) {
-    ToothObject* body = BodyOf(h, true);
-    if (!body || body->GetIsPullOut()) continue;
-    const double distance = (CentreOf(body) - centre).Length();
+    if (!centres.present[h]) continue;
+    const double distance = (centres.at[h] - centre).Length();
     if (distance < best) {
       best = distance;
       row[0] = h;
@@ -315,11 +328,10 @@ bool OcclusalInterferenceObject::PreparePair(ToothID a, ToothID b, PairJob& job)
   job.b = b;
   job.meshA = bodyA->GetCrownPolyData();
   job.meshB = bodyB->GetCrownPolyData();
-  job.placeA = PlacementCopy(bodyA);
-  job.placeB = PlacementCopy(bodyB);
-  // Trees now, on this thread: the workers only query.
-  CPolydataMethods::PrepareDistanceTree(job.meshA);
-  CPolydataMethods::PrepareDistanceTree(job.meshB);
+  // The parts, made on this thread, take the placements' matrices and the
+  // trees (built there when missing): the workers only query.
+  job.placeA = PlacementOf(bodyA);
+  job.placeB = PlacementOf(bodyB);
   return true;
 }
 
@@ -395,7 +407,8 @@ void OcclusalInterferenceObject::StorePair(const PairJob& job) {
 void OcclusalInterferenceObject::CalcPairDepths() {
   MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
   if (!mouth) return;
-  for (ToothID id = 1; id <= 32; ++id) FindOpposingTeeth(id);
+  const Centres centres = BodyCentres();
+  for (ToothID id = 1; id <= 32; ++id) FindOpposingTeeth(id, centres);
   BuildPairs();
   std::vector<PairJob> jobs;
   for (const IntersectionPoints& entry : m_pairs) {

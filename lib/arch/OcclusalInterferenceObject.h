@@ -84,8 +84,12 @@ class MOLVRALIB_API OcclusalInterferenceObject {
 
  private:
   struct PairJob;
+  // Where each id's facing body stands, looked up once for a whole update.
+  struct Centres;
 
+  Centres BodyCentres() const;
   void FindOpposingTeeth(ToothID id);
+  void FindOpposingTeeth(ToothID id, const Centres& centres);
   void BuildPairs();
   void CalcPairDepths();
   void CalcToothDepths(ToothObject* tooth);
