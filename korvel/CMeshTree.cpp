@@ -355,11 +355,23 @@ void CMeshTree::BuildHierarchies() {
     m_orderedPointIds[i] = m_pointIds[static_cast<std::size_t>(m_vertexOrder[i])];
   // Children follow their parent, so ranges are made from the last node up.
   m_vertexRanges.resize(m_vertexNodes.size());
+  m_lowestIdEntries.resize(m_vertexNodes.size());
   for (std::size_t i = m_vertexNodes.size(); i-- > 0;) {
     const VertexNode& n = m_vertexNodes[i];
     m_vertexRanges[i] = n.Leaf() ? std::make_pair(n.first, n.first + n.count)
                                  : std::make_pair(m_vertexRanges[static_cast<std::size_t>(n.children[0])].first,
                                                   m_vertexRanges[static_cast<std::size_t>(n.children[1])].second);
+    int lowest = n.Leaf() ? n.first : m_lowestIdEntries[static_cast<std::size_t>(n.children[0])];
+    if (n.Leaf()) {
+      for (int k = n.first + 1; k < n.first + n.count; ++k)
+        if (m_orderedPointIds[static_cast<std::size_t>(k)] < m_orderedPointIds[static_cast<std::size_t>(lowest)])
+          lowest = k;
+    } else {
+      const int other = m_lowestIdEntries[static_cast<std::size_t>(n.children[1])];
+      if (m_orderedPointIds[static_cast<std::size_t>(other)] < m_orderedPointIds[static_cast<std::size_t>(lowest)])
+        lowest = other;
+    }
+    m_lowestIdEntries[i] = lowest;
   }
   m_orderBoxes.resize(m_faceOrder.size());
   for (std::size_t j = 0; j < m_faceOrder.size(); ++j) {

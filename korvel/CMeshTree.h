@@ -86,6 +86,8 @@ class KORVEL_API CMeshTree {
   // VertexOrder() (leaf or not).
   const std::vector<std::int64_t>& OrderedPointIds() const { return m_orderedPointIds; }
   std::pair<int, int> VertexRange(int node) const { return m_vertexRanges[static_cast<std::size_t>(node)]; }
+  // The VertexOrder() entry of a node's range with the lowest point id.
+  int LowestIdEntry(int node) const { return m_lowestIdEntries[static_cast<std::size_t>(node)]; }
 
   // The closest surface point to p if nearer than `bound` (otherwise an
   // infinite distance), through the face hierarchy. Ties between triangles
@@ -142,6 +144,7 @@ class KORVEL_API CMeshTree {
   std::vector<int> m_vertexOrder;
   std::vector<std::int64_t> m_orderedPointIds;
   std::vector<std::pair<int, int>> m_vertexRanges;  // first, end
+  std::vector<int> m_lowestIdEntries;
   // The face hierarchy's boxes and links alone, one cache line a node, for
   // the closest-triangle walks (the cones are read far less often).
   struct WalkNode {

@@ -28,7 +28,9 @@ class vtkPolyData;
 // and must not change until Finish.
 class KORVEL_API CPenetrationParts {
  public:
-  // values1/values2 may be null (the values are then kept inside).
+  // values1/values2 may be null: that side's values are then not kept (a
+  // caller that needs only the points behind and the record saves writing
+  // every point's bound).
   CPenetrationParts(vtkPolyData* mesh1, vtkLinearTransform* transform1, vtkPolyData* mesh2,
                     vtkLinearTransform* transform2, vtkDoubleArray* values1, vtkDoubleArray* values2);
   ~CPenetrationParts();

@@ -210,17 +210,14 @@ class PenetrationSide {
   // positive lower bound; no vertex is placed, and the record (the lowest
   // id among equal values, as Record keeps it) gets the group's lowest id.
   void Fill(int index, double bound) {
-    const auto [first, end] = m_from.VertexRange(index);
     const std::vector<std::int64_t>& ids = m_from.OrderedPointIds();
-    std::int64_t lowest = ids[static_cast<std::size_t>(first)];
-    int at = first;
-    for (int i = first; i < end; ++i) {
-      const std::int64_t id = ids[static_cast<std::size_t>(i)];
-      m_values[id] = bound;
-      if (id < lowest) lowest = id, at = i;
+    if (m_values) {
+      const auto [first, end] = m_from.VertexRange(index);
+      for (int i = first; i < end; ++i) m_values[ids[static_cast<std::size_t>(i)]] = bound;
     }
+    const int at = m_from.LowestIdEntry(index);
     const Eigen::Vector3d& p = m_from.Vertices()[static_cast<std::size_t>(m_from.VertexOrder()[at])];
-    Record(lowest, bound, p, m_into * p, Eigen::Vector3d::Zero());
+    Record(ids[static_cast<std::size_t>(at)], bound, p, m_into * p, Eigen::Vector3d::Zero());
   }
 
   // Every vertex under the node, none of them behind: the larger of its box
@@ -247,7 +244,7 @@ class PenetrationSide {
         continue;
       }
       const std::int64_t id = m_from.PointIds()[static_cast<std::size_t>(v)];
-      m_values[id] = bound;
+      if (m_values) m_values[id] = bound;
       Record(id, bound, p, q, Eigen::Vector3d::Zero());
     }
   }
@@ -261,7 +258,7 @@ class PenetrationSide {
   void Take(std::int64_t id, const Eigen::Vector3d& p, const Eigen::Vector3d& q, bool used) {
     const double boxDistance = m_box.exteriorDistance(q);
     if (boxDistance > m_slack) {
-      m_values[id] = boxDistance;
+      if (m_values) m_values[id] = boxDistance;
       if (used) Record(id, boxDistance, p, q, Eigen::Vector3d::Zero());
       return;
     }
@@ -269,7 +266,7 @@ class PenetrationSide {
     const CMeshTree::Closest c = m_to.QueryTriangle(q, m_hint);
     double d = c.distance;
     if ((q - c.point).dot(c.normal) < 0.0) d = -d;
-    m_values[id] = d;
+    if (m_values) m_values[id] = d;
     // Only a measured point can be negative: bounds are positive.
     if (m_behind && d < 0.0) m_behind->emplace_back(id, d);
     if (used) Record(id, d, p, c.point, c.normal);
@@ -377,9 +374,8 @@ struct CPenetrationParts::State {
   std::shared_ptr<const CMeshTree> trees[2];
   vtkPolyData* meshes[2] = {nullptr, nullptr};
   Eigen::Affine3d place1, place2;
-  Eigen::Affine3d into[2];  // each side's points into the other mesh's coordinates
-  std::vector<double> scratch[2];
-  double* out[2] = {nullptr, nullptr};
+  Eigen::Affine3d into[2];              // each side's points into the other mesh's coordinates
+  double* out[2] = {nullptr, nullptr};  // null: the values are not kept
   bool empty = true;
   std::vector<Deferred> deferred[2];
   Best top[2];
@@ -407,16 +403,11 @@ CPenetrationParts::CPenetrationParts(vtkPolyData* mesh1, vtkLinearTransform* tra
   s.into[0] = s.place2.inverse() * s.place1;
   s.into[1] = s.into[0].inverse();
   vtkDoubleArray* values[2] = {values1, values2};
-  for (int k = 0; k < 2; ++k) {
-    const vtkIdType count = s.meshes[k]->GetNumberOfPoints();
+  for (int k = 0; k < 2; ++k)
     if (values[k]) {
-      Resize(values[k], count);
+      Resize(values[k], s.meshes[k]->GetNumberOfPoints());
       s.out[k] = values[k]->GetPointer(0);
-    } else {
-      s.scratch[k].resize(static_cast<std::size_t>(count));
-      s.out[k] = s.scratch[k].data();
     }
-  }
 }
 
 CPenetrationParts::~CPenetrationParts() = default;

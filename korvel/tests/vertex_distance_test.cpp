@@ -515,6 +515,20 @@ TEST(VertexDistanceTest, PenetrationPartsInAnyOrderOnSeveralThreadsGiveTheSingle
       EXPECT_EQ(behind, scanned) << side;
       if (row.meets) EXPECT_FALSE(behind.empty()) << side;
     }
+    // Without value arrays: the same points behind and the same record.
+    CPenetrationParts bare(a, transformA, b, transformB, nullptr, nullptr);
+    bare.RunSide(0);
+    bare.RunSide(1);
+    for (std::size_t k = 0, n = bare.PrepareGroups(); k < n; ++k) bare.RunGroup(k);
+    for (int side = 0; side < 2; ++side) {
+      std::vector<std::pair<std::int64_t, double>> kept, unkept;
+      parts.Behind(side, kept);
+      bare.Behind(side, unkept);
+      EXPECT_EQ(unkept, kept) << side;
+    }
+    const ToothCollision bareRecord = bare.Finish();
+    EXPECT_EQ(bareRecord.m_Distance, single.record.m_Distance);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(bareRecord.m_PointOnFirst[k], single.record.m_PointOnFirst[k]) << k;
     EXPECT_EQ(record.m_Flag, single.record.m_Flag);
     EXPECT_EQ(record.m_Distance, single.record.m_Distance);
     for (int k = 0; k < 3; ++k) {

@@ -158,7 +158,6 @@ struct OcclusalInterferenceObject::PairJob {
   ToothID b = kNoTooth;
   vtkSmartPointer<vtkPolyData> meshA, meshB;
   vtkSmartPointer<vtkLinearTransform> placeA, placeB;
-  vtkSmartPointer<vtkDoubleArray> valuesA, valuesB;
   // The negative values of each side by point id, picked out by the worker.
   std::vector<std::pair<std::int64_t, double>> behindA, behindB;
   ToothCollision result;
@@ -339,13 +338,6 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
   if (jobs.empty()) return;
   const std::int64_t start = TickCount();
   WorkerPool& pool = Pool();
-  // The value arrays stay from one update to the next: no fresh pages for
-  // the workers to fault in each time.
-  while (m_values.size() < 2 * jobs.size()) m_values.push_back(vtkSmartPointer<vtkDoubleArray>::New());
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    jobs[i].valuesA = m_values[2 * i];
-    jobs[i].valuesB = m_values[2 * i + 1];
-  }
   // A pair in contact holds most of the work: its two sides first, then the
   // vertex groups they leave, then the pair's finish, each a task of its
   // own, so that the threads share the few deep pairs instead of waiting on
@@ -357,7 +349,8 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
   parts.reserve(jobs.size());
   for (PairJob& job : jobs)
     parts.push_back(
-        std::make_unique<CPenetrationParts>(job.meshA, job.placeA, job.meshB, job.placeB, job.valuesA, job.valuesB));
+        // Only the points behind are kept: no value array for every point.
+        std::make_unique<CPenetrationParts>(job.meshA, job.placeA, job.meshB, job.placeB, nullptr, nullptr));
   // Each job's entry is filled by its worker too when no two jobs share one.
   std::vector<char> taken(m_pairs.size(), 0);
   bool distinct = true;

@@ -105,6 +105,5 @@ class MOLVRALIB_API OcclusalInterferenceObject {
 
   std::array<std::array<ToothID, 3>, 33> m_opposing;
   std::vector<IntersectionPoints> m_pairs;
-  std::vector<vtkSmartPointer<vtkDoubleArray>> m_values;  // the workers' value arrays, two a pair
   MolvraData* m_data = nullptr;
 };
