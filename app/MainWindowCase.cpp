@@ -20,6 +20,7 @@
 #include "WorkbenchMessageBox.h"
 #include "anatomy/AddSproutHatFB.h"
 #include "core/FunctionBlockManager.h"
+#include "core/KeptReduction.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
 #include "core/ViewpointControlFB.h"
@@ -130,6 +131,9 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   const QString caseId = slash < 0 ? casePath : casePath.mid(slash + 1);
   qInfo().noquote() << "casePath:" << workPath.constData();
   bool found = false;
+  // The meshes' background reductions wait until the case is drawn: entry
+  // sets up and draws the case on every core.
+  const KeptReductionHold laterReductions;
   // Entry's steps each render the view; only the last picture is seen, so
   // the view is drawn once, when the case is in.
   auto oneRender = std::make_optional<RenderDeferral>(mRenderWindowManager.get());

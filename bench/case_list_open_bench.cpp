@@ -3,7 +3,9 @@
 // the workbench showing the case (left each time by the logo, or reopened
 // over the case still there), beside MolvraData::LoadData of the same
 // folder alone; and the download of that case from the local case server.
-// Needs a display (the workbench is a window).
+// Needs a display (the workbench is a window). The build links the program's
+// standard teeth, images and shapes beside the bench, so the workbench finds
+// what it finds beside the program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

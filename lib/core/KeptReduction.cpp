@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <thread>
 
 #if defined(_WIN32)
@@ -148,6 +149,18 @@ class ReductionSlots {
   unsigned m_free;
 };
 
+// The starts waiting for the holds to end. Starts come from the threads that
+// set meshes up (several at once during a case load), so the list is locked.
+struct StartQueue {
+  static StartQueue& Instance() {
+    static StartQueue* queue = new StartQueue;  // outlives every reduction
+    return *queue;
+  }
+  std::mutex mutex;
+  int holds = 0;
+  std::vector<KeptReduction*> queued;
+};
+
 }  // namespace
 
 double KeptReduction::CaseFileJawRule(vtkIdType points) {
@@ -161,6 +174,7 @@ double KeptReduction::ReducedCopyRule(vtkIdType) { return 0.9f; }
 KeptReduction::KeptReduction(Rule rule) : m_rule(rule) {}
 
 KeptReduction::~KeptReduction() {
+  Unqueue();
   for (Job& job : m_superseded) job.cancel->store(true);
   if (m_pending.result.valid()) {
     m_pending.cancel->store(true);
@@ -170,6 +184,10 @@ KeptReduction::~KeptReduction() {
 }
 
 void KeptReduction::Start(vtkPolyData* mesh) {
+  if (Unqueue()) {
+    m_queuedCopy = nullptr;
+    m_queuedCancel = nullptr;
+  }
   if (m_pending.result.valid()) {
     m_pending.cancel->store(true);
     m_superseded.push_back(std::move(m_pending));
@@ -182,31 +200,55 @@ void KeptReduction::Start(vtkPolyData* mesh) {
   m_started = true;
   m_sourceTime = mesh->GetMTime();
 
-  // The worker owns its copy alone: the mesh itself may change meanwhile, and
-  // no reference to the copy may be dropped here while the worker's pipeline
-  // uses it (VTK's garbage collector would walk that pipeline from this thread).
+  // A copy: the mesh itself may change meanwhile.
   const double reduction = m_rule(mesh->GetNumberOfPoints());
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  const auto copyOf = [mesh]() {
-    auto copy = vtkSmartPointer<vtkPolyData>::New();
-    copy->DeepCopy(mesh);
-    return copy;
-  };
+  auto copy = vtkSmartPointer<vtkPolyData>::New();
+  copy->DeepCopy(mesh);
+  {
+    StartQueue& queue = StartQueue::Instance();
+    const std::lock_guard<std::mutex> lock(queue.mutex);
+    if (queue.holds > 0) {
+      m_queuedCopy = std::move(copy);
+      m_queuedReduction = reduction;
+      m_queuedCancel = cancel;
+      queue.queued.push_back(this);
+      return;
+    }
+  }
+  Launch(std::move(copy), reduction, cancel);
+}
+
+void KeptReduction::Launch(vtkSmartPointer<vtkPolyData> copy, double reduction,
+                           std::shared_ptr<std::atomic<bool>> cancel) {
+  // The worker drops the copy's last reference: none may be dropped here while
+  // the worker's pipeline uses it (VTK's garbage collector would walk that
+  // pipeline from this thread). The holder is shared, the copy is not.
+  auto owned = std::make_shared<vtkSmartPointer<vtkPolyData>>(std::move(copy));
   try {
-    m_pending.result = std::async(std::launch::async, [copy = copyOf(), reduction, cancel]() mutable {
+    m_pending.result = std::async(std::launch::async, [owned, reduction, cancel]() {
       const LowPriorityScope lowPriority;
       vtkSmartPointer<vtkPolyData> out;
       if (ReductionSlots::Instance().Acquire(*cancel)) {
         const ReductionSlots::Turn turn;
-        out = Decimated(copy, reduction, cancel.get());
+        out = Decimated(*owned, reduction, cancel.get());
       }
-      copy = nullptr;
+      *owned = nullptr;
       return out;
     });
     m_pending.cancel = cancel;
   } catch (const std::system_error&) {
-    m_result = Decimated(copyOf(), reduction, cancel.get());  // no thread to be had: reduce here
+    m_result = Decimated(*owned, reduction, cancel.get());  // no thread to be had: reduce here
   }
+}
+
+bool KeptReduction::Unqueue() {
+  StartQueue& queue = StartQueue::Instance();
+  const std::lock_guard<std::mutex> lock(queue.mutex);
+  const auto it = std::find(queue.queued.begin(), queue.queued.end(), this);
+  if (it == queue.queued.end()) return false;
+  queue.queued.erase(it);
+  return true;
 }
 
 void KeptReduction::Refresh(vtkPolyData* mesh) {
@@ -215,6 +257,26 @@ void KeptReduction::Refresh(vtkPolyData* mesh) {
 
 vtkSmartPointer<vtkPolyData> KeptReduction::Get(vtkPolyData* mesh) {
   Refresh(mesh);
+  if (Unqueue()) Launch(std::move(m_queuedCopy), m_queuedReduction, std::move(m_queuedCancel));
   if (m_pending.result.valid()) m_result = m_pending.result.get();
   return m_result;
+}
+
+KeptReductionHold::KeptReductionHold() {
+  StartQueue& queue = StartQueue::Instance();
+  const std::lock_guard<std::mutex> lock(queue.mutex);
+  ++queue.holds;
+}
+
+KeptReductionHold::~KeptReductionHold() {
+  StartQueue& queue = StartQueue::Instance();
+  std::vector<KeptReduction*> starts;
+  {
+    const std::lock_guard<std::mutex> lock(queue.mutex);
+    if (--queue.holds > 0) return;
+    starts.swap(queue.queued);
+  }
+  for (KeptReduction* reduction : starts)
+    reduction->Launch(std::move(reduction->m_queuedCopy), reduction->m_queuedReduction,
+                      std::move(reduction->m_queuedCancel));
 }

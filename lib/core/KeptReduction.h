@@ -9,6 +9,8 @@
 #include <vtkSmartPointer.h>
 #include <vtkType.h>
 
+#include "core/MolvraLibExport.h"
+
 // A quadric-decimation reduction of a mesh, made on a worker thread from a
 // copy of the mesh when the mesh is set, and kept until the mesh changes (its
 // modification time moves). Asking waits for the worker; a superseded or
@@ -27,8 +29,8 @@ class KeptReduction {
   KeptReduction(const KeptReduction&) = delete;
   KeptReduction& operator=(const KeptReduction&) = delete;
 
-  // Copies the mesh now and reduces the copy on a worker thread; an earlier
-  // result is dropped.
+  // Copies the mesh now and reduces the copy on a worker thread (queued
+  // while a KeptReductionHold lives); an earlier result is dropped.
   void Start(vtkPolyData* mesh);
   // Starts again when the mesh changed since the last start.
   void Refresh(vtkPolyData* mesh);
@@ -40,6 +42,11 @@ class KeptReduction {
     std::future<vtkSmartPointer<vtkPolyData>> result;
     std::shared_ptr<std::atomic<bool>> cancel;
   };
+  friend class KeptReductionHold;
+  // Runs the copy's reduction on a worker thread (here when no thread can be had).
+  void Launch(vtkSmartPointer<vtkPolyData> copy, double reduction, std::shared_ptr<std::atomic<bool>> cancel);
+  // Takes this reduction off the queue; true when it was on it.
+  bool Unqueue();
 
   Rule m_rule;
   bool m_started = false;
@@ -47,4 +54,20 @@ class KeptReduction {
   Job m_pending;
   vtkSmartPointer<vtkPolyData> m_result;
   std::vector<Job> m_superseded;
+  // The start that waits for the holds to end.
+  vtkSmartPointer<vtkPolyData> m_queuedCopy;
+  double m_queuedReduction = 0.0;
+  std::shared_ptr<std::atomic<bool>> m_queuedCancel;
+};
+
+// While one lives, reductions that start wait on a queue instead of taking
+// cores (case entry, where the case is being set up and drawn); the end of
+// the outermost one starts them. A reduction asked for meanwhile is made at
+// once. Holds and the reductions' owners are used on one thread at a time.
+class MOLVRALIB_API KeptReductionHold {
+ public:
+  KeptReductionHold();
+  ~KeptReductionHold();
+  KeptReductionHold(const KeptReductionHold&) = delete;
+  KeptReductionHold& operator=(const KeptReductionHold&) = delete;
 };

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <vtkPolyData.h>
 
@@ -18,6 +20,7 @@
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
 #include "core/ToothObject.h"
+#include "core/WorkerPool.h"
 #include "korvel/CBinaryStream.h"
 #include "korvel/CPolydataMethods.h"
 
@@ -166,13 +169,20 @@ bool MouthObject::LoadRtdFile(const std::string& workPath) {
   SetArchPresence(parsed.present[0], parsed.present[1]);
   for (int j = 0; j < 2; ++j)
     if (parsed.present[j]) GetArchObject(j)->SetArchPolyData(parsed.jaw[j]);
-  for (ParsedTooth& entry : parsed.teeth) {
+  std::vector<std::pair<ToothObject*, const ParsedTooth*>> teeth;
+  for (const ParsedTooth& entry : parsed.teeth) {
     ToothObject* tooth = CreateToothObject(entry.id);
-    tooth->SetToothPolyData(entry.mesh);
     std::istringstream frame(entry.frameBlock);
     tooth->GetCoordinateSystem()->ReadFromFile(frame);
-    tooth->SetCrownPolyData(entry.crown);
+    teeth.emplace_back(tooth, &entry);
   }
+  // Setting a tooth's meshes (normals, links, locators) touches only that
+  // tooth's own objects, and the ids are distinct: the teeth are set up side
+  // by side.
+  WorkerPool::Shared().ParallelFor(teeth.size(), [&teeth](std::size_t i) {
+    teeth[i].first->SetToothPolyData(teeth[i].second->mesh);
+    teeth[i].first->SetCrownPolyData(teeth[i].second->crown);
+  });
   in.close();
 
   LoadAngleCalBowData();

@@ -40,6 +40,7 @@
 #include "core/StandardTeethFeatures.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "core/WorkerPool.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CQuadricReduction.h"
 #include "korvel/CSelfIntersectionMemory.h"
@@ -586,6 +587,7 @@ void MouthObject::LoadStandardTeeth() {
 
 void MouthObject::LoadStandardTeethFeatures() {
   const std::string path = StandardTeethFeaturesPath();
+  std::vector<ToothObject*> fitted;
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     for (const auto& [id, points] : ReadStandardTeethFeatures(path, arch)) {
       ToothObject* tooth = GetToothObject(id);
@@ -598,7 +600,11 @@ void MouthObject::LoadStandardTeethFeatures() {
       features->SetReferencePoint(point("FA"));
       features->SetStandardFAUpPoint(point("FAUp"));
       features->SetStandardRootPoint(point("Root"));
-      tooth->FitStandardTooth();
+      fitted.push_back(tooth);
     }
   }
+  // A fit (a registration of up to a tenth of a second) reads and writes only
+  // its own tooth, and each jaw's entries are that jaw's own teeth: the teeth
+  // are fitted side by side.
+  WorkerPool::Shared().ParallelFor(fitted.size(), [&fitted](std::size_t i) { fitted[i]->FitStandardTooth(); });
 }

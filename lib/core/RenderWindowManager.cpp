@@ -1,6 +1,9 @@
 #include "core/RenderWindowManager.h"
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCollection.h>
+#include <vtkCommand.h>
 #include <vtkObject.h>
 #include <vtkOutputWindow.h>
 #include <vtkRenderWindow.h>
@@ -99,12 +102,40 @@ void RenderWindowManager::Render() {
   if (m_renderWindow) m_renderWindow->Render();
 }
 
+void RenderWindowManager::HoldWindowRenders() {
+  if (!m_renderWindow) return;
+  vtkRendererCollection* renderers = m_renderWindow->GetRenderers();
+  vtkCollectionSimpleIterator it;
+  renderers->InitTraversal(it);
+  while (vtkRenderer* renderer = renderers->GetNextRenderer(it)) {
+    if (!renderer->GetDraw()) continue;
+    renderer->DrawOff();
+    m_heldRenderers.emplace_back(renderer);
+  }
+  auto notice = vtkSmartPointer<vtkCallbackCommand>::New();
+  notice->SetClientData(this);
+  notice->SetCallback([](vtkObject*, unsigned long, void* manager, void*) {
+    static_cast<RenderWindowManager*>(manager)->m_renderWanted = true;
+  });
+  m_renderNotice = notice;
+  m_renderNoticeTag = m_renderWindow->AddObserver(vtkCommand::StartEvent, m_renderNotice);
+}
+
+void RenderWindowManager::ReleaseWindowRenders() {
+  if (m_renderWindow && m_renderNotice) m_renderWindow->RemoveObserver(m_renderNoticeTag);
+  m_renderNotice = nullptr;
+  for (vtkRenderer* renderer : m_heldRenderers) renderer->DrawOn();
+  m_heldRenderers.clear();
+}
+
 RenderDeferral::RenderDeferral(RenderWindowManager* manager) : m_manager(manager) {
-  if (m_manager) ++m_manager->m_renderHolds;
+  if (m_manager && m_manager->m_renderHolds++ == 0) m_manager->HoldWindowRenders();
 }
 
 RenderDeferral::~RenderDeferral() {
-  if (!m_manager || --m_manager->m_renderHolds > 0 || !m_manager->m_renderWanted) return;
+  if (!m_manager || --m_manager->m_renderHolds > 0) return;
+  m_manager->ReleaseWindowRenders();
+  if (!m_manager->m_renderWanted) return;
   m_manager->m_renderWanted = false;
   m_manager->Render();
 }

@@ -7,6 +7,7 @@
 
 #include "core/MolvraLibExport.h"
 
+class vtkCommand;
 class vtkRenderWindow;
 class vtkRenderWindowInteractor;
 class CMvtkInteractorStyle;
@@ -76,14 +77,24 @@ class MOLVRALIB_API RenderWindowManager {
   vtkRenderWindowInteractor* m_interactor = nullptr;
   int m_renderHolds = 0;
   bool m_renderWanted = false;
+  // While held, the window's renderers that drew, switched off so that a
+  // render asked of the window itself (not through Render()) draws nothing,
+  // and the observer that notes such a render.
+  std::vector<vtkSmartPointer<vtkRenderer>> m_heldRenderers;
+  vtkSmartPointer<vtkCommand> m_renderNotice;
+  unsigned long m_renderNoticeTag = 0;
+
+  void HoldWindowRenders();
+  void ReleaseWindowRenders();
 
   friend class RenderDeferral;
 };
 
 // Holds the view's renders while it lives: Render() only notes that the view
-// wants one, and the outermost hold's end renders once if any was asked. For
-// a run of steps that each render (case entry) where only the last picture
-// is seen.
+// wants one, and the outermost hold's end renders once if any was asked. A
+// render asked of the window directly meanwhile draws nothing and counts as
+// asked. For a run of steps that each render (case entry) where only the
+// last picture is seen.
 class MOLVRALIB_API RenderDeferral {
  public:
   explicit RenderDeferral(RenderWindowManager* manager);

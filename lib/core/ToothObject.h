@@ -68,6 +68,8 @@ class MOLVRALIB_API ToothObject {
   int GetToothType() const { return m_toothType; }
   void SetToothType(int type) { m_toothType = type; }
 
+  // The two setters touch only this tooth's own objects: different teeth
+  // may be set on different threads at once.
   void SetCrownPolyData(vtkSmartPointer<vtkPolyData> mesh);
   // Stores the mesh with point and cell normals (oriented consistently;
   // points are not split at creases, so a closed mesh stays closed), then

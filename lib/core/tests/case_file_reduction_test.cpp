@@ -258,6 +258,38 @@ vtkSmartPointer<vtkPolyData> DamagedFan(int kind) {
 
 // The decimation crashes on anything but a clean triangle mesh (a crown read
 // from a damaged file can be one): such a mesh is kept unreduced.
+// Reductions started while a hold lives wait on a queue: a save made
+// meanwhile still writes the reductions of the meshes as saved; a case closed
+// meanwhile leaves nothing behind for the hold's end, which starts the rest.
+TEST(KeptReductionHoldTest, SavesWhileAndAfterTheHoldWriteTheReductionsOfTheMeshesAsSaved) {
+  const std::string dir = molvra::test::MakeTempDir("case-reduction-held");
+  molvra::test::SyntheticCaseOptions options;
+  options.teeth = {3, 8, 19, 30};
+  options.jawTriangles = 75000;
+  options.toothResolution = 8;
+  const auto expectSavedAsExpected = [](MouthObject* mouth, const std::string& folder, const std::string& id) {
+    const ExpectedFiles expected = Expected(mouth);
+    ASSERT_TRUE(mouth->SaveRtdFile());
+    ASSERT_TRUE(mouth->SaveSrtdFile());
+    EXPECT_EQ(FirstDifference(ReadAll(folder + "/" + id + ".rtd"), expected.rtd), -1);
+    EXPECT_EQ(FirstDifference(ReadAll(folder + "/" + id + ".srtd"), expected.srtd), -1);
+  };
+  MolvraData later;
+  {
+    const KeptReductionHold hold;
+    {
+      MolvraData during;
+      molvra::test::BuildSyntheticCase(during, dir + "/during", "c1", options);
+      expectSavedAsExpected(during.GetMouthObject(), dir + "/during", "c1");
+      MolvraData closed;
+      molvra::test::BuildSyntheticCase(closed, dir + "/closed", "c2", options);
+    }
+    molvra::test::BuildSyntheticCase(later, dir + "/later", "c3", options);
+  }
+  expectSavedAsExpected(later.GetMouthObject(), dir + "/later", "c3");
+  fs::remove_all(dir);
+}
+
 TEST(KeptReductionTest, AMeshThatIsNotCleanTrianglesIsKeptAsItIs) {
   for (int kind : {1, 2, 3, 4}) {
     SCOPED_TRACE(kind);

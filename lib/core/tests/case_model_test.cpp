@@ -4,6 +4,12 @@
 #include <fstream>
 
 #include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkCellData.h>
+#include <vtkCellLocator.h>
+#include <vtkIdList.h>
+#include <vtkPointData.h>
+#include <vtkPointLocator.h>
 #include <vtkCellPicker.h>
 #include <vtkProp3DCollection.h>
 
@@ -125,6 +131,94 @@ TEST_F(CaseModelTest, LargeJawIsReducedInTheCaseFile) {
   ASSERT_TRUE(data.LoadData());
   const vtkIdType reloaded = data.GetMouthObject()->GetArchObject(kUpperArch)->GetArchPolyData()->GetNumberOfPoints();
   EXPECT_NEAR(reloaded, 30000, 1500);
+}
+
+// The teeth of a loaded case are set up side by side; each must end as the
+// same meshes set on a tooth alone would: points, cells, normals, links and
+// locators that answer the same.
+TEST_F(CaseModelTest, LoadedTeethAreSetUpAsAToothSetAlone) {
+  MolvraData data;
+  molvra::test::SyntheticCaseOptions options;
+  options.teeth.clear();
+  for (ToothID id = 1; id <= 32; ++id) options.teeth.push_back(id);
+  options.toothResolution = 10;
+  molvra::test::BuildSyntheticCase(data, dir, "case7", options);
+  SaveAll(data.GetMouthObject());
+  Reload(data);
+
+  const auto sameValues = [](vtkDataArray* a, vtkDataArray* b) {
+    if (!a || !b) return a == b;
+    if (a->GetNumberOfTuples() != b->GetNumberOfTuples() || a->GetNumberOfComponents() != b->GetNumberOfComponents())
+      return false;
+    for (vtkIdType i = 0; i < a->GetNumberOfValues(); ++i)
+      if (a->GetVariantValue(i) != b->GetVariantValue(i)) return false;
+    return true;
+  };
+  const auto sameMesh = [&](vtkPolyData* a, vtkPolyData* b) {
+    return sameValues(a->GetPoints()->GetData(), b->GetPoints()->GetData()) &&
+           sameValues(a->GetPolys()->GetConnectivityArray(), b->GetPolys()->GetConnectivityArray()) &&
+           sameValues(a->GetPointData()->GetNormals(), b->GetPointData()->GetNormals()) &&
+           sameValues(a->GetCellData()->GetNormals(), b->GetCellData()->GetNormals());
+  };
+  MouthObject* mouth = data.GetMouthObject();
+  int teeth = 0;
+  for (ToothID id = 1; id <= 32; ++id) {
+    SCOPED_TRACE("tooth " + std::to_string(id));
+    ToothObject* loaded = mouth->GetToothObject(id);
+    ASSERT_NE(loaded, nullptr);
+    ++teeth;
+    ToothObject alone(id, nullptr);
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
+    mesh->SetPoints(loaded->GetToothPolyData()->GetPoints());
+    mesh->SetPolys(loaded->GetToothPolyData()->GetPolys());
+    alone.SetToothPolyData(mesh);
+    alone.SetCrownPolyData(loaded->GetCrownPolyData());
+    vtkPolyData* a = loaded->GetToothPolyData();
+    vtkPolyData* b = alone.GetToothPolyData();
+    ASSERT_GT(a->GetNumberOfCells(), 0);
+    ASSERT_NE(a->GetPointData()->GetNormals(), nullptr);
+    EXPECT_TRUE(sameMesh(a, b));
+    EXPECT_TRUE(sameMesh(loaded->GetCrownPolyData(), alone.GetCrownPolyData()));
+
+    // Links: every cell has the same neighbours across its first edge.
+    for (vtkIdType c = 0; c < a->GetNumberOfCells(); c += 7) {
+      const vtkIdType* ids = nullptr;
+      vtkIdType n = 0;
+      a->GetCellPoints(c, n, ids);
+      auto na = vtkSmartPointer<vtkIdList>::New();
+      auto nb = vtkSmartPointer<vtkIdList>::New();
+      auto edge = vtkSmartPointer<vtkIdList>::New();
+      edge->InsertNextId(ids[0]);
+      edge->InsertNextId(ids[1]);
+      a->GetCellNeighbors(c, edge, na);
+      b->GetCellNeighbors(c, edge, nb);
+      ASSERT_EQ(na->GetNumberOfIds(), nb->GetNumberOfIds());
+      for (vtkIdType k = 0; k < na->GetNumberOfIds(); ++k) EXPECT_EQ(na->GetId(k), nb->GetId(k));
+    }
+
+    // Picks on the tooth and the crown right after the load.
+    double bounds[6];
+    a->GetBounds(bounds);
+    for (double f : {-0.5, 0.1, 0.5, 0.9, 1.5}) {
+      double probe[3] = {bounds[0] + f * (bounds[1] - bounds[0]), bounds[2] + (1 - f) * (bounds[3] - bounds[2]),
+                         bounds[4] + f * (bounds[5] - bounds[4])};
+      double pa[3], pb[3], da = 0, db = 0;
+      vtkIdType ca = -1, cb = -1;
+      int sa = 0, sb = 0;
+      loaded->GetToothCellLocator()->FindClosestPoint(probe, pa, ca, sa, da);
+      alone.GetToothCellLocator()->FindClosestPoint(probe, pb, cb, sb, db);
+      EXPECT_GE(ca, 0);
+      EXPECT_EQ(ca, cb);
+      EXPECT_EQ(da, db);
+      const vtkIdType crownA = loaded->GetCrownPointLocator()->FindClosestPoint(probe);
+      EXPECT_GE(crownA, 0);
+      EXPECT_EQ(crownA, alone.GetCrownPointLocator()->FindClosestPoint(probe));
+      loaded->GetCrownCellLocator()->FindClosestPoint(probe, pa, ca, sa, da);
+      alone.GetCrownCellLocator()->FindClosestPoint(probe, pb, cb, sb, db);
+      EXPECT_EQ(ca, cb);
+    }
+  }
+  EXPECT_EQ(teeth, 32);
 }
 
 TEST_F(CaseModelTest, OwnCaseFileWinsOverOtherRtdNames) {

@@ -242,6 +242,46 @@ TEST_F(RenderWindowManagerTest, DeferralRendersOnceAtOutermostEnd) {
   RenderDeferral none(nullptr);  // no view: nothing to hold
 }
 
+// Objects that keep only a renderer render its window themselves. Inside a
+// hold such a render draws no layer and counts as asked; after the hold every
+// layer draws again, except one that was switched off before it.
+TEST_F(RenderWindowManagerTest, DirectWindowRendersInsideAHoldDrawNothing) {
+  int sceneDraws = 0;
+  vtkNew<vtkCallbackCommand> count;
+  count->SetClientData(&sceneDraws);
+  count->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++*static_cast<int*>(data); });
+  manager.GetRenderer()->AddObserver(vtkCommand::StartEvent, count);
+  manager.GetRenderer()->AddActor(MakeSphere(0, 0, 0, 20));
+  manager.GetGridScaleRenderer()->DrawOff();
+
+  struct Row {
+    const char* what;
+    int directRenders, managerRenders;
+    int drawsAtEnd;
+  };
+  const Row rows[] = {
+      {"nothing asked", 0, 0, 0},
+      {"the window rendered directly", 2, 0, 1},
+      {"both ways", 1, 2, 1},
+  };
+  for (const Row& row : rows) {
+    sceneDraws = 0;
+    {
+      RenderDeferral hold(&manager);
+      for (int i = 0; i < row.directRenders; ++i) window->Render();
+      for (int i = 0; i < row.managerRenders; ++i) manager.Render();
+      EXPECT_EQ(sceneDraws, 0) << row.what << ": the scene was drawn inside the hold";
+    }
+    EXPECT_EQ(sceneDraws, row.drawsAtEnd) << row.what;
+    window->Render();
+    EXPECT_EQ(sceneDraws, row.drawsAtEnd + 1) << row.what << ": a direct render after the hold";
+    EXPECT_TRUE(manager.GetRenderer()->GetDraw() && manager.GetMaskRenderer()->GetDraw() &&
+                manager.GetTransRenderer()->GetDraw())
+        << row.what;
+    EXPECT_FALSE(manager.GetGridScaleRenderer()->GetDraw()) << row.what << ": the layer switched off before";
+  }
+}
+
 // The one render at the scope's end shows what was added inside it.
 TEST_F(RenderWindowManagerTest, DeferredRenderShowsTheFinalScene) {
   {

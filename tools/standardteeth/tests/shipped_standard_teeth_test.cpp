@@ -1,11 +1,13 @@
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <vtkPolyData.h>
 #include <vtkSTLReader.h>
 #include <vtkSmartPointer.h>
 
+#include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/StandardTeethFeatures.h"
@@ -60,6 +62,37 @@ TEST(ShippedStandardTeethTest, ANewCaseFitsTheShippedTeethOntoItsTeeth) {
       EXPECT_LT(fa[axis], box[2 * axis + 1] + 2.0) << id << " axis " << axis;
     }
     EXPECT_GT(feature->GetStandardRootPoint().Length(), 0.0) << id;
+  }
+  fs::remove_all(dir);
+}
+
+// The teeth of a case are fitted side by side; each ends as the same tooth
+// fitted alone (a case of that one tooth) does.
+TEST(ShippedStandardTeethTest, TeethFittedTogetherEndAsEachFittedAlone) {
+  StandardToothFolder folder(StandardToothFolder::Use::kShipped);
+  const std::string dir = MakeTempDir("shipped-standard-teeth-together");
+  const auto fitted = [](MouthObject* mouth, ToothID id) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    ToothFeatureObject* f = tooth->GetToothFeatureObject();
+    CoordinateSystem* frame = tooth->GetCoordinateSystem();
+    return std::vector<CVector3d>{f->GetReferencePoint(), f->GetStandardFAUpPoint(), f->GetStandardRootPoint(),
+                                  frame->GetPoint(ROTATE_CENTER_ROOT), frame->GetPoint(ROTATE_CENTER_EDGE)};
+  };
+  MolvraData together;
+  SyntheticCaseOptions options;
+  for (ToothID id = 1; id <= 32; ++id) options.teeth.push_back(id);
+  BuildSyntheticCase(together, dir + "/together", "case1", options);
+  together.GetMouthObject()->LoadStandardTeeth();
+  for (ToothID id = 1; id <= 32; ++id) {
+    MolvraData alone;
+    SyntheticCaseOptions one = options;
+    one.teeth = {id};
+    BuildSyntheticCase(alone, dir + "/alone", "case1", one);
+    alone.GetMouthObject()->LoadStandardTeeth();
+    const std::vector<CVector3d> expected = fitted(alone.GetMouthObject(), id);
+    const std::vector<CVector3d> actual = fitted(together.GetMouthObject(), id);
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(actual[k][axis], expected[k][axis]) << id << " point " << k;
   }
   fs::remove_all(dir);
 }
