@@ -5,13 +5,12 @@
 
 #include <vtkCamera.h>
 #include <vtkInteractorObserver.h>
-#include <vtkPNGWriter.h>
 #include <vtkRenderer.h>
-#include <vtkWindowToImageFilter.h>
 
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "tests/support/TestOutput.h"
+#include "tests/support/WindowPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -73,16 +72,8 @@ void BlockScene::Click(int x, int y, MouseEvent button) {
 
 std::string BlockScene::Screenshot(const std::string& name) {
   window->Render();
-  vtkNew<vtkWindowToImageFilter> grab;
-  grab->SetInput(window);
-  grab->ReadFrontBufferOff();
-  grab->Update();
-  const std::string path = OutputDir() + "/" + name + ".png";
-  vtkNew<vtkPNGWriter> png;
-  png->SetFileName(path.c_str());
-  png->SetInputConnection(grab->GetOutputPort());
-  png->Write();
-  return path;
+  SaveWindowPicture(window, name + ".png");
+  return OutputDir() + "/" + name + ".png";
 }
 
 }  // namespace molvra::test

@@ -12,8 +12,6 @@
 #include <vtkCellLocator.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
-#include <vtkPNGWriter.h>
-#include <vtkWindowToImageFilter.h>
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -38,6 +36,7 @@
 #include "tests/support/SyntheticShapes.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
+#include "tests/support/WindowPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -402,17 +401,10 @@ TEST_F(GingivaTest, ScreenshotOfBothGumsWithTheirTeeth) {
   renderer->ResetCamera();
   camera->Zoom(1.4);
   window->Render();
-  vtkNew<vtkWindowToImageFilter> grab;
-  grab->SetInput(window);
-  grab->ReadFrontBufferOff();
-  grab->Update();
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputConnection(grab->GetOutputPort());
-  writer->SetFileName((molvra::test::OutputDir() + "/gingiva_both_jaws.png").c_str());
-  writer->Write();
+  const vtkSmartPointer<vtkImageData> picture = molvra::test::SaveWindowPicture(window, "gingiva_both_jaws.png");
   // The picture shows gum (pink: red well above green and blue) and teeth
   // (light grey), both in a fair share of the view.
-  vtkImageData* image = grab->GetOutput();
+  vtkImageData* image = picture;
   int dims[3];
   image->GetDimensions(dims);
   int pink = 0, light = 0;

@@ -8,11 +8,9 @@
 #include <vtkCamera.h>
 #include <vtkImageData.h>
 #include <vtkMatrix4x4.h>
-#include <vtkPNGWriter.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
-#include <vtkWindowToImageFilter.h>
 
 #include "anatomy/PonticTeethObject.h"
 #include "anatomy/SproutHatObject.h"
@@ -25,6 +23,7 @@
 #include "tests/support/PonticJaws.h"
 #include "tests/support/StandardToothFolder.h"
 #include "tests/support/TestOutput.h"
+#include "tests/support/WindowPicture.h"
 
 namespace fs = std::filesystem;
 using namespace molvra::test;
@@ -379,18 +378,12 @@ TEST_F(PonticTeethTest, ScreenshotOfPonticsSeatedInTwoGaps) {
   renderer->ResetCamera();
   camera->Zoom(2.2);
   window->Render();
-  vtkNew<vtkWindowToImageFilter> grab;
-  grab->SetInput(window);
-  grab->ReadFrontBufferOff();
-  grab->Update();
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputConnection(grab->GetOutputPort());
-  writer->SetFileName((OutputDir() + "/pontics_seated_in_two_gaps.png").c_str());
-  writer->Write();
+  const vtkSmartPointer<vtkImageData> picture =
+      molvra::test::SaveWindowPicture(window, "pontics_seated_in_two_gaps.png");
 
   // Where each gap was, the pontic's blue shows; the lower teeth below it
   // stay their own colour.
-  vtkImageData* image = grab->GetOutput();
+  vtkImageData* image = picture;
   for (ToothObject* pontic : pontics) {
     double box[6];
     pontic->GetToothActor()->GetBounds(box);

@@ -9,12 +9,10 @@
 #include <vtkCamera.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
-#include <vtkWindowToImageFilter.h>
 
 #include "anatomy/GingivaFB.h"
 #include "anatomy/VirtualRootFB.h"
@@ -32,6 +30,7 @@
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
+#include "tests/support/WindowPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -381,20 +380,13 @@ TEST_F(VirtualRootFBTest, MouseSelectsDragsAndHidesTheAxisThenCloseConfirmsTheDr
   EXPECT_EQ(block->GetSelectedTooth(), 8);
 
   window->Render();
-  vtkNew<vtkWindowToImageFilter> grab;
-  grab->SetInput(window);
-  grab->ReadFrontBufferOff();
-  grab->Update();
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputConnection(grab->GetOutputPort());
-  writer->SetFileName((molvra::test::OutputDir() + "/virtual_root_upper_axis.png").c_str());
-  writer->Write();
+  const vtkSmartPointer<vtkImageData> picture = molvra::test::SaveWindowPicture(window, "virtual_root_upper_axis.png");
   int dims[3];
-  grab->GetOutput()->GetDimensions(dims);
+  picture->GetDimensions(dims);
   int red = 0, green = 0;
   for (int y = 0; y < dims[1]; ++y)
     for (int x = 0; x < dims[0]; ++x) {
-      const auto* p = static_cast<unsigned char*>(grab->GetOutput()->GetScalarPointer(x, y, 0));
+      const auto* p = static_cast<unsigned char*>(picture->GetScalarPointer(x, y, 0));
       if (p[0] > 150 && p[1] < 80 && p[2] < 80) ++red;
       if (p[1] > 120 && p[0] < 80 && p[2] < 80) ++green;
     }

@@ -61,8 +61,25 @@
 #include "tests/support/PonticJaws.h"
 #include "tests/support/StandardToothFolder.h"
 #include "tests/support/TestOutput.h"
+#include "tests/support/WindowPicture.h"
 
 namespace {
+
+// The tooth as its stage places it: the print mesh when it was made (the
+// tooth mesh otherwise), moved by the tooth's transform.
+vtkSmartPointer<vtkPolyData> PlacedPrintMesh(ToothObject* tooth) {
+  tooth->PreparePrintModelData();
+  vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
+  if (!mesh || mesh->GetNumberOfCells() < tooth->GetCrownPolyData()->GetNumberOfCells())
+    mesh = tooth->GetToothPolyData();
+  vtkNew<vtkTransformFilter> placed;
+  placed->SetInputData(mesh);
+  placed->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
+  placed->Update();
+  auto out = vtkSmartPointer<vtkPolyData>::New();
+  out->DeepCopy(placed->GetPolyDataOutput());
+  return out;
+}
 
 namespace fs = std::filesystem;
 namespace PMP = CGAL::Polygon_mesh_processing;
@@ -187,21 +204,14 @@ TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
   window->AddRenderer(renderer);
   window->Render();
 
-  vtkNew<vtkWindowToImageFilter> grab;
-  grab->SetInput(window);
-  grab->ReadFrontBufferOff();
-  grab->Update();
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputConnection(grab->GetOutputPort());
-  writer->SetFileName((molvra::test::OutputDir() + "/print_model_upper_shell.png").c_str());
-  writer->Write();
+  const vtkSmartPointer<vtkImageData> picture = molvra::test::SaveWindowPicture(window, "print_model_upper_shell.png");
 
   int dims[3];
-  grab->GetOutput()->GetDimensions(dims);
+  picture->GetDimensions(dims);
   int model = 0, background = 0;
   for (int y = 0; y < dims[1]; ++y)
     for (int x = 0; x < dims[0]; ++x) {
-      const auto* p = static_cast<unsigned char*>(grab->GetOutput()->GetScalarPointer(x, y, 0));
+      const auto* p = static_cast<unsigned char*>(picture->GetScalarPointer(x, y, 0));
       if (p[2] > 60 && p[0] < 40 && p[1] < 40)
         ++background;
       else if (p[0] > p[2] + 20)
@@ -344,20 +354,7 @@ class PrintModelAttachmentTest : public PrintModelShellsTest {
     attached[id] = {p, normal};
   }
   // The tooth as the stage places it, the mesh the print starts from.
-  vtkSmartPointer<vtkPolyData> PlacedTooth(ToothID id) {
-    ToothObject* tooth = mouth->GetToothObject(id);
-    tooth->PreparePrintModelData();
-    vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
-    if (!mesh || mesh->GetNumberOfCells() < tooth->GetCrownPolyData()->GetNumberOfCells())
-      mesh = tooth->GetToothPolyData();
-    vtkNew<vtkTransformFilter> placed;
-    placed->SetInputData(mesh);
-    placed->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
-    placed->Update();
-    auto out = vtkSmartPointer<vtkPolyData>::New();
-    out->DeepCopy(placed->GetPolyDataOutput());
-    return out;
-  }
+  vtkSmartPointer<vtkPolyData> PlacedTooth(ToothID id) { return PlacedPrintMesh(mouth->GetToothObject(id)); }
 
   // Moved with the jaw, as the occlusal option writes it.
   vtkSmartPointer<vtkPolyData> InJaw(vtkPolyData* mesh) {
@@ -398,16 +395,7 @@ Picture Draw(vtkRenderWindow* window, vtkCamera* camera, const std::vector<vtkPo
   window->GetRenderers()->RemoveAllItems();
   window->AddRenderer(renderer);
   window->Render();
-  if (!png.empty()) {
-    vtkNew<vtkWindowToImageFilter> grab;
-    grab->SetInput(window);
-    grab->ReadFrontBufferOff();
-    grab->Update();
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputConnection(grab->GetOutputPort());
-    writer->SetFileName((molvra::test::OutputDir() + "/" + png).c_str());
-    writer->Write();
-  }
+  if (!png.empty()) molvra::test::SaveWindowPicture(window, png);
   vtkNew<vtkWindowToImageFilter> depth;
   depth->SetInput(window);
   depth->ReadFrontBufferOff();
@@ -664,19 +652,7 @@ TEST(PrintModelPonticTest, AShownPonticFillsTheGapAndAHiddenOneLeavesIt) {
               {"extracted tooth, pontic shown", true, kBothArch, true},
               {"extracted tooth, pontic hidden with its jaw", true, kLowerArch, false}};
   molvra::test::StandardToothFolder standardTeeth{molvra::test::StandardToothFolder::Use::kShipped};
-  auto placed = [](ToothObject* tooth) {
-    tooth->PreparePrintModelData();
-    vtkSmartPointer<vtkPolyData> mesh = tooth->GetPrintModelPolyData();
-    if (!mesh || mesh->GetNumberOfCells() < tooth->GetCrownPolyData()->GetNumberOfCells())
-      mesh = tooth->GetToothPolyData();
-    vtkNew<vtkTransformFilter> moved;
-    moved->SetInputData(mesh);
-    moved->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
-    moved->Update();
-    auto out = vtkSmartPointer<vtkPolyData>::New();
-    out->DeepCopy(moved->GetPolyDataOutput());
-    return out;
-  };
+  auto placed = [](ToothObject* tooth) { return PlacedPrintMesh(tooth); };
   auto nearest = [](const std::vector<StlTriangle>& model, const double p[3]) {
     double best = 1e300;
     for (const StlTriangle& t : model)
