@@ -34,6 +34,7 @@
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
+#include "bench/GuiBenchMain.h"
 
 namespace {
 
@@ -159,16 +160,4 @@ BENCHMARK(BM_DownloadCase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("MOLVRA_DATA_ROOT", (home.path() + "/root").toLocal8Bit());
-  qputenv("MOLVRA_CASESERVER", MOLVRA_CASESERVER_PROGRAM);
-  QStandardPaths::setTestModeEnabled(true);
-  QApplication app(argc, argv);
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, MOLVRA_CASESERVER_PROGRAM); }

@@ -15,6 +15,7 @@
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "plan/OutputTreatmentVideoFB.h"
+#include "bench/GuiBenchMain.h"
 
 namespace {
 
@@ -73,15 +74,4 @@ BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("MOLVRA_DATA_ROOT", (home.path() + "/root").toLocal8Bit());
-  QStandardPaths::setTestModeEnabled(true);
-  QApplication app(argc, argv);
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, nullptr); }

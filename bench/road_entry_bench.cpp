@@ -32,6 +32,7 @@
 #include "net/MainPageFramelessWidget.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
+#include "bench/GuiBenchMain.h"
 
 namespace {
 
@@ -101,16 +102,4 @@ BENCHMARK(BM_SignInToCaseListShown)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qputenv("MOLVRA_DATA_ROOT", (home.path() + "/root").toLocal8Bit());
-  qputenv("MOLVRA_CASESERVER", MOLVRA_CASESERVER_PROGRAM);
-  QStandardPaths::setTestModeEnabled(true);
-  QApplication app(argc, argv);
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, MOLVRA_CASESERVER_PROGRAM); }

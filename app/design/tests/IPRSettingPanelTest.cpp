@@ -23,6 +23,7 @@
 #include "core/ToothObject.h"
 #include "design/IPRSettingWidget.h"
 #include "design/tests/NumbersFixture.h"
+#include "design/tests/TwoJawArchFixture.h"
 #include "korvel/CPolydataMethods.h"
 #include "tests/support/IdealArchCase.h"
 #include "widgets/tests/WidgetTestUtil.h"
@@ -44,45 +45,17 @@ class SideCounter : public AlignTeethObject {
   int front = 0, back = 0;
 };
 
-class IprPanelTest : public ::testing::Test {
+class IprPanelTest : public numbers_test::TwoJawArchTest<SideCounter> {
  protected:
   void SetUp() override {
-    m_language = IniSetting::GetLanguage();
-    IniSetting::SetLanguage(1);
-    numbers_test::NumbersView& view = numbers_test::NumbersView::Get();
-    manager->SetRenderWindowManager(&view.render);
-    manager->SetMolvraData(&data);
-    view.render.GetInteractorStyle()->SetFunctionBlockManager(manager);
-    root = molvra::test::MakeTempDir("ipr-panel");
-    for (int jaw : {0, 1}) {
-      molvra::test::IdealArchOptions options;
-      options.jaw = jaw;
-      if (jaw == 1) options.height = -1.0;
-      arches.push_back(molvra::test::BuildIdealArch(options));
-    }
-    molvra::test::BuildIdealArchCase(data, root, "case_ipr_panel", {&arches[0], &arches[1]});
-    data.SetAlignTeethObject(std::make_unique<SideCounter>(&data));
-    sides = static_cast<SideCounter*>(data.GetAlignTeethObject());
+    SetUpJaws("ipr-panel", "case_ipr_panel", false);
+    sides = recorder;
     mouth = data.GetMouthObject();
-    for (ToothID id = 1; id <= 32; ++id)
-      if (ToothObject* tooth = mouth->GetToothObject(id)) {
-        view.render.GetRenderer()->AddActor(tooth->GetToothActor());
-        tooth->GetToothActor()->VisibilityOn();
-      }
     data.SetVisbleArch(kUpperArch);
     block = dynamic_cast<AlignCollisionFB*>(manager->GetFunctionBlock(FB_ALIGN_COLLISION));
     ASSERT_TRUE(block);
     manager->InitFunctionBlcok(FB_ALIGN_COLLISION);
     manager->OpenFunctionBlcok(FB_ALIGN_COLLISION);
-  }
-  void TearDown() override {
-    manager->CloseCaseData();
-    numbers_test::NumbersView::Get().render.GetInteractorStyle()->SetFunctionBlockManager(nullptr);
-    manager->SetMolvraData(nullptr);
-    manager->SetRenderWindowManager(nullptr);
-    IniSetting::SetLanguage(m_language);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   IprObject* Label(ToothID key) { return block->GetIprObjects().at(key); }
   double Distance(ToothID key) {
@@ -97,14 +70,9 @@ class IprPanelTest : public ::testing::Test {
     return panel.findChild<T*>(name);
   }
 
-  FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
-  MolvraData data;
-  std::vector<molvra::test::IdealArch> arches;
   MouthObject* mouth = nullptr;
   AlignCollisionFB* block = nullptr;
   SideCounter* sides = nullptr;
-  std::string root;
-  int m_language = 0;
 };
 
 TEST_F(IprPanelTest, TheTwoMovementSwitchesStayOpposite) {
