@@ -34,7 +34,7 @@
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
-#include "bench/GuiBenchMain.h"
+#include "bench/QtBenchMain.h"
 
 namespace {
 
@@ -160,4 +160,4 @@ BENCHMARK(BM_DownloadCase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, MOLVRA_CASESERVER_PROGRAM); }
+int main(int argc, char** argv) { return RunQtBenchmarks<QApplication>(argc, argv, MOLVRA_CASESERVER_PROGRAM); }

@@ -32,7 +32,7 @@
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
-#include "NetBenchMain.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ BENCHMARK(BM_LocalScan)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int result = RunNetBenchmarks(argc, argv);
+  const int result = RunQtBenchmarks<QCoreApplication>(argc, argv, MOLVRA_CASESERVER_PROGRAM);
   delete g_downloadStore;
   return result;
 }

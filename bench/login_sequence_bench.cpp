@@ -13,7 +13,7 @@
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
-#include "NetBenchMain.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -49,4 +49,4 @@ BENCHMARK(BM_LoginSequence)
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunNetBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunQtBenchmarks<QCoreApplication>(argc, argv, MOLVRA_CASESERVER_PROGRAM); }

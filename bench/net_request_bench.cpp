@@ -11,7 +11,7 @@
 #include "app/net/tests/CaseServerFixture.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
-#include "NetBenchMain.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -40,4 +40,4 @@ BENCHMARK(BM_SequentialRequests)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunNetBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunQtBenchmarks<QCoreApplication>(argc, argv, MOLVRA_CASESERVER_PROGRAM); }

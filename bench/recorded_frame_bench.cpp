@@ -15,7 +15,7 @@
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "plan/OutputTreatmentVideoFB.h"
-#include "bench/GuiBenchMain.h"
+#include "bench/QtBenchMain.h"
 
 namespace {
 
@@ -74,4 +74,4 @@ BENCHMARK(BM_SavePng)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, nullptr); }
+int main(int argc, char** argv) { return RunQtBenchmarks<QApplication>(argc, argv, nullptr); }

@@ -32,7 +32,7 @@
 #include "net/MainPageFramelessWidget.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
-#include "bench/GuiBenchMain.h"
+#include "bench/QtBenchMain.h"
 
 namespace {
 
@@ -102,4 +102,4 @@ BENCHMARK(BM_SignInToCaseListShown)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, MOLVRA_CASESERVER_PROGRAM); }
+int main(int argc, char** argv) { return RunQtBenchmarks<QApplication>(argc, argv, MOLVRA_CASESERVER_PROGRAM); }
