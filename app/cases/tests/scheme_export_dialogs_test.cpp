@@ -43,7 +43,7 @@ W* Child(QWidget& parent, const char* name) {
 void ShowActive(QWidget& dialog) {
   dialog.show();
   dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));  // generous: the display is shared with other tests
 }
 
 // ---------------------------------------------------------------- export type

@@ -50,7 +50,7 @@ class SchemeManagementTest : public PlanWindowsTest {
   void Show() {
     dialog->show();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 30000));  // generous: the display is shared with other tests
   }
   QString Row(const char* kind, int n) { return QString("%1%2").arg(kind).arg(n); }
   MineLabel* Name(int n) { return Child<MineLabel>(*dialog, Row("schemeName", n)); }
