@@ -100,7 +100,7 @@ struct Deferred {
 
 // Groups of at most this many vertices are left for later when the walk is
 // cut into parts: small enough that a pair's contact spreads over several.
-constexpr int kGroupVertices = 384;
+constexpr int kGroupVertices = 96;
 
 class PenetrationSide {
  public:

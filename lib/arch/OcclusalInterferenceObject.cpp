@@ -7,8 +7,10 @@
 #include <deque>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,21 +84,28 @@ constexpr double kSamePoint = 1e-4;
 // at once: a thread takes the next task, runs it, and queues what it
 // unlocked; it leaves when the queue is empty and no task still running can
 // add to it. The first exception stops the others taking tasks and is kept.
+// Neighbouring vertex groups run together while there is work enough for
+// every thread (a run is halved when the queue runs short).
+constexpr std::size_t kGroupRun = 4;
+
 class PairTasks {
  public:
   enum Kind { kSide, kGroup };
   struct Task {
     Kind kind;
     std::size_t pair;
-    std::size_t index;  // the side (0, 1) or the group
+    std::size_t index;      // the side (0, 1) or the first group
+    std::size_t count = 1;  // groups from the first on
   };
 
-  explicit PairTasks(std::size_t pairs) : m_sidesLeft(pairs), m_groupsLeft(pairs) {
+  // `threads`: how many threads drain the queue.
+  PairTasks(std::size_t pairs, std::size_t threads) : m_threads(threads), m_sidesLeft(pairs), m_groupsLeft(pairs) {
     for (std::size_t i = 0; i < pairs; ++i) {
       m_sidesLeft[i] = 2;
       m_tasks.push_back({kSide, i, 0});
       m_tasks.push_back({kSide, i, 1});
     }
+    m_queued = m_tasks.size();
   }
 
   template <class Run>
@@ -104,11 +113,31 @@ class PairTasks {
     std::vector<Task> next;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      m_wake.wait(lock, [this] { return m_failed || !m_tasks.empty() || m_running == 0; });
+      if (!Ready()) {
+        // Nothing to take yet: watch the queue for a while before sleeping.
+        // A sleeping thread wakes a tenth of a millisecond or more late (on
+        // a virtual machine far more), and an update lasts a few.
+        lock.unlock();
+        SpinUntilReady();
+        lock.lock();
+        ++m_sleepers;
+        m_wake.wait(lock, [this] { return Ready(); });
+        --m_sleepers;
+      }
       if (m_failed || m_tasks.empty()) break;
-      const Task task = m_tasks.front();
+      Task task = m_tasks.front();
       m_tasks.pop_front();
-      ++m_running;
+      // Near the end a run of groups is halved, the second half going back
+      // to the front for a thread that runs out of work: the last tasks are
+      // short, so the threads finish together.
+      if (task.kind == kGroup && task.count > 1 && m_tasks.size() < 2 * m_threads) {
+        const std::size_t half = task.count / 2;
+        task.count -= half;
+        m_tasks.push_front({kGroup, task.pair, task.index + task.count, half});
+        if (m_sleepers > 0) m_wake.notify_all();
+      }
+      m_queued.store(m_tasks.size(), std::memory_order_relaxed);
+      m_running.store(m_running.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
       lock.unlock();
       next.clear();
       std::exception_ptr error;
@@ -118,33 +147,52 @@ class PairTasks {
         error = std::current_exception();
       }
       lock.lock();
-      --m_running;
       if (error && !m_error) m_error = error;
-      m_failed = m_failed || error;
+      if (error) m_failed.store(true, std::memory_order_relaxed);
       // Unlocked groups queue behind the sides still waiting: the big tasks
       // first, so that the last ones to run are small.
       m_tasks.insert(m_tasks.end(), next.begin(), next.end());
-      if (!next.empty() || m_running == 0 || m_failed) m_wake.notify_all();
+      m_queued.store(m_tasks.size(), std::memory_order_release);
+      m_running.store(m_running.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+      if (m_sleepers > 0 && (!next.empty() || Ready())) m_wake.notify_all();
     }
-    m_wake.notify_all();
   }
 
   // True for the second side of the pair.
   bool SideDone(std::size_t pair) { return m_sidesLeft[pair].fetch_sub(1) == 1; }
   void SetGroups(std::size_t pair, std::size_t groups) { m_groupsLeft[pair] = groups; }
-  // True for the pair's last group.
-  bool GroupDone(std::size_t pair) { return m_groupsLeft[pair].fetch_sub(1) == 1; }
+  // True when these were the pair's last groups.
+  bool GroupsDone(std::size_t pair, std::size_t count) { return m_groupsLeft[pair].fetch_sub(count) == count; }
 
   void RethrowFirstError() {
     if (m_error) std::rethrow_exception(m_error);
   }
 
  private:
+  // A task to take, or nothing left to wait for (the queue and every
+  // running task done, or a failure).
+  bool Ready() const {
+    return m_failed.load(std::memory_order_acquire) || m_queued.load(std::memory_order_acquire) > 0 ||
+           m_running.load(std::memory_order_acquire) == 0;
+  }
+  void SpinUntilReady() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    for (int k = 1; !Ready(); ++k) {
+      if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
+      std::this_thread::yield();
+    }
+  }
+  static constexpr int kSpinMicroseconds = 2000;
+
+  const std::size_t m_threads;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<Task> m_tasks;
-  int m_running = 0;
-  bool m_failed = false;
+  int m_sleepers = 0;
+  // Written under the mutex, read by the spinning threads without it.
+  std::atomic<std::size_t> m_queued{0};
+  std::atomic<int> m_running{0};
+  std::atomic<bool> m_failed{false};
   std::exception_ptr m_error;
   std::vector<std::atomic<int>> m_sidesLeft;
   std::vector<std::atomic<std::size_t>> m_groupsLeft;
@@ -167,16 +215,30 @@ struct OcclusalInterferenceObject::PairJob {
 
 namespace {
 
+// The points of one side, given in id order. The last update's nodes take
+// the new values: from frame to frame the counts stay alike, so hardly a
+// node is freed or made.
+void Refill(std::map<std::int64_t, double>& points, const std::vector<std::pair<std::int64_t, double>>& values) {
+  std::map<std::int64_t, double> old;
+  old.swap(points);
+  for (const auto& [id, value] : values) {
+    if (old.empty()) {
+      points.emplace_hint(points.end(), id, value);
+      continue;
+    }
+    auto node = old.extract(old.begin());
+    node.key() = id;
+    node.mapped() = value;
+    points.insert(points.end(), std::move(node));
+  }
+}
+
 // The pair's entry from the job's values: the penetrating vertices by side, and the depth.
 template <class Job>
 void FillEntry(IntersectionPoints& entry, const Job& job) {
-  entry.pointDepthsA.clear();
-  entry.pointDepthsB.clear();
-  std::map<std::int64_t, double>& ofA = entry.toothA == job.a ? entry.pointDepthsA : entry.pointDepthsB;
-  std::map<std::int64_t, double>& ofB = entry.toothA == job.a ? entry.pointDepthsB : entry.pointDepthsA;
-  // In id order, so each goes in at the end.
-  for (const auto& [id, value] : job.behindA) ofA.emplace_hint(ofA.end(), id, value);
-  for (const auto& [id, value] : job.behindB) ofB.emplace_hint(ofB.end(), id, value);
+  const bool same = entry.toothA == job.a;
+  Refill(same ? entry.pointDepthsA : entry.pointDepthsB, job.behindA);
+  Refill(same ? entry.pointDepthsB : entry.pointDepthsA, job.behindB);
   if (job.result.m_Flag) entry.pairDepth = job.result.m_Distance;
 }
 
@@ -365,8 +427,9 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
       job.stored = true;
     }
   };
-  PairTasks tasks(jobs.size());
-  pool.ParallelFor(std::min<std::size_t>(pool.WorkerCount() + 1, 2 * jobs.size()), [&](std::size_t) {
+  const std::size_t threads = std::min<std::size_t>(pool.WorkerCount() + 1, 2 * jobs.size());
+  PairTasks tasks(jobs.size(), threads);
+  pool.ParallelFor(threads, [&](std::size_t) {
     tasks.Drain([&](const PairTasks::Task& task, std::vector<PairTasks::Task>& next) {
       CPenetrationParts& pair = *parts[task.pair];
       switch (task.kind) {
@@ -375,13 +438,14 @@ void OcclusalInterferenceObject::RunPairs(std::vector<PairJob>& jobs) {
           if (tasks.SideDone(task.pair)) {
             const std::size_t groups = pair.PrepareGroups();
             tasks.SetGroups(task.pair, groups);
-            for (std::size_t g = 0; g < groups; ++g) next.push_back({PairTasks::kGroup, task.pair, g});
+            for (std::size_t g = 0; g < groups; g += kGroupRun)
+              next.push_back({PairTasks::kGroup, task.pair, g, std::min(kGroupRun, groups - g)});
             if (groups == 0) finish(task.pair);
           }
           break;
         case PairTasks::kGroup:
-          pair.RunGroup(task.index);
-          if (tasks.GroupDone(task.pair)) finish(task.pair);
+          for (std::size_t g = task.index; g < task.index + task.count; ++g) pair.RunGroup(g);
+          if (tasks.GroupsDone(task.pair, task.count)) finish(task.pair);
           break;
       }
     });
@@ -400,6 +464,9 @@ void OcclusalInterferenceObject::StorePair(const PairJob& job) {
 void OcclusalInterferenceObject::CalcPairDepths() {
   MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
   if (!mouth) return;
+  // The workers wake while the pairs are made: two tasks a pair to start
+  // with, as many pairs as the last update had (all workers at the first).
+  Pool().Wake(m_pairs.empty() ? std::numeric_limits<std::size_t>::max() : 2 * m_pairs.size());
   const Centres centres = BodyCentres();
   for (ToothID id = 1; id <= 32; ++id) FindOpposingTeeth(id, centres);
   BuildPairs();
@@ -428,6 +495,7 @@ void OcclusalInterferenceObject::CalcToothDepths(ToothObject* tooth) {
   const std::int64_t start = TickCount();
   MouthObject* mouth = m_data->GetMouthObject();
   const ToothID id = tooth->GetToothID();
+  Pool().Wake(2 * m_opposing[id].size());
   std::vector<PairJob> jobs;
   for (ToothID other : m_opposing[id]) {
     ToothObject* facing = mouth->GetToothObject(other);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <system_error>
 #include <utility>
 
@@ -77,8 +79,23 @@ void WorkerPool::Drain(Loop& loop) {
 void WorkerPool::WorkerMain() {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
-    m_wake.wait(lock, [this] { return m_stop || (m_loop && m_loop->next.load() < m_loop->count); });
+    m_wake.wait(lock, [this] {
+      return m_stop || (m_loop && m_loop->next.load() < m_loop->count) ||
+             std::chrono::steady_clock::now() < m_watchUntil;
+    });
     if (m_stop) return;
+    if (!m_loop || m_loop->next.load() >= m_loop->count) {
+      // Woken ahead of a loop: watch for it until it comes or the time is up.
+      const auto until = m_watchUntil;
+      lock.unlock();
+      for (int k = 1; !m_posted.load(std::memory_order_acquire); ++k) {
+        if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::yield();
+      }
+      lock.lock();
+      // Past the watch, the wait's test fails and the worker sleeps.
+      continue;
+    }
     Loop* loop = m_loop;
     ++m_inside;
     lock.unlock();
@@ -86,6 +103,19 @@ void WorkerPool::WorkerMain() {
     lock.lock();
     if (--m_inside == 0) m_finished.notify_all();
   }
+}
+
+void WorkerPool::Wake(std::size_t items) {
+  if (t_inItem || m_threads.empty() || items < 2) return;
+  const std::size_t wanted = std::min<std::size_t>(items - 1, m_threads.size());
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_watchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kWakeMicroseconds);
+  }
+  if (wanted == m_threads.size())
+    m_wake.notify_all();
+  else
+    for (std::size_t k = 0; k < wanted; ++k) m_wake.notify_one();
 }
 
 void WorkerPool::ParallelFor(std::size_t count, const std::function<void(std::size_t)>& item) {
@@ -101,6 +131,7 @@ void WorkerPool::ParallelFor(std::size_t count, const std::function<void(std::si
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_loop = &loop;
+    m_posted.store(true, std::memory_order_release);
   }
   // Only as many workers as there are items beside the caller's first.
   const std::size_t wanted = std::min<std::size_t>(count - 1, m_threads.size());
@@ -109,11 +140,22 @@ void WorkerPool::ParallelFor(std::size_t count, const std::function<void(std::si
   else
     for (std::size_t k = 0; k < wanted; ++k) m_wake.notify_one();
   Drain(loop);
+  // Every item has been taken. The last ones usually end within a few
+  // microseconds of this thread's, so watch for that a while before sleeping
+  // (a wake-up costs a tenth of a millisecond or more).
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+  for (int k = 1; m_inside.load(std::memory_order_acquire) != 0; ++k) {
+    if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    std::this_thread::yield();
+  }
   {
-    // Every item has been taken; the workers still inside finish theirs.
+    // The workers still inside finish theirs.
     std::unique_lock<std::mutex> lock(m_mutex);
     m_finished.wait(lock, [this] { return m_inside == 0; });
     m_loop = nullptr;
+    m_posted.store(false, std::memory_order_relaxed);
+    // The loop came: workers woken for it do not watch for another.
+    m_watchUntil = {};
   }
   if (loop.error) std::rethrow_exception(loop.error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -38,6 +40,11 @@ class MOLVRALIB_API WorkerPool {
   // When items throw, the items not yet begun are skipped and the first
   // exception is rethrown here; the pool stays usable.
   void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& item);
+  // A loop of about `items` items is coming soon: that many workers wake
+  // now and watch for it a short while (kWakeMicroseconds) before sleeping
+  // again, so that their wake-up overlaps the caller's preparations.
+  void Wake(std::size_t items);
+  static constexpr int kWakeMicroseconds = 2000;
 
  private:
   struct Loop;
@@ -52,6 +59,9 @@ class MOLVRALIB_API WorkerPool {
   std::condition_variable m_wake;
   std::condition_variable m_finished;
   Loop* m_loop = nullptr;
-  unsigned m_inside = 0;  // workers holding m_loop
+  std::atomic<bool> m_posted{false};  // m_loop set, for the workers watching without the mutex
+  std::chrono::steady_clock::time_point m_watchUntil;  // woken workers watch for a loop until then
+  // Workers holding m_loop; written under m_mutex, watched without it.
+  std::atomic<unsigned> m_inside{0};
   bool m_stop = false;
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -148,5 +149,34 @@ TEST(WorkerPoolTest, WorkersThatCannotStartLeaveTheLoopToTheOnesThatDid) {
     std::vector<std::uint64_t> slots(3000, 0);
     pool.ParallelFor(slots.size(), [&](std::size_t i) { slots[i] = Mix(i); });
     for (std::size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(slots[i], Mix(i)) << i;
+  }
+}
+
+// Woken workers watch for the coming loop for a short while only: the loop
+// after a wake-up gets every item right, a wake-up with no loop after it
+// leaves the workers asleep again (they stop using the processor), and a
+// pool can be destroyed or woken from inside an item while they watch.
+TEST(WorkerPoolTest, WokenWorkersTakeTheComingLoopAndSleepAgainWhenNoneComes) {
+  WorkerPool pool(6);
+  for (std::size_t items : {std::size_t{2}, std::size_t{7}, std::size_t{1000}}) {
+    pool.Wake(items);
+    std::vector<std::uint64_t> slots(5000, 0);
+    pool.ParallelFor(slots.size(), [&](std::size_t i) {
+      pool.Wake(items);  // inside an item: does nothing
+      slots[i] = Mix(i);
+    });
+    for (std::size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(slots[i], Mix(i)) << items << " " << i;
+  }
+
+  pool.Wake(1000);
+  std::this_thread::sleep_for(std::chrono::microseconds(3 * WorkerPool::kWakeMicroseconds));
+  const std::clock_t before = std::clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Six workers still watching would use about 1200 ms of processor time.
+  EXPECT_LT(static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC, 0.1);
+
+  for (int k = 0; k < 20; ++k) {
+    WorkerPool shortLived(4);
+    shortLived.Wake(100);
   }
 }
