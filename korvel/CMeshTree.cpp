@@ -503,6 +503,52 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
   return winner;
 }
 
+int CMeshTree::NearTriangle(const Eigen::Vector3d& p, int hint, double tolerance, double& lower,
+                            double& upper) const {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  lower = upper = kInfinity;
+  if (m_walk.empty()) return -1;
+  double best = kInfinity;  // squared
+  int winner = -1;
+  if (hint >= 0 && hint < static_cast<int>(m_triangles.size())) best = SquaredDistance(p, hint), winner = hint;
+  const double factor = (1.0 + tolerance) * (1.0 + tolerance);
+  struct Visit {
+    double distance;  // squared, to the node's box
+    int node;
+  };
+  // Nearest box on top, so that its distance bounds every triangle not yet seen.
+  auto farther = [](const Visit& a, const Visit& b) { return a.distance > b.distance; };
+  std::vector<Visit> heap;
+  heap.reserve(64);
+  heap.push_back({SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p), 0});
+  while (!heap.empty()) {
+    const Visit e = heap.front();
+    if (e.distance >= best || best <= factor * e.distance) break;
+    std::pop_heap(heap.begin(), heap.end(), farther);
+    heap.pop_back();
+    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
+      for (int j = n.first; j < n.first + n.count; ++j) {
+        const int f = m_faceOrder[static_cast<std::size_t>(j)];
+        if (f == winner) continue;
+        const double d = SquaredDistance(p, f);
+        if (d < best) best = d, winner = f;
+      }
+      continue;
+    }
+    for (int c = 0; c < 2; ++c) {
+      const WalkNode& child = m_walk[static_cast<std::size_t>(n.first + c)];
+      const double d = SquaredBoxDistance(child.lo, child.hi, p);
+      if (d >= best) continue;
+      heap.push_back({d, n.first + c});
+      std::push_heap(heap.begin(), heap.end(), farther);
+    }
+  }
+  upper = std::sqrt(best);
+  lower = std::sqrt(heap.empty() ? best : std::min(best, heap.front().distance));
+  return winner;
+}
+
 int CMeshTree::ClosestTriangle(const Eigen::Vector3d& p, int hint) const {
   if (m_walk.empty()) return -1;
   double limit = std::numeric_limits<double>::infinity();

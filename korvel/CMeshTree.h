@@ -98,6 +98,13 @@ class KORVEL_API CMeshTree {
   // written back. `hint` (a triangle, or -1) is tried first, so that the
   // search starts with a near bound; ties keep the earlier find.
   int NearestTriangle(const Eigen::Vector3d& p, double& squared, int hint) const;
+  // A triangle nearly the nearest to p: the walk goes nearest boxes first
+  // and stops once no box left can hold a triangle nearer than the best
+  // found by more than the fraction `tolerance` of its distance. Gives the
+  // triangle (-1 for an empty tree), its distance as `upper` and a distance
+  // that no triangle is nearer than as `lower`. `hint` (a triangle, or -1)
+  // is tried first.
+  int NearTriangle(const Eigen::Vector3d& p, int hint, double tolerance, double& lower, double& upper) const;
   // The triangle Query's closest point lies on, found through the face
   // hierarchy, when it is sure: no other triangle comes within `tieSlack` of
   // its distance (otherwise -1, and Query decides). `hint` (a triangle, or

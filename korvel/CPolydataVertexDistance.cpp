@@ -95,12 +95,16 @@ struct Deferred {
   // A group whose vertices all take bounds (Bound) rather than a walk (Visit).
   bool bound = false;
   Eigen::Vector3d centre = Eigen::Vector3d::Zero();
-  double centreDistance = -1.0;
+  double centreDistance = -1.0;  // the surface is no nearer to the centre
 };
 
 // Groups of at most this many vertices are left for later when the walk is
 // cut into parts: small enough that a pair's contact spreads over several.
 constexpr int kGroupVertices = 96;
+
+// How far (a fraction of the distance) a group centre's distance to the
+// other surface may be left unsettled.
+constexpr double kCentreTolerance = 0.05;
 
 class PenetrationSide {
  public:
@@ -183,15 +187,16 @@ class PenetrationSide {
     // the first one found sends the walk down without the centre's distance.
     const int within = m_to.TriangleWithin(centre, radius * radius, hint);
     if (within >= 0) return Descend(node, within);
-    double squared = std::numeric_limits<double>::infinity();
-    hint = m_to.NearestTriangle(centre, squared, hint);
-    const double centreDistance = std::sqrt(squared);
+    // The centre's distance to the surface, between `lower` and `upper`:
+    // bounds serve as well as the distance, and a large group's centre can
+    // face a wide stretch of surface at nearly one distance.
+    double lower = 0.0, upper = 0.0;
+    hint = m_to.NearTriangle(centre, hint, kCentreTolerance, lower, upper);
     // The group's placed box, widened for the rounding of placed points.
     const Eigen::Vector3d widen = Eigen::Vector3d::Constant(m_slack);
     const Eigen::AlignedBox3d group(placed.min() - widen, placed.max() + widen);
-    if (radius < centreDistance && m_to.FacesBox(group, centre, radius, centreDistance + radius, m_slack))
-      return centreDistance - radius > m_slack ? Fill(index, centreDistance - radius)
-                                               : Bound(node, index, centre, centreDistance);
+    if (radius < lower && m_to.FacesBox(group, centre, radius, upper + radius, m_slack))
+      return lower - radius > m_slack ? Fill(index, lower - radius) : Bound(node, index, centre, lower);
     Descend(node, hint);
   }
 
@@ -221,8 +226,9 @@ class PenetrationSide {
   }
 
   // Every vertex under the node, none of them behind: the larger of its box
-  // distance and, with a centre distance, that distance less its offset. A
-  // vertex no bound keeps positive is measured.
+  // distance and, with a centre distance (one the surface is no nearer
+  // than), that distance less its offset. A vertex no bound keeps positive
+  // is measured.
   void Bound(const CMeshTree::VertexNode& node, int index, const Eigen::Vector3d& centre, double centreDistance) {
     if (m_deferred) {
       const auto [first, end] = m_from.VertexRange(index);

@@ -415,6 +415,46 @@ TEST(MeshDistanceTest, ClosestTriangleIsTheLowestIndexAmongTheNearestFromAnyStar
   }
 }
 
+// A nearly nearest triangle: its distance is the upper bound, the nearest
+// lies between the bounds, and the bounds stay within the tolerance; with
+// no tolerance the triangle is a nearest one. Points far off see much of
+// the sphere at nearly one distance.
+TEST(MeshDistanceTest, ANearTriangleIsWithinItsToleranceOfTheNearestAndItsBoundsHoldIt) {
+  vtkNew<vtkSphereSource> source;
+  source->SetRadius(5.0);
+  source->SetThetaResolution(64);
+  source->SetPhiResolution(32);
+  source->Update();
+  auto sphere = Copy(source->GetOutput());
+  const auto tree = CMeshTree::Get(sphere);
+  ASSERT_TRUE(tree && !tree->Empty());
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<Eigen::Vector3d> points = {Eigen::Vector3d::Zero(), Eigen::Vector3d(0.1, -0.2, 0.05)};
+  for (int i = 0; i < 30; ++i) {
+    const Eigen::Vector3d direction = Eigen::Vector3d(unit(random), unit(random), unit(random)).normalized();
+    points.push_back(direction * (6.0 + 20.0 * (unit(random) + 1.0)));
+    points.push_back(direction * 4.0 * (unit(random) + 1.0) / 2.0);
+  }
+  for (const Eigen::Vector3d& p : points) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int f = 0; f < static_cast<int>(tree->TriangleCount()); ++f)
+      nearest = std::min(nearest, std::sqrt(tree->SquaredDistance(p, f)));
+    for (double tolerance : {0.0, 0.05, 0.5})
+      for (int hint : {-1, 0, static_cast<int>(tree->TriangleCount()) / 2}) {
+        SCOPED_TRACE(testing::Message() << p.transpose() << " tolerance " << tolerance << " from " << hint);
+        double lower = -1.0, upper = -1.0;
+        const int f = tree->NearTriangle(p, hint, tolerance, lower, upper);
+        ASSERT_GE(f, 0);
+        EXPECT_EQ(upper, std::sqrt(tree->SquaredDistance(p, f)));
+        EXPECT_LE(lower, nearest * (1 + 1e-12));
+        EXPECT_GE(upper, nearest);
+        EXPECT_LE(upper, lower * (1.0 + tolerance) * (1 + 1e-12));
+        if (tolerance == 0.0) EXPECT_EQ(upper, nearest);
+      }
+  }
+}
+
 TEST(MeshDistanceTest, ClosestPairPartsInAnyOrderOnSeveralThreadsGiveThePlainRecord) {
   // Neighbours with gaps, touches and deep overlaps, open crowns and closed
   // teeth, and spheres pole to pole.
