@@ -349,7 +349,7 @@ void CMeshTree::BuildHierarchies() {
   }
   BuildHierarchy(
       m_vertexNodes, m_vertexOrder, m_vertices, [&](int v, Eigen::AlignedBox3d& box) { box.extend(m_vertices[v]); },
-      16);
+      64);
   m_orderedPointIds.resize(m_vertexOrder.size());
   for (std::size_t i = 0; i < m_vertexOrder.size(); ++i)
     m_orderedPointIds[i] = m_pointIds[static_cast<std::size_t>(m_vertexOrder[i])];
