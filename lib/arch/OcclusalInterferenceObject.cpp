@@ -179,7 +179,7 @@ class PairTasks {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
     for (int k = 1; !Ready(); ++k) {
       if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
-      std::this_thread::yield();
+      WorkerPool::Relax();
     }
   }
   static constexpr int kSpinMicroseconds = 2000;

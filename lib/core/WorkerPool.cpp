@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <system_error>
+#include <thread>
 #include <utility>
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "core/ConsoleLog.h"
 
@@ -90,7 +94,7 @@ void WorkerPool::WorkerMain() {
       lock.unlock();
       for (int k = 1; !m_posted.load(std::memory_order_acquire); ++k) {
         if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-        std::this_thread::yield();
+        Relax();
       }
       lock.lock();
       // Past the watch, the wait's test fails and the worker sleeps.
@@ -103,6 +107,14 @@ void WorkerPool::WorkerMain() {
     lock.lock();
     if (--m_inside == 0) m_finished.notify_all();
   }
+}
+
+void WorkerPool::Relax() {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
 }
 
 void WorkerPool::Wake(std::size_t items) {
@@ -146,7 +158,7 @@ void WorkerPool::ParallelFor(std::size_t count, const std::function<void(std::si
   const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
   for (int k = 1; m_inside.load(std::memory_order_acquire) != 0; ++k) {
     if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-    std::this_thread::yield();
+    Relax();
   }
   {
     // The workers still inside finish theirs.

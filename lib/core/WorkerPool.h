@@ -45,6 +45,9 @@ class MOLVRALIB_API WorkerPool {
   // again, so that their wake-up overlaps the caller's preparations.
   void Wake(std::size_t items);
   static constexpr int kWakeMicroseconds = 2000;
+  // A short pause between two looks at a value another thread is about to
+  // change: a processor hint, without a system call.
+  static void Relax();
 
  private:
   struct Loop;
