@@ -463,6 +463,15 @@ inline double SquaredBoxDistance(const double* lo, const double* hi, const Eigen
 
 }  // namespace
 
+void CMeshTree::NearestInLeaf(const WalkNode& leaf, const Eigen::Vector3d& p, double& best, int& winner) const {
+  for (int j = leaf.first; j < leaf.first + leaf.count; ++j) {
+    const int f = m_faceOrder[static_cast<std::size_t>(j)];
+    if (f == winner) continue;
+    const double d = SquaredDistance(p, f);
+    if (d < best) best = d, winner = f;
+  }
+}
+
 int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hint) const {
   if (m_walk.empty()) return -1;
   double limit = squared;
@@ -483,12 +492,7 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
     if (e.distance >= limit) continue;
     const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
     if (n.count > 0) {
-      for (int j = n.first; j < n.first + n.count; ++j) {
-        const int f = m_faceOrder[static_cast<std::size_t>(j)];
-        if (f == winner) continue;
-        const double d = SquaredDistance(p, f);
-        if (d < limit) limit = d, winner = f;
-      }
+      NearestInLeaf(n, p, limit, winner);
       continue;
     }
     const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
@@ -528,12 +532,7 @@ int CMeshTree::NearTriangle(const Eigen::Vector3d& p, int hint, double tolerance
     heap.pop_back();
     const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
     if (n.count > 0) {
-      for (int j = n.first; j < n.first + n.count; ++j) {
-        const int f = m_faceOrder[static_cast<std::size_t>(j)];
-        if (f == winner) continue;
-        const double d = SquaredDistance(p, f);
-        if (d < best) best = d, winner = f;
-      }
+      NearestInLeaf(n, p, best, winner);
       continue;
     }
     for (int c = 0; c < 2; ++c) {

@@ -160,6 +160,9 @@ class KORVEL_API CMeshTree {
     int pad[2];
   };
   std::vector<WalkNode> m_walk;
+  // A walk leaf's triangles against the best so far (squared), the first
+  // find kept among equal ones.
+  void NearestInLeaf(const WalkNode& leaf, const Eigen::Vector3d& p, double& best, int& winner) const;
   // Each FaceOrder() entry's triangle box, so that the closest-triangle walk
   // passes over a far triangle of a leaf without making its closest point (the
   // plain nearest walk keeps to its own tests).

@@ -106,14 +106,16 @@ double EveryVertexDistance(vtkPolyData* a, vtkTransform* ta, vtkPolyData* b, vtk
   return std::min(side(*treeA, *treeB, aIntoB), side(*treeB, *treeA, aIntoB.inverse()));
 }
 
-vtkSmartPointer<vtkPolyData> UnitSphere() {
+vtkSmartPointer<vtkPolyData> SphereMesh(double radius, int theta, int phi) {
   vtkNew<vtkSphereSource> source;
-  source->SetRadius(1.0);
-  source->SetThetaResolution(64);
-  source->SetPhiResolution(64);
+  source->SetRadius(radius);
+  source->SetThetaResolution(theta);
+  source->SetPhiResolution(phi);
   source->Update();
-  return source->GetOutput();
+  return Copy(source->GetOutput());
 }
+
+vtkSmartPointer<vtkPolyData> UnitSphere() { return SphereMesh(1.0, 64, 64); }
 
 }  // namespace
 
@@ -385,12 +387,7 @@ TEST(MeshDistanceTest, NeighboursMillimetresApartGiveTheValueOfMeasuringEveryVer
 // include a sphere's poles and corners, where a fan of triangles ties
 // exactly, and points on the mesh and off it.
 TEST(MeshDistanceTest, ClosestTriangleIsTheLowestIndexAmongTheNearestFromAnyStart) {
-  vtkNew<vtkSphereSource> source;
-  source->SetRadius(5.0);
-  source->SetThetaResolution(48);
-  source->SetPhiResolution(24);
-  source->Update();
-  auto sphere = Copy(source->GetOutput());
+  auto sphere = SphereMesh(5.0, 48, 24);
   const auto tree = CMeshTree::Get(sphere);
   ASSERT_TRUE(tree && !tree->Empty());
   const int triangles = static_cast<int>(tree->TriangleCount());
@@ -420,12 +417,7 @@ TEST(MeshDistanceTest, ClosestTriangleIsTheLowestIndexAmongTheNearestFromAnyStar
 // no tolerance the triangle is a nearest one. Points far off see much of
 // the sphere at nearly one distance.
 TEST(MeshDistanceTest, ANearTriangleIsWithinItsToleranceOfTheNearestAndItsBoundsHoldIt) {
-  vtkNew<vtkSphereSource> source;
-  source->SetRadius(5.0);
-  source->SetThetaResolution(64);
-  source->SetPhiResolution(32);
-  source->Update();
-  auto sphere = Copy(source->GetOutput());
+  auto sphere = SphereMesh(5.0, 64, 32);
   const auto tree = CMeshTree::Get(sphere);
   ASSERT_TRUE(tree && !tree->Empty());
   std::mt19937 random(9);
