@@ -7,10 +7,8 @@
 #include <deque>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,14 +78,14 @@ WorkerPool& Pool() {
 // counts as the same point.
 constexpr double kSamePoint = 1e-4;
 
-// The queue of one update's pair tasks, drained by every thread of the pool
-// at once: a thread takes the next task, runs it, and queues what it
-// unlocked; it leaves when the queue is empty and no task still running can
-// add to it. The first exception stops the others taking tasks and is kept.
 // Neighbouring vertex groups run together while there is work enough for
 // every thread (a run is halved when the queue runs short).
 constexpr std::size_t kGroupRun = 4;
 
+// The queue of one update's pair tasks, drained by every thread of the pool
+// at once: a thread takes the next task, runs it, and queues what it
+// unlocked; it leaves when the queue is empty and no task still running can
+// add to it. The first exception stops the others taking tasks and is kept.
 class PairTasks {
  public:
   enum Kind { kSide, kGroup };
@@ -118,7 +116,8 @@ class PairTasks {
         // A sleeping thread wakes a tenth of a millisecond or more late (on
         // a virtual machine far more), and an update lasts a few.
         lock.unlock();
-        SpinUntilReady();
+        WorkerPool::Watch([this] { return Ready(); },
+                          std::chrono::steady_clock::now() + std::chrono::microseconds(kWatchMicroseconds));
         lock.lock();
         ++m_sleepers;
         m_wake.wait(lock, [this] { return Ready(); });
@@ -175,14 +174,7 @@ class PairTasks {
     return m_failed.load(std::memory_order_acquire) || m_queued.load(std::memory_order_acquire) > 0 ||
            m_running.load(std::memory_order_acquire) == 0;
   }
-  void SpinUntilReady() const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
-    for (int k = 1; !Ready(); ++k) {
-      if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
-      WorkerPool::Relax();
-    }
-  }
-  static constexpr int kSpinMicroseconds = 2000;
+  static constexpr int kWatchMicroseconds = 2000;
 
   const std::size_t m_threads;
   std::mutex m_mutex;
@@ -464,12 +456,11 @@ void OcclusalInterferenceObject::StorePair(const PairJob& job) {
 void OcclusalInterferenceObject::CalcPairDepths() {
   MouthObject* mouth = m_data ? m_data->GetMouthObject() : nullptr;
   if (!mouth) return;
-  // The workers wake while the pairs are made: two tasks a pair to start
-  // with, as many pairs as the last update had (all workers at the first).
-  Pool().Wake(m_pairs.empty() ? std::numeric_limits<std::size_t>::max() : 2 * m_pairs.size());
   const Centres centres = BodyCentres();
   for (ToothID id = 1; id <= 32; ++id) FindOpposingTeeth(id, centres);
   BuildPairs();
+  // The workers wake while the pairs' parts are made: two tasks a pair to start with.
+  Pool().Wake(2 * m_pairs.size());
   std::vector<PairJob> jobs;
   for (const IntersectionPoints& entry : m_pairs) {
     ToothObject* tooth = mouth->GetToothObject(entry.toothA);
@@ -495,7 +486,8 @@ void OcclusalInterferenceObject::CalcToothDepths(ToothObject* tooth) {
   const std::int64_t start = TickCount();
   MouthObject* mouth = m_data->GetMouthObject();
   const ToothID id = tooth->GetToothID();
-  Pool().Wake(2 * m_opposing[id].size());
+  Pool().Wake(2 * static_cast<std::size_t>(std::count_if(m_opposing[id].begin(), m_opposing[id].end(),
+                                                         [](ToothID other) { return other != kNoTooth; })));
   std::vector<PairJob> jobs;
   for (ToothID other : m_opposing[id]) {
     ToothObject* facing = mouth->GetToothObject(other);

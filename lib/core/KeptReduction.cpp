@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -242,6 +242,10 @@ void KeptReduction::Launch(vtkSmartPointer<vtkPolyData> copy, double reduction,
   }
 }
 
+void KeptReduction::LaunchQueued() {
+  Launch(std::move(m_queuedCopy), m_queuedReduction, std::move(m_queuedCancel));
+}
+
 bool KeptReduction::Unqueue() {
   StartQueue& queue = StartQueue::Instance();
   const std::lock_guard<std::mutex> lock(queue.mutex);
@@ -257,7 +261,7 @@ void KeptReduction::Refresh(vtkPolyData* mesh) {
 
 vtkSmartPointer<vtkPolyData> KeptReduction::Get(vtkPolyData* mesh) {
   Refresh(mesh);
-  if (Unqueue()) Launch(std::move(m_queuedCopy), m_queuedReduction, std::move(m_queuedCancel));
+  if (Unqueue()) LaunchQueued();
   if (m_pending.result.valid()) m_result = m_pending.result.get();
   return m_result;
 }
@@ -276,7 +280,5 @@ KeptReductionHold::~KeptReductionHold() {
     if (--queue.holds > 0) return;
     starts.swap(queue.queued);
   }
-  for (KeptReduction* reduction : starts)
-    reduction->Launch(std::move(reduction->m_queuedCopy), reduction->m_queuedReduction,
-                      std::move(reduction->m_queuedCancel));
+  for (KeptReduction* reduction : starts) reduction->LaunchQueued();
 }

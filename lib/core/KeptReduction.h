@@ -45,6 +45,8 @@ class KeptReduction {
   friend class KeptReductionHold;
   // Runs the copy's reduction on a worker thread (here when no thread can be had).
   void Launch(vtkSmartPointer<vtkPolyData> copy, double reduction, std::shared_ptr<std::atomic<bool>> cancel);
+  // Launches the start that waited on the queue (already taken off it).
+  void LaunchQueued();
   // Takes this reduction off the queue; true when it was on it.
   bool Unqueue();
 

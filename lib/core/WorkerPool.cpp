@@ -92,10 +92,7 @@ void WorkerPool::WorkerMain() {
       // Woken ahead of a loop: watch for it until it comes or the time is up.
       const auto until = m_watchUntil;
       lock.unlock();
-      for (int k = 1; !m_posted.load(std::memory_order_acquire); ++k) {
-        if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-        Relax();
-      }
+      Watch([this] { return m_posted.load(std::memory_order_acquire); }, until);
       lock.lock();
       // Past the watch, the wait's test fails and the worker sleeps.
       continue;
@@ -155,11 +152,8 @@ void WorkerPool::ParallelFor(std::size_t count, const std::function<void(std::si
   // Every item has been taken. The last ones usually end within a few
   // microseconds of this thread's, so watch for that a while before sleeping
   // (a wake-up costs a tenth of a millisecond or more).
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
-  for (int k = 1; m_inside.load(std::memory_order_acquire) != 0; ++k) {
-    if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-    Relax();
-  }
+  Watch([this] { return m_inside.load(std::memory_order_acquire) == 0; },
+        std::chrono::steady_clock::now() + std::chrono::microseconds(500));
   {
     // The workers still inside finish theirs.
     std::unique_lock<std::mutex> lock(m_mutex);

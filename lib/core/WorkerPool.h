@@ -45,11 +45,21 @@ class MOLVRALIB_API WorkerPool {
   // again, so that their wake-up overlaps the caller's preparations.
   void Wake(std::size_t items);
   static constexpr int kWakeMicroseconds = 2000;
-  // A short pause between two looks at a value another thread is about to
-  // change: a processor hint, without a system call.
-  static void Relax();
+  // Looks at `done` until it holds or `until` has passed, pausing between
+  // looks with a processor hint (no system call): for a value another
+  // thread is about to change, where sleeping would wake too late. Gives
+  // done()'s last answer.
+  template <class Done>
+  static bool Watch(const Done& done, std::chrono::steady_clock::time_point until) {
+    for (int k = 1; !done(); ++k) {
+      if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
+      Relax();
+    }
+    return true;
+  }
 
  private:
+  static void Relax();
   struct Loop;
   void WorkerMain();
   void Stop();
