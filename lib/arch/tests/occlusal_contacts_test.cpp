@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <vtkMapper.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
+#include <vtkNew.h>
 #include <vtkTransform.h>
 
 #include "arch/OcclusalInterferenceObject.h"
@@ -282,6 +284,36 @@ TEST_F(OcclusalContactsTest, ThreadsThatCannotStartLeaveTheirPairsToTheCallerWit
       EXPECT_EQ(pairs[i].pointDepthsB, threaded[i].pointDepthsB) << i;
     }
   }
+}
+
+// A failure while the pairs are measured (here the workers cannot be made:
+// no memory) reaches no caller: the depths of the last update stay.
+TEST_F(OcclusalContactsTest, AFailedUpdateThrowsNothingAndLeavesTheLastDepths) {
+  OcclusalCaseOptions options;
+  options.contactDepths = {{3, 0.3}, {8, 0.2}};
+  OcclusalInterferenceObject* contacts = Build(options);
+  contacts->Update(true);
+  const std::vector<IntersectionPoints> last = contacts->GetIntersectionPoints();
+  const double deepest = contacts->GetToothMinDepth(8);
+  ASSERT_LT(deepest, -0.1);
+  // The lower partner rises: a successful update would see it deeper.
+  vtkNew<vtkTransform> up;
+  up->Translate(0, 0.3, 0);
+  Tooth(25)->GetCoordinateSystem()->Concatenate(up);
+  OcclusalInterferenceObject::SetThreadStarter([](std::function<void()>) -> std::thread { throw std::bad_alloc(); });
+  EXPECT_NO_THROW(contacts->Update(true));
+  EXPECT_NO_THROW(contacts->UpdateTooth(8, false));
+  OcclusalInterferenceObject::SetThreadStarter(nullptr);
+  const std::vector<IntersectionPoints>& pairs = contacts->GetIntersectionPoints();
+  ASSERT_EQ(pairs.size(), last.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(pairs[i].toothA, last[i].toothA) << i;
+    EXPECT_EQ(pairs[i].pairDepth, last[i].pairDepth) << i;
+    EXPECT_EQ(pairs[i].pointDepthsA, last[i].pointDepthsA) << i;
+    EXPECT_EQ(pairs[i].pointDepthsB, last[i].pointDepthsB) << i;
+  }
+  EXPECT_EQ(contacts->GetToothMinDepth(8), deepest);
+  EXPECT_EQ(contacts->GetOpposingTeeth(8)[0], 25);
 }
 
 TEST_F(OcclusalContactsTest, EveryPairReadsTheDepthsOfItsOwnSinglePenetrationQuery) {
