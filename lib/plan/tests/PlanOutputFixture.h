@@ -32,7 +32,7 @@ class PlanOutputTest : public ::testing::Test {
 
   void SetUp() override {
     ipr = scene.Register(new SetIprFB);
-    gum = scene.Register(new GingivaFB);
+    gum = scene.Register(MakeGumBlock());
     move = scene.Register(new MoveToothFB);
     block = scene.Register(new TreatmentPlanFB);
     scene.manager.SetMolvraData(&scene.data);
@@ -47,6 +47,8 @@ class PlanOutputTest : public ::testing::Test {
     block->OpenFunctionBlock();
     folder = block->GetTreatmentPlanObject(kUpperArch)->GetTreatmentFolder();
   }
+  // The gum block of the case (a test may hand in its own kind).
+  virtual GingivaFB* MakeGumBlock() { return new GingivaFB; }
   // A plan of the jaw whose last node moves the tooth by `mm` along x.
   void Make(ArchType arch, const std::string& name, ToothID moved, double mm) {
     TreatmentPlanObject* p = block->GetTreatmentPlanObject(arch);
