@@ -61,6 +61,8 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
   // block is opened for the run, so that every stage gets its own gum, and
   // closed again after.
   bool ExportPrintModel(std::string dir);
+  // The first failure of the last export (UTF-8), empty after a whole one.
+  const std::string& GetLastFailure() const { return m_failure; }
 
   // base "-U"/"-L" nn (kind 0, stage above 0), base "-" nn "U"/"L" (kind 1),
   // base "-RU"/"-RL" nn (kind 2); base = acronym (3 bytes) + alias + "-" +
