@@ -255,6 +255,18 @@ TEST_F(OcclusalContactsTest, AVisibleCapStandsInAsBodyMeshAndColouredMeshAHidden
   }
 }
 
+// The same pairs with the same depths.
+void ExpectSamePairs(const std::vector<IntersectionPoints>& pairs, const std::vector<IntersectionPoints>& expected) {
+  ASSERT_EQ(pairs.size(), expected.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(pairs[i].toothA, expected[i].toothA) << i;
+    EXPECT_EQ(pairs[i].toothB, expected[i].toothB) << i;
+    EXPECT_EQ(pairs[i].pairDepth, expected[i].pairDepth) << i;
+    EXPECT_EQ(pairs[i].pointDepthsA, expected[i].pointDepthsA) << i;
+    EXPECT_EQ(pairs[i].pointDepthsB, expected[i].pointDepthsB) << i;
+  }
+}
+
 TEST_F(OcclusalContactsTest, ThreadsThatCannotStartLeaveTheirPairsToTheCallerWithTheSameDepths) {
   OcclusalCaseOptions options;
   options.contactDepths = {{3, 0.3}, {8, 0.2}, {12, 0.5}};
@@ -276,13 +288,7 @@ TEST_F(OcclusalContactsTest, ThreadsThatCannotStartLeaveTheirPairsToTheCallerWit
     EXPECT_NO_THROW(contacts->Update(true));
     EXPECT_NO_THROW(contacts->UpdateTooth(8, false));
     OcclusalInterferenceObject::SetThreadStarter(nullptr);
-    const std::vector<IntersectionPoints>& pairs = contacts->GetIntersectionPoints();
-    ASSERT_EQ(pairs.size(), threaded.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      EXPECT_EQ(pairs[i].pairDepth, threaded[i].pairDepth) << i;
-      EXPECT_EQ(pairs[i].pointDepthsA, threaded[i].pointDepthsA) << i;
-      EXPECT_EQ(pairs[i].pointDepthsB, threaded[i].pointDepthsB) << i;
-    }
+    ExpectSamePairs(contacts->GetIntersectionPoints(), threaded);
   }
 }
 
@@ -304,14 +310,7 @@ TEST_F(OcclusalContactsTest, AFailedUpdateThrowsNothingAndLeavesTheLastDepths) {
   EXPECT_NO_THROW(contacts->Update(true));
   EXPECT_NO_THROW(contacts->UpdateTooth(8, false));
   OcclusalInterferenceObject::SetThreadStarter(nullptr);
-  const std::vector<IntersectionPoints>& pairs = contacts->GetIntersectionPoints();
-  ASSERT_EQ(pairs.size(), last.size());
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    EXPECT_EQ(pairs[i].toothA, last[i].toothA) << i;
-    EXPECT_EQ(pairs[i].pairDepth, last[i].pairDepth) << i;
-    EXPECT_EQ(pairs[i].pointDepthsA, last[i].pointDepthsA) << i;
-    EXPECT_EQ(pairs[i].pointDepthsB, last[i].pointDepthsB) << i;
-  }
+  ExpectSamePairs(contacts->GetIntersectionPoints(), last);
   EXPECT_EQ(contacts->GetToothMinDepth(8), deepest);
   EXPECT_EQ(contacts->GetOpposingTeeth(8)[0], 25);
 }

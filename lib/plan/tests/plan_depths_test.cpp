@@ -308,20 +308,27 @@ class PlanPonticTest : public ::testing::Test {
  protected:
   PlanPonticTest() : scene("planpontics") {}
 
+  // The plan block, open, on both jaws without upper tooth 5, whose gap a
+  // pontic fills.
+  TreatmentPlanFB* OpenOnJawsWithAGap() {
+    auto* block = scene.Register(new TreatmentPlanFB);
+    PonticJawsOptions options;
+    for (ToothID id = 1; id <= 32; ++id)
+      if (id != 5) options.teeth.push_back(id);
+    options.bite = -10.0;
+    BuildPonticJaws(scene.data, scene.folder, options);
+    block->InitFunctionBlock();
+    block->OpenFunctionBlock();
+    return block;
+  }
+
   StandardToothFolder standardTeeth{StandardToothFolder::Use::kShipped};
   BlockScene scene;
 };
 
 TEST_F(PlanPonticTest, TheSwitchShowsPonticsThatFollowTheShownStage) {
-  auto* block = scene.Register(new TreatmentPlanFB);
-  PonticJawsOptions options;
-  for (ToothID id = 1; id <= 32; ++id)
-    if (id != 5) options.teeth.push_back(id);
-  options.bite = -10.0;
-  BuildPonticJaws(scene.data, scene.folder, options);
+  TreatmentPlanFB* block = OpenOnJawsWithAGap();
   MouthObject* mouth = scene.data.GetMouthObject();
-  block->InitFunctionBlock();
-  block->OpenFunctionBlock();
   PonticTeethObject* pontics = scene.data.GetPonticTeethObject(kUpperArch);
   ASSERT_EQ(pontics->GetPonticTooth(5), nullptr);
 
@@ -352,15 +359,8 @@ TEST_F(PlanPonticTest, TheSwitchShowsPonticsThatFollowTheShownStage) {
 // Closing the block takes the pontics off the screen with the plan, and the
 // next plan shown brings them back.
 TEST_F(PlanPonticTest, ThePonticsLeaveWithTheClosedBlockAndComeBackWithTheNextPlan) {
-  auto* block = scene.Register(new TreatmentPlanFB);
-  PonticJawsOptions options;
-  for (ToothID id = 1; id <= 32; ++id)
-    if (id != 5) options.teeth.push_back(id);
-  options.bite = -10.0;
-  BuildPonticJaws(scene.data, scene.folder, options);
+  TreatmentPlanFB* block = OpenOnJawsWithAGap();
   MouthObject* mouth = scene.data.GetMouthObject();
-  block->InitFunctionBlock();
-  block->OpenFunctionBlock();
   PonticTeethObject* pontics = scene.data.GetPonticTeethObject(kUpperArch);
   MakePlan(block->GetTreatmentPlanObject(kUpperArch), mouth, {{{4, CVector3d(1.0, 0, 0)}}});
   block->SetIsShowPonticTeeth(true);
@@ -385,16 +385,9 @@ TEST_F(PlanPonticTest, ThePonticsLeaveWithTheClosedBlockAndComeBackWithTheNextPl
 // The print export puts a visible pontic into the gap; while the pontic's
 // jaw is hidden the gap stays empty.
 TEST_F(PlanPonticTest, AnExportedStageTakesAVisiblePonticIntoTheGap) {
-  auto* block = scene.Register(new TreatmentPlanFB);
+  TreatmentPlanFB* block = OpenOnJawsWithAGap();
   auto* print = scene.Register(new PrintModelFB);
-  PonticJawsOptions options;
-  for (ToothID id = 1; id <= 32; ++id)
-    if (id != 5) options.teeth.push_back(id);
-  options.bite = -10.0;
-  BuildPonticJaws(scene.data, scene.folder, options);
   MouthObject* mouth = scene.data.GetMouthObject();
-  block->InitFunctionBlock();
-  block->OpenFunctionBlock();
   print->InitFunctionBlock();
   print->OpenFunctionBlock();
   MakePlan(block->GetTreatmentPlanObject(kUpperArch), mouth, {{{4, CVector3d(0.5, 0, 0)}}});

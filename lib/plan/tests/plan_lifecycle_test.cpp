@@ -29,6 +29,7 @@
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanFile.h"
 #include "plan/TreatmentPlanObject.h"
+#include "plan/tests/PlanFixture.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticCase.h"
 
@@ -71,12 +72,14 @@ class PlanLifecycleTest : public ::testing::Test {
 
     for (ArchType jaw : {kUpperArch, kLowerArch}) {
       Make(jaw, "planA");
+      if (HasFatalFailure()) return;
       ipr->SetSingleStepIPRList(kIprStage, new std::list<IPRValueInfo>{{kIprStage, Key(jaw), Key(jaw) + 1, 0.3}}, jaw);
       AddAtStage(jaw, plans->GetPlanStepNum(jaw));  // bonded over the whole plan
       ASSERT_TRUE(plans->SaveTreatment(jaw, "", false, false));
     }
     plans->CloseTreatmentPlane();
     Make(kUpperArch, "planB");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(plans->SaveTreatment(kUpperArch, "", false, false));
     plans->CloseTreatmentPlane();
     ASSERT_FALSE(plans->GetTreatmentIsOpen(kBothArch));
@@ -89,18 +92,9 @@ class PlanLifecycleTest : public ::testing::Test {
   // A plan of the jaw whose last node moves one tooth 2.5 mm; the tooth
   // stands where it stood afterwards.
   void Make(ArchType jaw, const std::string& name) {
-    TreatmentPlanObject* p = plans->GetTreatmentPlanObject(jaw);
-    p->ResetPlan();
-    p->AddNode();
-    CoordinateSystem* frame = mouth->GetToothObject(jaw == kUpperArch ? 8 : 25)->GetCoordinateSystem();
-    vtkNew<vtkMatrix4x4> start, shifted;
-    start->DeepCopy(frame->GetMatrix());
-    shifted->DeepCopy(start);
-    shifted->SetElement(0, 3, shifted->GetElement(0, 3) + 2.5);
-    frame->SetMatrix(shifted);
-    p->AddNode();
-    frame->SetMatrix(start);
-    ASSERT_TRUE(p->GenerateStages());
+    plan_test::MakeShiftPlan(*plans->GetTreatmentPlanObject(jaw), mouth->GetToothObject(jaw == kUpperArch ? 8 : 25),
+                             2.5);
+    if (HasFatalFailure()) return;
     plans->SetTreatmentName(jaw, name);
   }
   // An attachment at the tooth's FA point, placed as a drop places it.
