@@ -12,13 +12,13 @@ StepDisplayFramelessWidget* s_instance = nullptr;
 StepDisplayFramelessWidget* StepDisplayFramelessWidget::GetInstance() {
   if (!s_instance) {
     s_instance = new StepDisplayFramelessWidget;
-    // The main window finds its floating windows by name.
-    s_instance->setObjectName("mStepDisplayWidget");
     // A process without a main window still deletes it while the application
     // shuts down, before the application object goes.
     static const bool routine = (qAddPostRoutine(&StepDisplayFramelessWidget::DestroyInstance), true);
     (void)routine;
   }
+  // The main window finds its floating windows by name.
+  s_instance->setObjectName("mStepDisplayWidget");
   return s_instance;
 }
 
