@@ -85,6 +85,8 @@ MainWindow::~MainWindow() {
   mCasesHost.reset();
   mNetHost.reset();
   mWizardHost.reset();
+  // The step display is a top-level window of its own; it goes with this one.
+  StepDisplayFramelessWidget::DestroyInstance();
   mFunctionBlockManager->SetMolvraData(nullptr);
   mFunctionBlockManager->SetRenderWindowManager(nullptr);
 }

@@ -39,32 +39,67 @@ using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Inexact, Tds, CGAL::Exact
 
 constexpr int kCurveSegments = 8;
 
-// The font file and face index, looked up once.
-bool FontFile(std::string& path, int& index) {
-  static std::once_flag once;
-  static std::string file;
-  static int face = 0;
-  std::call_once(once, [] {
-    if (!FcInit()) return;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(CTextSolid::kFontFamily));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* name = nullptr;
-    FcChar8* family = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-        std::string(reinterpret_cast<char*>(family)).find("WenQuanYi") != std::string::npos &&
-        FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch) {
-      file = reinterpret_cast<char*>(name);
-      FcPatternGetInteger(match, FC_INDEX, 0, &face);
-    }
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-  });
-  path = file;
-  index = face;
-  return !file.empty();
+// The families asked for, in order, and the first of them that is installed.
+struct FontChoice {
+  std::mutex mutex;
+  std::vector<std::string> families;  // empty: the default list
+  bool looked = false;
+  std::string family;
+  std::string file;
+  int index = 0;
+};
+
+FontChoice& Choice() {
+  static FontChoice choice;
+  return choice;
+}
+
+// The family's own font through fontconfig, not the nearest substitute.
+bool MatchFamily(const std::string& wanted, std::string& file, int& index) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  bool found = false;
+  FcChar8* family = nullptr;
+  for (int k = 0; match && !found && FcPatternGetString(match, FC_FAMILY, k, &family) == FcResultMatch; ++k)
+    found = FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(wanted.c_str())) == 0;
+  FcChar8* name = nullptr;
+  found = found && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch;
+  if (found) {
+    file = reinterpret_cast<char*>(name);
+    index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  }
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// The font file and face index of the first installed family, looked up
+// once for each list.
+bool FontFile(std::string& family, std::string& path, int& index) {
+  FontChoice& choice = Choice();
+  std::lock_guard<std::mutex> lock(choice.mutex);
+  if (!choice.looked) {
+    choice.looked = true;
+    choice.family.clear();
+    choice.file.clear();
+    const std::vector<std::string> families =
+        choice.families.empty() ? CTextSolid::DefaultFontFamilies() : choice.families;
+    if (FcInit())
+      for (const std::string& wanted : families)
+        if (MatchFamily(wanted, choice.file, choice.index)) {
+          choice.family = wanted;
+          break;
+        }
+  }
+  family = choice.family;
+  path = choice.file;
+  index = choice.index;
+  return !path.empty();
 }
 
 // Code points of the UTF-8 text; broken sequences are skipped.
@@ -183,15 +218,48 @@ void MarkDomains(Cdt& cdt) {
 
 }  // namespace
 
+std::vector<std::string> CTextSolid::DefaultFontFamilies() {
+  // CJK fonts Debian ships, in the order they are tried.
+  return {"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC",    "Noto Serif CJK SC",
+          "AR PL UMing CN",      "AR PL UKai CN",     "Droid Sans Fallback", "HanaMinA"};
+}
+
+void CTextSolid::SetFontFamilies(std::vector<std::string> families) {
+  FontChoice& choice = Choice();
+  std::lock_guard<std::mutex> lock(choice.mutex);
+  choice.families = std::move(families);
+  choice.looked = false;
+}
+
+bool CTextSolid::FindFont(std::string* family) {
+  std::string found, path;
+  int index = 0;
+  const bool any = FontFile(found, path, index);
+  if (family) *family = found;
+  return any;
+}
+
+std::string CTextSolid::MissingFontText() {
+  std::vector<std::string> families;
+  {
+    FontChoice& choice = Choice();
+    std::lock_guard<std::mutex> lock(choice.mutex);
+    families = choice.families.empty() ? DefaultFontFamilies() : choice.families;
+  }
+  std::string text = "no font for the tag text is installed (looked for";
+  for (std::size_t k = 0; k < families.size(); ++k) text += (k ? ", " : " ") + families[k];
+  return text + ")";
+}
+
 vtkSmartPointer<vtkPolyData> CTextSolid::Build(const std::string& text, std::string* error) {
   auto out = vtkSmartPointer<vtkPolyData>::New();
   auto fail = [&out, error](const std::string& why) {
     if (error) *error = why;
     return out;
   };
-  std::string path;
+  std::string family, path;
   int index = 0;
-  if (!FontFile(path, index)) return fail(std::string("no font of the family ") + kFontFamily);
+  if (!FontFile(family, path, index)) return fail(MissingFontText());
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library)) return fail("FreeType cannot start");
   FT_Face face = nullptr;

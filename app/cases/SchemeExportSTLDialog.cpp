@@ -446,10 +446,12 @@ void SchemeExportSTLDialog::onClickSureBtn() {
   const bool written = m_printModel->ExportPrintModel(f.savePathLabel->text().toLocal8Bit().toStdString());
   RestoreToothMoving();
   hide();
-  if (!written)
+  // The export names what it could not make (stage, jaw, tooth, folder).
+  if (!written) {
+    const QString what = QString::fromStdString(m_printModel->GetLastFailure());
     ShowWorkbenchMessage(WorkbenchText("warning", "警告"),
-                         WorkbenchText("STL export failed; check the export folder.", "STL导出失败，请检查导出路径"),
-                         false);
+                         WorkbenchText("STL export failed: ", "STL导出失败：") + what + ".", false);
+  }
 }
 
 // ---------------------------------------------------------------- window

@@ -1,13 +1,30 @@
 #include "design/StepDisplayFramelessWidget.h"
 
+#include <QCoreApplication>
+
 #include "design/StepDisplayContainerWidget.h"
 #include "design/StepDisplayTitleBar.h"
 
+namespace {
+StepDisplayFramelessWidget* s_instance = nullptr;
+}  // namespace
+
 StepDisplayFramelessWidget* StepDisplayFramelessWidget::GetInstance() {
-  static StepDisplayFramelessWidget window;
+  if (!s_instance) {
+    s_instance = new StepDisplayFramelessWidget;
+    // A process without a main window still deletes it while the application
+    // shuts down, before the application object goes.
+    static const bool routine = (qAddPostRoutine(&StepDisplayFramelessWidget::DestroyInstance), true);
+    (void)routine;
+  }
   // The main window finds its floating windows by name.
-  window.setObjectName("mStepDisplayWidget");
-  return &window;
+  s_instance->setObjectName("mStepDisplayWidget");
+  return s_instance;
+}
+
+void StepDisplayFramelessWidget::DestroyInstance() {
+  delete s_instance;
+  s_instance = nullptr;
 }
 
 StepDisplayFramelessWidget::StepDisplayFramelessWidget() : FramelessWidget(nullptr) {

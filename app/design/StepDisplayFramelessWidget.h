@@ -7,13 +7,17 @@ class StepDisplayContainerWidget;
 class StepDisplayTitleBar;
 class StepDisplayWidget;
 
-// The step display window: one per process, built on the first GetInstance.
-// Closing only hides it; its content stays until it is refilled or cleared.
+// The step display window: one at a time, built on the first GetInstance
+// (the application must exist) and deleted with the main window, or while
+// the application shuts down. Closing only hides it; its content stays until
+// it is refilled or cleared.
 class StepDisplayFramelessWidget : public FramelessWidget {
   Q_OBJECT
 
  public:
   static StepDisplayFramelessWidget* GetInstance();
+  // Deletes the window; a later GetInstance builds a new one.
+  static void DestroyInstance();
 
   void SetTotalStep(const int& count, bool isUpper);
   void SetDisplayData(const StepDisplayData& data, bool isUpper);

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalSpy>
@@ -54,6 +55,7 @@
 #include "MineProgressDialog.h"
 #include "SmallSharedWidgets.h"
 #include "design/MovementAmountFramelessWidget.h"
+#include "design/StepDisplayFramelessWidget.h"
 #include "plan/TreatmentPlanFB.h"
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
@@ -505,6 +507,21 @@ TEST_F(PlanUploadTest, UploadedPlanFilesReachTheSubmissionWithTheirObjectKeys) {
 }
 
 // ------------------------------------------------------------------ screenshot
+
+// The step display is a window of its own: it goes with the main window,
+// and the next main window gets a new one.
+TEST_F(WorkbenchTest, TheStepDisplayWindowIsDeletedWithTheMainWindow) {
+  QPointer<StepDisplayFramelessWidget> display = StepDisplayFramelessWidget::GetInstance();
+  ASSERT_FALSE(display.isNull());
+  display->show();
+  window_.reset();
+  EXPECT_TRUE(display.isNull());
+  window_ = std::make_unique<MainWindow>();
+  StepDisplayFramelessWidget* next = StepDisplayFramelessWidget::GetInstance();
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->isVisible());
+  EXPECT_EQ(next->objectName(), "mStepDisplayWidget");
+}
 
 TEST_F(WorkbenchTest, ScreenshotOfTheEmptyWorkbench) {
   window_->resize(1000, 700);

@@ -116,4 +116,34 @@ TEST(TextSolidTest, TextWithoutGlyphsGivesNothing) {
   }
 }
 
+// The first installed family of the list is taken; with none installed the
+// text cannot be made and the reason names the families looked for.
+TEST(TextSolidTest, TheFirstInstalledFamilyOfTheListIsTaken) {
+  struct Row {
+    std::vector<std::string> families;
+    std::string found;  // empty: none
+  };
+  const Row rows[] = {
+      {{}, "WenQuanYi Micro Hei"},
+      {{"No Such Family Anywhere", "WenQuanYi Micro Hei"}, "WenQuanYi Micro Hei"},
+      {{"No Such Family Anywhere", "Nor This One"}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.families.empty() ? std::string("the default list") : row.families.front());
+    CTextSolid::SetFontFamilies(row.families);
+    std::string family = "untouched", error;
+    EXPECT_EQ(CTextSolid::FindFont(&family), !row.found.empty());
+    EXPECT_EQ(family, row.found);
+    const vtkIdType cells = CTextSolid::Build("12", &error)->GetNumberOfCells();
+    if (row.found.empty()) {
+      EXPECT_EQ(cells, 0);
+      EXPECT_EQ(error, CTextSolid::MissingFontText());
+      EXPECT_NE(error.find("Nor This One"), std::string::npos);
+    } else {
+      EXPECT_GT(cells, 0) << error;
+    }
+  }
+  CTextSolid::SetFontFamilies({});
+}
+
 }  // namespace

@@ -685,6 +685,8 @@ void DentalArchFB::AlignTeethUsePersonalDentalArch(bool alignNow, bool regenerat
       if (!points[jaw].empty()) m_molvraData->GetDentalArchObject(jaw)->SetDentalArchPoints(points[jaw]);
     ResetArchTransforms();
   }
+  // Spaces an earlier alignment kept open are no targets of this one.
+  align->ClearContactValues();
   for (ArchType jaw : kJaws)
     if (GetArchExist(jaw)) align->FitPersonalArchToTeeth(jaw);
   const int exist = m_molvraData->GetExistArch();
@@ -1215,10 +1217,11 @@ void DentalArchFB::RotateDentalArch(ArchType jaw) {
   const float cosine = static_cast<float>(from.UnitVector().Dot(to.UnitVector()));
   float angle = std::acos(std::max(-1.0f, std::min(1.0f, cosine))) * static_cast<float>(180 / 3.14159);
   if (to.CrossVector(from).Dot(a) > 0) angle = -angle;
+  // Post-multiplied: to the origin, the turn, back to c.
   vtkTransform* t = m_ArchTransforms[jaw];
-  t->Translate(c.Data());
-  t->RotateWXYZ(angle, a.Data());
   t->Translate((-c).Data());
+  t->RotateWXYZ(angle, a.Data());
+  t->Translate(c.Data());
   t->Update();
   ShareEditWithOtherJaw(jaw);
 }

@@ -1,5 +1,6 @@
 #include "arch/GridFB.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr double kFerrariRed[3] = {1.0, 40 / 255.0, 0.0};
+// Lines per direction of the fine grid at most: a long zoom-out widens the
+// step tenfold at a time instead of drawing ever more lines.
+constexpr double kMaxGridLines = 2000;
 
 // Line positions 0, -t, -2t, ... down to -extent/2 - t, ascending, then t, 2t,
 // ... up to extent/2 + t, each from its neighbour by one step.
@@ -171,9 +175,11 @@ void GridFB::CreateGrid() {
   const CVector3d c = OnLayerPlane(layer, 0, size[1]);
   const double width = 1.1 * (b - a).Length();
   const double height = 1.1 * (c - a).Length();
-  const int n = static_cast<int>(width / 0.1);
-  if (n < 10) return;
-  const double step = n <= 300 ? 0.1 : n <= 2000 ? 1 : n <= 50000 ? 10 : 100;
+  if (!std::isfinite(width) || !std::isfinite(height) || width / 0.1 < 10) return;
+  const double n = width / 0.1;
+  double step = n <= 300 ? 0.1 : n <= 2000 ? 1 : n <= 50000 ? 10 : 100;
+  // Lines from -extent/2 - step to extent/2 + step: extent / step + 3 of them.
+  while (std::max(width, height) / step + 3 > kMaxGridLines) step *= 10;
 
   // "%f" cut after the first decimal: 0.1mm, 1.0mm, 10.0mm, 100.0mm.
   char printed[64];

@@ -501,14 +501,32 @@ void OcclusalInterferenceObject::CalcToothDepths(ToothObject* tooth) {
 }
 
 void OcclusalInterferenceObject::Update(bool force) {
-  if (force || m_pairs.empty()) CalcPairDepths();
+  if (force || m_pairs.empty()) KeepingLastDepthsOnFailure([this] { CalcPairDepths(); });
 }
 
 void OcclusalInterferenceObject::UpdateTooth(ToothID id, bool depthsOnly) {
   ToothObject* tooth = m_data && id >= 1 && id <= 32 ? m_data->GetMouthObject()->GetToothObject(id) : nullptr;
   if (!tooth) return;
-  if (!depthsOnly) FindOpposingTeeth(id);
-  CalcToothDepths(tooth);
+  KeepingLastDepthsOnFailure([&] {
+    if (!depthsOnly) FindOpposingTeeth(id);
+    CalcToothDepths(tooth);
+  });
+}
+
+void OcclusalInterferenceObject::KeepingLastDepthsOnFailure(const std::function<void()>& update) {
+  const std::array<std::array<ToothID, 3>, 33> opposing = m_opposing;
+  std::vector<IntersectionPoints> pairs = m_pairs;
+  try {
+    update();
+  } catch (const std::exception& error) {
+    LOG_ERR("the contact depths could not be measured (", error.what(), "); the last ones stay");
+    m_opposing = opposing;
+    m_pairs = std::move(pairs);
+  } catch (...) {
+    LOG_ERR("the contact depths could not be measured; the last ones stay");
+    m_opposing = opposing;
+    m_pairs = std::move(pairs);
+  }
 }
 
 void OcclusalInterferenceObject::GetTeethDepthInfo(std::map<ToothID, double>& depths) const {

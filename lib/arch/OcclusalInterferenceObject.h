@@ -44,10 +44,11 @@ class MOLVRALIB_API OcclusalInterferenceObject {
 
   void SetMolvraData(MolvraData* data) { m_data = data; }
   // Full update (opposing teeth, pairs, depths) when forced or when no pair
-  // is listed yet; otherwise nothing.
+  // is listed yet; otherwise nothing. An update that fails part way (a
+  // worker's failure) is logged and leaves the last depths; nothing is thrown.
   void Update(bool force);
   // The tooth's opposing teeth again (unless depthsOnly) and the depths of
-  // its listed pairs; the pair list itself is kept.
+  // its listed pairs; the pair list itself is kept. Fails as Update does.
   void UpdateTooth(ToothID id, bool depthsOnly);
 
   // Per tooth the smallest of 10 and its depths, merged into the map (the
@@ -92,6 +93,9 @@ class MOLVRALIB_API OcclusalInterferenceObject {
   void FindOpposingTeeth(ToothID id, const Centres& centres);
   void BuildPairs();
   void CalcPairDepths();
+  // Runs the update; when it throws, the table and the pairs go back to what
+  // they held before it, and the failure is logged.
+  void KeepingLastDepthsOnFailure(const std::function<void()>& update);
   void CalcToothDepths(ToothObject* tooth);
   int FindPair(ToothID a, ToothID b) const;
   // The pair worker's set-up on the calling thread; false when there is

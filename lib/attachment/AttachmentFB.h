@@ -194,6 +194,18 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
   void FindTheClosestPointOnTeeth(vtkSmartPointer<vtkKdTreePointLocator>& locator, vtkPolyData* mesh, double* point,
                                   double* closest);
 
+  // ---- display aids for working on the geometry: each adds a new actor to
+  // the main renderer and renders; nothing without a renderer ----
+  // The mesh as it is.
+  void DisplayAGievenActor(vtkPolyData* mesh);
+  // A plane source with that centre and normal, green.
+  void DisplayAGivenPlane(double* centre, double* normal);
+  // One vertex of that point size: red for colour 1, green for 2, blue otherwise.
+  void DisplayAGivenPoint(double* point, int size, int colour);
+  // Normalises `direction` in place and draws an arrow from the origin along
+  // it, `length` long: red for colour 1, green otherwise.
+  void DisplayAGivenVecoter(double* origin, double* direction, double length, int colour);
+
   // ---- picking ----
   vtkActor* GetPickActor(int x, int y, vtkRenderer* renderer, vtkSmartPointer<vtkCellPicker> picker);
   // The tooth picker's answer at (x, y) for a drag on `own`: the same teeth,

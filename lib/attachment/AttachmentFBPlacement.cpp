@@ -3,17 +3,26 @@
 #include <cmath>
 #include <iostream>
 
+#include <vtkActor.h>
+#include <vtkArrowSource.h>
+#include <vtkCellArray.h>
 #include <vtkCellLocator.h>
 #include <vtkCutter.h>
 #include <vtkDataArray.h>
 #include <vtkFieldData.h>
 #include <vtkKdTreePointLocator.h>
 #include <vtkNew.h>
+#include <vtkMath.h>
+#include <vtkMatrix4x4.h>
 #include <vtkPlane.h>
+#include <vtkPlaneSource.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkPolyDataNormals.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
 #include <vtkTransform.h>
 
 #include "VtkExtendClass/vtkRANSACPlane.h"
@@ -22,6 +31,7 @@
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 
@@ -222,4 +232,79 @@ void AttachmentFB::FindBestFitPlane(CVector3d& normal, double* reference, double
   cosine = std::fmin(1.0f, std::fmax(-1.0f, cosine));
   const double degrees = static_cast<double>(std::acos(cosine) * 180.0f) / 3.14159;
   if (degrees >= 90.0) normal = fitted;
+}
+
+// ---------------------------------------------------------------- display aids
+
+namespace {
+
+vtkSmartPointer<vtkActor> ActorOf(vtkPolyData* mesh) {
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->SetInputData(mesh);
+  auto actor = vtkSmartPointer<vtkActor>::New();
+  actor->SetMapper(mapper);
+  return actor;
+}
+
+}  // namespace
+
+void AttachmentFB::DisplayAGievenActor(vtkPolyData* mesh) {
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  if (!renderer || !mesh) return;
+  renderer->AddActor(ActorOf(mesh));
+  Render();
+}
+
+void AttachmentFB::DisplayAGivenPlane(double* centre, double* normal) {
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  if (!renderer) return;
+  vtkNew<vtkPlaneSource> plane;
+  plane->SetCenter(centre);
+  plane->SetNormal(normal);
+  plane->Update();
+  vtkSmartPointer<vtkActor> actor = ActorOf(plane->GetOutput());
+  actor->GetProperty()->SetColor(0, 1, 0);
+  renderer->AddActor(actor);
+  Render();
+}
+
+void AttachmentFB::DisplayAGivenPoint(double* point, int size, int colour) {
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  if (!renderer) return;
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  vtkNew<vtkPoints> points;
+  const vtkIdType id = points->InsertNextPoint(point);
+  vtkNew<vtkCellArray> vertices;
+  vertices->InsertNextCell(1, &id);
+  mesh->SetPoints(points);
+  mesh->SetVerts(vertices);
+  vtkSmartPointer<vtkActor> actor = ActorOf(mesh);
+  actor->GetProperty()->SetPointSize(static_cast<float>(size));
+  actor->GetProperty()->SetColor(colour == 1 ? 1 : 0, colour == 2 ? 1 : 0, colour != 1 && colour != 2 ? 1 : 0);
+  renderer->AddActor(actor);
+  Render();
+}
+
+void AttachmentFB::DisplayAGivenVecoter(double* origin, double* direction, double length, int colour) {
+  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  if (!renderer) return;
+  vtkMath::Normalize(direction);
+  // The arrow source points along +x from the origin, one unit long: its x
+  // axis goes onto the direction, y and z onto two directions square to it.
+  double y[3], z[3];
+  vtkMath::Perpendiculars(direction, y, z, 0.0);
+  vtkNew<vtkMatrix4x4> pose;
+  for (int row = 0; row < 3; ++row) {
+    pose->SetElement(row, 0, direction[row] * length);
+    pose->SetElement(row, 1, y[row] * length);
+    pose->SetElement(row, 2, z[row] * length);
+    pose->SetElement(row, 3, origin[row]);
+  }
+  vtkNew<vtkArrowSource> arrow;
+  arrow->Update();
+  vtkSmartPointer<vtkActor> actor = ActorOf(arrow->GetOutput());
+  actor->SetUserMatrix(pose);
+  actor->GetProperty()->SetColor(colour == 1 ? 1 : 0, colour == 1 ? 0 : 1, 0);
+  renderer->AddActor(actor);
+  Render();
 }

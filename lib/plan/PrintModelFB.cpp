@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <vector>
 #include <filesystem>
 #include <system_error>
@@ -18,7 +17,6 @@
 #include <vtkCellArrayIterator.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
-#include <vtkPoints.h>
 #include <vtkTransformFilter.h>
 #include <vtkTransformPolyDataFilter.h>
 
@@ -37,6 +35,8 @@
 #include "korvel/CBoolean.h"
 #include "korvel/GingivaShell.h"
 #include "korvel/CCommonMethod.h"
+#include "korvel/CTextSolid.h"
+#include "korvel/CUndercutPiece.h"
 #include "plan/PrintTagObject.h"
 #include "plan/TreatmentPlanFB.h"
 
@@ -58,69 +58,11 @@ vtkSmartPointer<vtkPolyData> DeepCopyOf(vtkPolyData* mesh) {
 
 // The undercut fill is a patch of the gum's own top: appended as it is it
 // doubles the gum's faces, which no printer reads as a solid. It is written
-// as its own closed piece instead: the patch raised this far off the gum and
-// joined by a rim wall to a copy sunk as far into it, so it shares no vertex
-// with the gum.
+// as its own closed piece instead, raised this far off the gum and sunk as
+// far into it, so that it shares no vertex with the gum.
 constexpr double kUndercutLift = 0.05;
 
-vtkSmartPointer<vtkPolyData> ClosedUndercut(vtkPolyData* patch) {
-  if (!patch || !patch->GetPoints() || !patch->GetPolys() || patch->GetNumberOfPolys() == 0) return nullptr;
-  const vtkIdType n = patch->GetNumberOfPoints();
-  std::vector<std::array<vtkIdType, 3>> faces;
-  auto iter = vtk::TakeSmartPointer(patch->GetPolys()->NewIterator());
-  for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
-    vtkIdType count;
-    const vtkIdType* ids;
-    iter->GetCurrentCell(count, ids);
-    if (count != 3) return nullptr;
-    faces.push_back({ids[0], ids[1], ids[2]});
-  }
-  // Area-weighted normals, the patch facing out of the gum.
-  std::vector<CVector3d> normal(static_cast<std::size_t>(n));
-  std::vector<char> used(static_cast<std::size_t>(n));
-  for (const auto& f : faces) {
-    double a[3], b[3], c[3];
-    patch->GetPoint(f[0], a);
-    patch->GetPoint(f[1], b);
-    patch->GetPoint(f[2], c);
-    const CVector3d cross = (CVector3d(b) - CVector3d(a)).CrossVector(CVector3d(c) - CVector3d(a));
-    for (vtkIdType v : f) {
-      normal[static_cast<std::size_t>(v)] += cross;
-      used[static_cast<std::size_t>(v)] = 1;
-    }
-  }
-  auto points = vtkSmartPointer<vtkPoints>::New();
-  points->SetDataTypeToDouble();
-  points->SetNumberOfPoints(2 * n);
-  for (vtkIdType i = 0; i < n; ++i) {
-    double q[3];
-    patch->GetPoint(i, q);
-    CVector3d d = normal[static_cast<std::size_t>(i)];
-    if (used[static_cast<std::size_t>(i)] && d.Length() == 0.0) return nullptr;
-    if (d.Length() > 0.0) d.Unit();
-    const CVector3d p(q);
-    points->SetPoint(i, (p + d * kUndercutLift).Data());
-    points->SetPoint(n + i, (p - d * kUndercutLift).Data());
-  }
-  auto cells = vtkSmartPointer<vtkCellArray>::New();
-  std::map<std::pair<vtkIdType, vtkIdType>, int> directed;
-  for (const auto& f : faces) {
-    cells->InsertNextCell({f[0], f[1], f[2]});
-    cells->InsertNextCell({n + f[0], n + f[2], n + f[1]});
-    for (int k = 0; k < 3; ++k) ++directed[{f[k], f[(k + 1) % 3]}];
-  }
-  for (const auto& [edge, count] : directed) {
-    if (count > 1) return nullptr;
-    if (directed.count({edge.second, edge.first})) continue;
-    const auto [a, b] = edge;
-    cells->InsertNextCell({b, a, n + a});
-    cells->InsertNextCell({b, n + a, n + b});
-  }
-  auto out = vtkSmartPointer<vtkPolyData>::New();
-  out->SetPoints(points);
-  out->SetPolys(cells);
-  return out;
-}
+const char* JawName(ArchType jaw) { return jaw == kUpperArch ? "upper" : "lower"; }
 
 void PutFloat(std::ostream& out, float v) {
   char b[4];
@@ -291,8 +233,14 @@ bool PrintModelFB::ExportPrintModel(std::string dir) {
   const fs::path target = fs::weakly_canonical(fs::u8path(folder), ec);
   const auto mismatch = std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
   const bool contained = !plan ? false : mismatch.first == inside.end() && target != inside;
+  PrintTagObject* tags = m_molvraData ? m_molvraData->GetPrintTagObject() : nullptr;
+  const bool tagged = tags && (tags->HasToothTag(kUpperArch) || tags->HasToothTag(kLowerArch) ||
+                               tags->HasGingivaTag(kUpperArch) || tags->HasGingivaTag(kLowerArch));
   if (!plan || !contained) {
     Fail(plan ? "the output folder lies outside the chosen folder" : "no plan to export");
+  } else if (tagged && !CTextSolid::FindFont()) {
+    // Models without their tags cannot be told apart: nothing is exported.
+    Fail(CTextSolid::MissingFontText() + "; no model was exported");
   } else {
     if (!fs::is_directory(fs::u8path(folder), ec)) fs::create_directory(fs::u8path(folder), ec);
     if (!fs::is_directory(fs::u8path(folder), ec)) Fail("cannot create the folder " + folder);
@@ -325,7 +273,7 @@ bool PrintModelFB::ExportPrintModel(std::string dir) {
   if (!m_failure.empty()) m_progress.text = QString::fromStdString(m_failure).toLocal8Bit().toStdString();
   Notify(100);
   // The next export needs new tags.
-  if (PrintTagObject* tags = m_molvraData ? m_molvraData->GetPrintTagObject() : nullptr) tags->Clear();
+  if (tags) tags->Clear();
   m_printInfos[0].clear();
   m_printInfos[1].clear();
   return m_failure.empty();
@@ -378,7 +326,15 @@ void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
       plane->SetOrigin(source->GetOrigin());
       plane->SetNormal(source->GetNormal());
     }
-    vtkSmartPointer<vtkPolyData> undercut = ClosedUndercut(gum->GetUndercutsPolyData());
+    vtkSmartPointer<vtkPolyData> undercut;
+    vtkSmartPointer<vtkPolyData> patch = m_isHaveUndercut ? gum->GetUndercutsPolyData() : nullptr;
+    if (patch && patch->GetNumberOfCells() > 0) {
+      std::string why;
+      undercut = CUndercutPiece::Build(patch, kUndercutLift, &why);
+      if (!undercut)
+        Fail("the undercut of stage " + std::to_string(step) + " of the " + JawName(jaw) + " jaw could not be made (" +
+             why + "); its models are written without it");
+    }
     for (int kind = 0; kind < 3; ++kind) {
       records[kind].gum = outer;
       records[kind].innerGum = inner;
@@ -392,16 +348,26 @@ void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
   }
   if (PrintTagObject* tags = m_molvraData->GetPrintTagObject()) {
     // The stage model's name is embossed on all three models of the stage.
+    const std::string where = " of stage " + std::to_string(step) + " of the " + JawName(jaw) + " jaw";
     vtkSmartPointer<vtkPolyData> gingivaTag =
         tags->HasGingivaTag(jaw) ? tags->CreateGingivaTagPolyData(jaw, records[0].name) : nullptr;
+    if (gingivaTag && gingivaTag->GetNumberOfCells() == 0)
+      Fail("the gingiva tag" + where + " could not be made; its models are written without it");
     vtkSmartPointer<vtkPolyData> toothTag;
-    ToothObject* tagTooth = tags->HasToothTag(jaw) ? mouth->GetToothObject(tags->GetToothTagToothId(jaw)) : nullptr;
+    const ToothID tagId = tags->GetToothTagToothId(jaw);
+    ToothObject* tagTooth = tags->HasToothTag(jaw) ? mouth->GetToothObject(tagId) : nullptr;
+    if (tags->HasToothTag(jaw) && !tagTooth)
+      Fail("the tooth tag" + where + " stands on tooth " + std::to_string(ToothIDToFDI(tagId)) +
+           ", which the case does not hold; its models are written without it");
     if (tagTooth) {
       vtkNew<vtkTransformFilter> placed;
       placed->SetInputData(tags->CreateToothTagPolyData(jaw, std::to_string(step)));
       placed->SetTransform(tagTooth->GetCoordinateSystem()->GetTransform());
       placed->Update();
       toothTag = DeepCopyOf(placed->GetPolyDataOutput());
+      if (toothTag->GetNumberOfCells() == 0)
+        Fail("the tooth tag on tooth " + std::to_string(ToothIDToFDI(tagId)) + where +
+             " could not be made; its models are written without it");
     }
     for (int kind = 0; kind < 3; ++kind) {
       records[kind].gingivaTag = gingivaTag;

@@ -51,13 +51,18 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
     last = range[1];
   }
   // The whole export (dir in the local 8-bit code page). False when the
-  // folder, a file or an attachment cut failed, or when a stage's gum could
-  // not be made; the final progress message (100) then names the failure. A
-  // model whose cut failed is still written, with the attachment appended;
-  // the models of a stage without its own gum are not written. A closed
-  // gingiva block is opened for the run, so that every stage gets its own
-  // gum, and closed again after.
+  // folder, a file or an attachment cut failed, when a stage's gum, its
+  // undercut piece or a placed tag could not be made, or when tags are placed
+  // but no font for them is installed; the final progress message (100) then
+  // names the first failure (stage, jaw, tooth, what is missing). Without a
+  // font nothing is exported; a model whose cut failed is still written, with
+  // the attachment appended, and so is one without its undercut or tag; the
+  // models of a stage without its own gum are not written. A closed gingiva
+  // block is opened for the run, so that every stage gets its own gum, and
+  // closed again after.
   bool ExportPrintModel(std::string dir);
+  // The first failure of the last export (UTF-8), empty after a whole one.
+  const std::string& GetLastFailure() const { return m_failure; }
 
   // base "-U"/"-L" nn (kind 0, stage above 0), base "-" nn "U"/"L" (kind 1),
   // base "-RU"/"-RL" nn (kind 2); base = acronym (3 bytes) + alias + "-" +

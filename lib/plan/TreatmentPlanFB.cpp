@@ -87,6 +87,11 @@ void TreatmentPlanFB::OnFBClose() {
       if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) hasFiles = true;
   if (hasFiles) SaveTreatmentFile();
   CloseTreatmentPlane();
+  // The pontics leave with the plan but come back with the next one.
+  if (m_isShowPonticTeeth) {
+    SetIsShowPonticTeeth(false);
+    m_isShowPonticTeeth = true;
+  }
   Render();
 }
 
@@ -110,10 +115,13 @@ void TreatmentPlanFB::ShowCapsOfJaw(ArchType arch) {
 
 void TreatmentPlanFB::ClearIprOfJaw(ArchType arch) {
   auto* ipr = BlockOf<SetIprFB>(m_functionBlockManager, FB_SET_IPR);
-  IPRStepMap* steps = ipr ? ipr->Getm_WholeIPRMap(arch) : nullptr;
-  if (!steps) return;
-  for (auto& entry : *steps) delete entry.second;
-  steps->clear();
+  if (!ipr) return;
+  ipr->SetSingleArchIPRValueDispActorShorOrHidden(arch, false);
+  ipr->Clearm_IPRMapWithStep(arch);
+}
+
+void TreatmentPlanFB::ClearAllIprLabels() {
+  if (auto* ipr = BlockOf<SetIprFB>(m_functionBlockManager, FB_SET_IPR)) ipr->ClearWhenCloseTreatmentPlan();
 }
 
 // ---- opening and creating ----
@@ -128,10 +136,8 @@ bool TreatmentPlanFB::LoadTreatment(ArchType arch, std::string name, bool isLoca
   TreatmentPlanObject* plan = m_plans[arch].get();
   if (plan->GetStepNum() > 0) CloseTreatment(arch, saveBeforeClose);
   if (entry == m_treatmentNameTable.end()) return false;
-  if (!plan->ReadTreatmentFromFile(plan->GenerateTreatmentFileName(fileName), true)) {
-    plan->ResetPlan();
-    return false;
-  }
+  // A failed read changes nothing: the jaw's live attachments stay.
+  if (!plan->ReadTreatmentFromFile(plan->GenerateTreatmentFileName(fileName), true)) return false;
   plan->SetIsLocal(isLocal);
   SetTreatmentName(arch, name);
   plan->GenerateStages();
@@ -142,6 +148,10 @@ bool TreatmentPlanFB::LoadTreatment(ArchType arch, std::string name, bool isLoca
 }
 
 void TreatmentPlanFB::LoadTreatmentPlane(std::string name) {
+  LOG_INFO("LoadTreatmentPlane begin");
+  // The open plans are closed first, written when changed: with their IPR
+  // lists cleared before, a changed plan would be written without them.
+  CloseTreatmentPlane();
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   if (mouth)
     for (ToothID id : GetToothIDsOfArch(kBothArch)) {
@@ -150,9 +160,6 @@ void TreatmentPlanFB::LoadTreatmentPlane(std::string name) {
       tooth->GetCoordinateSystem()->ResetTransform();
       tooth->GetCoordinateSystem()->UpdateTransform();
     }
-  LOG_INFO("LoadTreatmentPlane begin");
-  ClearIprOfJaw(kUpperArch);
-  ClearIprOfJaw(kLowerArch);
   for (ArchType arch : {kUpperArch, kLowerArch})
     if (!LoadTreatment(arch, name, true, true) && m_functionBlockManager)
       m_functionBlockManager->OnTeethMove(GetToothIDsOfArch(arch));
@@ -178,10 +185,7 @@ bool TreatmentPlanFB::LoadRemoteTreatment(ArchType arch, std::string name, std::
     LOG_WARNING("a downloaded plan file name that is not a base name is refused");
     return false;
   }
-  if (!plan->ReadTreatmentFromFile(fileName, true)) {
-    plan->ResetPlan();
-    return false;
-  }
+  if (!plan->ReadTreatmentFromFile(fileName, true)) return false;
   plan->SetIsLocal(isLocal);
   SetTreatmentName(arch, name);
   plan->GenerateStages();
@@ -343,6 +347,7 @@ void TreatmentPlanFB::CloseTreatment(ArchType arch, bool save) {
 void TreatmentPlanFB::CloseTreatmentPlane() {
   if (m_plans[kUpperArch]->GetStepNum() > 0) CloseTreatment(kUpperArch, true);
   if (m_plans[kLowerArch]->GetStepNum() > 0) CloseTreatment(kLowerArch, true);
+  ClearAllIprLabels();
 }
 
 void TreatmentPlanFB::DeleteTreatment(ArchType arch, std::string fileName) {
@@ -377,11 +382,12 @@ void TreatmentPlanFB::DeleteTreatmentPlane(std::string name) {
     for (const fs::path& path : doomed) fs::remove(path, ec);
     const fs::path gum = fs::path(folder) / stem;
     if (fs::is_directory(fs::symlink_status(gum, ec))) fs::remove_all(gum, ec);
+    // Only the deleted plan's labels and lists go: another plan's would be
+    // written without its IPR at its next save.
     if (open) {
       WirePlans();
       for (auto& plan : m_plans) plan->ResetPlan();
-      ClearIprOfJaw(kUpperArch);
-      ClearIprOfJaw(kLowerArch);
+      ClearAllIprLabels();
     }
   }
   m_treatmentNameTable.erase(name);

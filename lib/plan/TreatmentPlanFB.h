@@ -80,6 +80,8 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   // or the file cannot be read.
   bool LoadRemoteTreatment(ArchType arch, std::string name, std::string fileName, bool isLocal, bool saveBeforeClose);
   void GetRemoteTreatmentInfo(std::string& name, std::string& upperFile, std::string& lowerFile);
+  // Downloaded plans open through GetRemoteTreatmentInfo; this form opens nothing.
+  void LoadRemoteTreatmentPlane(std::string /*name*/) {}
   // Regenerates the stages of the jaw's plan (2: both).
   bool CreateTreatment(ArchType arch);
 
@@ -290,10 +292,15 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   // Gives both plans the case and the blocks they work with.
   void WirePlans();
   void ShowCapsOfJaw(ArchType arch);
+  // Hides the jaw's IPR labels and frees its IPR lists.
   void ClearIprOfJaw(ArchType arch);
+  // Deletes every IPR label and both jaws' IPR lists.
+  void ClearAllIprLabels();
   // What a shown stage brings along: pontics, IPR labels, video sub-views.
   void ShowPonticsOfStage(ArchType arch);
-  void ShowIprOfStage(ArchType arch, int step);
+  // The IPR labels of the stage; for one tooth shown there (oneTooth) only
+  // while the IPR display button is on.
+  void ShowIprOfStage(ArchType arch, int step, bool oneTooth = false);
   void UpdateVideoSubViews();
 
   // ---- editing key stages ----

@@ -177,12 +177,9 @@ void TreatmentPlanFB::SendPreNodeMoveInfo(int fdi, SingleToothMoveInfo& info) {
   if (!mouth || !move || !IsJaw(arch) || !mouth->GetToothObject(id)) return;
   TreatmentPlanObject* plan = m_plans[arch].get();
   if (plan->GetStepNum() <= 0) return;
-  // The node before the shown stage; a node's own stage counts from the node
-  // before it (node 0 from itself).
-  const int shown = plan->GetCurrentStep();
-  const int atNode = IsNode(arch, shown);
-  const int previous = atNode >= 0 ? std::max(0, atNode - 1) : plan->GetNodeIndexOfStep(shown, true);
-  const int nodeStep = plan->GetNodeStep(previous);
+  // The node the shown stage or the edit counts from, as the last shown stage
+  // set it (while a node is added at a node's stage, that node itself).
+  const int nodeStep = plan->GetNodeStep(m_previousNodeIndex);
   vtkMatrix4x4* m = nodeStep < 0 ? nullptr : plan->GetToothStageMatrix(id, nodeStep);
   if (!m) return;
   auto pose = vtkSmartPointer<vtkTransform>::New();

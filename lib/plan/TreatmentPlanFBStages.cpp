@@ -98,13 +98,15 @@ void TreatmentPlanFB::ShowPonticsOfStage(ArchType arch) {
   }
 }
 
-void TreatmentPlanFB::ShowIprOfStage(ArchType arch, int step) {
+void TreatmentPlanFB::ShowIprOfStage(ArchType arch, int step, bool oneTooth) {
   auto* ipr =
       m_functionBlockManager ? dynamic_cast<SetIprFB*>(m_functionBlockManager->GetFunctionBlock(FB_SET_IPR)) : nullptr;
   if (!ipr) return;
   const bool visible = ipr->IsIprVisibleButtonDown();
+  // One tooth at a stage changes only the labels the display button shows.
+  if (oneTooth && !visible) return;
   ipr->PlaySingleStepBtnWithSetIPR(arch, step, false);
-  ipr->SetIprVisibleButtonFlag(visible);
+  if (!oneTooth) ipr->SetIprVisibleButtonFlag(visible);
   // The collision block shows its own labels over the teeth.
   AbstractFunctionBlock* collision = m_functionBlockManager->GetFunctionBlock(FB_TEETH_COLLISION);
   if (visible && collision && collision->GetIsFBOpened()) ipr->SetSingleArchIPRValueDispActorShorOrHidden(arch, false);
@@ -149,6 +151,7 @@ void TreatmentPlanFB::RecoveryStageSingleTooth(int step, ToothID tooth) {
   if (!IsJaw(arch)) return;
   m_plans[arch]->RecoveryStage(step, tooth);
   if (m_functionBlockManager) m_functionBlockManager->OnTeethMove({tooth});
+  ShowIprOfStage(arch, step, true);
 }
 
 void TreatmentPlanFB::OnMoveToTargetLocation() {

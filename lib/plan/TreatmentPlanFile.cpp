@@ -177,6 +177,8 @@ bool PlanFile::Parse(std::istream& in, const PlanFileDefaults& d, PlanFileConten
   if (version >= 11) {
     out.capsOffset = static_cast<std::int64_t>(in.tellg());
     if (out.capsOffset < 0 || !SproutHatObject::SkipSproutHat(in, d.arch)) return false;
+    out.capsEnd = static_cast<std::int64_t>(in.tellg());
+    if (out.capsEnd < out.capsOffset) return false;
     out.hasCaps = true;
   }
   return true;

@@ -51,6 +51,7 @@ struct PlanFileContent {
   std::map<int, std::list<IPRValueInfo>> ipr;  // a repeated stage keeps its first list
   bool hasCaps = false;
   std::int64_t capsOffset = -1;  // where the cap block starts in the stream
+  std::int64_t capsEnd = -1;     // and where it ends
 };
 
 struct PlanFileDefaults {

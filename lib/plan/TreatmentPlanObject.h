@@ -165,10 +165,19 @@ class TreatmentPlanObject {
   // written, including a plan without nodes or stages. Either submission flag
   // also writes the submission files; false when one of them failed.
   bool SaveTreatment(std::string fileName, bool submitA, bool submitB);
-  // Reads a plan file of the plan folder; a base name only. The whole file is
-  // parsed first: only a complete parse changes the plan, the jaw's IPR lists,
-  // its caps and the current stage (-1); false leaves all of them as they were.
-  // The caller regenerates the stages.
+  // The largest plan file a case makes, with margin. Per jaw at most 16
+  // teeth; a plan of 1,000 stages (real ones have tens) with a node at every
+  // stage takes 1,000 x (4 + 16 x 152) bytes of nodes and 1,000 x 16 x 136 of
+  // stages (4.6 MB), IPR on all 15 pairs at every stage 1,000 x 308 (0.3 MB),
+  // eight attachments a tooth 128 x 849 plus a shape mesh of about 20 kB each
+  // (2.7 MB), and 16 eruption caps whose crowns take well under 1 MB each
+  // (16 MB): about 24 MB in all. A larger file is damage.
+  static constexpr std::uintmax_t kMaxPlanFileBytes = std::uintmax_t(64) << 20;
+  // Reads a plan file of the plan folder; a base name only, no larger than
+  // kMaxPlanFileBytes. The file is parsed from the stream first: only a
+  // complete parse changes the plan, the jaw's IPR lists, its caps and the
+  // current stage (-1); false leaves all of them as they were. The caller
+  // regenerates the stages.
   bool ReadTreatmentFromFile(std::string planFileName, bool full);
   // Ascending stages at which attachments are installed: of the plan in
   // memory for an empty name or its own, else of that plan file.

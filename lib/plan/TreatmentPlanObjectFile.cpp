@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
+#include <streambuf>
 
 #include <vtkNew.h>
 
@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whole plan files are read into memory before parsing; nothing of this kind
-// comes near it, so a larger file is damage.
-constexpr std::uintmax_t kMaxPlanFileBytes = std::uintmax_t(1) << 30;
-
 void MatrixOf(vtkTransform* t, double m[16]) {
   vtkNew<vtkMatrix4x4> identity;
   vtkMatrix4x4* source = identity;
@@ -35,16 +31,38 @@ void MatrixOf(vtkTransform* t, double m[16]) {
   for (int k = 0; k < 16; ++k) m[k] = source->GetElement(k / 4, k % 4);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+// An input stream's bytes held in a string, read in place (no copy) and
+// seekable, as the cap reader needs.
+class ByteView : public std::streambuf {
+ public:
+  explicit ByteView(std::string& bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+    const off_type end = egptr() - eback();
+    const off_type from = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : end;
+    const off_type at = from + off;
+    if (!(which & std::ios_base::in) || at < 0 || at > end) return pos_type(off_type(-1));
+    setg(eback(), eback() + at, egptr());
+    return pos_type(at);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+};
+
+// Opens the plan file for reading when it is a regular file within the bound.
+bool OpenPlanFile(const std::string& path, std::ifstream& in) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxPlanFileBytes) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.resize(size);
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  return in.gcount() == static_cast<std::streamsize>(size);
+  if (ec) return false;
+  if (size > TreatmentPlanObject::kMaxPlanFileBytes) {
+    LOG_WARNING("the plan file ", path, " is larger than any plan (", size, " bytes); it is not read");
+    return false;
+  }
+  in.open(path, std::ios::binary);
+  return static_cast<bool>(in);
 }
 
 }  // namespace
@@ -169,8 +187,8 @@ bool TreatmentPlanObject::SaveTreatment(std::string fileName, bool submitA, bool
 bool TreatmentPlanObject::ReadTreatmentFromFile(std::string planFileName, bool full) {
   (void)full;
   if (!m_mouth || !IsPlanBaseName(planFileName)) return false;
-  std::string bytes;
-  if (!ReadWholeFile(GetTreatmentFolder() + planFileName, bytes)) return false;
+  std::ifstream in;
+  if (!OpenPlanFile(GetTreatmentFolder() + planFileName, in)) return false;
   PlanFileDefaults defaults;
   defaults.arch = m_archType;
   defaults.planTeeth = static_cast<int>(m_teeth.size());
@@ -178,20 +196,29 @@ bool TreatmentPlanObject::ReadTreatmentFromFile(std::string planFileName, bool f
   defaults.degreePaceLevel = m_degreePaceLevel;
   defaults.posPace = m_posPace;
   defaults.degreePace = m_degreePace;
-  std::istringstream in(bytes, std::ios::binary);
   PlanFileContent content;
   if (!PlanFile::Parse(in, defaults, content)) {
     LOG_WARNING("the plan file ", planFileName, " is damaged or foreign; the plan stays as it was");
     return false;
   }
+  // The cap block once more, as the load takes it: checked on these very
+  // bytes before the jaw's caps are replaced, so that a refusal leaves them.
   SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr;
+  std::string capBytes;
   if (content.hasCaps && caps) {
-    // Checked already: the load is expected to take it, but a refusal still
-    // leaves the caps and everything else unchanged.
-    std::istringstream capIn(bytes.substr(static_cast<std::size_t>(content.capsOffset)), std::ios::binary);
-    caps->ClearArchSproutHat(m_archType);
-    if (!caps->LoadSproutHat(m_archType, capIn)) return false;
-    caps->AddActorsToRenderer(m_archType);
+    capBytes.resize(static_cast<std::size_t>(content.capsEnd - content.capsOffset));
+    in.clear();
+    in.seekg(content.capsOffset);
+    bool same = CBinaryStream::ReadBytes(in, capBytes.data(), static_cast<std::int64_t>(capBytes.size()));
+    if (same) {
+      ByteView view(capBytes);
+      std::istream check(&view);
+      same = SproutHatObject::SkipSproutHat(check, m_archType);
+    }
+    if (!same) {
+      LOG_WARNING("the plan file ", planFileName, " changed while it was read; the plan stays as it was");
+      return false;
+    }
   }
   m_currentStep = -1;
   if (content.hasPosPaceLevel) m_posPaceLevel = content.posPaceLevel;
@@ -226,6 +253,14 @@ bool TreatmentPlanObject::ReadTreatmentFromFile(std::string planFileName, bool f
       if (kept != ipr->end() && kept->second == owned.get()) owned.release();
     }
   }
+  if (content.hasCaps && caps) {
+    ByteView view(capBytes);
+    std::istream capIn(&view);
+    caps->ClearArchSproutHat(m_archType);
+    // The same bytes passed the same checks just above.
+    if (!caps->LoadSproutHat(m_archType, capIn)) LOG_ERR("the eruption caps of ", planFileName, " were not taken");
+    caps->AddActorsToRenderer(m_archType);
+  }
   LOG_INFO("MSG#", "TreatmentPlanObject::ReadTreatmentFromFile", "#", "done");
   return true;
 }
@@ -239,13 +274,11 @@ std::vector<int> TreatmentPlanObject::GetAttachmentInstallStep(std::string planF
         stages.insert(record->installStep);
     return {stages.begin(), stages.end()};
   }
-  std::string bytes;
-  if (!m_mouth || !IsPlanBaseName(planFileName) || !ReadWholeFile(GetTreatmentFolder() + planFileName, bytes))
-    return {};
+  std::ifstream in;
+  if (!m_mouth || !IsPlanBaseName(planFileName) || !OpenPlanFile(GetTreatmentFolder() + planFileName, in)) return {};
   PlanFileDefaults defaults;
   defaults.arch = m_archType;
   defaults.planTeeth = static_cast<int>(m_teeth.size());
-  std::istringstream in(bytes, std::ios::binary);
   PlanFileContent content;
   if (!PlanFile::Parse(in, defaults, content)) return {};
   for (const auto& record : content.attachments)

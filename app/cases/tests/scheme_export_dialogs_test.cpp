@@ -378,7 +378,10 @@ TEST_F(SchemeExportStlTest, NothingToExportAndAFailedExportAreSaid) {
   std::ofstream(blocker) << "x";
   ChooseFolder(QString::fromStdString(blocker + "/inside"));
   QTest::mouseClick(Child<QPushButton>(*dialog, "sureBtn"), Qt::LeftButton);
-  EXPECT_EQ(Contents(), QStringList{"STL export failed; check the export folder."});
+  ASSERT_EQ(Contents().size(), 1);
+  EXPECT_TRUE(Contents().front().startsWith("STL export failed: cannot create the folder " +
+                                            QString::fromStdString(blocker + "/inside/")))
+      << Contents().front().toStdString();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(Written(), std::vector<std::string>{"blocker"});
 }

@@ -38,6 +38,7 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ViewpointControlFB.h"
 #include "core/ToothObject.h"
+#include "korvel/CPolydataMethods.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/IdealArchCase.h"
 #include "tests/support/InteractorEvents.h"
@@ -82,6 +83,9 @@ class RecordingAlign : public AlignTeethObject {
 
   void ResetMoveRecord() override {
     Run("ResetMoveRecord", [&] { AlignTeethObject::ResetMoveRecord(); });
+  }
+  void ClearContactValues() override {
+    Run("ClearContactValues", [&] { AlignTeethObject::ClearContactValues(); });
   }
   bool AlignArchTeeth(int jaw, bool gap) override {
     bool ok = false;
@@ -154,11 +158,13 @@ void ExpectNear(const std::array<double, 16>& a, const std::array<double, 16>& b
 
 class DentalArchBlockTest : public ::testing::Test {
  public:
-  void Build(bool perturbed = true, bool withLower = true, double upperHeight = 0.0) {
+  void Build(bool perturbed = true, bool withLower = true, double upperHeight = 0.0,
+             const std::vector<int>& upperMissing = {}) {
     IdealArchOptions upper;
     upper.jaw = 0;
     upper.height = upperHeight;
     upper.perturbed = perturbed;
+    upper.missing = upperMissing;
     IdealArchOptions lower;
     lower.jaw = 1;
     lower.height = -1.0;
@@ -253,6 +259,16 @@ class DentalArchBlockTest : public ::testing::Test {
     ReleaseLeft(m_scene->interactor, x + apart, y);
   }
   CVector3d Origin(int fdi) { return Tooth(fdi)->GetCoordinateSystem()->GetWorldPoint(1); }
+  // A drag of a ring of the handle after a drag of an arrow, with the mouth
+  // origin at `origin`: the turn it adds keeps that origin and the ring's axis.
+  void RotationDragAbout(const CVector3d& origin);
+  // The signed distance between the crowns of two teeth as they stand.
+  double Contact(int fdiA, int fdiB) {
+    return CPolydataMethods::distance_mesh_2_mesh(
+               Tooth(fdiA)->GetToothPolyData(), Tooth(fdiA)->GetCoordinateSystem()->GetTransform(),
+               Tooth(fdiB)->GetToothPolyData(), Tooth(fdiB)->GetCoordinateSystem()->GetTransform())
+        .m_Distance;
+  }
 
   std::unique_ptr<BlockScene> m_scene = std::make_unique<BlockScene>("dental-arch-block");
   std::vector<IdealArch> m_arches;
@@ -622,7 +638,22 @@ TEST_F(DentalArchBlockTest, AnAxisDragMovesThePendingTransformByThePathAlongTheA
 }
 
 TEST_F(DentalArchBlockTest, ARotationDragTurnsAboutTheMouthOriginAfterAnEarlierTranslation) {
+  for (const CVector3d& origin : {CVector3d(0, 0, 0), CVector3d(4, -3, 6)}) {
+    SCOPED_TRACE("mouth origin " + std::to_string(origin[0]) + " " + std::to_string(origin[1]) + " " +
+                 std::to_string(origin[2]));
+    m_block = nullptr;
+    m_scene = std::make_unique<BlockScene>("dental-arch-turn");
+    RotationDragAbout(origin);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void DentalArchBlockTest::RotationDragAbout(const CVector3d& origin) {
   Build();
+  // The mouth frame maps the world to the mouth: its origin stands at `origin`.
+  Mouth()->GetMouthTransform()->Identity();
+  Mouth()->GetMouthTransform()->Translate((-origin).Data());
+  Mouth()->GetMouthTransform()->Update();
   Open();
   EditUpper();
   int x = 0, y = 0;
@@ -643,6 +674,7 @@ TEST_F(DentalArchBlockTest, ARotationDragTurnsAboutTheMouthOriginAfterAnEarlierT
   // The angle the mouse path sweeps about the mouth origin, step by step.
   CVector3d c;
   Mouth()->GetMouthTransform()->GetLocalOrigin(c);
+  ASSERT_NEAR((c - origin).Length(), 0.0, 1e-5);
   double expected = 0;
   int px = x, py = y;
   for (int k = 1; k <= steps; ++k) {
@@ -675,6 +707,20 @@ TEST_F(DentalArchBlockTest, ARotationDragTurnsAboutTheMouthOriginAfterAnEarlierT
   const double trace = turn->GetElement(0, 0) + turn->GetElement(1, 1) + turn->GetElement(2, 2);
   const double degrees = std::acos(std::max(-1.0, std::min(1.0, (trace - 1) / 2))) * 180 / M_PI;
   EXPECT_NEAR(degrees, std::fabs(expected), 1e-3);
+}
+
+// A space kept open by one alignment is closed by the next one that closes
+// gaps: the kept space is no target of the solver then.
+TEST_F(DentalArchBlockTest, AGapKeptByOneAlignmentIsClosedByTheNextThatClosesGaps) {
+  Build(true, false, 0.0, {21});
+  Open();
+  m_block->SetAlignReservedGap(true);
+  m_block->AlignTeethUsePersonalDentalArch(true, false);
+  const double kept = Contact(11, 22);
+  ASSERT_GT(kept, 0.5 * Tooth(11)->GetToothWidth()) << "the space of the missing tooth is kept";
+  m_block->SetAlignReservedGap(false);
+  m_block->AlignTeethUsePersonalDentalArch(true, false);
+  EXPECT_LT(std::fabs(Contact(11, 22)), 0.3) << "kept " << kept;
 }
 
 TEST_F(DentalArchBlockTest, ARightPressGrabsWithoutDraggingUntilTheNextLeftRelease) {
@@ -907,22 +953,24 @@ TEST_F(DentalArchBlockTest, EachAlignmentPathCallsTheAlignmentInItsOrder) {
   const std::vector<Row> rows = {
       {"personal, both jaws", true, [](Test&) {},
        [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(true, false); },
-       "FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1) UpdateMidPlane(0) UpdateMidPlane(1) ResetMoveRecord "
-       "MatchArchToOppositeJaw(1) UpdateMidPlane(1) AlignTeethInThreads(2,0) CalcArchEndTransforms "
+       "ClearContactValues FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1) UpdateMidPlane(0) UpdateMidPlane(1) "
+       "ResetMoveRecord MatchArchToOppositeJaw(1) UpdateMidPlane(1) AlignTeethInThreads(2,0) CalcArchEndTransforms "
        "TransformDentalArch(0,3) TransformDentalArch(1,3)" +
            personalEnds},
       {"personal, both jaws, a fixed lower tooth", true, [](Test& t) { t.Tooth(41)->SetLockState(true); },
        [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(true, false); },
-       "FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1) UpdateMidPlane(0) UpdateMidPlane(1) ResetMoveRecord "
-       "AlignTeethInThreads(2,0) CalcFixedTeethOffset(1) TransformDentalArch(1,3) CalcArchEndTransforms "
+       "ClearContactValues FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1) UpdateMidPlane(0) UpdateMidPlane(1) "
+       "ResetMoveRecord AlignTeethInThreads(2,0) CalcFixedTeethOffset(1) TransformDentalArch(1,3) "
+       "CalcArchEndTransforms "
        "TransformDentalArch(0,3)" +
            personalEnds},
       {"personal, one jaw", false, [](Test&) {},
        [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(true, false); },
-       "FitPersonalArchToTeeth(0) UpdateMidPlane(0) ResetMoveRecord AlignTeethInThreads(0,0) CloseGaps(0)"},
+       "ClearContactValues FitPersonalArchToTeeth(0) UpdateMidPlane(0) ResetMoveRecord AlignTeethInThreads(0,0) "
+       "CloseGaps(0)"},
       {"personal, not now", true, [](Test&) {},
        [](Test& t) { t.m_block->AlignTeethUsePersonalDentalArch(false, false); },
-       "FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1)"},
+       "ClearContactValues FitPersonalArchToTeeth(0) FitPersonalArchToTeeth(1)"},
       {"standard, both jaws", true, [](Test& t) { t.m_block->SetDentalArchType(kOvalDentalArch); },
        [](Test& t) { t.m_block->AlignTeethUseStandardDentalArch(); },
        "ResetMoveRecord AlignTeethInThreads(2,0) CalcArchEndTransforms TransformDentalArch(0,1) "

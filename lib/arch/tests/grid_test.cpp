@@ -61,6 +61,31 @@ TEST_F(GridTest, TheFineSpacingFollowsTheVisibleWidthAndTheCoarseLinesAreTenTime
   }
 }
 
+// A long zoom-out widens the fine step instead of drawing ever more lines:
+// at most 2,000 per direction, evenly spaced, the label naming the step.
+TEST_F(GridTest, AFarZoomOutKeepsTheLinesBelowTwoThousandPerDirection) {
+  const struct {
+    double width;
+    double fine;
+    const char* label;
+  } rows[] = {{2000.0, 10.0, "10.0mm"}, {250000.0, 1000.0, "1000.0mm"}, {3e7, 100000.0, "100000.0mm"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.width);
+    ShowWidth(row.width);
+    m_scene.manager.OpenFunctionBlcok(FB_GRID);
+    ASSERT_NE(m_grid->GetMinorGrid(), nullptr);
+    std::vector<double> xs, ys;
+    GridFB::GetGridLines(m_grid->GetMinorGrid(), xs, ys);
+    EXPECT_LE(xs.size(), 2000u);
+    EXPECT_LE(ys.size(), 2000u);
+    ExpectEvenLines(xs, row.fine, 1.1 * row.width / 2);
+    EXPECT_EQ(m_grid->GetScaleText(), row.label);
+    GridFB::GetGridLines(m_grid->GetMajorGrid(), xs, ys);
+    ExpectEvenLines(xs, 10 * row.fine, 1.1 * row.width / 2);
+    m_scene.manager.CloseFunctionBlock(FB_GRID);
+  }
+}
+
 TEST_F(GridTest, EachWheelStepRebuildsTheGridForTheNewZoom) {
   ShowWidth(50.0);
   m_scene.manager.OpenFunctionBlcok(FB_GRID);

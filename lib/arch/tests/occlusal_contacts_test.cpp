@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <vtkMapper.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
+#include <vtkNew.h>
 #include <vtkTransform.h>
 
 #include "arch/OcclusalInterferenceObject.h"
@@ -253,6 +255,18 @@ TEST_F(OcclusalContactsTest, AVisibleCapStandsInAsBodyMeshAndColouredMeshAHidden
   }
 }
 
+// The same pairs with the same depths.
+void ExpectSamePairs(const std::vector<IntersectionPoints>& pairs, const std::vector<IntersectionPoints>& expected) {
+  ASSERT_EQ(pairs.size(), expected.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(pairs[i].toothA, expected[i].toothA) << i;
+    EXPECT_EQ(pairs[i].toothB, expected[i].toothB) << i;
+    EXPECT_EQ(pairs[i].pairDepth, expected[i].pairDepth) << i;
+    EXPECT_EQ(pairs[i].pointDepthsA, expected[i].pointDepthsA) << i;
+    EXPECT_EQ(pairs[i].pointDepthsB, expected[i].pointDepthsB) << i;
+  }
+}
+
 TEST_F(OcclusalContactsTest, ThreadsThatCannotStartLeaveTheirPairsToTheCallerWithTheSameDepths) {
   OcclusalCaseOptions options;
   options.contactDepths = {{3, 0.3}, {8, 0.2}, {12, 0.5}};
@@ -274,14 +288,31 @@ TEST_F(OcclusalContactsTest, ThreadsThatCannotStartLeaveTheirPairsToTheCallerWit
     EXPECT_NO_THROW(contacts->Update(true));
     EXPECT_NO_THROW(contacts->UpdateTooth(8, false));
     OcclusalInterferenceObject::SetThreadStarter(nullptr);
-    const std::vector<IntersectionPoints>& pairs = contacts->GetIntersectionPoints();
-    ASSERT_EQ(pairs.size(), threaded.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      EXPECT_EQ(pairs[i].pairDepth, threaded[i].pairDepth) << i;
-      EXPECT_EQ(pairs[i].pointDepthsA, threaded[i].pointDepthsA) << i;
-      EXPECT_EQ(pairs[i].pointDepthsB, threaded[i].pointDepthsB) << i;
-    }
+    ExpectSamePairs(contacts->GetIntersectionPoints(), threaded);
   }
+}
+
+// A failure while the pairs are measured (here the workers cannot be made:
+// no memory) reaches no caller: the depths of the last update stay.
+TEST_F(OcclusalContactsTest, AFailedUpdateThrowsNothingAndLeavesTheLastDepths) {
+  OcclusalCaseOptions options;
+  options.contactDepths = {{3, 0.3}, {8, 0.2}};
+  OcclusalInterferenceObject* contacts = Build(options);
+  contacts->Update(true);
+  const std::vector<IntersectionPoints> last = contacts->GetIntersectionPoints();
+  const double deepest = contacts->GetToothMinDepth(8);
+  ASSERT_LT(deepest, -0.1);
+  // The lower partner rises: a successful update would see it deeper.
+  vtkNew<vtkTransform> up;
+  up->Translate(0, 0.3, 0);
+  Tooth(25)->GetCoordinateSystem()->Concatenate(up);
+  OcclusalInterferenceObject::SetThreadStarter([](std::function<void()>) -> std::thread { throw std::bad_alloc(); });
+  EXPECT_NO_THROW(contacts->Update(true));
+  EXPECT_NO_THROW(contacts->UpdateTooth(8, false));
+  OcclusalInterferenceObject::SetThreadStarter(nullptr);
+  ExpectSamePairs(contacts->GetIntersectionPoints(), last);
+  EXPECT_EQ(contacts->GetToothMinDepth(8), deepest);
+  EXPECT_EQ(contacts->GetOpposingTeeth(8)[0], 25);
 }
 
 TEST_F(OcclusalContactsTest, EveryPairReadsTheDepthsOfItsOwnSinglePenetrationQuery) {

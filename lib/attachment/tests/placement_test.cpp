@@ -3,9 +3,15 @@
 #include <cmath>
 #include <limits>
 
+#include <functional>
+
+#include <vtkActorCollection.h>
 #include <vtkDoubleArray.h>
 #include <vtkFieldData.h>
+#include <vtkMapper.h>
 #include <vtkMath.h>
+#include <vtkProperty.h>
+#include <vtkSphereSource.h>
 
 #include "VtkExtendClass/vtkRANSACPlane.h"
 #include "attachment/AttatchmentList.h"
@@ -66,6 +72,105 @@ TEST_F(AttachmentPlacementTest, PositionTypesGiveMeshVertices) {
     if (v.Length() < best) best = v.Length(), nearest = v;
   }
   EXPECT_EQ(Point("a1", -1), nearest);
+}
+
+// Each position type's point before snapping, from the tooth's FA point,
+// axes and feature points and the shape's size, and then the tooth-mesh
+// vertex nearest to it.
+TEST_F(AttachmentPlacementTest, EachPositionTypeSnapsItsOwnOffsetToTheNearestVertex) {
+  ToothObject* tooth = Tooth(kTooth);
+  ToothFeatureObject* feature = tooth->GetToothFeatureObject();
+  const CVector3d fa = feature->GetFAPoint(), facc = feature->GetToothFACCDirection();
+  CVector3d first;
+  tooth->GetFirstAxis(first);
+  const CVector3d second = tooth->GetCoordinateSystem()->GetAxis2();
+  auto nearest = [tooth](const CVector3d& p) {
+    vtkPolyData* mesh = tooth->GetToothPolyData();
+    CVector3d best(mesh->GetPoint(0));
+    for (vtkIdType i = 1; i < mesh->GetNumberOfPoints(); ++i)
+      if ((CVector3d(mesh->GetPoint(i)) - p).Length() < (best - p).Length()) best = CVector3d(mesh->GetPoint(i));
+    return best;
+  };
+  for (const std::string kind : {"a1", "f1"}) {
+    double b[6];
+    Make(kind)->GetPolyData()->GetBounds(b);
+    const double w = b[1] - b[0], h = b[3] - b[2];
+    const CVector3d base = kind == "f1" ? fa - facc * (h / 2) : fa;
+    const CVector3d f0 = feature->GetPoint(0), f1 = feature->GetPoint(1), f2 = feature->GetPoint(2);
+    ASSERT_GT(w, 0.5) << kind;
+    ASSERT_GT((f2 - f0).Length(), 0.0);
+    const std::pair<int, CVector3d> rows[] = {
+        {-1, CVector3d(0, 0, 0)},
+        {0, fa},
+        {1, base + first * (w / 2)},
+        {2, base + first * (w / 2)},
+        {3, base - first * (w / 2)},
+        {4, fa},
+        {5, f1 + facc * 1.5},
+        {6, f0 + (f2 - f0).UnitVector() * 3.0 - second * 1.0},
+        {9, base},
+    };
+    for (const auto& [type, unsnapped] : rows) EXPECT_EQ(Point(kind, type), nearest(unsnapped)) << kind << " " << type;
+  }
+}
+
+// The display aids add one actor each to the main view: the mesh itself, a
+// green plane through the centre square to the normal, a point of the size
+// and colour asked, an arrow of the length along the normalised direction.
+TEST_F(AttachmentPlacementTest, EachDisplayAidAddsItsActorToTheMainView) {
+  vtkNew<vtkSphereSource> sphere;
+  sphere->Update();
+  double centre[3] = {1, 2, 3}, normal[3] = {0, 0, 2}, point[3] = {-1, 4, 2};
+  double origin[3] = {1, 0, 0}, direction[3] = {0, 3, 0};
+  struct Row {
+    const char* what;
+    std::function<void()> draw;
+    std::function<void(vtkActor*)> check;
+  };
+  const Row rows[] = {
+      {"mesh", [&] { block->DisplayAGievenActor(sphere->GetOutput()); },
+       [&](vtkActor* a) { EXPECT_EQ(a->GetMapper()->GetInput(), sphere->GetOutput()); }},
+      {"plane", [&] { block->DisplayAGivenPlane(centre, normal); },
+       [](vtkActor* a) {
+         double* b = a->GetBounds();
+         EXPECT_NEAR(b[4], 3.0, 1e-9);
+         EXPECT_NEAR(b[5], 3.0, 1e-9);
+         EXPECT_NEAR((b[0] + b[1]) / 2, 1.0, 1e-9);
+         EXPECT_NEAR((b[2] + b[3]) / 2, 2.0, 1e-9);
+         EXPECT_EQ(CVector3d(a->GetProperty()->GetColor()), CVector3d(0, 1, 0));
+       }},
+      {"red point", [&] { block->DisplayAGivenPoint(point, 7, 1); },
+       [](vtkActor* a) {
+         double* b = a->GetBounds();
+         EXPECT_EQ(CVector3d(b[0], b[2], b[4]), CVector3d(-1, 4, 2));
+         EXPECT_EQ(a->GetProperty()->GetPointSize(), 7.0f);
+         EXPECT_EQ(CVector3d(a->GetProperty()->GetColor()), CVector3d(1, 0, 0));
+       }},
+      {"green point", [&] { block->DisplayAGivenPoint(point, 3, 2); },
+       [](vtkActor* a) { EXPECT_EQ(CVector3d(a->GetProperty()->GetColor()), CVector3d(0, 1, 0)); }},
+      {"blue point", [&] { block->DisplayAGivenPoint(point, 3, 5); },
+       [](vtkActor* a) { EXPECT_EQ(CVector3d(a->GetProperty()->GetColor()), CVector3d(0, 0, 1)); }},
+      {"red arrow", [&] { block->DisplayAGivenVecoter(origin, direction, 5.0, 1); },
+       [&](vtkActor* a) {
+         EXPECT_EQ(CVector3d(direction), CVector3d(0, 1, 0));
+         double* b = a->GetBounds();
+         EXPECT_NEAR(b[2], 0.0, 1e-6);  // from the origin
+         EXPECT_NEAR(b[3], 5.0, 1e-6);  // to its length along the direction
+         EXPECT_NEAR((b[0] + b[1]) / 2, 1.0, 1e-6);
+         EXPECT_LT(b[1] - b[0], 5.0);
+         EXPECT_EQ(CVector3d(a->GetProperty()->GetColor()), CVector3d(1, 0, 0));
+       }},
+      {"green arrow", [&] { block->DisplayAGivenVecoter(origin, direction, 1.0, 0); },
+       [](vtkActor* a) { EXPECT_EQ(CVector3d(a->GetProperty()->GetColor()), CVector3d(0, 1, 0)); }},
+  };
+  vtkRenderer* main = scene.Renderer();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int before = main->GetActors()->GetNumberOfItems();
+    row.draw();
+    ASSERT_EQ(main->GetActors()->GetNumberOfItems(), before + 1);
+    row.check(vtkActor::SafeDownCast(main->GetActors()->GetLastActor()));
+  }
 }
 
 TEST_F(AttachmentPlacementTest, TheDeformableKindsShiftShowsOnlyWhereTheFAPointIsTheBase) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <Eigen/Geometry>
+#include <vtkNew.h>
 
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
@@ -40,6 +41,21 @@ double TurnBetween(vtkMatrix4x4* a, vtkMatrix4x4* b) {
     }
   const Eigen::AngleAxisd turn(Eigen::Quaterniond(rb * ra.transpose()).normalized());
   return turn.angle() * 180.0 / M_PI;
+}
+
+void MakeShiftPlan(TreatmentPlanObject& plan, ToothObject* tooth, double mm) {
+  plan.ResetPlan();
+  plan.AddNode();
+  CoordinateSystem* frame = tooth->GetCoordinateSystem();
+  vtkNew<vtkMatrix4x4> start, shifted;
+  start->DeepCopy(frame->GetMatrix());
+  shifted->DeepCopy(start);
+  shifted->SetElement(0, 3, shifted->GetElement(0, 3) + mm);
+  frame->SetMatrix(shifted);
+  plan.AddNode();
+  frame->SetMatrix(start);
+  ASSERT_TRUE(plan.GenerateStages());
+  ASSERT_GT(plan.GetStepNum(), 0);
 }
 
 void PlanTest::SetUp() {

@@ -41,6 +41,11 @@ CVector3d Placed(vtkMatrix4x4* m, const CVector3d& local);
 // Angle (degrees) of the rotation part of b * a^-1.
 double TurnBetween(vtkMatrix4x4* a, vtkMatrix4x4* b);
 
+// Resets the plan to two nodes, the teeth as they stand and then with the
+// tooth moved `mm` along x, and generates its stages; the tooth stands where
+// it stood afterwards.
+void MakeShiftPlan(TreatmentPlanObject& plan, ToothObject* tooth, double mm);
+
 // Both plans of the synthetic case, wired to its mouth and reset; no window.
 class PlanTest : public ::testing::Test {
  protected:

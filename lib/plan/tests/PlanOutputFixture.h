@@ -21,6 +21,7 @@
 #include "movement/MoveToothFB.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
+#include "plan/tests/PlanFixture.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticCase.h"
 
@@ -32,7 +33,7 @@ class PlanOutputTest : public ::testing::Test {
 
   void SetUp() override {
     ipr = scene.Register(new SetIprFB);
-    gum = scene.Register(new GingivaFB);
+    gum = scene.Register(MakeGumBlock());
     move = scene.Register(new MoveToothFB);
     block = scene.Register(new TreatmentPlanFB);
     scene.manager.SetMolvraData(&scene.data);
@@ -47,20 +48,12 @@ class PlanOutputTest : public ::testing::Test {
     block->OpenFunctionBlock();
     folder = block->GetTreatmentPlanObject(kUpperArch)->GetTreatmentFolder();
   }
+  // The gum block of the case (a test may hand in its own kind).
+  virtual GingivaFB* MakeGumBlock() { return new GingivaFB; }
   // A plan of the jaw whose last node moves the tooth by `mm` along x.
   void Make(ArchType arch, const std::string& name, ToothID moved, double mm) {
-    TreatmentPlanObject* p = block->GetTreatmentPlanObject(arch);
-    p->ResetPlan();
-    p->AddNode();
-    CoordinateSystem* frame = mouth->GetToothObject(moved)->GetCoordinateSystem();
-    vtkNew<vtkMatrix4x4> start, shifted;
-    start->DeepCopy(frame->GetMatrix());
-    shifted->DeepCopy(start);
-    shifted->SetElement(0, 3, shifted->GetElement(0, 3) + mm);
-    frame->SetMatrix(shifted);
-    p->AddNode();
-    frame->SetMatrix(start);
-    ASSERT_TRUE(p->GenerateStages());
+    plan_test::MakeShiftPlan(*block->GetTreatmentPlanObject(arch), mouth->GetToothObject(moved), mm);
+    if (HasFatalFailure()) return;
     block->SetTreatmentName(arch, name);
   }
   // Both jaws saved as "plan1", the upper one with a moved jaw.

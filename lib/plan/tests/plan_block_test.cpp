@@ -19,6 +19,7 @@
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 #include "plan/tests/PlanFileBytes.h"
+#include "plan/tests/PlanFixture.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticCase.h"
 
@@ -70,19 +71,8 @@ class PlanBlockTest : public ::testing::Test {
   // A plan of the jaw whose last node moves the tooth by `mm` along x; the
   // tooth stands where it stood before afterwards.
   void Make(ArchType arch, const std::string& name, ToothID moved, double mm = 1.0) {
-    TreatmentPlanObject* p = block->GetTreatmentPlanObject(arch);
-    p->ResetPlan();
-    p->AddNode();
-    CoordinateSystem* frame = mouth->GetToothObject(moved)->GetCoordinateSystem();
-    vtkNew<vtkMatrix4x4> start, shifted;
-    start->DeepCopy(frame->GetMatrix());
-    shifted->DeepCopy(start);
-    shifted->SetElement(0, 3, shifted->GetElement(0, 3) + mm);
-    frame->SetMatrix(shifted);
-    p->AddNode();
-    frame->SetMatrix(start);
-    ASSERT_TRUE(p->GenerateStages());
-    ASSERT_GT(p->GetStepNum(), 0);
+    plan_test::MakeShiftPlan(*block->GetTreatmentPlanObject(arch), mouth->GetToothObject(moved), mm);
+    if (HasFatalFailure()) return;
     block->SetTreatmentName(arch, name);
   }
   void MakeAndSave(const std::string& name) {

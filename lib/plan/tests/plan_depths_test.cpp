@@ -281,26 +281,54 @@ TEST_F(PlanMoveRecordTest, ThePreNodeRecordIsTheMovementSinceTheNodeBeforeTheSho
   EXPECT_EQ(untouched.toothNumber, 99);
 }
 
+// While a node is added at an existing node's stage, the edit counts from
+// that node: the movement since it is nothing yet, though the node before it
+// lies a millimetre back.
+TEST_F(PlanMoveRecordTest, AddingANodeAtANodesStageCountsFromThatNode) {
+  TreatmentPlanObject* upper = block->GetTreatmentPlanObject(kUpperArch);
+  MakePlan(upper, mouth, {{{7, Along(7, 1, 1.0)}}, {{7, Along(7, 1, 1.0) + Along(7, 3, 0.5)}}});
+  const int nodeStage = upper->GetNodeStep(1);
+  block->RecoveryStage(kUpperArch, nodeStage, false);
+  ASSERT_TRUE(block->StartAddNode(kUpperArch, nodeStage));
+  block->RecoveryStage(kUpperArch, nodeStage, false);
+  ASSERT_EQ(block->GetPreviousNodeIndex(), 1);
+  move->CalculateToothMoveInfo(7, false);
+
+  SingleToothMoveInfo info;
+  block->SendPreNodeMoveInfo(ToothIDToFDI(7), info);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(info.values[k], 0.0, 1e-6) << k;
+  SingleToothMoveInfo atNode;
+  mouth->GetCurrentMoveInfo(7, atNode);
+  EXPECT_NEAR(std::abs(atNode.values[0]), 1.0, 1e-6);
+}
+
 // ---- pontics ----
 
 class PlanPonticTest : public ::testing::Test {
  protected:
   PlanPonticTest() : scene("planpontics") {}
 
+  // The plan block, open, on both jaws without upper tooth 5, whose gap a
+  // pontic fills.
+  TreatmentPlanFB* OpenOnJawsWithAGap() {
+    auto* block = scene.Register(new TreatmentPlanFB);
+    PonticJawsOptions options;
+    for (ToothID id = 1; id <= 32; ++id)
+      if (id != 5) options.teeth.push_back(id);
+    options.bite = -10.0;
+    BuildPonticJaws(scene.data, scene.folder, options);
+    block->InitFunctionBlock();
+    block->OpenFunctionBlock();
+    return block;
+  }
+
   StandardToothFolder standardTeeth{StandardToothFolder::Use::kShipped};
   BlockScene scene;
 };
 
 TEST_F(PlanPonticTest, TheSwitchShowsPonticsThatFollowTheShownStage) {
-  auto* block = scene.Register(new TreatmentPlanFB);
-  PonticJawsOptions options;
-  for (ToothID id = 1; id <= 32; ++id)
-    if (id != 5) options.teeth.push_back(id);
-  options.bite = -10.0;
-  BuildPonticJaws(scene.data, scene.folder, options);
+  TreatmentPlanFB* block = OpenOnJawsWithAGap();
   MouthObject* mouth = scene.data.GetMouthObject();
-  block->InitFunctionBlock();
-  block->OpenFunctionBlock();
   PonticTeethObject* pontics = scene.data.GetPonticTeethObject(kUpperArch);
   ASSERT_EQ(pontics->GetPonticTooth(5), nullptr);
 
@@ -328,19 +356,38 @@ TEST_F(PlanPonticTest, TheSwitchShowsPonticsThatFollowTheShownStage) {
   EXPECT_FALSE(pontic->GetToothActor()->GetVisibility());
 }
 
+// Closing the block takes the pontics off the screen with the plan, and the
+// next plan shown brings them back.
+TEST_F(PlanPonticTest, ThePonticsLeaveWithTheClosedBlockAndComeBackWithTheNextPlan) {
+  TreatmentPlanFB* block = OpenOnJawsWithAGap();
+  MouthObject* mouth = scene.data.GetMouthObject();
+  PonticTeethObject* pontics = scene.data.GetPonticTeethObject(kUpperArch);
+  MakePlan(block->GetTreatmentPlanObject(kUpperArch), mouth, {{{4, CVector3d(1.0, 0, 0)}}});
+  block->SetIsShowPonticTeeth(true);
+  ToothObject* pontic = pontics->GetPonticTooth(5);
+  ASSERT_NE(pontic, nullptr);
+  ASSERT_TRUE(pontic->GetToothActor()->GetVisibility());
+
+  block->CloseFunctionBlock();
+  EXPECT_EQ(pontics->GetPonticTooth(5), nullptr);
+  EXPECT_FALSE(pontic->GetToothActor()->GetVisibility());
+  EXPECT_TRUE(block->GetIsShowPonticTeeth());
+
+  block->OpenFunctionBlock();
+  TreatmentPlanObject* upper = block->GetTreatmentPlanObject(kUpperArch);
+  MakePlan(upper, mouth, {{{4, CVector3d(1.0, 0, 0)}}});
+  block->RecoveryStage(kUpperArch, upper->GetStepNum(), false);
+  ToothObject* back = pontics->GetPonticTooth(5);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->GetToothActor()->GetVisibility());
+}
+
 // The print export puts a visible pontic into the gap; while the pontic's
 // jaw is hidden the gap stays empty.
 TEST_F(PlanPonticTest, AnExportedStageTakesAVisiblePonticIntoTheGap) {
-  auto* block = scene.Register(new TreatmentPlanFB);
+  TreatmentPlanFB* block = OpenOnJawsWithAGap();
   auto* print = scene.Register(new PrintModelFB);
-  PonticJawsOptions options;
-  for (ToothID id = 1; id <= 32; ++id)
-    if (id != 5) options.teeth.push_back(id);
-  options.bite = -10.0;
-  BuildPonticJaws(scene.data, scene.folder, options);
   MouthObject* mouth = scene.data.GetMouthObject();
-  block->InitFunctionBlock();
-  block->OpenFunctionBlock();
   print->InitFunctionBlock();
   print->OpenFunctionBlock();
   MakePlan(block->GetTreatmentPlanObject(kUpperArch), mouth, {{{4, CVector3d(0.5, 0, 0)}}});

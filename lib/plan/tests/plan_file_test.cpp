@@ -256,6 +256,28 @@ TEST_F(PlanFileTest, DamageOfAnyKindLeavesThePlanItsIprAndItsCapsAsTheyWere) {
   }
 }
 
+// A file larger than any plan a case makes is refused unread, even when its
+// plan would parse (what follows a plan is never looked at); up to the bound
+// it opens.
+TEST_F(PlanFileTest, AFileLargerThanAnyPlanIsRefusedAndChangesNothing) {
+  const std::string plan = Sample(12).Build();
+  const PlanState before = State();
+  struct Row {
+    std::uintmax_t size;
+    bool opens;
+  };
+  for (const Row& row :
+       {Row{TreatmentPlanObject::kMaxPlanFileBytes + 1, false}, Row{TreatmentPlanObject::kMaxPlanFileBytes, true}}) {
+    SCOPED_TRACE(row.size);
+    Put("padded_upper.rtp", plan);
+    fs::resize_file(folder + "padded_upper.rtp", row.size);  // sparse: zeros after the plan
+    EXPECT_EQ(upper->ReadTreatmentFromFile("padded_upper.rtp", true), row.opens);
+    EXPECT_EQ(upper->GetAttachmentInstallStep("padded_upper.rtp").empty(), !row.opens);
+    if (!row.opens) EXPECT_TRUE(State() == before);
+  }
+  EXPECT_GT(upper->GetNodeNum(), 0);
+}
+
 TEST_F(PlanFileTest, AnIprListTheBlockRefusesIsNotKeptNorLeaked) {
   // Found by the fuzzer: a stage the IPR block does not take (negative).
   OldPlanFile f = Sample(12);

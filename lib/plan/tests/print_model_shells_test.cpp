@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -23,6 +25,7 @@
 #include <QDate>
 #include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCellArray.h>
 #include <vtkCleanPolyData.h>
 #include <vtkCubeSource.h>
 #include <vtkImageData.h>
@@ -47,7 +50,9 @@
 #include "core/CoordinateSystem.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "core/Subject.h"
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CTextSolid.h"
 #include "plan/AttachmentInfoForPrint.h"
 #include "core/MolvraData.h"
 #include "plan/PrintModelFB.h"
@@ -255,6 +260,181 @@ TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
   const auto deeper = std::count_if(seen.begin(), seen.end(), [&](float z) { return z > base + margin; });
   EXPECT_GT(deeper, static_cast<long>(seen.size() / 4)) << deeper << " of " << seen.size();
   EXPECT_LT(deeper, static_cast<long>(seen.size() * 9 / 10)) << "no band on the base";
+}
+
+// The faces of a mesh's polygons, and the mesh given new ones.
+std::vector<std::vector<vtkIdType>> FacesOf(vtkPolyData* mesh) {
+  std::vector<std::vector<vtkIdType>> faces;
+  mesh->GetPolys()->InitTraversal();
+  vtkIdType n;
+  const vtkIdType* ids;
+  while (mesh->GetPolys()->GetNextCell(n, ids)) faces.emplace_back(ids, ids + n);
+  return faces;
+}
+void SetFaces(vtkPolyData* mesh, const std::vector<std::vector<vtkIdType>>& faces) {
+  vtkNew<vtkCellArray> cells;
+  for (const auto& f : faces) cells->InsertNextCell(static_cast<vtkIdType>(f.size()), f.data());
+  mesh->SetPolys(cells);
+  mesh->Modified();
+}
+
+// The gum block, whose undercut patch then gets the faults of a row each
+// time the teeth move (the gum is made anew from them).
+class DamagingGingivaFB : public GingivaFB {
+ public:
+  std::function<void(vtkPolyData*)> damage;
+  void OnTeethMove(const std::vector<ToothID>& teeth) override {
+    GingivaFB::OnTeethMove(teeth);
+    if (!damage || !m_molvraData) return;
+    for (ArchType jaw : {kUpperArch, kLowerArch})
+      if (GingivaObject* gum = m_molvraData->GetGingivaObject(jaw))
+        if (vtkSmartPointer<vtkPolyData> patch = gum->GetUndercutsPolyData())
+          if (patch->GetNumberOfCells() > 1) damage(patch);
+  }
+};
+
+class ProgressTexts : public Observer {
+ public:
+  void Update(const SubjectContent& content, void* payload) override {
+    if (content == SC_PROGRESS && payload) last = *static_cast<ProgressInfo*>(payload);
+  }
+  ProgressInfo last;
+};
+
+// The export of an upper stage with the undercut fill, on a gum whose
+// undercut patch has faults.
+class PrintModelUndercutTest : public PrintModelShellsTest {
+ protected:
+  GingivaFB* MakeGumBlock() override { return damaging = new DamagingGingivaFB; }
+  void SetUp() override {
+    PrintModelShellsTest::SetUp();
+    print->AddObserver(&progress);
+  }
+  void TearDown() override {
+    print->RemoveObserver(&progress);
+    PrintModelShellsTest::TearDown();
+  }
+  // The triangles of the upper stage 1 model, exported with or without the
+  // undercut fill; the export's answer in `exported`.
+  std::vector<StlTriangle> Export(bool undercut, bool& exported) {
+    std::error_code ec;
+    fs::remove_all(Folder(), ec);
+    print->SetIsHaveUndercut(undercut);
+    print->SetUpperPrintStep(1, 1);
+    print->SetLowerPrintStep(-1, -1);
+    exported = print->ExportPrintModel(dir);
+    return molvra::test::ReadBinaryStl(Folder() + "/ABC123456-2-U01.stl");
+  }
+
+  DamagingGingivaFB* damaging = nullptr;
+  ProgressTexts progress;
+};
+
+// Polygons, repeated and reversed faces in the undercut patch are mended:
+// the fill is in the model as a closed piece of its own.
+TEST_F(PrintModelUndercutTest, AnUndercutPatchWithFaultsIsMendedIntoEveryModel) {
+  bool exported = false;
+  const std::size_t without = Export(false, exported).size();
+  ASSERT_TRUE(exported);
+  const std::size_t clean = Export(true, exported).size();
+  ASSERT_TRUE(exported);
+  ASSERT_GT(clean, without);
+  struct Row {
+    const char* what;
+    std::function<void(std::vector<std::vector<vtkIdType>>&)> fault;
+  };
+  const Row rows[] = {
+      {"a face twice", [](auto& faces) { faces.push_back(faces[0]); }},
+      {"a face reversed", [](auto& faces) { std::reverse(faces[0].begin(), faces[0].end()); }},
+      {"a face with a repeated corner", [](auto& faces) { faces[0].push_back(faces[0].back()); }},
+      {"two triangles made one quad",
+       [](auto& faces) {
+         // The first face x -> y -> z and the face that runs one of its edges y -> x.
+         for (int e0 = 0; e0 < 3; ++e0) {
+           const vtkIdType x = faces[0][e0], y = faces[0][(e0 + 1) % 3], z = faces[0][(e0 + 2) % 3];
+           for (std::size_t k = 1; k < faces.size(); ++k)
+             for (int e = 0; e < 3; ++e)
+               if (faces[k].size() == 3 && faces[k][e] == y && faces[k][(e + 1) % 3] == x) {
+                 const vtkIdType d = faces[k][(e + 2) % 3];
+                 faces[0] = {x, d, y, z};
+                 faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(k));
+                 return;
+               }
+         }
+         FAIL() << "no neighbour across the first face's edge";
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    damaging->damage = [&row](vtkPolyData* patch) {
+      std::vector<std::vector<vtkIdType>> faces = FacesOf(patch);
+      row.fault(faces);
+      SetFaces(patch, faces);
+    };
+    const std::vector<StlTriangle> model = Export(true, exported);
+    EXPECT_TRUE(exported) << progress.last.text;
+    EXPECT_EQ(model.size(), clean) << "the whole undercut fill is in the model";
+    const ShellReport report = CheckShells(model);
+    EXPECT_EQ(report.open, 0);
+    EXPECT_EQ(report.notManifold, 0);
+  }
+}
+
+// A patch that cannot be mended is named in the failure: the models are
+// written without it, and the export says so.
+TEST_F(PrintModelUndercutTest, AnUndercutThatCannotBeMadeIsNamedAndTheExportFails) {
+  damaging->damage = [](vtkPolyData* patch) {
+    const std::vector<std::vector<vtkIdType>> faces = FacesOf(patch);
+    patch->GetPoints()->SetPoint(faces[0][0], std::nan(""), 0, 0);
+  };
+  bool exported = true;
+  const std::size_t written = Export(true, exported).size();
+  EXPECT_FALSE(exported);
+  EXPECT_GT(written, 1000u) << "the models are written without the fill";
+  EXPECT_NE(progress.last.text.find("undercut of stage 1 of the upper jaw"), std::string::npos) << progress.last.text;
+  EXPECT_NE(progress.last.text.find("not finite"), std::string::npos) << progress.last.text;
+  EXPECT_EQ(progress.last.percent, 100);
+}
+
+// Tags that cannot be made stop or mark the export: without a font for them
+// nothing is exported, a tag on a tooth the case does not hold is named.
+TEST_F(PrintModelUndercutTest, TagsThatCannotBeMadeAreNamedAndTheExportFails) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> fonts;
+    ToothID tagTooth;
+    const char* named;
+    bool written;
+  };
+  const Row rows[] = {
+      {"no font installed", {"No Such Family Anywhere"}, 8, "no font for the tag text", false},
+      {"a tooth tag on a tooth the case lacks",
+       {},
+       1,
+       "tooth tag of stage 1 of the upper jaw stands on tooth 18",
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    CTextSolid::SetFontFamilies(row.fonts);
+    PlaceTags();
+    double p[3];
+    mouth->GetToothObject(8)->GetCrownPolyData()->GetPoint(0, p);
+    scene.data.GetPrintTagObject()->SetToothTag(row.tagTooth, CVector3d(p[0], p[1], p[2]));
+    bool exported = true;
+    const std::vector<StlTriangle> model = Export(true, exported);
+    CTextSolid::SetFontFamilies({});
+    EXPECT_FALSE(exported);
+    EXPECT_NE(progress.last.text.find(row.named), std::string::npos) << progress.last.text;
+    EXPECT_EQ(!model.empty(), row.written);
+    EXPECT_EQ(fs::exists(Folder()), row.written);
+  }
+  // Without tags the font is not needed.
+  CTextSolid::SetFontFamilies({"No Such Family Anywhere"});
+  bool exported = false;
+  EXPECT_FALSE(Export(true, exported).empty());
+  CTextSolid::SetFontFamilies({});
+  EXPECT_TRUE(exported) << progress.last.text;
 }
 
 Mesh MeshOf(vtkPolyData* data) {

@@ -37,5 +37,28 @@ TEST_F(IprBlockTest, AShownStageBringsItsIprLabelsWhileTheButtonIsDown) {
   EXPECT_FALSE(block->IsIprVisibleButtonDown());
 }
 
+// Moving the selected tooth to its target during a node edit shows the
+// labels of the target stage, while the IPR button is down.
+TEST_F(IprBlockTest, MovingToTheTargetShowsTheTargetStagesLabels) {
+  Put(kUpperArch, 2, 5, 0.2);
+  Put(kUpperArch, 3, 5, 0.3);
+  block->InitialIprObject();
+  block->SetIprVisibleButtonFlag(true);
+  plan->RecoveryStage(kUpperArch, 0, false);
+  ASSERT_TRUE(Label(5));
+  ASSERT_FALSE(Label(5)->GetVisible());
+  mouth->SetSelectedTooth(Tooth(5));
+  plan->SetEditState(1);
+  plan->OnMoveToTargetLocation();
+  EXPECT_TRUE(Label(5)->GetVisible());
+  EXPECT_EQ(Text(Label(5)), "0.5");
+
+  // With the button up the labels stay as they are.
+  plan->RecoveryStage(kUpperArch, 0, false);
+  block->SetIprVisibleButtonFlag(false);
+  plan->OnMoveToTargetLocation();
+  EXPECT_FALSE(Label(5)->GetVisible());
+}
+
 }  // namespace
 }  // namespace ipr_test

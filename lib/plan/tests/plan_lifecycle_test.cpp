@@ -1,0 +1,257 @@
+// Plans opened, closed, reopened and deleted in one session with their IPR
+// labels and attachments shown: what stays on the screen and on the disk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <string>
+
+#include <vtkActor.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkProp.h>
+#include <vtkPropCollection.h>
+#include <vtkRenderer.h>
+#include <vtkTextActor.h>
+
+#include "attachment/AttachmentFB.h"
+#include "attachment/AttachmentObject.h"
+#include "attachment/SetIprFB.h"
+#include "core/CoordinateSystem.h"
+#include "core/MouthObject.h"
+#include "core/ToothFeatureObject.h"
+#include "core/ToothObject.h"
+#include "plan/TreatmentPlanFB.h"
+#include "plan/TreatmentPlanFile.h"
+#include "plan/TreatmentPlanObject.h"
+#include "plan/tests/PlanFixture.h"
+#include "tests/support/BlockScene.h"
+#include "tests/support/SyntheticCase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ToothID kUpperTooth = 6;
+constexpr ToothID kLowerTooth = 24;
+constexpr ToothID kIprKey = 5;  // the pair 5-6
+constexpr int kIprStage = 2;
+
+// The IPR, attachment and plan blocks on the synthetic two-jaw case in the
+// design stage, both jaws on view; "planA" holds both jaws, each with an IPR
+// value and an attachment, "planB" the upper jaw alone, without either. Both
+// are saved and closed.
+class PlanLifecycleTest : public ::testing::Test {
+ protected:
+  PlanLifecycleTest() : scene("planlife") {}
+
+  void SetUp() override {
+    setenv("XDG_CACHE_HOME", (scene.folder + "../cache").c_str(), 1);
+    ipr = scene.Register(new SetIprFB);
+    attachments = scene.Register(new AttachmentFB);
+    plans = scene.Register(new TreatmentPlanFB);
+    scene.manager.SetOperateStep(16);
+    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_2600");
+    scene.data.SetVisbleArch(kBothArch);
+    mouth = scene.data.GetMouthObject();
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* tooth = mouth->GetToothObject(id)) {
+        scene.Show(tooth);
+        tooth->GetToothActor()->VisibilityOn();
+      }
+    attachments->InitFunctionBlock();
+    attachments->OpenFunctionBlock();
+    plans->InitFunctionBlock();
+    plans->OpenFunctionBlock();
+    folder = plans->GetTreatmentPlanObject(kUpperArch)->GetTreatmentFolder();
+
+    for (ArchType jaw : {kUpperArch, kLowerArch}) {
+      Make(jaw, "planA");
+      if (HasFatalFailure()) return;
+      ipr->SetSingleStepIPRList(kIprStage, new std::list<IPRValueInfo>{{kIprStage, Key(jaw), Key(jaw) + 1, 0.3}}, jaw);
+      AddAtStage(jaw, plans->GetPlanStepNum(jaw));  // bonded over the whole plan
+      ASSERT_TRUE(plans->SaveTreatment(jaw, "", false, false));
+    }
+    plans->CloseTreatmentPlane();
+    Make(kUpperArch, "planB");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(plans->SaveTreatment(kUpperArch, "", false, false));
+    plans->CloseTreatmentPlane();
+    ASSERT_FALSE(plans->GetTreatmentIsOpen(kBothArch));
+  }
+  void TearDown() override { unsetenv("XDG_CACHE_HOME"); }
+
+  static ToothID Key(ArchType jaw) { return jaw == kUpperArch ? kIprKey : 33 - kIprKey - 1; }
+  static ToothID AttachedTooth(ArchType jaw) { return jaw == kUpperArch ? kUpperTooth : kLowerTooth; }
+
+  // A plan of the jaw whose last node moves one tooth 2.5 mm; the tooth
+  // stands where it stood afterwards.
+  void Make(ArchType jaw, const std::string& name) {
+    plan_test::MakeShiftPlan(*plans->GetTreatmentPlanObject(jaw), mouth->GetToothObject(jaw == kUpperArch ? 8 : 25),
+                             2.5);
+    if (HasFatalFailure()) return;
+    plans->SetTreatmentName(jaw, name);
+  }
+  // An attachment at the tooth's FA point, placed as a drop places it.
+  void AddLive(ToothID tooth) {
+    ToothObject* t = mouth->GetToothObject(tooth);
+    CVector3d point = t->GetToothFeatureObject()->GetFAPoint();
+    vtkNew<vtkPolyDataNormals> normals;
+    normals->SetInputData(t->GetToothPolyData());
+    normals->SplittingOff();
+    normals->AutoOrientNormalsOn();
+    normals->Update();
+    double at[3] = {point[0], point[1], point[2]};
+    CVector3d normal(
+        normals->GetOutput()->GetPointData()->GetNormals()->GetTuple3(t->GetToothPolyData()->FindPoint(at)));
+    std::string kind = "a1";
+    ASSERT_GE(attachments->AddAttachment(kind, tooth, &point, &normal, nullptr, nullptr, false, 0), 0);
+  }
+  void AddAtStage(ArchType jaw, int stage) {
+    plans->RecoveryStage(jaw, stage, false);
+    AddLive(AttachedTooth(jaw));
+    plans->RecordAttaStep(AttachedTooth(jaw), true);
+  }
+
+  // Visible IPR value texts in the main view.
+  int LabelsOnScreen() {
+    int shown = 0;
+    vtkPropCollection* props = scene.Renderer()->GetViewProps();
+    props->InitTraversal();
+    while (vtkProp* prop = props->GetNextProp())
+      if (vtkTextActor::SafeDownCast(prop) && prop->GetVisibility()) ++shown;
+    return shown;
+  }
+  // The tooth's attachments drawn in the main view.
+  int AttachmentsOnScreen(ToothID tooth) {
+    int shown = 0;
+    for (AttachmentObject* a : attachments->GetAttachmentListWithGivenToothID(tooth))
+      if (a->GetActor() && a->GetActor()->GetVisibility() && scene.Renderer()->HasViewProp(a->GetActor())) ++shown;
+    return shown;
+  }
+  void ShowStage(int stage) {
+    plans->RecoveryStage(kUpperArch, stage, false);
+    plans->RecoveryStage(kLowerArch, stage, true);
+  }
+  std::string Bytes(const std::string& name) {
+    std::ifstream in(folder + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The IPR values the jaw's file of the plan holds, read back by the plan
+  // file's reader; -1 when the file cannot be read.
+  int SavedIprValues(ArchType jaw, const std::string& stem) {
+    std::ifstream in(folder + stem + (jaw == kUpperArch ? "_upper" : "_lower") + ".rtp", std::ios::binary);
+    PlanFileDefaults defaults;
+    defaults.arch = jaw;
+    defaults.planTeeth = static_cast<int>(plans->GetTreatmentPlanObject(jaw)->GetTeeth().size());
+    PlanFileContent content;
+    if (!in || !PlanFile::Parse(in, defaults, content)) return -1;
+    int values = 0;
+    for (const auto& stage : content.ipr) values += static_cast<int>(stage.second.size());
+    return values;
+  }
+
+  molvra::test::BlockScene scene;
+  SetIprFB* ipr = nullptr;
+  AttachmentFB* attachments = nullptr;
+  TreatmentPlanFB* plans = nullptr;
+  MouthObject* mouth = nullptr;
+  std::string folder;
+};
+
+TEST_F(PlanLifecycleTest, ClosingDeletingAndReopeningPlansLeavesNothingOfAClosedPlanOnScreen) {
+  const std::string a = plans->GetTreatmentNameTable().at("planA"), b = plans->GetTreatmentNameTable().at("planB");
+  const std::string onDiskA[2] = {Bytes(a + "_upper.rtp"), Bytes(a + "_lower.rtp")};
+  ASSERT_FALSE(onDiskA[0].empty());
+  ASSERT_FALSE(onDiskA[1].empty());
+
+  // Open with the IPR display on: a stage after the IPR brings labels and attachments.
+  plans->LoadTreatmentPlane("planA");
+  ipr->SetIprVisibleButtonFlag(true);
+  ShowStage(kIprStage + 1);
+  const int labels = LabelsOnScreen();
+  ASSERT_GE(labels, 2) << "one label per jaw";
+  EXPECT_EQ(AttachmentsOnScreen(kUpperTooth), 1);
+  EXPECT_EQ(AttachmentsOnScreen(kLowerTooth), 1);
+
+  // Closed: none of its labels or attachments stays; its files are as they were.
+  plans->CloseTreatmentPlane();
+  EXPECT_EQ(LabelsOnScreen(), 0);
+  EXPECT_EQ(AttachmentsOnScreen(kUpperTooth), 0);
+  EXPECT_EQ(AttachmentsOnScreen(kLowerTooth), 0);
+  EXPECT_EQ(Bytes(a + "_upper.rtp"), onDiskA[0]);
+  EXPECT_EQ(Bytes(a + "_lower.rtp"), onDiskA[1]);
+
+  // An upper-only plan leaves the attachment placed on the lower jaw alone.
+  AddLive(kLowerTooth);
+  ASSERT_EQ(AttachmentsOnScreen(kLowerTooth), 1);
+  plans->LoadTreatmentPlane("planB");
+  EXPECT_TRUE(plans->GetTreatmentIsOpen(kUpperArch));
+  EXPECT_FALSE(plans->GetTreatmentIsOpen(kLowerArch));
+  EXPECT_EQ(AttachmentsOnScreen(kLowerTooth), 1);
+  plans->RecoveryStage(kUpperArch, kIprStage + 1, true);
+  EXPECT_EQ(LabelsOnScreen(), 0);
+  EXPECT_EQ(AttachmentsOnScreen(kUpperTooth), 0);
+
+  // Reopened: the first plan's labels and attachments come back.
+  plans->LoadTreatmentPlane("planA");
+  ShowStage(kIprStage + 1);
+  EXPECT_EQ(LabelsOnScreen(), labels);
+  EXPECT_EQ(AttachmentsOnScreen(kUpperTooth), 1);
+  EXPECT_EQ(AttachmentsOnScreen(kLowerTooth), 1);
+
+  // Deleting another plan keeps the open one's labels and IPR; deleting the
+  // open one takes them with its files.
+  plans->DeleteTreatmentPlane("planB");
+  EXPECT_FALSE(fs::exists(folder + b + "_upper.rtp"));
+  EXPECT_EQ(LabelsOnScreen(), labels);
+  EXPECT_TRUE(ipr->IsAutoSetIpr(kUpperArch));
+  plans->DeleteTreatmentPlane("planA");
+  EXPECT_EQ(LabelsOnScreen(), 0);
+  EXPECT_TRUE(ipr->GetIprObjects().empty());
+  EXPECT_FALSE(ipr->IsAutoSetIpr(kUpperArch));
+  EXPECT_FALSE(plans->GetTreatmentIsOpen(kBothArch));
+  for (const char* jaw : {"_upper.rtp", "_lower.rtp"}) EXPECT_FALSE(fs::exists(folder + a + jaw)) << jaw;
+  EXPECT_EQ(Bytes("fileList.json"), R"({"TreatmentNameToFileName":[]})");
+}
+
+// A changed plan is written with its IPR when another plan replaces it.
+TEST_F(PlanLifecycleTest, OpeningAnotherPlanWritesAChangedOneWithItsIpr) {
+  const std::string a = plans->GetTreatmentNameTable().at("planA");
+  ASSERT_EQ(SavedIprValues(kUpperArch, a), 1);
+  plans->LoadTreatmentPlane("planA");
+  plans->SetIsSaveTreatmentFile(kUpperArch, true);
+  plans->LoadTreatmentPlane("planB");
+  EXPECT_EQ(SavedIprValues(kUpperArch, a), 1);
+}
+
+// A plan whose file cannot be read opens nothing and takes nothing away.
+TEST_F(PlanLifecycleTest, AFailedReadLeavesTheJawsAttachments) {
+  AddLive(kUpperTooth);
+  const std::string a = plans->GetTreatmentNameTable().at("planA");
+  struct Row {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+  };
+  const Row rows[] = {
+      {"missing", [](const std::string& path) { fs::remove(path); }},
+      {"cut short", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = folder + a + "_upper.rtp";
+    const std::string kept = Bytes(a + "_upper.rtp");
+    row.damage(path);
+    EXPECT_FALSE(plans->LoadTreatment(kUpperArch, "planA", true, false));
+    EXPECT_FALSE(plans->GetTreatmentIsOpen(kUpperArch));
+    EXPECT_EQ(AttachmentsOnScreen(kUpperTooth), 1);
+    std::ofstream(path, std::ios::binary) << kept;
+  }
+}
+
+}  // namespace
