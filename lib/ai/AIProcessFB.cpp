@@ -1,11 +1,16 @@
 #include "ai/AIProcessFB.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include <JlCompress.h>
+#include <QFile>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QObject>
@@ -119,6 +124,67 @@ std::string BinaryStl(vtkPolyData* mesh, const std::string& scratch) {
   std::error_code error;
   fs::remove(fs::u8path(scratch), error);
   return bytes;
+}
+
+// The package step's own names in its content folder.
+bool IsPackageFileName(const std::string& name) {
+  if (name == "teethInfo.json") return true;
+  const std::string prefix = "tooth_", suffix = ".stl";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  return std::all_of(name.begin() + prefix.size(), name.end() - suffix.size(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the files a package step writes (and its scratch files) from the
+// content folder; anything else there stays.
+void ClearPackageFiles(const std::string& content) {
+  std::error_code error;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(fs::u8path(content), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().u8string();
+    if (it->is_regular_file(error) && (IsPackageFileName(name) || name.rfind(".molvra-stl-", 0) == 0))
+      stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) fs::remove(path, error);
+}
+
+// One file into the archive under the entry name.
+bool AddFile(QuaZip& archive, const std::string& file, const std::string& entry) {
+  QFile source(QString::fromStdString(file));
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  QuaZipFile target(&archive);
+  if (!target.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromStdString(entry), source.fileName()))) return false;
+  const QByteArray bytes = source.readAll();
+  const bool written = target.write(bytes) == bytes.size();
+  target.close();
+  return written && target.getZipError() == 0;
+}
+
+// The archive holds exactly `files`, each as "<caseId>/<file name>", the
+// layout an archive of the package folder has. Written beside the target and
+// renamed over it, so a failed run leaves no half archive.
+bool ZipPackage(const std::string& zip, const std::string& caseId, const std::vector<std::string>& files) {
+  const std::string scratch = zip + ".part";
+  bool ok = true;
+  {
+    QuaZip archive(QString::fromStdString(scratch));
+    if (!archive.open(QuaZip::mdCreate)) return false;
+    for (const std::string& file : files) {
+      const std::string name = fs::u8path(file).filename().u8string();
+      ok = ok && AddFile(archive, file, caseId + "/" + name);
+    }
+    archive.close();
+    ok = ok && archive.getZipError() == 0;
+  }
+  std::error_code error;
+  if (ok) fs::rename(fs::u8path(scratch), fs::u8path(zip), error);
+  if (!ok || error) {
+    fs::remove(fs::u8path(scratch), error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -578,6 +644,9 @@ std::string AIProcessFB::SaveTeethInfoForAIAlign() {
   const std::string package = WorkPath() + "AI_data/" + caseId;
   const std::string content = package + "/" + caseId;
   MakeFolder(content);
+  // A fresh package: what an earlier run left (before a restart, or of a
+  // tooth the case no longer has) is no part of this one.
+  ClearPackageFiles(content);
   MouthObject* mouth = m_molvraData->GetMouthObject();
   rapidjson::Document info;
   info.SetObject();
@@ -608,8 +677,7 @@ std::string AIProcessFB::SaveTeethInfoForAIAlign() {
   const std::string teethInfo = content + "/teethInfo.json";
   if (WriteBytes(teethInfo, keypoints::WriteCompact(info))) m_packageFiles.push_back(teethInfo);
   const std::string zip = package + ".zip";
-  if (!JlCompress::compressDir(QString::fromStdString(zip), QString::fromStdString(package), true))
-    return std::string();
+  if (!ZipPackage(zip, caseId, m_packageFiles)) return std::string();
   return zip;
 }
 

@@ -291,10 +291,16 @@ void AIProcessFB::LoadDataInfoFromLocalAI() {
           m_AiDataInfo->IsObject() ? m_AiDataInfo->FindMember("keyPoints") : rapidjson::Value::MemberIterator();
       if (m_AiDataInfo->IsObject() && list != m_AiDataInfo->MemberEnd()) SetKeyPoints(list->value);
     });
-    return;
+  } else if (!m_localRun->pictures.empty()) {
+    CalcKeyPointsFromLocalAI();
   }
-  if (m_localRun->pictures.empty()) return;
-  CalcKeyPointsFromLocalAI();
+  // Last, after the spheres of this run exist: shown when the user has
+  // switched the key points on (a Ctrl+E that restarted the block).
+  HandOver([this] {
+    if (!m_IsKeyPointsVisible) return;
+    SetVisibleKeyPoints(true);
+    Render();
+  });
 }
 
 void AIProcessFB::CalcKeyPointsFromLocalAI() {
