@@ -484,7 +484,6 @@ void AIProcessFB::ApplyKeyPointList(const rapidjson::Value& list, bool reference
   ActorMap& actors = reference ? m_ReferenceKeyPointActors : m_KeyPointActors;
   if (!actors.empty() || !m_molvraData) return;
   MouthObject* mouth = m_molvraData->GetMouthObject();
-  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
   for (const keypoints::ToothEntry& entry : keypoints::ReadKeyPointList(list, true)) {
     const ToothID id = FDIToToothID(entry.fdi);
     ToothObject* tooth = id == -1 ? nullptr : mouth->GetToothObject(id);
@@ -495,20 +494,42 @@ void AIProcessFB::ApplyKeyPointList(const rapidjson::Value& list, bool reference
     if (earlier != actors.end()) RemoveMarkers(earlier->second);
     std::map<int, vtkSmartPointer<vtkActor>> markers;
     for (const auto& [type, p] : entry.points) {
-      vtkSmartPointer<vtkActor> marker = CCommonMethod::CreateSphere(p[0], p[1], p[2], 0.5, 0.5, 0.5, 0.5, 1.0);
-      const auto colour = keypoints::KeyPointColour(type);
-      marker->GetProperty()->SetColor(colour[0], colour[1], colour[2]);
-      marker->VisibilityOff();
-      if (renderer) renderer->AddActor(marker);
-      if (!reference) {
-        marker->SetUserTransform(tooth->GetToothActor()->GetUserTransform());
-        if (m_KeyPointPicker) m_KeyPointPicker->AddPickList(marker);
-      }
-      m_KeyPoints[id][type] = CVector3d(p[0], p[1], p[2]);
-      markers[type] = marker;
+      const CVector3d point(p[0], p[1], p[2]);
+      markers[type] = MakeMarker(tooth, type, point, reference);
+      m_KeyPoints[id][type] = point;
     }
     actors[id] = markers;
     m_KeyPoints[id];
+    HandKeyPointsToFeatures(id);
+  }
+}
+
+vtkSmartPointer<vtkActor> AIProcessFB::MakeMarker(ToothObject* tooth, int type, const CVector3d& p, bool reference) {
+  vtkSmartPointer<vtkActor> marker = CCommonMethod::CreateSphere(p[0], p[1], p[2], 0.5, 0.5, 0.5, 0.5, 1.0);
+  const auto colour = keypoints::KeyPointColour(type);
+  marker->GetProperty()->SetColor(colour[0], colour[1], colour[2]);
+  marker->VisibilityOff();
+  if (vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr)
+    renderer->AddActor(marker);
+  if (!reference) {
+    marker->SetUserTransform(tooth->GetToothActor()->GetUserTransform());
+    if (m_KeyPointPicker) m_KeyPointPicker->AddPickList(marker);
+  }
+  return marker;
+}
+
+void AIProcessFB::PlaceKeyPoints(const KeyPointMap& points) {
+  if (!m_molvraData) return;
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  for (const auto& [id, typed] : points) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    auto earlier = m_KeyPointActors.find(id);
+    if (earlier != m_KeyPointActors.end()) RemoveMarkers(earlier->second);
+    std::map<int, vtkSmartPointer<vtkActor>> markers;
+    for (const auto& [type, p] : typed) markers[type] = MakeMarker(tooth, type, p, false);
+    m_KeyPointActors[id] = markers;
+    m_KeyPoints[id] = typed;
     HandKeyPointsToFeatures(id);
   }
 }
@@ -624,13 +645,25 @@ void AIProcessFB::SetKeyPoints2dFile(const std::string& path) { KeyPoints2dFile(
 
 void AIProcessFB::Read2DKeyPointsFromJsonFile() {
   const std::string path = KeyPoints2dFile();
-  if (path.empty()) return;
+  if (path.empty() || !m_molvraData) return;
   std::string text;
   rapidjson::Document document;
-  if (!keypoints::ReadTextFile(path, text) || !keypoints::ParseJsonText(text, document)) return;
-  // The 2-D to 3-D conversion comes with the local predictor.
-  const bool hasData = document.IsObject() && document.HasMember("data");
-  LOG_NOTICE(" model result read, data: ", hasData, "; not converted yet");
+  if (keypoints::ReadTextFile(path, text)) keypoints::ParseJsonText(text, document);
+  rapidjson::Value none;
+  const auto data = document.IsObject() ? document.FindMember("data") : rapidjson::Value::MemberIterator();
+  rapidjson::Value& entries = document.IsObject() && data != document.MemberEnd() ? data->value : none;
+  // The entries come eight per tooth of the case in ToothID order, and are a
+  // model's: placed as they are, on the calling thread. A run still going
+  // ends first, since the conversion reads the crowns the run keeps.
+  JoinWorker();
+  m_localRun->crowns.clear();
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (ToothObject* tooth = mouth->GetToothObject(id))
+      m_localRun->crowns.push_back(localkp::MakeFrameCrown(tooth, id));
+  CovertKeyPoints2DTo3D(entries);
+  RunHandOvers();
+  LOG_NOTICE(" model result of ", path, ": key points on ", m_KeyPoints.size(), " teeth");
 }
 
 // ---- the teeth package ----

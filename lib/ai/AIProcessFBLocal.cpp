@@ -334,6 +334,21 @@ bool MakeFolders(const std::string& path) {
 
 }  // namespace
 
+localkp::FrameCrown localkp::MakeFrameCrown(ToothObject* tooth, int toothId) {
+  FrameCrown crown;
+  crown.toothId = toothId;
+  crown.fdi = ToothIDToFDI(toothId);
+  // A tooth without a crown still takes its eight entries, and gets no points.
+  if (!tooth->GetCrownPolyData() || !tooth->GetCoordinateSystem()) return crown;
+  const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+  auto toFrame = CTransformAssistant::CreateWorldToLocalTrans(frame->GetPoint(1), frame->GetAxis1(), frame->GetAxis2());
+  crown.crown = Transformed(tooth->GetCrownPolyData(), toFrame);
+  crown.toMesh = vtkSmartPointer<vtkTransform>::New();
+  crown.toMesh->DeepCopy(toFrame);
+  crown.toMesh->Inverse();
+  return crown;
+}
+
 void AIProcessFB::SaveSingleToothPicture() {
   *m_localRun = LocalRun();
   if (!m_molvraData || WorkPath().empty()) return;
@@ -397,16 +412,8 @@ void AIProcessFB::SaveSingleToothPicture() {
       continue;
     }
     // The worker's own copy, in the plain frame the picture rows run along.
-    localkp::FrameCrown crown;
-    crown.toothId = id;
-    crown.fdi = fdi;
-    auto toFrame = CTransformAssistant::CreateWorldToLocalTrans(origin, frame->GetAxis1(), frame->GetAxis2());
-    crown.crown = Transformed(tooth->GetCrownPolyData(), toFrame);
-    crown.toMesh = vtkSmartPointer<vtkTransform>::New();
-    crown.toMesh->DeepCopy(toFrame);
-    crown.toMesh->Inverse();
     m_localRun->pictures.push_back(path);
-    m_localRun->crowns.push_back(crown);
+    m_localRun->crowns.push_back(localkp::MakeFrameCrown(tooth, id));
   }
   m_PictureRenderer->RemoveActor(actor);
 }
@@ -420,6 +427,13 @@ void AIProcessFB::LoadDataInfoFromLocalAI() {
     });
   } else if (!m_localRun->pictures.empty()) {
     CalcKeyPointsFromLocalAI();
+    // Stored as the run's only content; a run that placed nothing writes no
+    // file, so that the next opening tries again.
+    HandOver([this] {
+      if (m_KeyPoints.empty()) return;
+      m_AiDataInfo->SetObject();
+      SaveKeyPointsToJsonFile(WorkPath() + kKeyPointsFile);
+    });
   }
   // Last, after the spheres of this run exist: shown when the user has
   // switched the key points on (a Ctrl+E that restarted the block).
@@ -452,17 +466,7 @@ void AIProcessFB::CalcKeyPointsFromLocalAI() {
 
 void AIProcessFB::CovertKeyPoints2DTo3D(rapidjson::Value& data) {
   KeyPointMap points = localkp::ConvertEntries(data, m_localRun->crowns);
-  HandOver([this, points] {
-    if (points.empty()) return;  // no file: the next opening tries again
-    keypoints::KeyPointMap store;
-    for (const auto& [id, typed] : points)
-      for (const auto& [type, p] : typed) store[id][type] = {p[0], p[1], p[2]};
-    rapidjson::Document list;
-    keypoints::BuildKeyPointList(store, list, list.GetAllocator());
-    SetKeyPoints(list);
-    m_AiDataInfo->SetObject();
-    SaveKeyPointsToJsonFile(WorkPath() + kKeyPointsFile);
-  });
+  HandOver([this, points] { PlaceKeyPoints(points); });
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ai/AIProcessFB.h"
 #include "korvel/CVector3d.h"
 
+class ToothObject;
 class vtkPolyData;
 class vtkTransform;
 
@@ -31,6 +32,11 @@ struct FrameCrown {
   // placed from the crown's own shape (RefineOnCrown).
   bool fromHeuristic = false;
 };
+
+// A copy of the tooth's crown in its plain tooth frame (x along the first
+// axis, y along the second), as the pictures are read; no crown when the
+// tooth has none.
+FrameCrown MakeFrameCrown(ToothObject* tooth, int toothId);
 
 // The key-point type of entry slot j (0-7) for a tooth, or 0 when its
 // position does not take that slot: 2 points on incisors and canines, 4 on
