@@ -1,7 +1,13 @@
-// The bite after an automatic alignment of both jaws, through the dental-arch
-// block's roads: every upper/lower pair of crowns ends within the occlusal
-// dead band (interpenetrating by at most 0.2 mm).
+// The bite after an automatic alignment, through the dental-arch block's
+// roads: after one of both jaws every upper/lower pair of crowns ends within
+// the occlusal dead band (interpenetrating by at most 0.2 mm); after one of a
+// single jaw, which leaves the bite as it falls, the interpenetrating crowns
+// show the collision colours of the occlusal interference display.
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkPolyData.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +20,7 @@
 #include "ai/AlignTeethObject.h"
 #include "arch/DentalArchFB.h"
 #include "arch/DentalArchObject.h"
+#include "arch/OcclusalInterferenceFB.h"
 #include "arch/OcclusalInterferenceObject.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
@@ -56,20 +63,25 @@ std::string Deep(const PairDepthMap& depths, double below) {
 // apart (no pair touches), teeth off their arch; the planes fitted as case
 // loading fits them; the dental-arch block open over them.
 struct BiteCase {
-  BiteCase() {
+  // `lowerHeight`: where the lower arch lies; `lowerPerturbed`: its teeth off it too.
+  explicit BiteCase(double lowerHeight = -10.5, bool lowerPerturbed = true) {
     IdealArchOptions upper, lower;
     upper.jaw = 0;
     lower.jaw = 1;
-    upper.perturbed = lower.perturbed = true;
+    upper.perturbed = true;
+    lower.perturbed = lowerPerturbed;
     upper.resolution = lower.resolution = 32;
     lower.facing = true;
-    lower.height = -10.5;
+    lower.height = lowerHeight;
     arches = {BuildIdealArch(upper), BuildIdealArch(lower)};
     BuildIdealArchCase(scene.data, scene.folder, "case_bite", {&arches[0], &arches[1]});
     for (ArchType jaw : {kUpperArch, kLowerArch}) scene.data.GetDentalArchObject(jaw)->FitOcclusalPlane();
     block = scene.Register(new DentalArchFB);
     for (ToothID id = 1; id <= 32; ++id)
-      if (ToothObject* tooth = Mouth()->GetToothObject(id)) scene.Show(tooth);
+      if (ToothObject* tooth = Mouth()->GetToothObject(id)) {
+        scene.Show(tooth);
+        tooth->GetToothActor()->VisibilityOn();
+      }
     scene.manager.InitFunctionBlcok(FB_DENTAL_ARCH);
     scene.manager.OpenFunctionBlcok(FB_DENTAL_ARCH);
   }
@@ -114,6 +126,78 @@ TEST(BiteAfterAlignmentTest, EveryPairEndsWithinTheDeadBand) {
     // contacts afterwards moves a tooth.
     EXPECT_EQ(Deep(after, -0.22), " none");
   }
+}
+
+// The colour class of a pixel (blue, green, red) as the lit lookup-table
+// entries show it: 0 red, 1 gold, 2 green, 3 the tooth's own colour.
+int ColourClass(const cv::Vec3b& bgr) {
+  const int b = bgr[0], g = bgr[1], r = bgr[2];
+  if (g > r + 40 && g > b + 40) return 2;
+  if (r > 100 && g > 80 && b < std::min(r, g) - 80) return 1;
+  if (r > g + 50 && r > b + 50) return 0;
+  return 3;
+}
+
+// The class a vertex's depth gets (the occlusal display's table).
+int DepthClass(double w) { return w <= -0.5 ? 0 : w <= -0.4 ? 1 : w <= -0.1 ? 2 : 3; }
+
+// A one-jaw alignment: the arch of the upper jaw, shown alone, widened, which
+// aligns that jaw alone. With the occlusal interference display on, every
+// crown it pushed into the lower jaw shows the depth colours.
+TEST(BiteAfterAlignmentTest, AOneJawAlignmentShowsTheInterpenetrationInTheCollisionColours) {
+  BiteCase c(-7.4, false);  // at their places on the arches the poles overlap by 0.6 mm
+  OcclusalInterferenceFB* display = c.scene.Register(new OcclusalInterferenceFB);
+  c.scene.manager.SetOperateStep(16);
+  c.scene.manager.OpenFunctionBlcok(FB_OCCLUSAL_INTERFERENCE);
+  c.scene.manager.OnArchVisible(kUpperArch);
+  for (ToothID id = 17; id <= 32; ++id)
+    if (ToothObject* tooth = c.Mouth()->GetToothObject(id)) tooth->GetToothActor()->VisibilityOff();
+  ASSERT_TRUE(display->GetIsFBOpened());
+  c.block->SetDentalArchType(kPersonalDentalArch);
+  c.block->Scale(false);
+  c.block->SetDentalArchVisible(false);
+
+  // The upper crowns from the biting side.
+  c.scene.LookAt(CVector3d(0, -4, 8), CVector3d(0, -1, 0), CVector3d(0, 0, 1), 30);
+  const cv::Mat shot = cv::imread(c.scene.Screenshot("bite_one_jaw_collision_colours"));
+  ASSERT_FALSE(shot.empty());
+  OcclusalInterferenceObject* depths = c.Mouth()->GetOcclusalInterferenceObject();
+  int penetrating = 0, coloured = 0, matching = 0, reds = 0, clear = 0, clearColoured = 0;
+  for (ToothID id = 1; id <= 16; ++id) {
+    ToothObject* tooth = c.Mouth()->GetToothObject(id);
+    if (!tooth) continue;
+    std::map<std::int64_t, double> points;
+    depths->GetToothDepthPoints(id, points);
+    vtkPolyData* crown = tooth->GetCrownPolyData();
+    vtkLinearTransform* place = vtkLinearTransform::SafeDownCast(tooth->GetToothActor()->GetUserTransform());
+    for (vtkIdType v = 0; v < crown->GetNumberOfPoints(); ++v) {
+      double at[3];
+      place->TransformPoint(crown->GetPoint(v), at);
+      if (at[1] > -3.0) continue;  // the biting half, which the camera sees
+      int x = 0, y = 0;
+      c.scene.Display(CVector3d(at), x, y);
+      if (x < 1 || y < 1 || x >= shot.cols - 1 || y >= shot.rows - 1) continue;
+      const int seen = ColourClass(shot.at<cv::Vec3b>(shot.rows - 1 - y, x));
+      const auto found = points.find(v);
+      if (found == points.end()) {
+        ++clear;
+        clearColoured += seen != 3;
+        continue;
+      }
+      if (DepthClass(found->second) == 3) continue;
+      ++penetrating;
+      coloured += seen != 3;
+      matching += seen == DepthClass(found->second);
+      reds += seen == 0;
+    }
+  }
+  std::printf("penetrating vertices seen %d: coloured %d, in their depth's colour %d, red %d; others %d, coloured %d\n",
+              penetrating, coloured, matching, reds, clear, clearColoured);
+  ASSERT_GT(penetrating, 50);
+  EXPECT_GT(reds, 0);
+  EXPECT_GE(coloured, penetrating * 8 / 10);
+  EXPECT_GE(matching, penetrating * 6 / 10);
+  EXPECT_LE(clearColoured, clear / 10);
 }
 
 }  // namespace
