@@ -128,9 +128,15 @@ int NeighbourIndex(const std::vector<FrameCrown>& crowns, std::size_t index, int
 // of its height (a crown widest at the gum line touches its neighbour there).
 constexpr double kContactLevel = 0.68;
 
+// A neighbour farther than this is no contact.
+constexpr double kContactReach = 2.0;
+
 // The vertex of `crown` at least `above` high nearest to `other` (both in the
-// crown's frame).
+// crown's frame), among those within kContactReach of the other's bounds;
+// false when there is none.
 bool TouchingVertex(vtkPolyData* crown, vtkPolyData* other, double above, CVector3d& out) {
+  double box[6];
+  other->GetBounds(box);
   vtkNew<vtkPointLocator> locator;
   locator->SetDataSet(other);
   locator->BuildLocator();
@@ -139,6 +145,10 @@ bool TouchingVertex(vtkPolyData* crown, vtkPolyData* other, double above, CVecto
     double p[3], q[3];
     crown->GetPoint(i, p);
     if (p[2] < above) continue;
+    bool near = true;
+    for (int k = 0; k < 3 && near; ++k)
+      near = p[k] > box[2 * k] - kContactReach && p[k] < box[2 * k + 1] + kContactReach;
+    if (!near) continue;
     const vtkIdType j = locator->FindClosestPoint(p);
     if (j < 0) continue;
     other->GetPoint(j, q);
