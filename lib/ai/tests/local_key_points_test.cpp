@@ -803,6 +803,21 @@ int CrownPixels(const cv::Mat& image, cv::Rect& box) {
   return count;
 }
 
+// Whether the pixel at the centre of a sphere is strongly coloured (teeth and
+// background are grey); -1 when the centre lies outside the picture.
+int SphereCentreColoured(KeyPointCase& c, const cv::Mat& shot, vtkActor* actor) {
+  // The sphere's source is centred at the actor's origin.
+  const double origin[4] = {0, 0, 0, 1};
+  double world[4];
+  actor->GetMatrix()->MultiplyPoint(origin, world);
+  int x, y;
+  c.scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
+  if (x < 0 || x >= shot.cols || y < 0 || y >= shot.rows) return -1;
+  const cv::Vec3b rgb = shot.at<cv::Vec3b>(shot.rows - 1 - y, x);
+  const int high = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
+  return high - low > 60 ? 1 : 0;
+}
+
 }  // namespace
 
 TEST(LocalKeyPointRunTest, ScreenshotsOfThreePicturesAndOfTheSpheresOnTheTeeth) {
@@ -864,17 +879,8 @@ TEST(LocalKeyPointRunTest, ScreenshotsOfThreePicturesAndOfTheSpheresOnTheTeeth) 
     for (const auto& [id, markers] : c.block->GetKeyPointActors()) {
       if (GetArchTypeOfTooth(id) != jaw) continue;
       for (const auto& [type, actor] : markers) {
-        // The sphere's source is centred at the actor's origin.
-        const double origin[4] = {0, 0, 0, 1};
-        double world[4];
-        actor->GetMatrix()->MultiplyPoint(origin, world);
-        int x, y;
-        c.scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
         ++spheres;
-        if (x < 0 || x >= shot.cols || y < 0 || y >= shot.rows) continue;
-        const cv::Vec3b rgb = shot.at<cv::Vec3b>(shot.rows - 1 - y, x);
-        const int high = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
-        coloured += high - low > 60;
+        coloured += SphereCentreColoured(c, shot, actor) == 1;
       }
     }
     EXPECT_EQ(spheres, 40) << jaw;
@@ -973,17 +979,7 @@ int ColouredSphereCentres(KeyPointCase& c, const std::string& name) {
     if (shot.empty()) return -1;
     for (const auto& [id, markers] : c.block->GetKeyPointActors()) {
       if (GetArchTypeOfTooth(id) != jaw) continue;
-      for (const auto& [type, actor] : markers) {
-        const double origin[4] = {0, 0, 0, 1};
-        double world[4];
-        actor->GetMatrix()->MultiplyPoint(origin, world);
-        int x, y;
-        c.scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
-        if (x < 0 || x >= shot.cols || y < 0 || y >= shot.rows) continue;
-        const cv::Vec3b rgb = shot.at<cv::Vec3b>(shot.rows - 1 - y, x);
-        const int high = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
-        coloured += high - low > 60;
-      }
+      for (const auto& [type, actor] : markers) coloured += SphereCentreColoured(c, shot, actor) == 1;
     }
   }
   return coloured;
