@@ -151,7 +151,7 @@ void BM_LocalRunPicturePass(benchmark::State& state) {
 
 // What the worker does with the pictures the last opening left: the predictor
 // (heuristic backend), the result through JSON text, the conversion onto the
-// worker's copies of the crowns.
+// worker's copies of the crowns and the points placed from their shapes.
 void BM_LocalRunWorker(benchmark::State& state) {
   LocalRunCase run(static_cast<int>(state.range(0)));
   std::vector<std::string> pictures;
@@ -176,6 +176,7 @@ void BM_LocalRunWorker(benchmark::State& state) {
     crown.toMesh = vtkSmartPointer<vtkTransform>::New();
     crown.toMesh->DeepCopy(toFrame);
     crown.toMesh->Inverse();
+    crown.fromHeuristic = true;  // as the block marks pictures the heuristic answers
     crowns.push_back(crown);
   }
   double triangles = 0;

@@ -1,11 +1,16 @@
 #include "ai/AIProcessFB.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include <JlCompress.h>
+#include <QFile>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QObject>
@@ -119,6 +124,67 @@ std::string BinaryStl(vtkPolyData* mesh, const std::string& scratch) {
   std::error_code error;
   fs::remove(fs::u8path(scratch), error);
   return bytes;
+}
+
+// The package step's own names in its content folder.
+bool IsPackageFileName(const std::string& name) {
+  if (name == "teethInfo.json") return true;
+  const std::string prefix = "tooth_", suffix = ".stl";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  return std::all_of(name.begin() + prefix.size(), name.end() - suffix.size(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the files a package step writes (and its scratch files) from the
+// content folder; anything else there stays.
+void ClearPackageFiles(const std::string& content) {
+  std::error_code error;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(fs::u8path(content), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().u8string();
+    if (it->is_regular_file(error) && (IsPackageFileName(name) || name.rfind(".molvra-stl-", 0) == 0))
+      stale.push_back(it->path());
+  }
+  for (const fs::path& path : stale) fs::remove(path, error);
+}
+
+// One file into the archive under the entry name.
+bool AddFile(QuaZip& archive, const std::string& file, const std::string& entry) {
+  QFile source(QString::fromStdString(file));
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  QuaZipFile target(&archive);
+  if (!target.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromStdString(entry), source.fileName()))) return false;
+  const QByteArray bytes = source.readAll();
+  const bool written = target.write(bytes) == bytes.size();
+  target.close();
+  return written && target.getZipError() == 0;
+}
+
+// The archive holds exactly `files`, each as "<caseId>/<file name>", the
+// layout an archive of the package folder has. Written beside the target and
+// renamed over it, so a failed run leaves no half archive.
+bool ZipPackage(const std::string& zip, const std::string& caseId, const std::vector<std::string>& files) {
+  const std::string scratch = zip + ".part";
+  bool ok = true;
+  {
+    QuaZip archive(QString::fromStdString(scratch));
+    if (!archive.open(QuaZip::mdCreate)) return false;
+    for (const std::string& file : files) {
+      const std::string name = fs::u8path(file).filename().u8string();
+      ok = ok && AddFile(archive, file, caseId + "/" + name);
+    }
+    archive.close();
+    ok = ok && archive.getZipError() == 0;
+  }
+  std::error_code error;
+  if (ok) fs::rename(fs::u8path(scratch), fs::u8path(zip), error);
+  if (!ok || error) {
+    fs::remove(fs::u8path(scratch), error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -418,7 +484,6 @@ void AIProcessFB::ApplyKeyPointList(const rapidjson::Value& list, bool reference
   ActorMap& actors = reference ? m_ReferenceKeyPointActors : m_KeyPointActors;
   if (!actors.empty() || !m_molvraData) return;
   MouthObject* mouth = m_molvraData->GetMouthObject();
-  vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
   for (const keypoints::ToothEntry& entry : keypoints::ReadKeyPointList(list, true)) {
     const ToothID id = FDIToToothID(entry.fdi);
     ToothObject* tooth = id == -1 ? nullptr : mouth->GetToothObject(id);
@@ -429,20 +494,42 @@ void AIProcessFB::ApplyKeyPointList(const rapidjson::Value& list, bool reference
     if (earlier != actors.end()) RemoveMarkers(earlier->second);
     std::map<int, vtkSmartPointer<vtkActor>> markers;
     for (const auto& [type, p] : entry.points) {
-      vtkSmartPointer<vtkActor> marker = CCommonMethod::CreateSphere(p[0], p[1], p[2], 0.5, 0.5, 0.5, 0.5, 1.0);
-      const auto colour = keypoints::KeyPointColour(type);
-      marker->GetProperty()->SetColor(colour[0], colour[1], colour[2]);
-      marker->VisibilityOff();
-      if (renderer) renderer->AddActor(marker);
-      if (!reference) {
-        marker->SetUserTransform(tooth->GetToothActor()->GetUserTransform());
-        if (m_KeyPointPicker) m_KeyPointPicker->AddPickList(marker);
-      }
-      m_KeyPoints[id][type] = CVector3d(p[0], p[1], p[2]);
-      markers[type] = marker;
+      const CVector3d point(p[0], p[1], p[2]);
+      markers[type] = MakeMarker(tooth, type, point, reference);
+      m_KeyPoints[id][type] = point;
     }
     actors[id] = markers;
     m_KeyPoints[id];
+    HandKeyPointsToFeatures(id);
+  }
+}
+
+vtkSmartPointer<vtkActor> AIProcessFB::MakeMarker(ToothObject* tooth, int type, const CVector3d& p, bool reference) {
+  vtkSmartPointer<vtkActor> marker = CCommonMethod::CreateSphere(p[0], p[1], p[2], 0.5, 0.5, 0.5, 0.5, 1.0);
+  const auto colour = keypoints::KeyPointColour(type);
+  marker->GetProperty()->SetColor(colour[0], colour[1], colour[2]);
+  marker->VisibilityOff();
+  if (vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr)
+    renderer->AddActor(marker);
+  if (!reference) {
+    marker->SetUserTransform(tooth->GetToothActor()->GetUserTransform());
+    if (m_KeyPointPicker) m_KeyPointPicker->AddPickList(marker);
+  }
+  return marker;
+}
+
+void AIProcessFB::PlaceKeyPoints(const KeyPointMap& points) {
+  if (!m_molvraData) return;
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  for (const auto& [id, typed] : points) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    auto earlier = m_KeyPointActors.find(id);
+    if (earlier != m_KeyPointActors.end()) RemoveMarkers(earlier->second);
+    std::map<int, vtkSmartPointer<vtkActor>> markers;
+    for (const auto& [type, p] : typed) markers[type] = MakeMarker(tooth, type, p, false);
+    m_KeyPointActors[id] = markers;
+    m_KeyPoints[id] = typed;
     HandKeyPointsToFeatures(id);
   }
 }
@@ -558,13 +645,25 @@ void AIProcessFB::SetKeyPoints2dFile(const std::string& path) { KeyPoints2dFile(
 
 void AIProcessFB::Read2DKeyPointsFromJsonFile() {
   const std::string path = KeyPoints2dFile();
-  if (path.empty()) return;
+  if (path.empty() || !m_molvraData) return;
   std::string text;
   rapidjson::Document document;
-  if (!keypoints::ReadTextFile(path, text) || !keypoints::ParseJsonText(text, document)) return;
-  // The 2-D to 3-D conversion comes with the local predictor.
-  const bool hasData = document.IsObject() && document.HasMember("data");
-  LOG_NOTICE(" model result read, data: ", hasData, "; not converted yet");
+  if (keypoints::ReadTextFile(path, text)) keypoints::ParseJsonText(text, document);
+  rapidjson::Value none;
+  const auto data = document.IsObject() ? document.FindMember("data") : rapidjson::Value::MemberIterator();
+  rapidjson::Value& entries = document.IsObject() && data != document.MemberEnd() ? data->value : none;
+  // The entries come eight per tooth of the case in ToothID order, and are a
+  // model's: placed as they are, on the calling thread. A run still going
+  // ends first, since the conversion reads the crowns the run keeps.
+  JoinWorker();
+  m_localRun->crowns.clear();
+  MouthObject* mouth = m_molvraData->GetMouthObject();
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (ToothObject* tooth = mouth->GetToothObject(id))
+      m_localRun->crowns.push_back(localkp::MakeFrameCrown(tooth, id));
+  CovertKeyPoints2DTo3D(entries);
+  RunHandOvers();
+  LOG_NOTICE(" model result of ", path, ": key points on ", m_KeyPoints.size(), " teeth");
 }
 
 // ---- the teeth package ----
@@ -578,6 +677,9 @@ std::string AIProcessFB::SaveTeethInfoForAIAlign() {
   const std::string package = WorkPath() + "AI_data/" + caseId;
   const std::string content = package + "/" + caseId;
   MakeFolder(content);
+  // A fresh package: what an earlier run left (before a restart, or of a
+  // tooth the case no longer has) is no part of this one.
+  ClearPackageFiles(content);
   MouthObject* mouth = m_molvraData->GetMouthObject();
   rapidjson::Document info;
   info.SetObject();
@@ -608,8 +710,7 @@ std::string AIProcessFB::SaveTeethInfoForAIAlign() {
   const std::string teethInfo = content + "/teethInfo.json";
   if (WriteBytes(teethInfo, keypoints::WriteCompact(info))) m_packageFiles.push_back(teethInfo);
   const std::string zip = package + ".zip";
-  if (!JlCompress::compressDir(QString::fromStdString(zip), QString::fromStdString(package), true))
-    return std::string();
+  if (!ZipPackage(zip, caseId, m_packageFiles)) return std::string();
   return zip;
 }
 

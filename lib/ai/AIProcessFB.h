@@ -26,6 +26,7 @@ class vtkRenderWindow;
 class vtkRenderer;
 class QObject;
 class KeyPointPredictor;
+class ToothObject;
 
 // The AI key-point block: eight named key points per tooth, shown as spheres
 // of radius 0.5 that share their tooth actor's user transform, dragged over
@@ -140,6 +141,12 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   void ClearBlockState();
   void CreatePictureWindow();
   void ApplyKeyPointList(const rapidjson::Value& list, bool reference);
+  // A hidden sphere in the main renderer; one that is no reference follows
+  // its tooth and can be picked.
+  vtkSmartPointer<vtkActor> MakeMarker(ToothObject* tooth, int type, const CVector3d& p, bool reference);
+  // Converted key points into the store, the spheres and the tooth features,
+  // each tooth's replacing what it had.
+  void PlaceKeyPoints(const KeyPointMap& points);
   void RemoveMarkers(std::map<int, vtkSmartPointer<vtkActor>>& markers);
   void HandKeyPointsToFeatures(int toothId);
   bool ApplyStoredKeyPoints();

@@ -5,6 +5,7 @@
 #include <vtkImageData.h>
 #include <vtkJPEGWriter.h>
 #include <vtkNew.h>
+#include <vtkMath.h>
 #include <vtkPoints.h>
 #include <vtkPointLocator.h>
 #include <vtkPolyData.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <system_error>
 
@@ -103,6 +105,140 @@ bool EntryPixel(const rapidjson::Value& entry, double& x, double& y) {
 
 }  // namespace
 
+namespace {
+
+// The tooth that touches the crown on its mesial (-1) or distal (+1) side:
+// the neighbour in the quadrant, and across the midline the other central
+// incisor; -1 for none among the crowns.
+int NeighbourIndex(const std::vector<FrameCrown>& crowns, std::size_t index, int side) {
+  const int q = crowns[index].fdi / 10, n = crowns[index].fdi % 10;
+  int wanted = 0;
+  if (side > 0)
+    wanted = n < 8 ? q * 10 + n + 1 : 0;
+  else if (n > 1)
+    wanted = q * 10 + n - 1;
+  else
+    wanted = (q % 2 ? q + 1 : q - 1) * 10 + 1;
+  for (std::size_t k = 0; k < crowns.size(); ++k)
+    if (crowns[k].fdi == wanted && crowns[k].crown && crowns[k].crown->GetNumberOfPoints()) return static_cast<int>(k);
+  return -1;
+}
+
+// Contacts lie in the biting third of a crown: never lower than this share
+// of its height (a crown widest at the gum line touches its neighbour there).
+constexpr double kContactLevel = 0.68;
+
+// A neighbour farther than this is no contact.
+constexpr double kContactReach = 2.0;
+
+// The vertex of `crown` at least `above` high nearest to `other` (both in the
+// crown's frame), among those within kContactReach of the other's bounds;
+// false when there is none.
+bool TouchingVertex(vtkPolyData* crown, vtkPolyData* other, double above, CVector3d& out) {
+  double box[6];
+  other->GetBounds(box);
+  vtkNew<vtkPointLocator> locator;
+  locator->SetDataSet(other);
+  locator->BuildLocator();
+  double best = std::numeric_limits<double>::max();
+  for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+    double p[3], q[3];
+    crown->GetPoint(i, p);
+    if (p[2] < above) continue;
+    bool near = true;
+    for (int k = 0; k < 3 && near; ++k)
+      near = p[k] > box[2 * k] - kContactReach && p[k] < box[2 * k + 1] + kContactReach;
+    if (!near) continue;
+    const vtkIdType j = locator->FindClosestPoint(p);
+    if (j < 0) continue;
+    other->GetPoint(j, q);
+    const double d = vtkMath::Distance2BetweenPoints(p, q);
+    if (d < best) best = d, out = CVector3d(p[0], p[1], p[2]);
+  }
+  return best < std::numeric_limits<double>::max();
+}
+
+// The other crown's points carried into this crown's frame through the mesh
+// coordinates both share.
+vtkSmartPointer<vtkPolyData> InFrameOf(const FrameCrown& self, const FrameCrown& other) {
+  vtkNew<vtkTransform> toSelf;
+  toSelf->PostMultiply();
+  toSelf->Concatenate(other.toMesh);
+  vtkNew<vtkTransform> inverse;
+  inverse->DeepCopy(self.toMesh);
+  inverse->Inverse();
+  toSelf->Concatenate(inverse);
+  vtkNew<vtkPoints> points;
+  points->SetDataTypeToDouble();
+  toSelf->TransformPoints(other.crown->GetPoints(), points);
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  return mesh;
+}
+
+}  // namespace
+
+void RefineOnCrown(std::map<int, CVector3d>& points, std::size_t index, const std::vector<FrameCrown>& crowns) {
+  const FrameCrown& c = crowns[index];
+  vtkPolyData* crown = c.crown;
+  if (!crown || crown->GetNumberOfPoints() == 0) return;
+  double b[6];
+  crown->GetBounds(b);
+  const int q = c.fdi / 10, n = c.fdi % 10;
+  const double mesial = q == 1 || q == 3 ? 1.0 : -1.0;
+  const double cx = 0.5 * (b[0] + b[1]), cy = 0.5 * (b[2] + b[3]), height = b[5] - b[4];
+  const auto vertex = [&](vtkIdType i) {
+    double p[3];
+    crown->GetPoint(i, p);
+    return CVector3d(p[0], p[1], p[2]);
+  };
+  // The vertex farthest along x * sign among those at least `above` high.
+  const auto end = [&](double sign, double above, CVector3d& out) {
+    double best = -std::numeric_limits<double>::max();
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+      const CVector3d p = vertex(i);
+      if (p[2] >= above && p[0] * sign > best) best = p[0] * sign, out = p;
+    }
+    return best > -std::numeric_limits<double>::max();
+  };
+  for (auto& [type, p] : points) {
+    const bool m = type == Mesio || type == MesioLip || type == MesioTongue;
+    const bool d = type == Distant || type == DistantLip || type == DistantTongue;
+    const bool lip = type == Lip || type == MesioLip || type == DistantLip;
+    const bool tongue = type == Tongue || type == MesioTongue || type == DistantTongue;
+    if (type == Mesio || type == Distant) {
+      const double sign = type == Mesio ? mesial : -mesial;
+      if (n <= 2) {
+        // The incisal corner: the end of the top band of the crown.
+        end(sign, b[5] - 0.1 * height, p);
+        continue;
+      }
+      const int neighbour = NeighbourIndex(crowns, index, type == Mesio ? -1 : 1);
+      CVector3d touching;
+      const double above = b[4] + kContactLevel * height;
+      if (neighbour >= 0 && TouchingVertex(crown, InFrameOf(c, crowns[neighbour]), above, touching))
+        p = touching;
+      else
+        end(sign, above, p);
+      continue;
+    }
+    if (!lip && !tongue) continue;
+    // A cusp tip: the highest vertex near the estimate, on the slot's side
+    // of the crown's middle.
+    const double reach = 0.3 * std::max(b[1] - b[0], b[3] - b[2]);
+    double best = -std::numeric_limits<double>::max();
+    CVector3d tip = p;
+    for (vtkIdType i = 0; i < crown->GetNumberOfPoints(); ++i) {
+      const CVector3d v = vertex(i);
+      if ((lip && v[1] < cy) || (tongue && v[1] > cy)) continue;
+      if ((m && (v[0] - cx) * mesial < 0) || (d && (v[0] - cx) * mesial > 0)) continue;
+      if (std::hypot(v[0] - p[0], v[1] - p[1]) > reach) continue;
+      if (v[2] > best) best = v[2], tip = v;
+    }
+    p = tip;
+  }
+}
+
 AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std::vector<FrameCrown>& crowns) {
   AIProcessFB::KeyPointMap result;
   if (!data.IsArray()) return result;
@@ -172,6 +308,7 @@ AIProcessFB::KeyPointMap ConvertEntries(const rapidjson::Value& data, const std:
         if (Nearest(points, c.crown, d, snapped)) frame[Distant] = snapped;
       }
     }
+    if (c.fromHeuristic) RefineOnCrown(frame, i, crowns);
     auto& out = result[c.toothId];
     for (const auto& [type, p] : frame) {
       double in[3] = {p[0], p[1], p[2]}, w[3];
@@ -206,6 +343,21 @@ bool MakeFolders(const std::string& path) {
 }
 
 }  // namespace
+
+localkp::FrameCrown localkp::MakeFrameCrown(ToothObject* tooth, int toothId) {
+  FrameCrown crown;
+  crown.toothId = toothId;
+  crown.fdi = ToothIDToFDI(toothId);
+  // A tooth without a crown still takes its eight entries, and gets no points.
+  if (!tooth->GetCrownPolyData() || !tooth->GetCoordinateSystem()) return crown;
+  const CoordinateSystem* frame = tooth->GetCoordinateSystem();
+  auto toFrame = CTransformAssistant::CreateWorldToLocalTrans(frame->GetPoint(1), frame->GetAxis1(), frame->GetAxis2());
+  crown.crown = Transformed(tooth->GetCrownPolyData(), toFrame);
+  crown.toMesh = vtkSmartPointer<vtkTransform>::New();
+  crown.toMesh->DeepCopy(toFrame);
+  crown.toMesh->Inverse();
+  return crown;
+}
 
 void AIProcessFB::SaveSingleToothPicture() {
   *m_localRun = LocalRun();
@@ -270,16 +422,8 @@ void AIProcessFB::SaveSingleToothPicture() {
       continue;
     }
     // The worker's own copy, in the plain frame the picture rows run along.
-    localkp::FrameCrown crown;
-    crown.toothId = id;
-    crown.fdi = fdi;
-    auto toFrame = CTransformAssistant::CreateWorldToLocalTrans(origin, frame->GetAxis1(), frame->GetAxis2());
-    crown.crown = Transformed(tooth->GetCrownPolyData(), toFrame);
-    crown.toMesh = vtkSmartPointer<vtkTransform>::New();
-    crown.toMesh->DeepCopy(toFrame);
-    crown.toMesh->Inverse();
     m_localRun->pictures.push_back(path);
-    m_localRun->crowns.push_back(crown);
+    m_localRun->crowns.push_back(localkp::MakeFrameCrown(tooth, id));
   }
   m_PictureRenderer->RemoveActor(actor);
 }
@@ -291,17 +435,35 @@ void AIProcessFB::LoadDataInfoFromLocalAI() {
           m_AiDataInfo->IsObject() ? m_AiDataInfo->FindMember("keyPoints") : rapidjson::Value::MemberIterator();
       if (m_AiDataInfo->IsObject() && list != m_AiDataInfo->MemberEnd()) SetKeyPoints(list->value);
     });
-    return;
+  } else if (!m_localRun->pictures.empty()) {
+    CalcKeyPointsFromLocalAI();
+    // Stored as the run's only content; a run that placed nothing writes no
+    // file, so that the next opening tries again.
+    HandOver([this] {
+      if (m_KeyPoints.empty()) return;
+      m_AiDataInfo->SetObject();
+      SaveKeyPointsToJsonFile(WorkPath() + kKeyPointsFile);
+    });
   }
-  if (m_localRun->pictures.empty()) return;
-  CalcKeyPointsFromLocalAI();
+  // Last, after the spheres of this run exist: shown when the user has
+  // switched the key points on (a Ctrl+E that restarted the block).
+  HandOver([this] {
+    if (!m_IsKeyPointsVisible) return;
+    SetVisibleKeyPoints(true);
+    Render();
+  });
 }
 
 void AIProcessFB::CalcKeyPointsFromLocalAI() {
   if (!m_KeyPointPredictor)
     m_KeyPointPredictor = std::make_unique<KeyPointPredictor>(ProgramDataPath("keyPointsModel\\"));
   std::vector<std::string> pictures = m_localRun->pictures;
-  for (const std::string& picture : pictures) LOG_INFO(" picture to the predictor: ", picture);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    LOG_INFO(" picture to the predictor: ", pictures[i]);
+    if (i < m_localRun->crowns.size())
+      m_localRun->crowns[i].fromHeuristic =
+          m_KeyPointPredictor->Backend(KeyPointPredictor::ModelIndexOfPath(pictures[i])) == "heuristic";
+  }
   const Json::Value result = m_KeyPointPredictor->Predict(pictures);
   Json::StreamWriterBuilder builder;
   const std::string text = Json::writeString(builder, result);
@@ -314,17 +476,7 @@ void AIProcessFB::CalcKeyPointsFromLocalAI() {
 
 void AIProcessFB::CovertKeyPoints2DTo3D(rapidjson::Value& data) {
   KeyPointMap points = localkp::ConvertEntries(data, m_localRun->crowns);
-  HandOver([this, points] {
-    if (points.empty()) return;  // no file: the next opening tries again
-    keypoints::KeyPointMap store;
-    for (const auto& [id, typed] : points)
-      for (const auto& [type, p] : typed) store[id][type] = {p[0], p[1], p[2]};
-    rapidjson::Document list;
-    keypoints::BuildKeyPointList(store, list, list.GetAllocator());
-    SetKeyPoints(list);
-    m_AiDataInfo->SetObject();
-    SaveKeyPointsToJsonFile(WorkPath() + kKeyPointsFile);
-  });
+  HandOver([this, points] { PlaceKeyPoints(points); });
 }
 
 namespace {

@@ -137,9 +137,7 @@ void AlignParameterFB::AlignTeeth() {
       align->CalcFixedTeethOffset(jaw, t);
       align->TransformDentalArch(jaw, t, 3);
     }
-    mouth->UpdateOcclusalInterference();
-    align->AdjustTeethContacts(kBothArch, false);
-    align->CloseGaps(kBothArch);
+    align->SettleBiteAndCloseGaps(kBothArch, false);
   } else {
     align->ResetMoveRecord();
     if (align->AlignTeethInThreads(exist, false)) align->CloseGaps(exist);

@@ -260,11 +260,17 @@ ToothCollision AlignTeethObject::Measure(ToothObject* a, ToothObject* b) const {
   return CPolydataMethods::distance_mesh_2_mesh(a->GetToothPolyData(), ta, b->GetToothPolyData(), tb);
 }
 
+// The bite moves take the jaw's occlusal normal pointing from the lower jaw
+// towards the upper (+y): the upper teeth move against it, the lower along
+// it. The fitted plane of the upper jaw keeps its normal the other way (it
+// faces the lower jaw), which would move the upper teeth into the lower ones.
 CVector3d AlignTeethObject::OcclusalNormal(int jaw) const {
   DentalArchObject* dental = Mouth()->GetArchObject(jaw)->GetDentalArchObject();
   vtkPlane* plane = dental ? dental->GetArchPlane().Get() : nullptr;
   CVector3d n = plane ? CVector3d(plane->GetNormal()) : CVector3d(0, 1, 0);
-  return n.Length() > 0 ? n.UnitVector() : CVector3d(0, 1, 0);
+  if (!(n.Length() > 0)) return CVector3d(0, 1, 0);
+  n = n.UnitVector();
+  return n[1] < 0 ? n * -1.0 : n;
 }
 
 // ---------------------------------------------------------------------------
@@ -828,7 +834,9 @@ void AlignTeethObject::CloseGaps(int jaw) {
   }
 }
 
-void AlignTeethObject::AdjustTeethContacts(int jaw, bool withIncisors) {
+void AlignTeethObject::AdjustTeethContacts(int jaw, bool withIncisors) { AdjustTeethContactsPass(jaw, withIncisors); }
+
+void AlignTeethObject::AdjustTeethContactsPass(int jaw, bool withIncisors) {
   MouthObject* mouth = Mouth();
   if (!mouth || jaw < 0 || jaw > 2) return;
   if (!mouth->GetUpperArchExist() || !mouth->GetLowerArchExist()) return;
@@ -845,10 +853,18 @@ void AlignTeethObject::AdjustTeethContacts(int jaw, bool withIncisors) {
     const double d = depthOf(id);
     if (d < kNoContactDepth && d <= 0) e = std::min(e, d);
   }
-  const bool full = jaw != 2;
+  // A jaw whose opposite has no tooth that can move takes the whole
+  // correction, as a single jaw does: nobody takes the other half.
+  const auto anyFree = [&](int j) {
+    for (ToothID id : GetToothIDsOfArch(j))
+      if (IsFree(mouth->GetToothObject(id))) return true;
+    return false;
+  };
+  const bool fullUpper = jaw != 2 || !anyFree(1), fullLower = jaw != 2 || !anyFree(0);
   const bool frontOk = e >= -kOcclusalDeadBand;
   auto shift = [&](ToothID id, bool incisor) {
     const double d = depthOf(id);
+    const bool full = id <= 16 ? fullUpper : fullLower;
     if (!incisor || frontOk) {
       if (d < -kOcclusalDeadBand || d > kOcclusalDeadBand) return (full ? d : d / 2) + kOcclusalClearance;
       return 10.0;
@@ -876,6 +892,58 @@ void AlignTeethObject::AdjustTeethContacts(int jaw, bool withIncisors) {
       const double h = shift(id, incisor);
       if (h < kOcclusalMoveLimit) TranslateTooth(tooth, direction * h);
     }
+  }
+}
+
+bool AlignTeethObject::BiteSettled(int jaw, bool withIncisors, ToothID& deepest, double& depth) const {
+  MouthObject* mouth = Mouth();
+  mouth->UpdateOcclusalInterference();
+  std::map<ToothID, double> depths;
+  mouth->GetTeethDepthInfo(depths);
+  // Within the band to a hundredth: at its edge a pass moves by nothing.
+  deepest = -1;
+  depth = -kOcclusalDeadBand - 0.01;
+  for (const auto& [id, d] : depths) {
+    const bool upper = id <= 16;
+    if ((upper && jaw == 1) || (!upper && jaw == 0) || !IsFree(mouth->GetToothObject(id))) continue;
+    const bool incisor = upper ? id >= 7 && id <= 10 : id >= 23 && id <= 26;
+    if (incisor && !withIncisors) continue;
+    if (d < depth) deepest = id, depth = d;
+  }
+  return deepest == -1;
+}
+
+bool AlignTeethObject::SettleBite(int jaw, bool withIncisors) {
+  ToothID deepest = -1;
+  double depth = 0;
+  for (int pass = 0; pass < kBitePasses; ++pass) {
+    if (BiteSettled(jaw, withIncisors, deepest, depth)) return true;
+    AdjustTeethContactsPass(jaw, withIncisors);
+  }
+  if (BiteSettled(jaw, withIncisors, deepest, depth)) return true;
+  LOG_WARNING(" after ", kBitePasses, " passes tooth ", ToothIDToFDI(deepest), " still lies ", -depth,
+              " mm deep in the opposite jaw");
+  return false;
+}
+
+void AlignTeethObject::SettleBiteAndCloseGaps(int jaw, bool withIncisors) {
+  MouthObject* mouth = Mouth();
+  const bool bite = mouth && jaw >= 0 && jaw <= 2 && mouth->GetUpperArchExist() && mouth->GetLowerArchExist();
+  if (bite) {
+    mouth->UpdateOcclusalInterference();
+    AdjustTeethContacts(jaw, withIncisors);
+    SettleBite(jaw, withIncisors);
+  }
+  CloseGaps(jaw);
+  // Closing a gap can slide a tooth into the opposite jaw: the bite again,
+  // then the gaps, so that the neighbour contacts are the last word. These
+  // rounds belong to this one step (the gaps closed by this object's own
+  // walk).
+  ToothID deepest = -1;
+  double depth = 0;
+  for (int round = 1; bite && round < kBiteRounds && !BiteSettled(jaw, withIncisors, deepest, depth); ++round) {
+    SettleBite(jaw, withIncisors);
+    AlignTeethObject::CloseGaps(jaw);
   }
 }
 

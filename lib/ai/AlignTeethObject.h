@@ -71,6 +71,17 @@ class MOLVRALIB_API AlignTeethObject {
   virtual void CalcToothCollision(ToothObject* tooth, ToothObject* next);
   virtual void CloseGaps(int jaw);
   virtual void AdjustTeethContacts(int jaw, bool withIncisors);
+  // The bite settled and the gaps closed: the occlusal depths measured afresh
+  // and AdjustTeethContacts, then the same pass again until no tooth a pass
+  // may move lies deeper than the dead band (at most kBitePasses passes);
+  // CloseGaps; and while closing the gaps pushed teeth into the opposite jaw,
+  // the bite and the gaps again (at most kBiteRounds rounds in all). A depth
+  // is a crown's closest-point depth, which for a deep overlap understates how
+  // far the jaws must open, so one pass can leave them interpenetrating by
+  // millimetres.
+  static constexpr int kBitePasses = 8;
+  static constexpr int kBiteRounds = 3;
+  void SettleBiteAndCloseGaps(int jaw, bool withIncisors);
   virtual void CalcFixedTeethOffset(int jaw, vtkSmartPointer<vtkTransform> t);
 
   // Incisal relationship: false when a jaw has no usable central incisor or
@@ -97,6 +108,13 @@ class MOLVRALIB_API AlignTeethObject {
   ToothObject* DistalNeighbour(ToothID id) const;
   std::vector<CVector3d> ReferencePoints(int jaw, bool current) const;
   CVector3d OcclusalNormal(int jaw) const;
+  void AdjustTeethContactsPass(int jaw, bool withIncisors);
+  // Further passes until settled; false when the last still leaves a tooth
+  // deeper than the dead band.
+  bool SettleBite(int jaw, bool withIncisors);
+  // Measured afresh: no tooth a pass may move lies deeper than the band; else
+  // the deepest such tooth and its depth.
+  bool BiteSettled(int jaw, bool withIncisors, ToothID& deepest, double& depth) const;
 
   MolvraData* m_Data;
   std::vector<int> m_MoveRecord;

@@ -1,5 +1,6 @@
 #include "ai/KeyPointFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -84,15 +85,24 @@ std::array<double, 3> KeyPointColour(int type) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {
-  std::ifstream file(path);
+  std::ifstream file(path, std::ios::binary);
   if (!file.is_open()) return false;
-  std::string all, line;
-  while (std::getline(file, line)) {
-    if (all.size() + line.size() + 1 > kMaxTextBytes) return false;
-    all += line;
-    all += '\n';
+  // The files are one line of JSON: the bound holds for the bytes read, never
+  // for a line read whole first. One byte past it is enough to refuse.
+  std::string all;
+  char chunk[64 * 1024];
+  while (file) {
+    const std::size_t room = kMaxTextBytes + 1 - all.size();
+    file.read(chunk, static_cast<std::streamsize>(std::min(sizeof chunk, room)));
+    all.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (all.size() > kMaxTextBytes) return false;
   }
   if (file.bad()) return false;
+  // As a reader line by line gives it: every line ends in a line feed.
+  if (!all.empty() && all.back() != '\n') {
+    if (all.size() + 1 > kMaxTextBytes) return false;
+    all += '\n';
+  }
   text.swap(all);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "ai/AIProcessFB.h"
 #include "korvel/CVector3d.h"
 
+class ToothObject;
 class vtkPolyData;
 class vtkTransform;
 
@@ -27,7 +28,15 @@ struct FrameCrown {
   int fdi = 0;
   vtkSmartPointer<vtkPolyData> crown;
   vtkSmartPointer<vtkTransform> toMesh;
+  // The picture was answered without a trained model: the points are then
+  // placed from the crown's own shape (RefineOnCrown).
+  bool fromHeuristic = false;
 };
+
+// A copy of the tooth's crown in its plain tooth frame (x along the first
+// axis, y along the second), as the pictures are read; no crown when the
+// tooth has none.
+FrameCrown MakeFrameCrown(ToothObject* tooth, int toothId);
 
 // The key-point type of entry slot j (0-7) for a tooth, or 0 when its
 // position does not take that slot: 2 points on incisors and canines, 4 on
@@ -37,6 +46,14 @@ int SlotType(int fdi, int j);
 // Cast along -z at picture pixel (x, y) on a crown in its frame; the hit
 // nearest the camera. False when the ray misses.
 bool CastAtPixel(vtkPolyData* frameCrown, double x, double y, CVector3d& hit);
+
+// Key points of crown `index` (in its frame) moved onto the features of its
+// shape: cusp tips to the highest point near the estimate on the slot's side
+// of the crown; incisal corners to the mesial and distal ends of the top of
+// an incisor; other mesial and distal points to the point of the crown's
+// biting third nearest the neighbouring crown, or without one to the end of
+// that third.
+void RefineOnCrown(std::map<int, CVector3d>& points, std::size_t index, const std::vector<FrameCrown>& crowns);
 
 // Eight entries per crown, in the crowns' order, into key points in mesh
 // coordinates. Entries with a null coordinate give no point; a crown whose

@@ -715,9 +715,7 @@ void DentalArchFB::AlignTeethUsePersonalDentalArch(bool alignNow, bool regenerat
       for (ArchType jaw : kJaws)
         if (!align->HasFixedTooth(jaw)) align->TransformDentalArch(jaw, m_ArchTransforms[jaw], m_DentalArchType);
       ResetArchTransforms();
-      if (MouthObject* mouth = Mouth()) mouth->UpdateOcclusalInterference();
-      align->AdjustTeethContacts(kBothArch, true);
-      align->CloseGaps(kBothArch);
+      align->SettleBiteAndCloseGaps(kBothArch, true);
     }
     if (!align->GetMoveRecord().empty()) NotifyMovedTeeth();
     align->FitArchToTeeth(0);
@@ -751,9 +749,7 @@ void DentalArchFB::AlignTeethUseStandardDentalArch() {
     align->CalcArchEndTransforms(m_ArchTransforms[0], m_ArchTransforms[1]);
     align->TransformDentalArch(0, m_ArchTransforms[0], m_DentalArchType);
     align->TransformDentalArch(1, m_ArchTransforms[1], m_DentalArchType);
-    if (MouthObject* mouth = Mouth()) mouth->UpdateOcclusalInterference();
-    align->AdjustTeethContacts(kBothArch, true);
-    align->CloseGaps(kBothArch);
+    align->SettleBiteAndCloseGaps(kBothArch, true);
   } else if (exist == kUpperArch || exist == kLowerArch) {
     align->ResetMoveRecord();
     align->AlignTeethInThreads(exist, m_AlignReservedGap);
@@ -774,9 +770,7 @@ void DentalArchFB::BallDragRealignment() {
     align->ResetMoveRecord();
     align->MatchArchToOppositeJaw(1 - m_EditArch);
     align->AlignTeethInThreads(kBothArch, m_AlignReservedGap);
-    if (MouthObject* mouth = Mouth()) mouth->UpdateOcclusalInterference();
-    align->AdjustTeethContacts(kBothArch, true);
-    align->CloseGaps(kBothArch);
+    align->SettleBiteAndCloseGaps(kBothArch, true);
     UpdateDentalArchControlBalls(kUpperArch);
     UpdateDentalArchControlBalls(kLowerArch);
     m_ArchModified[0] = m_ArchModified[1] = false;
@@ -802,9 +796,7 @@ void DentalArchFB::AlignButtonSequence() {
     align->ResetMoveRecord();
     align->MatchArchToOppositeJaw(1 - m_EditArch);
     align->AlignTeethInThreads(kBothArch, m_AlignReservedGap);
-    if (MouthObject* mouth = Mouth()) mouth->UpdateOcclusalInterference();
-    align->AdjustTeethContacts(kBothArch, true);
-    align->CloseGaps(kBothArch);
+    align->SettleBiteAndCloseGaps(kBothArch, true);
     NotifyMovedTeeth();
     UpdateDentalArchControlBalls(1 - m_EditArch);
     m_ArchModified[0] = m_ArchModified[1] = false;

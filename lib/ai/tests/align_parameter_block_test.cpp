@@ -186,7 +186,12 @@ TEST_F(AlignParameterTest, TwoJawSequenceRows) {
     ASSERT_GE(align->calls.size(), 2u);
     EXPECT_EQ(align->calls[1], expected[1]);
     EXPECT_EQ(std::count(align->calls.begin(), align->calls.end(), "AlignTeethInThreads(2)"), 1);
-    EXPECT_EQ(align->calls.back(), "CloseGaps(2)");
+    // The gaps are closed last: after the last CloseGaps(2) only what closing
+    // the gaps (again, where it pushed teeth into the other jaw) calls itself.
+    const auto last = std::find(align->calls.rbegin(), align->calls.rend(), "CloseGaps(2)");
+    ASSERT_NE(last, align->calls.rend());
+    for (auto call = align->calls.rbegin(); call != last; ++call)
+      EXPECT_TRUE(call->rfind("MoveTeethToContact(", 0) == 0 || call->rfind("RotateTeethToContact(", 0) == 0) << *call;
     // The upper arch was not rebuilt: only its three middle points moved.
     const int n = static_cast<int>(upper.size());
     EXPECT_EQ(ChangedPoints(upper, atReset), (std::vector<int>{n / 2 - 1, n / 2, n / 2 + 1}));

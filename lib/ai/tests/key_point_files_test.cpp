@@ -4,8 +4,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -20,6 +28,7 @@
 #include "tests/support/InteractorEvents.h"
 
 using namespace molvra::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -110,6 +119,50 @@ TEST(KeyPointListTest, ArchValuesAndTheTextBound) {
   EXPECT_FALSE(keypoints::ParseJsonText("", document));
   EXPECT_FALSE(keypoints::ParseJsonText("[1] [2]", document));
   EXPECT_TRUE(document.IsArray());
+}
+
+// A one-line file fed through a pipe: the reader takes at most the bound and
+// one byte more, then refuses, instead of waiting for the end of the line.
+TEST(KeyPointListTest, AOneLineFileIsReadOnlyUpToTheBound) {
+  const fs::path folder = fs::temp_directory_path() / ("molvra-kp-fifo-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string fifo = (folder / "KeyPoints.dat").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);
+  // Three bounds of '[' without a line break; the writer stops when the
+  // reader has gone.
+  const std::size_t offered = 3 * keypoints::kMaxTextBytes;
+  std::atomic<std::size_t> written{0};
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string chunk(64 * 1024, '[');
+    while (written < offered) {
+      const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  std::string text = "kept";
+  EXPECT_FALSE(keypoints::ReadTextFile(fifo, text));
+  writer.join();
+  EXPECT_EQ(text, "kept");
+  // What the pipe buffers beyond the reader's last read is all it may take more.
+  EXPECT_LT(written.load(), keypoints::kMaxTextBytes + 2 * 1024 * 1024);
+  fs::remove_all(folder);
+
+  // At the bound a file is read, a line feed added where the line has none.
+  const std::string path = (folder.string() + "-file");
+  WriteFile(path, "[1]");
+  EXPECT_TRUE(keypoints::ReadTextFile(path, text));
+  EXPECT_EQ(text, "[1]\n");
+  WriteFile(path, std::string(keypoints::kMaxTextBytes - 1, ' '));
+  EXPECT_TRUE(keypoints::ReadTextFile(path, text));
+  EXPECT_EQ(text.size(), keypoints::kMaxTextBytes);
+  WriteFile(path, std::string(keypoints::kMaxTextBytes, ' '));
+  EXPECT_FALSE(keypoints::ReadTextFile(path, text));
+  fs::remove(path);
 }
 
 class KeyPointFilesTest : public ::testing::Test {

@@ -24,6 +24,7 @@
 #include <vtkCellPicker.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkPropCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkRendererCollection.h>
@@ -42,6 +43,7 @@
 #include "ai/LocalKeyPoints.h"
 #include "core/CoordinateSystem.h"
 #include "korvel/CTransformAssistant.h"
+#include "tests/support/InteractorEvents.h"
 #include "tests/support/TestOutput.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
@@ -801,6 +803,21 @@ int CrownPixels(const cv::Mat& image, cv::Rect& box) {
   return count;
 }
 
+// Whether the pixel at the centre of a sphere is strongly coloured (teeth and
+// background are grey); -1 when the centre lies outside the picture.
+int SphereCentreColoured(KeyPointCase& c, const cv::Mat& shot, vtkActor* actor) {
+  // The sphere's source is centred at the actor's origin.
+  const double origin[4] = {0, 0, 0, 1};
+  double world[4];
+  actor->GetMatrix()->MultiplyPoint(origin, world);
+  int x, y;
+  c.scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
+  if (x < 0 || x >= shot.cols || y < 0 || y >= shot.rows) return -1;
+  const cv::Vec3b rgb = shot.at<cv::Vec3b>(shot.rows - 1 - y, x);
+  const int high = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
+  return high - low > 60 ? 1 : 0;
+}
+
 }  // namespace
 
 TEST(LocalKeyPointRunTest, ScreenshotsOfThreePicturesAndOfTheSpheresOnTheTeeth) {
@@ -862,17 +879,8 @@ TEST(LocalKeyPointRunTest, ScreenshotsOfThreePicturesAndOfTheSpheresOnTheTeeth) 
     for (const auto& [id, markers] : c.block->GetKeyPointActors()) {
       if (GetArchTypeOfTooth(id) != jaw) continue;
       for (const auto& [type, actor] : markers) {
-        // The sphere's source is centred at the actor's origin.
-        const double origin[4] = {0, 0, 0, 1};
-        double world[4];
-        actor->GetMatrix()->MultiplyPoint(origin, world);
-        int x, y;
-        c.scene.Display(CVector3d(world[0], world[1], world[2]), x, y);
         ++spheres;
-        if (x < 0 || x >= shot.cols || y < 0 || y >= shot.rows) continue;
-        const cv::Vec3b rgb = shot.at<cv::Vec3b>(shot.rows - 1 - y, x);
-        const int high = std::max({rgb[0], rgb[1], rgb[2]}), low = std::min({rgb[0], rgb[1], rgb[2]});
-        coloured += high - low > 60;
+        coloured += SphereCentreColoured(c, shot, actor) == 1;
       }
     }
     EXPECT_EQ(spheres, 40) << jaw;
@@ -948,4 +956,80 @@ TEST(LocalKeyPointRunTest, EveryPointLiesOnTheBitingThirdOfItsCrownAtTheSameDept
       ASSERT_TRUE(depths[MirrorTooth(fdi)].count(type)) << fdi << " type " << type;
       EXPECT_NEAR(depth, depths[MirrorTooth(fdi)][type], 0.5) << fdi << " type " << type;
     }
+}
+
+namespace {
+
+// Strongly coloured pixels at the centres of the block's spheres, each jaw
+// seen from its biting side with only its own teeth shown (teeth and
+// background are grey); the block decides which spheres are visible.
+int ColouredSphereCentres(KeyPointCase& c, const std::string& name) {
+  int coloured = 0;
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    CVector3d centre(0, 0, 0);
+    int teeth = 0;
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* tooth = c.Mouth()->GetToothObject(id)) {
+        tooth->GetToothActor()->SetVisibility(GetArchTypeOfTooth(id) == jaw);
+        if (GetArchTypeOfTooth(id) == jaw) centre = centre + tooth->GetCoordinateSystem()->GetPoint(1), ++teeth;
+      }
+    centre = centre / teeth;
+    c.scene.LookAt(centre, CVector3d(0, 0, jaw == kUpperArch ? -1 : 1), CVector3d(0, 1, 0), 35);
+    const cv::Mat shot = cv::imread(c.scene.Screenshot(name + (jaw == kUpperArch ? "_upper" : "_lower")));
+    if (shot.empty()) return -1;
+    for (const auto& [id, markers] : c.block->GetKeyPointActors()) {
+      if (GetArchTypeOfTooth(id) != jaw) continue;
+      for (const auto& [type, actor] : markers) coloured += SphereCentreColoured(c, shot, actor) == 1;
+    }
+  }
+  return coloured;
+}
+
+}  // namespace
+
+// Ctrl+E on a case without stored key points restarts the block: when its
+// run ends, the new spheres are in the view and shown; the next Ctrl+E hides
+// them.
+TEST(LocalKeyPointRunTest, CtrlEWithoutStoredPointsShowsTheNewSpheresAndTheNextHidesThem) {
+  KeyPointCase c;
+  c.scene.data.SetVisbleArch(kBothArch);
+  for (ToothID id = 1; id <= 32; ++id)
+    if (ToothObject* tooth = c.Mouth()->GetToothObject(id)) c.scene.Show(tooth);
+  ASSERT_FALSE(fs::exists(c.Path("UserDataInfo/KeyPoints.dat")));
+
+  PressKey(c.scene.interactor, "e", Modifiers{true});
+  ASSERT_TRUE(WaitForHandOver(c, [&] {
+    return fs::exists(c.Path("UserDataInfo/KeyPoints.dat")) && c.block->GetKeyPointActors().size() == 24;
+  }));
+  // The run's last step may reach the GUI thread a moment after its points.
+  int spheres = 0, shown = 0, inView = 0;
+  const auto count = [&] {
+    spheres = shown = inView = 0;
+    vtkPropCollection* props = c.scene.Renderer()->GetViewProps();
+    for (const auto& [id, markers] : c.block->GetKeyPointActors())
+      for (const auto& [type, actor] : markers) {
+        ++spheres;
+        shown += actor->GetVisibility();
+        inView += props->IsItemPresent(actor) != 0;
+      }
+    return shown == spheres;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!count() && std::chrono::steady_clock::now() < until) {
+    c.block->RunHandOvers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(c.block->GetIsKeyPointsVisible());
+  EXPECT_EQ(spheres, 80);  // 2 on incisors and canines, 4 on premolars, 6 on molars
+  EXPECT_EQ(shown, spheres);
+  EXPECT_EQ(inView, spheres);
+  const int colouredShown = ColouredSphereCentres(c, "ctrl_e_shown");
+  EXPECT_GE(colouredShown, spheres * 3 / 4);
+
+  PressKey(c.scene.interactor, "E", Modifiers{true});
+  count();
+  EXPECT_FALSE(c.block->GetIsKeyPointsVisible());
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(ColouredSphereCentres(c, "ctrl_e_hidden"), 0);
+  c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS);
 }

@@ -125,6 +125,30 @@ TEST(TeethPackageTest, TheOutcomeRemovesOnlyWhatThePackageWrote) {
   EXPECT_EQ(c.messages.contents, std::vector<int>{SC_AI_REQUEST_KEY_POINTS});
 }
 
+// An earlier run's files (the process restarted before the outcome, a tooth
+// the case has since lost) and files of others in the package folder go into
+// no archive; the earlier run's package files are gone from the folder.
+TEST(TeethPackageTest, EachArchiveHoldsOnlyWhatItsRunWrote) {
+  KeyPointCase c(LowerOnly());
+  for (const char* stale : {"AI_data/case_2600/case_2600/tooth_11.stl", "AI_data/case_2600/case_2600/tooth_48.stl",
+                            "AI_data/case_2600/case_2600/teethInfo.json"})
+    WriteFile(c.Path(stale), "an earlier run");
+  WriteFile(c.Path("AI_data/case_2600/notes/keep.txt"), "someone else's");
+  WriteFile(c.Path("AI_data/case_2600/case_2600/readme.txt"), "someone else's");
+
+  std::vector<std::string> expected = {"case_2600/teethInfo.json"};
+  for (int fdi : {36, 35, 34, 33, 32, 31, 41, 42, 43, 44, 45, 46})
+    expected.push_back("case_2600/tooth_" + std::to_string(fdi) + ".stl");
+  std::sort(expected.begin(), expected.end());
+  const std::string zip = c.block->SaveTeethInfoForAIAlign();
+  ASSERT_EQ(zip, c.Path("AI_data/case_2600.zip"));
+  EXPECT_EQ(Entries(zip), expected);
+  EXPECT_FALSE(fs::exists(c.Path("AI_data/case_2600/case_2600/tooth_11.stl")));
+  EXPECT_NE(ReadBytes(c.Path("AI_data/case_2600/case_2600/teethInfo.json")), "an earlier run");
+  EXPECT_TRUE(fs::exists(c.Path("AI_data/case_2600/notes/keep.txt")));
+  EXPECT_TRUE(fs::exists(c.Path("AI_data/case_2600/case_2600/readme.txt")));
+}
+
 TEST(TeethPackageTest, CaseIdsOutsideTheRuleBuildNoPathAndDeleteNothing) {
   for (const char* id : {"..", "", "a/b", "../case_2600"}) {
     KeyPointCase c(LowerOnly());
