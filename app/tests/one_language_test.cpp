@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -478,7 +479,7 @@ void OneLanguageTest::DesignTools() {
   }
 }
 
-// The staging tool, the plan type choice, the staged strip.
+// The staging tool, the plan type choice, the staged strip played.
 void OneLanguageTest::Staging() {
   ClickTool(23);
   ASSERT_FALSE(HasFatalFailure());
@@ -494,6 +495,13 @@ void OneLanguageTest::Staging() {
   QTest::mouseClick(dialog->findChild<QPushButton*>("defaultBtn"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Plans()->GetPlanStepNum(kUpperArch) > 0; }, 30000));
   Look("staged");
+  // Played from the start to the end.
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(60, bar->height() - 20));
+  QSignalSpy stopped(strip, &TreatmentPlayWidget::PlaybackStopped);
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 92, bar->height() - 21));
+  Look("playing");
+  ASSERT_TRUE(stopped.count() > 0 || stopped.wait(60000)) << "the playback did not end";
+  Look("played");
 }
 
 // The plan tool's windows: export choice, print models, video, submission,
