@@ -1,7 +1,7 @@
 // One language at a time: the road of a case walked in English and in
 // Chinese, and on every window, dialog, panel and popup of it every shown
-// widget read: its text, placeholder, tool tip, window title and the texts of
-// its items. The English program shows no Chinese character outside the texts
+// widget read: its text, placeholder, tool tip, window title, the texts of
+// its items and what it paints by hand. The English program shows no Chinese character outside the texts
 // that are given in Chinese only; the Chinese program shows no English words
 // where a Chinese text is given. Each finding names the widget's object path.
 // The windows of each step go to test-output/language/<en|zh>/.
@@ -384,11 +384,13 @@ void OneLanguageTest::Look(const QString& step) {
   const QString dir = QString::fromStdString(molvra::test::OutputDir()) + "/language/" + Folder();
   QDir().mkpath(dir);
   ++m_steps;
+  int read = 0;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible()) continue;
     top->grab().save(QString("%1/%2_%3_%4.png").arg(dir).arg(m_steps, 2, 10, QChar('0')).arg(step, PathOf(top)));
     QList<ShownText> texts;
     Read(top, texts);
+    read += texts.size();
     for (const ShownText& shown : texts) {
       const QString finding = shown.where + ": \"" + shown.text.simplified() + "\"";
       if (Fault(shown.text) && !m_seen.contains(finding)) {
@@ -397,6 +399,7 @@ void OneLanguageTest::Look(const QString& step) {
       }
     }
   }
+  EXPECT_GT(read, 0) << "no text read at " << step.toStdString();
 }
 
 void OneLanguageTest::Report() {
