@@ -14,14 +14,12 @@
 #include <QToolButton>
 
 #include <vtkActor.h>
-#include <vtkCamera.h>
 #include <vtkCell.h>
 #include <vtkCellPicker.h>
 #include <vtkLinearTransform.h>
 #include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
-#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 
@@ -61,21 +59,12 @@
 #include "wizard/NavigateWidget.h"
 #include "wizard/StateViewManager.h"
 #include "wizard/WizardPanelHost.h"
+#include "wizard/tests/WizardFixture.h"
 
 namespace {
 
 FunctionBlockManager* Blocks() { return FunctionBlockManager::GetInstance(); }
 RenderWindowManager* View3d() { return Blocks()->GetRenderWindowManager(); }
-
-// A point (w 1) or a direction (w 0) through the actor's own transform.
-CVector3d Map(vtkActor* actor, const CVector3d& p, double w) {
-  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
-  if (auto* t = vtkLinearTransform::SafeDownCast(actor->GetUserTransform())) m->DeepCopy(t->GetMatrix());
-  const double in[4] = {p[0], p[1], p[2], w};
-  double out[4];
-  m->MultiplyPoint(in, out);
-  return CVector3d(out[0], out[1], out[2]);
-}
 
 }  // namespace
 
@@ -257,20 +246,9 @@ void RoadFixture::FitOrientation() {
   const std::size_t central = upper.teeth.size() / 2 - 1;
   ASSERT_EQ(upper.teeth[central].id, 8);
   const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
-  const CVector3d tip = Map(jaw, CVector3d(-seed[0], seed[2], seed[1] + 12.0), 1);
-  const CVector3d from = Map(jaw, CVector3d(0, 1, -1), 0).UnitVector();
-  const CVector3d up = Map(jaw, CVector3d(0, 0, 1), 0).UnitVector();
-  vtkRenderer* renderer = View3d()->GetRenderer();
-  vtkCamera* camera = renderer->GetActiveCamera();
-  camera->SetFocalPoint(tip.Data());
-  camera->SetPosition((tip + from * 200).Data());
-  camera->SetViewUp(up.Data());
-  camera->SetParallelScale(45);
-  renderer->ResetCameraClippingRange();
-  View3d()->GetRenderWindow()->Render();
-  ClickPrev();
   int x = 0, y = 0;
-  molvra::test::WorldToDisplay(renderer, tip.Data(), x, y);
+  AimAtUpperScanPoint(CVector3d(-seed[0], seed[2], seed[1] + 12.0), x, y);
+  ClickPrev();
   double before[16];
   if (auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform()))
     vtkMatrix4x4::DeepCopy(before, t->GetMatrix());
