@@ -3,7 +3,9 @@
 # (loopback, port 8086, its web pages on 2084, the sample store) and then the
 # program, whose shipped
 # settings point at that server. Without a display it runs under a virtual one.
-# Whatever it started stops when it ends, also on Ctrl-C or TERM.
+# The program restarts itself after a language change: the script lasts until
+# the last process of the program has ended, and whatever it started stops
+# when it ends, also on Ctrl-C or TERM.
 #   MOLVRA_SKIP_BUILD=1     skip set-up and build (an existing build is used)
 #   MOLVRA_SERVER_PORT=N    another port for the server (0: a free one)
 #   MOLVRA_PAGES_PORT=N     another port for its web pages (Setting/pagesPort)
@@ -22,6 +24,31 @@ SERVER_LOG=$BUILD_DIR/caseserver.log
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
 molvra_stop_all_on_exit
+
+# The program's processes carry this run's mark in their environment: a
+# restart (language change, updater) starts them detached, in a session of
+# their own, so neither the process group nor the parent link finds them.
+RUN_MARK="MOLVRA_RUN_MARK=$$-$(date +%s%N)"
+program_processes() {
+  local files
+  # Other users' processes cannot be read: grep then fails, the list holds.
+  files=$(grep -lzxF "$RUN_MARK" /proc/[0-9]*/environ 2>/dev/null) || true
+  echo "$files" | sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p'
+}
+# TERM to every process of the program, KILL to those left after five seconds.
+stop_program() {
+  local pids waited=0
+  pids=$(program_processes)
+  [ -n "$pids" ] || return 0
+  kill -TERM $pids 2>/dev/null || true
+  while [ -n "$(program_processes)" ] && [ "$waited" -lt 50 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  pids=$(program_processes)
+  if [ -n "$pids" ]; then kill -KILL $pids 2>/dev/null || true; fi
+}
+trap 'stop_program; molvra_stop_all' EXIT
 
 # The server prints "listening on <scheme>://127.0.0.1:<port>" once it is bound;
 # it answers when an HTTP request over that port gets a status line back.
@@ -68,7 +95,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # In the background, so that a signal reaches the traps at once.
-molvra_start "$PROGRAM" "$@"
+molvra_start env "$RUN_MARK" "$PROGRAM" "$@"
 status=0
 wait "$MOLVRA_LAST_PID" || status=$?
+# A restarted program keeps the server and the display until it ends too.
+while [ -n "$(program_processes)" ]; do
+  sleep 0.5 &
+  wait $! || true
+done
 exit "$status"

@@ -17,10 +17,7 @@ MainPageTitleBar::MainPageTitleBar(QWidget* window)
   layout->addItem(new QSpacerItem(36, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   m_btnMin->setObjectName("btnMin");
   m_btnClose->setObjectName("btnClose");
-  // The minimise pictures are white (they serve the dark workbench bar too):
-  // a dark disc keeps them visible on the light backgrounds here.
-  m_btnMin->setStyleSheet(LoginStyle::ImageButton("btnMinBtn") +
-                          "QPushButton{background-color:rgba(44, 57, 65, 0.4);border-radius:20px;}");
+  m_btnMin->setStyleSheet(LoginStyle::ImageButton("btnMinBtn"));
   m_btnClose->setStyleSheet(LoginStyle::ImageButton("btnClose"));
   for (QPushButton* button : {m_btnMin, m_btnClose}) {
     button->setMinimumSize(40, 40);

@@ -1,5 +1,6 @@
 #include "tests/road_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -10,24 +11,62 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
+#include <vtkActor.h>
+#include <vtkCell.h>
+#include <vtkCellPicker.h>
+#include <vtkLinearTransform.h>
+#include <vtkMapper.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyData.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ActionManager.h"
 #include "CurrentCaseStore.h"
 #include "IniSetting.h"
+#include "LangaugeManager.h"
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
 #include "SessionStore.h"
 #include "WorkbenchMessageBox.h"
+#include "cases/CasesPanelHost.h"
 #include "cases/PatientListFramelessWindow.h"
 #include "cases/PatientListModel.h"
 #include "cases/PatientListWidget.h"
+#include "cases/SchemeExportTypeDialog.h"
+#include "cases/SchemeToolWidget.h"
 #include "core/FunctionBlockManager.h"
+#include "core/ArchObject.h"
+#include "core/MolvraData.h"
+#include "core/MouthObject.h"
+#include "core/RenderWindowManager.h"
+#include "design/DesignToolMoreButton.h"
+#include "movement/MoveToothFB.h"
 #include "net/LoginDialog.h"
 #include "net/LoginFramelessWidget.h"
 #include "net/MainPageDialog.h"
 #include "net/MainPageFramelessWidget.h"
 #include "net/NetworkRequestFrame.h"
+#include "tests/support/FusedJaw.h"
+#include "tests/support/InteractorEvents.h"
 #include "tests/support/TestOutput.h"
 #include "widgets/MessageBoxFramelessWidget.h"
+#include "wizard/NavigateWidget.h"
+#include "wizard/StateViewManager.h"
+#include "wizard/WizardPanelHost.h"
+#include "wizard/tests/WizardFixture.h"
+
+namespace {
+
+FunctionBlockManager* Blocks() { return FunctionBlockManager::GetInstance(); }
+RenderWindowManager* View3d() { return Blocks()->GetRenderWindowManager(); }
+
+}  // namespace
 
 RoadFixture::RoadFixture() = default;
 RoadFixture::~RoadFixture() = default;
@@ -40,7 +79,9 @@ void RoadFixture::SetUp() {
   ASSERT_TRUE(m_server.StartStore(MOLVRA_DEMO_STORE)) << m_server.LastError().toStdString();
   m_server.PointSettingsAtServer();
   IniSetting::SetWorkDir(m_work.path());
-  IniSetting::SetLanguage(1);
+  // As start-up does: the language file, then the translator.
+  IniSetting::SetLanguage(m_language);
+  LangaugeManager::GetInstance().SetLanguage(m_language);
   IniSetting::SetUseHistoryType(1);
   NetworkRequestFrame::ClearLoginToken();
   CurrentCaseStore::GetInstance().Reset();
@@ -164,4 +205,148 @@ QStringList RoadFixture::BoxTexts() const {
   QStringList texts;
   for (const RoadBox& box : m_boxes) texts << box.title + ": " + box.content;
   return texts;
+}
+
+MainWindowFramelessWindow* RoadFixture::Frame() const { return Home() ? Home()->GetMainWindowFrame() : nullptr; }
+
+int RoadFixture::StateView() {
+  AbstractStateView* view = StateViewManager::GetInstance()->GetCurrentStateView();
+  return view ? view->GetId() : 0;
+}
+
+NavigateWidget* RoadFixture::Bubble() const { return Workbench()->Wizard()->Navigate(); }
+
+void RoadFixture::ClickNext() {
+  ASSERT_FALSE(Bubble()->isHidden()) << "the step bubble is not shown";
+  QTest::mouseClick(Bubble(), Qt::LeftButton, Qt::NoModifier, Bubble()->NextButtonRect().center());
+}
+
+void RoadFixture::ClickPrev() {
+  ASSERT_FALSE(Bubble()->isHidden()) << "the step bubble is not shown";
+  QTest::mouseClick(Bubble(), Qt::LeftButton, Qt::NoModifier, Bubble()->PrevButtonRect().center());
+}
+
+void RoadFixture::NextTo(int view) {
+  const int from = StateView();
+  ClickNext();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StateView() == view; }, 60000))
+      << "from view " << from << " to " << view << ", at " << StateView() << "; "
+      << BoxTexts().join(" | ").toStdString();
+}
+
+void RoadFixture::FitOrientation() {
+  vtkActor* jaw = Blocks()->GetMolvraData()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchActor();
+  ASSERT_NE(jaw, nullptr);
+  // The demo case's scans are the generator's fused jaws turned by
+  // (x, y, z) -> (-x, z, y) into the scanner's frame, the upper one 12 mm up.
+  molvra::test::FusedJawOptions options;
+  options.arch = 0;
+  options.triangles = 200000;
+  const molvra::test::FusedJaw upper = molvra::test::MakeFusedJaw(options);
+  const std::size_t central = upper.teeth.size() / 2 - 1;
+  ASSERT_EQ(upper.teeth[central].id, 8);
+  const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
+  int x = 0, y = 0;
+  AimAtUpperScanPoint(CVector3d(-seed[0], seed[2], seed[1] + 12.0), x, y);
+  ClickPrev();
+  double before[16];
+  if (auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform()))
+    vtkMatrix4x4::DeepCopy(before, t->GetMatrix());
+  molvra::test::PressLeft(View3d()->GetRenderWindowInteractor(), x, y);
+  molvra::test::ReleaseLeft(View3d()->GetRenderWindowInteractor(), x, y);
+  // The fitting turned the jaws into the mouth frame.
+  auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform());
+  ASSERT_NE(t, nullptr);
+  double moved = 0;
+  for (int i = 0; i < 16; ++i) moved += std::abs(t->GetMatrix()->GetElement(i / 4, i % 4) - before[i]);
+  EXPECT_GT(moved, 1e-3) << "the click did not fit the jaws";
+}
+
+void RoadFixture::ClickTool(int actionId) {
+  QAction* action = ActionManager::GetInstance()->GetAction(actionId);
+  ASSERT_NE(action, nullptr);
+  auto find = [&]() -> QToolButton* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QToolButton* button : top->findChildren<QToolButton*>())
+        if (button->defaultAction() == action && button->isVisible()) return button;
+    return nullptr;
+  };
+  QToolButton* button = find();
+  if (!button) {
+    for (DesignToolMoreButton* more : Frame()->findChildren<DesignToolMoreButton*>())
+      if (more->isVisible()) {
+        QTest::mouseClick(more, Qt::LeftButton);
+        break;
+      }
+    QApplication::processEvents();
+    button = find();
+  }
+  ASSERT_NE(button, nullptr) << "no tool button of action " << actionId << " is shown";
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+void RoadFixture::SelectTooth(int toothId) {
+  vtkSmartPointer<vtkActor> actor = Blocks()->GetMolvraData()->GetToothActor(toothId);
+  ASSERT_TRUE(actor && actor->GetVisibility() && View3d()->GetRenderer()->HasViewProp(actor)) << "tooth " << toothId;
+  int x = 0, y = 0;
+  ASSERT_TRUE(WhereShown(actor, View3d()->GetRenderer(), x, y)) << "tooth " << toothId << " is not in sight";
+  molvra::test::DoubleClickLeft(View3d()->GetRenderWindowInteractor(), x, y);
+  auto* mover = dynamic_cast<MoveToothFB*>(Blocks()->GetFunctionBlock(FB_MOVE_TOOTH));
+  ASSERT_EQ(mover->GetSelectedToothId(), toothId);
+}
+
+void RoadFixture::OpenExport(const char* choice, const std::function<void(QWidget*)>& offered) {
+  SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
+  ASSERT_TRUE(tool->isVisible()) << "the plan tool";
+  auto* button = tool->findChild<QPushButton*>("SchemeExport");
+  ASSERT_NE(button, nullptr);
+  SchemeExportTypeDialog* type = Workbench()->Cases()->ExportType();
+  bool chosen = false;
+  const QString name = choice;
+  When([type] { return type->isVisible(); },
+       [type, name, offered, &chosen] {
+         if (offered) offered(type);
+         if (auto* pick = type->findChild<QPushButton*>(name)) {
+           QTest::mouseClick(pick, Qt::LeftButton);
+           chosen = true;
+         }
+       });
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 30000)) << "the export choice was not offered";
+}
+
+void RoadFixture::When(std::function<bool()> ready, std::function<void()> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+    if (!ready()) return;
+    timer->stop();
+    timer->deleteLater();
+    act();
+  });
+  timer->start();
+}
+
+bool RoadFixture::WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
+  auto* mesh = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
+  if (!mesh || mesh->GetNumberOfCells() == 0) return false;
+  auto picker = vtkSmartPointer<vtkCellPicker>::New();
+  picker->SetTolerance(0.0005);
+  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
+  actor->GetMatrix(m);
+  const vtkIdType stride = std::max<vtkIdType>(1, mesh->GetNumberOfCells() / 400);
+  for (vtkIdType k = 0; k < mesh->GetNumberOfCells(); k += stride) {
+    vtkCell* cell = mesh->GetCell(k);
+    double c[4] = {0, 0, 0, 1}, p[3];
+    for (int i = 0; i < cell->GetNumberOfPoints(); ++i) {
+      mesh->GetPoint(cell->GetPointId(i), p);
+      for (int j = 0; j < 3; ++j) c[j] += p[j] / cell->GetNumberOfPoints();
+    }
+    double w[4];
+    m->MultiplyPoint(c, w);
+    molvra::test::WorldToDisplay(renderer, w, x, y);
+    if (picker->Pick(x, y, 0, renderer) && picker->GetActor() == actor) return true;
+  }
+  return false;
 }

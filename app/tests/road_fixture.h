@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "net/tests/CaseServerFixture.h"
@@ -18,8 +19,12 @@
 class LoginFramelessWidget;
 class MainPageDialog;
 class MainWindow;
+class MainWindowFramelessWindow;
+class NavigateWidget;
 class PatientListWidget;
 class QWidget;
+class vtkActor;
+class vtkRenderer;
 
 // Every box shown on the road (the workbench's boxes and the pages' own
 // modal boxes), answered with confirm.
@@ -47,6 +52,35 @@ class RoadFixture : public ::testing::Test {
 
   MainPageDialog* Home() const;
   MainWindow* Workbench() const;
+  MainWindowFramelessWindow* Frame() const;
+
+  // The preparation wizard: its current state view, the step bubble and its
+  // buttons, clicked where they are drawn; NextTo clicks next and waits for
+  // the state view it must lead to.
+  static int StateView();
+  NavigateWidget* Bubble() const;
+  void ClickNext();
+  void ClickPrev();
+  void NextTo(int view);
+  // The orientation step's one-click fitting: the previous button arms it,
+  // then a click on the upper central incisors' midline, found from the
+  // generator's jaw the sample case was made of.
+  void FitOrientation();
+  // Clicks the shown tool button of the action: the design palette's,
+  // through its "more" page when the column does not hold it.
+  void ClickTool(int actionId);
+  // Double-clicks the tooth where it shows: the tooth block selects it.
+  void SelectTooth(int toothId);
+  // Clicks the plan tool's export button and, in the modal choice it opens,
+  // the given choice; `offered` sees the choice window first.
+  void OpenExport(const char* choice, const std::function<void(QWidget*)>& offered = {});
+  // Runs `act` once `ready` holds, from the event loop, so that it also runs
+  // inside a modal dialog's loop.
+  static void When(std::function<bool()> ready, std::function<void()> act);
+  // A display position where a pick on the renderer finds the actor: the
+  // middle of one of its triangles that nothing else covers.
+  static bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y);
+
   // The work folder's folder of a case.
   QString CaseFolder(const QString& caseId) const;
   // Grabs the widget into build/test-output/road/<name>.png; returns the
@@ -54,6 +88,9 @@ class RoadFixture : public ::testing::Test {
   QString Shot(QWidget* widget, const QString& name) const;
   QStringList BoxTexts() const;
 
+  // The language the program starts in (0 Chinese, 1 English); set before
+  // SetUp builds the sign-in window.
+  int m_language = 1;
   CaseServerProcess m_server;
   QTemporaryDir m_work;
   std::unique_ptr<LoginFramelessWidget> m_login;

@@ -35,9 +35,7 @@
 #include <vtkActor.h>
 #include <vtkActor2D.h>
 #include <vtkActorCollection.h>
-#include <vtkCamera.h>
 #include <vtkCell.h>
-#include <vtkCellPicker.h>
 #include <vtkMapper.h>
 #include <vtkPolyData.h>
 #include <vtkLinearTransform.h>
@@ -51,7 +49,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -105,7 +102,6 @@
 #include "prepare/SeedObject.h"
 #include "tests/road_fixture.h"
 #include "tests/support/ClosedShells.h"
-#include "tests/support/FusedJaw.h"
 #include "tests/support/InteractorEvents.h"
 #include "widgets/EventRelayWidgets.h"
 #include "widgets/StyledControls.h"
@@ -129,11 +125,6 @@ MolvraData* Data() { return Blocks()->GetMolvraData(); }
 RenderWindowManager* View3d() { return Blocks()->GetRenderWindowManager(); }
 vtkRenderWindowInteractor* Interactor() { return View3d()->GetRenderWindowInteractor(); }
 
-int StateView() {
-  AbstractStateView* view = StateViewManager::GetInstance()->GetCurrentStateView();
-  return view ? view->GetId() : 0;
-}
-
 // Shown in the 3-D view: in the renderer and visible.
 bool InScene(vtkProp* prop) { return prop && prop->GetVisibility() && View3d()->GetRenderer()->HasViewProp(prop); }
 
@@ -142,15 +133,6 @@ int TeethOf(ArchType arch) {
   int count = 0;
   for (ToothID id = 1; jaw && id <= 32; ++id) count += jaw->GetToothObject(id) != nullptr;
   return count;
-}
-
-CVector3d Map(vtkActor* actor, const CVector3d& p, double w) {
-  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
-  if (auto* t = vtkLinearTransform::SafeDownCast(actor->GetUserTransform())) m->DeepCopy(t->GetMatrix());
-  const double in[4] = {p[0], p[1], p[2], w};
-  double out[4];
-  m->MultiplyPoint(in, out);
-  return CVector3d(out[0], out[1], out[2]);
 }
 
 MoveToothFB* Mover() { return dynamic_cast<MoveToothFB*>(Blocks()->GetFunctionBlock(FB_MOVE_TOOTH)); }
@@ -165,45 +147,6 @@ double Largest(const std::vector<double>& v) {
   double m = 0;
   for (double x : v) m = std::max(m, std::abs(x));
   return m;
-}
-
-// A display position where a pick on the renderer finds the actor: the
-// middle of one of its triangles that nothing else covers.
-bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
-  auto* mesh = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
-  if (!mesh || mesh->GetNumberOfCells() == 0) return false;
-  auto picker = vtkSmartPointer<vtkCellPicker>::New();
-  picker->SetTolerance(0.0005);
-  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
-  actor->GetMatrix(m);
-  const vtkIdType stride = std::max<vtkIdType>(1, mesh->GetNumberOfCells() / 400);
-  for (vtkIdType k = 0; k < mesh->GetNumberOfCells(); k += stride) {
-    vtkCell* cell = mesh->GetCell(k);
-    double c[4] = {0, 0, 0, 1}, p[3];
-    for (int i = 0; i < cell->GetNumberOfPoints(); ++i) {
-      mesh->GetPoint(cell->GetPointId(i), p);
-      for (int j = 0; j < 3; ++j) c[j] += p[j] / cell->GetNumberOfPoints();
-    }
-    double w[4];
-    m->MultiplyPoint(c, w);
-    mt::WorldToDisplay(renderer, w, x, y);
-    if (picker->Pick(x, y, 0, renderer) && picker->GetActor() == actor) return true;
-  }
-  return false;
-}
-
-// Runs `act` once `ready` holds, from the event loop, so that it also runs
-// inside a modal dialog's loop.
-void When(std::function<bool()> ready, std::function<void()> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
-    if (!ready()) return;
-    timer->stop();
-    timer->deleteLater();
-    act();
-  });
-  timer->start();
 }
 
 // A binary STL's triangles, empty unless the file holds exactly the count its
@@ -239,25 +182,6 @@ class WholeRoadTest : public RoadFixture {
   static constexpr const char* kCaseAlias = "MV-2001";
   static constexpr const char* kCaseId = "2001";
 
-  QWidget* Frame() const { return Home()->GetMainWindowFrame(); }
-  NavigateWidget* Bubble() const { return Workbench()->Wizard()->Navigate(); }
-  // The step bubble's buttons, clicked where they are drawn.
-  void ClickNext() {
-    ASSERT_FALSE(Bubble()->isHidden()) << "the step bubble is not shown";
-    QTest::mouseClick(Bubble(), Qt::LeftButton, Qt::NoModifier, Bubble()->NextButtonRect().center());
-  }
-  void ClickPrev() {
-    ASSERT_FALSE(Bubble()->isHidden()) << "the step bubble is not shown";
-    QTest::mouseClick(Bubble(), Qt::LeftButton, Qt::NoModifier, Bubble()->PrevButtonRect().center());
-  }
-  // Next, and the state view it must lead to.
-  void NextTo(int view) {
-    const int from = StateView();
-    ClickNext();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return StateView() == view; }, 60000))
-        << "from view " << from << " to " << view << ", at " << StateView() << "; "
-        << BoxTexts().join(" | ").toStdString();
-  }
   void ShotStep(const QString& name) { Shot(Frame(), name); }
 
   void SignInAndOpenTheScansCase();
@@ -269,13 +193,8 @@ class WholeRoadTest : public RoadFixture {
   void HandMoves();
   void TypedMove();
 
-  // Double-clicks the tooth where it shows: the tooth block selects it.
-  void SelectTooth(ToothID id);
   // Drags the first part of the selected tooth's handle that shows.
   void DragHandle(ToothID id);
-  // Clicks the shown tool button of the action: the design palette's,
-  // through its "more" page when the column does not hold it.
-  void ClickTool(int actionId);
   void AlignUpperJaw();
   void Staging();
   void Playback();
@@ -299,9 +218,6 @@ class WholeRoadTest : public RoadFixture {
   QStringList StoredKeys(int from = 0) const;
   void ExportPrintModels();
   void ExportVideo();
-  // Clicks the plan tool's export button and, in the modal choice it opens,
-  // the given choice.
-  void OpenExport(const char* choice);
   QString ExportFolder() const { return m_work.path() + "/exports"; }
   // The case folder's files, relative, sorted.
   QStringList CaseFiles() const;
@@ -332,40 +248,8 @@ void WholeRoadTest::Orientation() {
   EXPECT_TRUE(InScene(Data()->GetMouthObject()->GetArchObject(kLowerArch)->GetArchActor()));
   ShotStep("02_orientation");
 
-  // The demo case's scans are the generator's fused jaws turned by
-  // (x, y, z) -> (-x, z, y) into the scanner's frame, the upper one 12 mm up.
-  mt::FusedJawOptions options;
-  options.arch = 0;
-  options.triangles = 200000;
-  const mt::FusedJaw upper = mt::MakeFusedJaw(options);
-  const std::size_t central = upper.teeth.size() / 2 - 1;
-  ASSERT_EQ(upper.teeth[central].id, 8);
-  const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
-  const CVector3d tip = Map(jaw, CVector3d(-seed[0], seed[2], seed[1] + 12.0), 1);
-  const CVector3d from = Map(jaw, CVector3d(0, 1, -1), 0).UnitVector();
-  const CVector3d up = Map(jaw, CVector3d(0, 0, 1), 0).UnitVector();
-  vtkRenderer* renderer = View3d()->GetRenderer();
-  vtkCamera* camera = renderer->GetActiveCamera();
-  camera->SetFocalPoint(tip.Data());
-  camera->SetPosition((tip + from * 200).Data());
-  camera->SetViewUp(up.Data());
-  camera->SetParallelScale(45);
-  renderer->ResetCameraClippingRange();
-  View3d()->GetRenderWindow()->Render();
-  ClickPrev();
-  int x = 0, y = 0;
-  mt::WorldToDisplay(renderer, tip.Data(), x, y);
-  double before[16];
-  if (auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform()))
-    vtkMatrix4x4::DeepCopy(before, t->GetMatrix());
-  mt::PressLeft(Interactor(), x, y);
-  mt::ReleaseLeft(Interactor(), x, y);
-  // The fitting turned the jaws into the mouth frame.
-  auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform());
-  ASSERT_NE(t, nullptr);
-  double moved = 0;
-  for (int i = 0; i < 16; ++i) moved += std::abs(t->GetMatrix()->GetElement(i / 4, i % 4) - before[i]);
-  EXPECT_GT(moved, 1e-3) << "the click did not fit the jaws";
+  FitOrientation();
+  ASSERT_FALSE(HasFatalFailure());
   ShotStep("03_orientation_fitted");
 }
 
@@ -436,15 +320,6 @@ void WholeRoadTest::IntoDesign() {
   ShotStep("16_design");
 }
 
-void WholeRoadTest::SelectTooth(ToothID id) {
-  vtkSmartPointer<vtkActor> actor = Data()->GetToothActor(id);
-  ASSERT_TRUE(InScene(actor)) << "tooth " << id;
-  int x = 0, y = 0;
-  ASSERT_TRUE(WhereShown(actor, View3d()->GetRenderer(), x, y)) << "tooth " << id << " is not in sight";
-  mt::DoubleClickLeft(Interactor(), x, y);
-  ASSERT_EQ(Mover()->GetSelectedToothId(), id);
-}
-
 void WholeRoadTest::DragHandle(ToothID id) {
   // The handle's parts are the mask layer's actors; the drag starts on the
   // first one in sight.
@@ -498,30 +373,6 @@ void WholeRoadTest::TypedMove() {
   for (double v : Moved(id)) reached = reached || std::abs(std::abs(v) - 1.2) < 0.02;
   EXPECT_TRUE(reached) << "tooth 22 was not moved by 1.2 mm";
   ShotStep("18_typed_move_22");
-}
-
-void WholeRoadTest::ClickTool(int actionId) {
-  QAction* action = ActionManager::GetInstance()->GetAction(actionId);
-  ASSERT_NE(action, nullptr);
-  auto find = [&]() -> QToolButton* {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      for (QToolButton* button : top->findChildren<QToolButton*>())
-        if (button->defaultAction() == action && button->isVisible()) return button;
-    return nullptr;
-  };
-  QToolButton* button = find();
-  if (!button) {
-    for (DesignToolMoreButton* more : Frame()->findChildren<DesignToolMoreButton*>())
-      if (more->isVisible()) {
-        QTest::mouseClick(more, Qt::LeftButton);
-        break;
-      }
-    QApplication::processEvents();
-    button = find();
-  }
-  ASSERT_NE(button, nullptr) << "no tool button of action " << actionId << " is shown";
-  QTest::mouseClick(button, Qt::LeftButton);
-  QApplication::processEvents();
 }
 
 QStringList WholeRoadTest::CaseFiles() const {
@@ -782,25 +633,6 @@ void WholeRoadTest::AlignUpperJaw() {
   ClickTool(11);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_FALSE(panel->isVisible());
-}
-
-void WholeRoadTest::OpenExport(const char* choice) {
-  SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
-  ASSERT_TRUE(tool->isVisible()) << "the plan tool";
-  auto* button = tool->findChild<QPushButton*>("SchemeExport");
-  ASSERT_NE(button, nullptr);
-  SchemeExportTypeDialog* type = Workbench()->Cases()->ExportType();
-  bool chosen = false;
-  const QString name = choice;
-  When([type] { return type->isVisible(); },
-       [type, name, &chosen] {
-         if (auto* pick = type->findChild<QPushButton*>(name)) {
-           QTest::mouseClick(pick, Qt::LeftButton);
-           chosen = true;
-         }
-       });
-  QTest::mouseClick(button, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 30000)) << "the export choice was not offered";
 }
 
 // Stages 1 to 3 of both jaws into a folder of the user's choice.

@@ -331,6 +331,11 @@ bool CaseServer::HandleSchemes(Call& call) {
       list.append(expert);
       list.append(doctor);
     }
+    // Asked in English, the shown name is the English one.
+    if (call.req.get_param_value("lang") == "en")
+      for (Json::Value& entry : list)
+        if (entry["auditProcessEn"].isString() && !entry["auditProcessEn"].asString().empty())
+          entry["auditProcess"] = entry["auditProcessEn"];
     Reply(call, 0, "success", list);
     return true;
   }

@@ -613,11 +613,13 @@ TEST_F(SubmitSchemeTest, ScreenshotsOfTheWindowInBothLanguages) {
     const char* firstTab;
     const char* hint;
     const char* oneHint;
+    const char* process;
   };
   const Row rows[] = {
       {1, "en", "submit plan", "plan1", "support submitting up to three plans at a time for verification.",
-       "Select one plan to submit once a time."},
-      {0, "zh", "提交方案", "方案1", "支持每次最多提交三个方案进行审核", "支持每次最多提交一个方案进行审核"}};
+       "Select one plan to submit once a time.", "expert audit"},
+      {0, "zh", "提交方案", "方案1", "支持每次最多提交三个方案进行审核", "支持每次最多提交一个方案进行审核",
+       "专家审核"}};
   const QJsonArray none;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.suffix);
@@ -636,7 +638,8 @@ TEST_F(SubmitSchemeTest, ScreenshotsOfTheWindowInBothLanguages) {
     EXPECT_EQ(TabTitles().first(), QString::fromUtf8(row.firstTab));
     EXPECT_EQ(TabTitles().size(), 3);
     EXPECT_TRUE(Form()->AuditProcessList()->isVisible());
-    EXPECT_EQ(Form()->AuditProcessList()->currentText(), QString::fromUtf8("专家审核"));
+    // The server names its processes in the language asked for.
+    EXPECT_EQ(Form()->AuditProcessList()->currentText(), QString::fromUtf8(row.process));
     EXPECT_EQ(Form()->SupportHint()->text(), QString::fromUtf8(row.hint));
     EXPECT_TRUE(Form()->SubmitButton()->isVisible());
     const QString two = SaveScreenshot(*window, QString("submit_plan_two_tabs_") + row.suffix);

@@ -38,6 +38,12 @@ namespace {
 
 constexpr double kUpperLift = 12.0;
 
+bool CopyDemoScan(const QString& prefix, const QString& to) {
+  const QDir store(QStringLiteral(MOLVRA_DEMO_STORE) + "/objects/2001");
+  const QStringList names = store.entryList({prefix + "*"}, QDir::Files);
+  return names.size() == 1 && QFile::copy(store.filePath(names[0]), to);
+}
+
 CVector3d Map(vtkActor* actor, const CVector3d& p, double w) {
   auto m = vtkSmartPointer<vtkMatrix4x4>::New();
   if (auto* t = vtkLinearTransform::SafeDownCast(actor->GetUserTransform())) m->DeepCopy(t->GetMatrix());
@@ -47,13 +53,28 @@ CVector3d Map(vtkActor* actor, const CVector3d& p, double w) {
   return CVector3d(out[0], out[1], out[2]);
 }
 
-bool CopyDemoScan(const QString& prefix, const QString& to) {
-  const QDir store(QStringLiteral(MOLVRA_DEMO_STORE) + "/objects/2001");
-  const QStringList names = store.entryList({prefix + "*"}, QDir::Files);
-  return names.size() == 1 && QFile::copy(store.filePath(names[0]), to);
-}
-
 }  // namespace
+
+void AimAtUpperScanPoint(const CVector3d& point, int& x, int& y) {
+  FunctionBlockManager* blocks = FunctionBlockManager::GetInstance();
+  RenderWindowManager* view = blocks->GetRenderWindowManager();
+  vtkActor* jaw = blocks->GetMolvraData()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchActor();
+  const CVector3d tip = Map(jaw, point, 1);
+  const CVector3d from = Map(jaw, CVector3d(0, 1, -1), 0).UnitVector();
+  const CVector3d up = Map(jaw, CVector3d(0, 0, 1), 0).UnitVector();
+  vtkRenderer* renderer = view->GetRenderer();
+  vtkCamera* camera = renderer->GetActiveCamera();
+  camera->SetFocalPoint(tip.Data());
+  camera->SetPosition((tip + from * 200).Data());
+  camera->SetViewUp(up.Data());
+  camera->SetParallelScale(45);
+  renderer->ResetCameraClippingRange();
+  view->GetRenderWindow()->Render();
+  double display[3];
+  vtkInteractorObserver::ComputeWorldToDisplay(renderer, tip[0], tip[1], tip[2], display);
+  x = static_cast<int>(std::lround(display[0]));
+  y = static_cast<int>(std::lround(display[1]));
+}
 
 void WizardFixture::SetUpTestSuite() {
   StartForSuite([](CaseServerProcess& server) { return server.StartDemo(); });
@@ -132,25 +153,11 @@ void WizardFixture::Enter(const std::string& folder) {
 }
 
 void WizardFixture::ClickUpperIncisor(const CVector3d& scanTip) {
-  FunctionBlockManager* blocks = FunctionBlockManager::GetInstance();
-  RenderWindowManager* view = blocks->GetRenderWindowManager();
-  vtkActor* jaw = blocks->GetMolvraData()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchActor();
-  const CVector3d tip = Map(jaw, scanTip, 1);
-  const CVector3d from = Map(jaw, CVector3d(0, 1, -1), 0).UnitVector();
-  const CVector3d up = Map(jaw, CVector3d(0, 0, 1), 0).UnitVector();
-  vtkRenderer* renderer = view->GetRenderer();
-  vtkCamera* camera = renderer->GetActiveCamera();
-  camera->SetFocalPoint(tip.Data());
-  camera->SetPosition((tip + from * 200).Data());
-  camera->SetViewUp(up.Data());
-  camera->SetParallelScale(45);
-  renderer->ResetCameraClippingRange();
-  view->GetRenderWindow()->Render();
-  double display[3];
-  vtkInteractorObserver::ComputeWorldToDisplay(renderer, tip[0], tip[1], tip[2], display);
+  int x = 0, y = 0;
+  AimAtUpperScanPoint(scanTip, x, y);
   Prev();  // view 1's previous button arms the fitting
-  view->GetRenderWindowInteractor()->SetEventPosition(static_cast<int>(std::lround(display[0])),
-                                                      static_cast<int>(std::lround(display[1])));
+  FunctionBlockManager* blocks = FunctionBlockManager::GetInstance();
+  blocks->GetRenderWindowManager()->GetRenderWindowInteractor()->SetEventPosition(x, y);
   blocks->MousePress(MOUSE_LEFT);
   blocks->MouseRelease(MOUSE_LEFT);
 }

@@ -13,6 +13,11 @@
 
 class StateViewManager;
 
+// Turns the camera onto a point given in the upper scan's own frame, from its
+// front and below, as a user looks at the incisors; the point's display
+// position comes back in x and y.
+void AimAtUpperScanPoint(const CVector3d& point, int& x, int& y);
+
 class WizardFixture : public CaseServerSuite<WorkbenchFixture> {
  protected:
   static void SetUpTestSuite();
