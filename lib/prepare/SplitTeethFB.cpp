@@ -112,7 +112,7 @@ void SplitTeethFB::OnFBClose() {
   if (!IsJaw(m_arch)) return;
   SetSeedActorsVisible(m_arch, false);
   SetCuttingLineVisible(false, false, false);
-  // The tooth actors of a segmented jaw are hidden by the segmentation run.
+  SetTeethActorVisible(m_arch, false);
   if (ArchObject* jaw = Jaw(m_arch)) jaw->GetArchActor()->VisibilityOff();
 }
 
@@ -152,7 +152,8 @@ bool SplitTeethFB::MousePress(MouseEvent button) {
   if (line < 0) return false;
   SelectBoundarySphere(hit);
   EnableCameraRotate(false);
-  return true;
+  // The later blocks still get the press; the drag itself holds the camera.
+  return false;
 }
 
 bool SplitTeethFB::MousePressMove(MouseEvent button) {
@@ -311,8 +312,9 @@ void SplitTeethFB::MakeRoomForInsertion(ArchType arch, int lower, int position, 
 
   bool roomBelow = lower >= 0 && idOf(0) > JawLow(arch);
   for (int k = lower; k >= 1 && !roomBelow; --k) roomBelow = idOf(k) - idOf(k - 1) > 1;
+  // The gap below the last seed does not count as room above.
   bool roomAbove = position < n && idOf(n - 1) < JawHigh(arch);
-  for (int k = position; k <= n - 2 && !roomAbove; ++k) roomAbove = idOf(k + 1) - idOf(k) > 1;
+  for (int k = std::max(position, 1); k <= n - 2 && !roomAbove; ++k) roomAbove = idOf(k) - idOf(k - 1) > 1;
 
   auto shiftDown = [&]() {
     for (int k = lower; k >= 0; --k) {
@@ -504,16 +506,16 @@ void SplitTeethFB::OnPickSeedPoint(bool forward) {
   ArchObject* jaw = Jaw(m_arch);
   if (!jaw) return;
   jaw->GetArchActor()->VisibilityOn();
+  // The other jaw's segmented teeth would cover the jaw being picked.
+  SetTeethActorVisible(m_arch == kUpperArch ? kLowerArch : kUpperArch, false);
   if (forward) {
     StartSplit();
     return;
   }
-  // Back from the cutting lines: the jaw with its seeds and the relabelling.
-  SetCuttingLineVisible(false, false, false);
-  SetTeethActorVisible(m_arch, false);
-  SetSeedActorsVisible(m_arch, true);
+  // Back from the cutting lines: the seeds are written, the jaw shows them,
+  // and the relabelling opens.
+  OnGoBack();
   if (m_functionBlockManager) m_functionBlockManager->OpenFunctionBlcok(FB_SET_TEETH_ID_AND_TYPE);
-  Render();
 }
 
 void SplitTeethFB::StartSplit() {

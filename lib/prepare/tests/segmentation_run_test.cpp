@@ -369,7 +369,8 @@ TEST_F(SegmentationRunTest, PressMoveAndReleaseSelectDragAndDeselect) {
   int x = 0, y = 0;
   ASSERT_TRUE(Display(at, x, y));
   interactor->SetEventPosition(x, y);
-  manager.MousePress(MOUSE_LEFT);
+  // The press selects, and still goes on to the camera and the later blocks.
+  EXPECT_FALSE(block->MousePress(MOUSE_LEFT));
   EXPECT_EQ(block->GetSelectedLine(), 2);
   double want[3];
   CuttingLineColour(1, want);
@@ -395,6 +396,42 @@ TEST_F(SegmentationRunTest, PressMoveAndReleaseSelectDragAndDeselect) {
   // The drag made the next forward run the segmentation again.
   ASSERT_TRUE(IntoResult(arch));
   EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+}
+
+// The upper jaw segmented, then the lower jaw's seeds picked, forward to its
+// cutting lines and back: the upper teeth never cover the lower jaw, and the
+// way back writes the lower seeds.
+TEST_F(SegmentationRunTest, PickingAJawHidesTheOtherJawsTeethAndGoingBackWritesItsSeeds) {
+  IntoCuttingLines(kUpperArch);
+  ASSERT_TRUE(IntoResult(kUpperArch));
+  auto upperTeethShown = [this] {
+    int shown = 0;
+    for (const CuttingLineInfo& line : Lines(kUpperArch)) shown += line.toothActor && line.toothActor->GetVisibility();
+    return shown;
+  };
+  const int teeth = static_cast<int>(Fused(kUpperArch).teeth.size());
+  ASSERT_EQ(upperTeethShown(), teeth);
+  manager.CloseFunctionBlock(FB_SPLIT_TEETH);
+  EXPECT_EQ(upperTeethShown(), 0) << "closing hides the jaw's teeth";
+
+  // The feature and root steps show the upper teeth again.
+  for (CuttingLineInfo& line : Lines(kUpperArch)) line.toothActor->VisibilityOn();
+  IntoCuttingLines(kLowerArch);
+  EXPECT_EQ(upperTeethShown(), 0) << "forward into the lower jaw's picking";
+
+  for (CuttingLineInfo& line : Lines(kUpperArch)) line.toothActor->VisibilityOn();
+  const std::string seedFile = folder + "UserDataInfo/DownArch.rttsd";
+  std::filesystem::remove(seedFile);
+  manager.SetOperateStep(9);
+  block->OnPickSeedPoint(false);
+  EXPECT_EQ(upperTeethShown(), 0) << "back into the lower jaw's picking";
+  EXPECT_TRUE(std::filesystem::exists(seedFile));
+  EXPECT_TRUE(manager.IsOpenFunctionBlcok(FB_SET_TEETH_ID_AND_TYPE));
+  EXPECT_TRUE(Jaw(kLowerArch)->GetArchActor()->GetVisibility());
+  for (int i = 0; i < Seeds(kLowerArch)->GetSeedCount(); ++i)
+    EXPECT_TRUE(Renderer()->HasViewProp(Seeds(kLowerArch)->GetSeed(i).sphereActor)) << i;
+  for (const CuttingLineInfo& line : Lines(kLowerArch))
+    for (const auto& sphere : line.controlSpheres) EXPECT_FALSE(sphere->GetVisibility());
 }
 
 TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
