@@ -91,15 +91,16 @@ vtkRenderer* SplitTeethFB::MainRenderer() const {
 
 OperateStep SplitTeethFB::Step() const { return m_functionBlockManager ? m_functionBlockManager->GetOperateStep() : 0; }
 
+std::string SplitTeethFB::WorkFolder() const { return m_molvraData ? m_molvraData->GetWorkPath(true) : std::string(); }
+
 std::string SplitTeethFB::SeedFilePath(ArchType arch) const {
-  if (!IsJaw(arch) || !m_molvraData || m_molvraData->GetWorkPath(false).empty()) return std::string();
-  return m_molvraData->GetWorkPath(false) +
-         (arch == kUpperArch ? "UserDataInfo/UpArch.rttsd" : "UserDataInfo/DownArch.rttsd");
+  if (!IsJaw(arch) || WorkFolder().empty()) return std::string();
+  return WorkFolder() + (arch == kUpperArch ? "UserDataInfo/UpArch.rttsd" : "UserDataInfo/DownArch.rttsd");
 }
 
 std::string SplitTeethFB::LineRecordPath(ArchType arch) const {
-  if (!IsJaw(arch) || !m_molvraData || m_molvraData->GetWorkPath(false).empty()) return std::string();
-  return m_molvraData->GetWorkPath(false) + "record/linePoints" + std::to_string(arch) + ".txt";
+  if (!IsJaw(arch) || WorkFolder().empty()) return std::string();
+  return WorkFolder() + "record/linePoints" + std::to_string(arch) + ".txt";
 }
 
 // Lifecycle.
@@ -124,9 +125,9 @@ void SplitTeethFB::OnFBExit() {
 }
 
 void SplitTeethFB::SetSplitArch(ArchType arch) {
-  if (m_molvraData && !m_molvraData->GetWorkPath(false).empty()) {
+  if (!WorkFolder().empty()) {
     std::error_code ec;
-    fs::create_directories(fs::u8path(m_molvraData->GetWorkPath(false) + "record/"), ec);
+    fs::create_directories(fs::u8path(WorkFolder() + "record/"), ec);
     if (ec) LOG_WARNING("cannot make the record folder: ", ec.message());
   }
   if (m_molvraData) m_molvraData->SetVisbleArch(arch);
@@ -574,7 +575,7 @@ void SplitTeethFB::SetSeedActorsVisible(ArchType arch, bool visible) {
 
 bool SplitTeethFB::deleteDir(const std::string& path) {
   if (!m_molvraData) return false;
-  const std::string caseFolder = CanonicalCaseFolder(m_molvraData->GetWorkPath(false));
+  const std::string caseFolder = CanonicalCaseFolder(WorkFolder());
   if (caseFolder.empty() || path.empty()) return false;
   std::error_code ec;
   const fs::path target = fs::weakly_canonical(fs::u8path(path), ec);

@@ -19,6 +19,7 @@
 #include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
 #include "tests/support/FusedJaw.h"
+#include "tests/support/LocalCodePage.h"
 
 namespace {
 
@@ -472,6 +473,24 @@ TEST_F(SegmentationRunTest, SegmenterDebugOutputOnlyWhenTurnedOn) {
     want.insert((std::filesystem::path(folder) / "record" / ("SegmentPath" + std::to_string(i) + ".asc")).string());
   EXPECT_EQ(written(), want);
   for (const std::string& path : want) EXPECT_GT(std::filesystem::file_size(path), 0u) << path;
+}
+
+// The work folder named in Chinese and given in the local code page (GBK):
+// the segmenter's files go into its record folder.
+TEST_F(SegmentationRunTest, SegmenterDebugFilesGoIntoAWorkFolderNamedInChinese) {
+  molvra::test::GbkLocalCodePage gbk;
+  ASSERT_TRUE(gbk.Active());
+  const std::string chinese = root + "/\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95/case_0424/";  // 工作目录
+  std::filesystem::create_directories(std::filesystem::u8path(chinese + "UserDataInfo"));
+  data.SetWorkPath(gbk.Local(chinese));
+  block->SetSegmenterDebugOutput(true);
+  IntoCuttingLines(kLowerArch);
+  ASSERT_TRUE(IntoResult(kLowerArch));
+  for (std::size_t i = 0; i < Fused(kLowerArch).teeth.size(); ++i)
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::u8path(chinese + "record/SegmentPath" + std::to_string(i) + ".asc")))
+        << i;
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(chinese + "UserDataInfo/DownArch.rttsd")));
 }
 
 TEST_F(SegmentationRunTest, UpdateProgressOfHundredNotifiesHundredAndKeepsOne) {
