@@ -4,6 +4,9 @@
 #include <system_error>
 #include <thread>
 
+#include <vtkAppendPolyData.h>
+#include <vtkCellArray.h>
+#include <vtkCleanPolyData.h>
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -12,7 +15,10 @@
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkRuledSurfaceFilter.h>
 #include <vtkTransform.h>
+#include <vtkTriangleFilter.h>
+#include <vtkWindowedSincPolyDataFilter.h>
 
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -434,4 +440,55 @@ void VirtualRootFB::OnFBClose() {
       mouth->SaveSrtdFile();
     }
   }
+}
+
+void VirtualRootFB::GenerateRootSurfaceSample(vtkPolyData* mesh, vtkPoints* rowA, vtkPoints* rowB, bool smooth,
+                                              vtkPolyData* output) {
+  if (!output) return;
+  const vtkIdType n = rowA ? rowA->GetNumberOfPoints() : 0;
+  if (n == 0 || !rowB || rowB->GetNumberOfPoints() < n) {
+    LOG_WARNING("no ruled surface: rows of ", n, " and ", rowB ? rowB->GetNumberOfPoints() : 0, " points");
+    return;
+  }
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto lines = vtkSmartPointer<vtkCellArray>::New();
+  for (vtkIdType k = 0; k < n; ++k) {
+    points->InsertNextPoint(rowA->GetPoint(k));
+    points->InsertNextPoint(rowB->GetPoint(k));
+    const vtkIdType pair[2] = {2 * k, 2 * k + 1};
+    lines->InsertNextCell(2, pair);
+  }
+  // The first pair again closes the surface.
+  const vtkIdType first[2] = {0, 1};
+  lines->InsertNextCell(2, first);
+  auto pairs = vtkSmartPointer<vtkPolyData>::New();
+  pairs->SetPoints(points);
+  pairs->SetLines(lines);
+
+  vtkNew<vtkRuledSurfaceFilter> ruled;
+  ruled->SetInputData(pairs);
+  ruled->SetResolution(20, 1);
+  ruled->SetRuledModeToResample();
+  vtkNew<vtkAppendPolyData> append;
+  if (mesh) append->AddInputData(mesh);
+  append->AddInputConnection(ruled->GetOutputPort());
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(append->GetOutputPort());
+  vtkNew<vtkCleanPolyData> clean;
+  clean->SetInputConnection(triangles->GetOutputPort());
+  vtkAlgorithm* last = clean;
+  vtkNew<vtkWindowedSincPolyDataFilter> smoother;
+  if (smooth) {
+    smoother->SetInputConnection(clean->GetOutputPort());
+    smoother->SetNumberOfIterations(10);
+    smoother->BoundarySmoothingOff();
+    smoother->FeatureEdgeSmoothingOff();
+    smoother->SetFeatureAngle(120);
+    smoother->SetPassBand(0.001);
+    smoother->NonManifoldSmoothingOn();
+    smoother->NormalizeCoordinatesOn();
+    last = smoother;
+  }
+  last->Update();
+  output->DeepCopy(vtkPolyData::SafeDownCast(last->GetOutputDataObject(0)));
 }

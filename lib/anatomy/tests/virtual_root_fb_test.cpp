@@ -6,6 +6,9 @@
 #include <string>
 
 #include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkMath.h>
+#include <vtkPoints.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
@@ -417,4 +420,92 @@ TEST_F(VirtualRootFBTest, MouseSelectsDragsAndHidesTheAxisThenCloseConfirmsTheDr
   for (const auto& entry : fs::recursive_directory_iterator(root))
     caseFiles += entry.path().extension() == ".rtd" || entry.path().extension() == ".srtd";
   EXPECT_EQ(caseFiles, 2);
+}
+
+namespace {
+
+vtkSmartPointer<vtkPoints> Ring(int n, double radius, double z) {
+  auto ring = vtkSmartPointer<vtkPoints>::New();
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * M_PI * k / n;
+    ring->InsertNextPoint(radius * std::cos(a), radius * std::sin(a), z);
+  }
+  return ring;
+}
+
+// The lid of the ring at z: a fan of triangles about its centre.
+vtkSmartPointer<vtkPolyData> Lid(vtkPoints* ring, double z) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->DeepCopy(ring);
+  const vtkIdType centre = points->InsertNextPoint(0, 0, z);
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  const vtkIdType n = ring->GetNumberOfPoints();
+  for (vtkIdType k = 0; k < n; ++k) {
+    const vtkIdType tri[3] = {k, (k + 1) % n, centre};
+    polys->InsertNextCell(3, tri);
+  }
+  auto lid = vtkSmartPointer<vtkPolyData>::New();
+  lid->SetPoints(points);
+  lid->SetPolys(polys);
+  return lid;
+}
+
+double Nearest(vtkPolyData* mesh, const double p[3]) {
+  double best = 1e9;
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i)
+    best = std::min(best, std::sqrt(vtkMath::Distance2BetweenPoints(mesh->GetPoint(i), p)));
+  return best;
+}
+
+}  // namespace
+
+// A lid at z = 8 and a ruled wall from the ring at z = 0 up to it: one
+// closed cup, the wall 20 by 1 quads of two triangles between each pair of
+// pairs, smoothed on request.
+TEST(RootSurfaceSampleTest, TheWallJoinsTheRowsAndTheMesh) {
+  const int n = 12;
+  vtkSmartPointer<vtkPoints> bottom = Ring(n, 5, 0), top = Ring(n, 5, 8);
+  vtkSmartPointer<vtkPolyData> lid = Lid(top, 8);
+  struct Row {
+    const char* what;
+    bool smooth;
+  };
+  vtkNew<vtkPolyData> plain;
+  for (const Row& row : {Row{"plain", false}, Row{"smoothed", true}}) {
+    SCOPED_TRACE(row.what);
+    vtkNew<vtkPolyData> out;
+    VirtualRootFB::GenerateRootSurfaceSample(lid, bottom, top, row.smooth, out);
+    EXPECT_EQ(out->GetNumberOfPolys(), n + n * 20 * 2);
+    for (vtkIdType c = 0; c < out->GetNumberOfCells(); ++c) ASSERT_EQ(out->GetCellType(c), VTK_TRIANGLE) << c;
+    // The wall's border points and the lid's ring are merged: one point each.
+    EXPECT_EQ(out->GetNumberOfPoints(), 1 + n * 21);
+    double bounds[6];
+    out->GetBounds(bounds);
+    EXPECT_NEAR(bounds[4], 0, 0.3);
+    EXPECT_NEAR(bounds[5], 8, 0.3);
+    // The open rim stays in place, smoothed or not.
+    for (vtkIdType k = 0; k < n; ++k) EXPECT_LT(Nearest(out, bottom->GetPoint(k)), row.smooth ? 0.05 : 1e-9) << k;
+    if (!row.smooth) {
+      for (vtkIdType k = 0; k < n; ++k) EXPECT_LT(Nearest(out, top->GetPoint(k)), 1e-9) << k;
+      plain->DeepCopy(out);
+    } else {
+      double moved = 0;
+      for (vtkIdType i = 0; i < out->GetNumberOfPoints(); ++i)
+        moved = std::max(moved, Nearest(plain, out->GetPoint(i)));
+      EXPECT_GT(moved, 0.1) << "smoothing moved nothing";
+    }
+  }
+}
+
+TEST(RootSurfaceSampleTest, RowsThatCannotPairUpLeaveTheOutput) {
+  vtkSmartPointer<vtkPoints> ring = Ring(8, 5, 0);
+  vtkSmartPointer<vtkPolyData> lid = Lid(Ring(8, 5, 8), 8);
+  vtkNew<vtkPolyData> out;
+  out->DeepCopy(lid);
+  VirtualRootFB::GenerateRootSurfaceSample(lid, vtkSmartPointer<vtkPoints>::New(), ring, false, out);
+  EXPECT_EQ(out->GetNumberOfPolys(), 8);
+  VirtualRootFB::GenerateRootSurfaceSample(lid, ring, Ring(5, 5, 8), false, out);
+  EXPECT_EQ(out->GetNumberOfPolys(), 8);
+  VirtualRootFB::GenerateRootSurfaceSample(lid, ring, nullptr, false, out);
+  EXPECT_EQ(out->GetNumberOfPolys(), 8);
 }
