@@ -23,6 +23,7 @@
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/MeshPathUtils.h"
+#include "core/MessageBoxInfo.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
 #include "core/Subject.h"
@@ -435,11 +436,29 @@ void VirtualRootFB::OnFBClose() {
   if (m_functionBlockManager && m_functionBlockManager->GetOperateStep() == kDesignStep) {
     OnConfirm(kUpperArch);
     OnConfirm(kLowerArch);
-    if (MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr) {
-      mouth->SaveRtdFile();
-      mouth->SaveSrtdFile();
-    }
+    SaveToothMeshes();
   }
+}
+
+// The confirmed roots stay on the teeth whatever happens to the files; a
+// file that could not be written is named to the user.
+void VirtualRootFB::SaveToothMeshes() {
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  if (!mouth) return;
+  std::string failed;
+  if (!mouth->SaveRtdFile()) failed = m_molvraData->GetCaseId() + ".rtd";
+  if (!mouth->SaveSrtdFile()) failed += (failed.empty() ? "" : ", ") + m_molvraData->GetCaseId() + ".srtd";
+  if (failed.empty()) return;
+  LOG_ERR("the tooth meshes with their roots are not saved in ", failed, "; they stay in the open case");
+  const bool english = m_molvraData->GetLanguageType() == 1;
+  MessageBoxInfo message;
+  message.title = english ? "note" : "提示";
+  message.text = english ? "The tooth meshes with their roots could not be saved (" + failed +
+                               "). The changes stay in the open case; check the case folder and close the root "
+                               "tool again to save them."
+                         : "牙齿模型（含牙根）未能保存（" + failed +
+                               "）。修改仍保留在当前病例中；请检查病例文件夹，然后再次关闭牙根工具以保存。";
+  NotifyObserver(SC_MESSAGE_BOX, &message);
 }
 
 void VirtualRootFB::GenerateRootSurfaceSample(vtkPolyData* mesh, vtkPoints* rowA, vtkPoints* rowB, bool smooth,

@@ -91,6 +91,9 @@ class MOLVRALIB_API VirtualRootFB : public AbstractFunctionBlock {
 
  private:
   RootInfo MakeRecord(ToothObject* tooth) const;
+  // Writes the case file and its reduced copy; a failure is logged and
+  // sent as message 16 (a "note" box naming the files).
+  void SaveToothMeshes();
   std::map<ToothID, RootInfo>& InfosOf(ToothID id) { return m_RootInfos[GetArchTypeOfTooth(id) == kLowerArch]; }
 
   std::map<ToothID, RootInfo> m_RootInfos[2];

@@ -21,6 +21,7 @@
 #include "anatomy/VirtualRootFB.h"
 #include "core/CoordinateSystem.h"
 #include "core/FunctionBlockManager.h"
+#include "core/MessageBoxInfo.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
@@ -276,6 +277,69 @@ TEST_F(VirtualRootFBTest, EndOfSegmentationSavesNotifiesAndReports) {
   EXPECT_EQ(states[ToothIDToFDI(7)], 1);   // implant (type 2)
   EXPECT_EQ(states[ToothIDToFDI(11)], 2);  // crown (type 3)
   EXPECT_EQ(states[ToothIDToFDI(4)], 6);
+}
+
+// Closing in design when a case file cannot be written (a folder stands in
+// its place, or the case folder is gone): the teeth keep their meshes, the
+// log names the file and why, and observers get a note box naming the files.
+TEST_F(VirtualRootFBTest, AClosingWhoseSaveFailsKeepsTheTeethAndSaysWhichFile) {
+  struct Boxes : Observer {
+    void Update(const SubjectContent& content, void* payload) override {
+      if (content == SC_MESSAGE_BOX) shown.push_back(*static_cast<MessageBoxInfo*>(payload));
+    }
+    std::vector<MessageBoxInfo> shown;
+  } boxes;
+  block->AddObserver(&boxes);
+  const std::string folder = root + "/case_root/";
+  struct Row {
+    const char* what;
+    std::vector<std::string> blocked;  // folders put where these files go
+    bool folderGone;
+    std::vector<std::string> named;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"case file blocked", {"case_root.rtd"}, false, {"case_root.rtd"}, "directory"},
+      {"reduced copy blocked", {"case_root.srtd"}, false, {"case_root.srtd"}, "directory"},
+      {"case folder gone", {}, true, {"case_root.rtd", "case_root.srtd"}, "No such file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    boxes.shown.clear();
+    Build();
+    data.SetLanguageType(1);
+    for (const std::string& name : row.blocked) {
+      fs::remove_all(folder + name);
+      fs::create_directories(folder + name);
+    }
+    // An edit of the open case that only memory holds.
+    vtkNew<vtkPolyData> edited;
+    edited->DeepCopy(Tooth(4)->GetToothPolyData());
+    Tooth(4)->SetToothPolyData(edited);
+    OpenAt(16);
+    if (row.folderGone) fs::remove_all(folder);
+    testing::internal::CaptureStdout();
+    manager.CloseFunctionBlock(FB_VIRTUAL_ROOT);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "note");
+    for (const std::string& name : row.named) {
+      EXPECT_NE(boxes.shown[0].text.find(name), std::string::npos) << boxes.shown[0].text;
+      const std::size_t line = log.find("not saved in " + folder + name);
+      ASSERT_NE(line, std::string::npos) << log;
+      EXPECT_NE(log.substr(line, log.find('\n', line) - line).find(row.reason), std::string::npos) << log;
+    }
+    EXPECT_TRUE(SameMesh(Tooth(4)->GetToothPolyData(), edited));
+    fs::remove_all(folder);
+    data.CloseData();
+  }
+  // A close whose files are written shows nothing.
+  boxes.shown.clear();
+  Build();
+  OpenAt(16);
+  manager.CloseFunctionBlock(FB_VIRTUAL_ROOT);
+  EXPECT_TRUE(boxes.shown.empty());
+  block->RemoveObserver(&boxes);
 }
 
 // Ctrl+R twice in design returns to blocks 7 and 11 as they were; below
