@@ -63,6 +63,12 @@ void AxisObjectBase::HideAxis() {
   RenderIfShown(m_renderer);
 }
 
+void AxisObjectBase::AddPartsToRenderer() {
+  if (!m_renderer) return;
+  for (auto& part : m_parts)
+    if (!m_renderer->HasViewProp(part.second)) m_renderer->AddActor(part.second);
+}
+
 vtkSmartPointer<vtkCellPicker> AxisObjectBase::GetAxisPicker() {
   m_picker->PickFromListOn();
   return m_picker;

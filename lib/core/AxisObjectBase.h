@@ -46,6 +46,9 @@ class MOLVRALIB_API AxisObjectBase {
   virtual void CreateAxis();
   // Every part invisible, then a render.
   virtual void HideAxis();
+  // Every part back into the renderer where it is missing: a case change
+  // empties the renderer while a block may keep its handle.
+  void AddPartsToRenderer();
   virtual void UpdateAxisVisibility() = 0;
 
   // Picks from the parts only.

@@ -408,6 +408,31 @@ TEST_F(ToothFeaturesTest, SelectionNotifiesTheFdiNumberAndMinusOneOnClear) {
   block->RemoveObserver(&seen);
 }
 
+// The handle is kept from case to case: in the second case of a session a
+// selected tooth shows it on the mask layer again.
+TEST_F(ToothFeaturesTest, TheHandleIsDrawnInTheNextCaseToo) {
+  const ToothID id = FDIToToothID(11);
+  vtkRenderer* mask = scene.view.GetMaskRenderer();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first case" : "second case");
+    AddTooth(id);
+    Open();
+    PredictFromTruth(id);
+    LookAtFacial(id);
+    ClickAt(id, crowns[id].faPoint);
+    ASSERT_EQ(block->GetCurrentTooth(), id);
+    int shown = 0;
+    for (const auto& [part, actor] : block->GetAxisHandle()->GetParts()) {
+      if (!actor->GetVisibility()) continue;
+      ++shown;
+      EXPECT_TRUE(mask->HasViewProp(actor)) << part;
+    }
+    EXPECT_GT(shown, 0);
+    Close();
+    scene.NextCase();
+  }
+}
+
 TEST_F(ToothFeaturesTest, AReleaseUnderFivePixelsFromThePressIsAClick) {
   const ToothID id = FDIToToothID(11);
   AddTooth(id);

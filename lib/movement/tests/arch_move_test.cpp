@@ -220,6 +220,28 @@ TEST_F(ArchMoveTest, OpeningAndClosingSwapsWithTheToothBlockAndReusesTheHandle) 
   EXPECT_EQ(mask->GetActors()->GetNumberOfItems(), actors);
 }
 
+// The handle is kept from case to case: in the second case of a session a
+// selected jaw shows it on the mask layer again.
+TEST_F(ArchMoveTest, TheHandleIsDrawnInTheNextCaseToo) {
+  vtkRenderer* mask = renderWindowManager.GetMaskRenderer();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first case" : "second case");
+    if (round == 1) {
+      NextCase();
+      manager.OpenFunctionBlcok(FB_MOVE_ARCH);
+    }
+    DoubleClickTooth(9);
+    ASSERT_EQ(jaw->GetSelectedArch(), kUpperArch);
+    int shown = 0;
+    for (const auto& [part, actor] : jaw->GetArchAxisObject()->GetParts()) {
+      if (!actor->GetVisibility()) continue;
+      ++shown;
+      EXPECT_TRUE(mask->HasViewProp(actor)) << part;
+    }
+    EXPECT_GT(shown, 0);
+  }
+}
+
 TEST(ArchValueFormat, TwoDecimalsAwayFromZero) {
   const std::pair<double, const char*> rows[] = {{1.234, "1.23"},   {-0.004, "0.00"}, {0.005, "0.01"},
                                                  {-1.234, "-1.23"}, {0.0, "0.00"},    {2.996, "3.00"}};

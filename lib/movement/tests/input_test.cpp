@@ -195,6 +195,52 @@ TEST_F(InputTest, ArrowDragShowsARulerAndTheDistance) {
   }
 }
 
+// Closing takes the drag aids off the mask layer; the next opening builds a
+// new ruler and read-out there, and the marker goes back. In the next case
+// of the session the same drag draws all three again.
+TEST_F(InputTest, TheDragAidsAreDrawnAfterAReopeningAndInTheNextCase) {
+  vtkRenderer* mask = Mask();
+  auto drag = [&] {
+    Select(11);
+    const CVector3d a2 = Frame(11)->GetWorldAxis2(), a3 = Frame(11)->GetWorldAxis3();
+    LookAlong(Origin(11), a2, a3, 0.01);
+    const int part = Shown(AXIS_MOVE_1A) ? AXIS_MOVE_1A : AXIS_MOVE_1B;
+    int x, y;
+    Display(PartPoint(part), x, y);
+    molvra::test::PressLeft(interactor, x, y);
+    for (int k = 1; k <= 5; ++k) molvra::test::MoveMouse(interactor, x + 10 * k, y);
+    for (vtkProp* aid :
+         {static_cast<vtkProp*>(block->GetRulerActor()), static_cast<vtkProp*>(block->GetMoveMarkerActor()),
+          static_cast<vtkProp*>(block->GetMoveValueActor())}) {
+      ASSERT_NE(aid, nullptr);
+      EXPECT_TRUE(aid->GetVisibility());
+      EXPECT_TRUE(mask->HasViewProp(aid));
+    }
+    molvra::test::ReleaseLeft(interactor, x + 50, y);
+  };
+  drag();
+  vtkSmartPointer<vtkActor> ruler = block->GetRulerActor();
+  vtkSmartPointer<vtkActor> marker = block->GetMoveMarkerActor();
+  vtkSmartPointer<vtkFollower> readOut = block->GetMoveValueActor();
+  manager.CloseFunctionBlock(FB_MOVE_TOOTH);
+  for (vtkProp* aid : {static_cast<vtkProp*>(ruler), static_cast<vtkProp*>(marker), static_cast<vtkProp*>(readOut)})
+    EXPECT_FALSE(mask->HasViewProp(aid));
+  manager.OpenFunctionBlcok(FB_MOVE_TOOTH);
+  EXPECT_EQ(block->GetRulerActor(), nullptr);
+  EXPECT_EQ(block->GetMoveValueActor(), nullptr);
+  {
+    SCOPED_TRACE("reopened");
+    drag();
+  }
+  EXPECT_NE(block->GetRulerActor(), ruler.Get());
+  EXPECT_NE(block->GetMoveValueActor(), readOut.Get());
+  NextCase();
+  {
+    SCOPED_TRACE("next case");
+    drag();
+  }
+}
+
 TEST_F(InputTest, PlaneDragStaysInThePlane) {
   Select(11);
   const CVector3d a2 = Frame(11)->GetWorldAxis2();
