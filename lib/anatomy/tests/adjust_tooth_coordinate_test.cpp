@@ -23,6 +23,7 @@
 #include "korvel/CCommonMethod.h"
 #include "movement/MoveToothFB.h"
 #include "tests/support/BlockScene.h"
+#include "tests/support/LayerProps.h"
 #include "tests/support/SyntheticFeatures.h"
 
 namespace fs = std::filesystem;
@@ -223,13 +224,9 @@ TEST_F(AdjustToothCoordinateTest, TheHandleIsDrawnInTheNextCaseToo) {
     OpenWith(upper);
     ASSERT_EQ(block->GetSelectedToothID(), upper->GetToothID());
     LookAlongAxis1();
-    int shown = 0;
-    for (const auto& [part, actor] : block->GetAxisObject()->GetParts()) {
-      if (!actor->GetVisibility()) continue;
-      ++shown;
-      EXPECT_TRUE(mask->HasViewProp(actor)) << part;
-    }
-    EXPECT_GT(shown, 0);
+    const molvra::test::ShownParts parts = molvra::test::CountShownParts(block->GetAxisObject()->GetParts(), mask);
+    EXPECT_GT(parts.shown, 0);
+    EXPECT_EQ(parts.offTheLayer, 0);
     scene.manager.CloseFunctionBlock(FB_ADJUST_TOOTH_COORDINATE);
     scene.manager.CloseFunctionBlock(FB_MOVE_TOOTH);
   }

@@ -34,6 +34,7 @@
 #include "prepare/SeedObject.h"
 #include "korvel/CCommonMethod.h"
 #include "tests/support/BlockScene.h"
+#include "tests/support/LayerProps.h"
 #include "tests/support/SyntheticFeatures.h"
 
 namespace fs = std::filesystem;
@@ -421,13 +422,9 @@ TEST_F(ToothFeaturesTest, TheHandleIsDrawnInTheNextCaseToo) {
     LookAtFacial(id);
     ClickAt(id, crowns[id].faPoint);
     ASSERT_EQ(block->GetCurrentTooth(), id);
-    int shown = 0;
-    for (const auto& [part, actor] : block->GetAxisHandle()->GetParts()) {
-      if (!actor->GetVisibility()) continue;
-      ++shown;
-      EXPECT_TRUE(mask->HasViewProp(actor)) << part;
-    }
-    EXPECT_GT(shown, 0);
+    const molvra::test::ShownParts parts = molvra::test::CountShownParts(block->GetAxisHandle()->GetParts(), mask);
+    EXPECT_GT(parts.shown, 0);
+    EXPECT_EQ(parts.offTheLayer, 0);
     Close();
     scene.NextCase();
   }

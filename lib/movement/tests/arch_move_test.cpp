@@ -10,6 +10,7 @@
 #include "movement/MoveArchFB.h"
 #include "movement/tests/MovementFixture.h"
 #include "tests/support/InteractorEvents.h"
+#include "tests/support/LayerProps.h"
 
 namespace movement_test {
 namespace {
@@ -232,13 +233,9 @@ TEST_F(ArchMoveTest, TheHandleIsDrawnInTheNextCaseToo) {
     }
     DoubleClickTooth(9);
     ASSERT_EQ(jaw->GetSelectedArch(), kUpperArch);
-    int shown = 0;
-    for (const auto& [part, actor] : jaw->GetArchAxisObject()->GetParts()) {
-      if (!actor->GetVisibility()) continue;
-      ++shown;
-      EXPECT_TRUE(mask->HasViewProp(actor)) << part;
-    }
-    EXPECT_GT(shown, 0);
+    const molvra::test::ShownParts parts = molvra::test::CountShownParts(jaw->GetArchAxisObject()->GetParts(), mask);
+    EXPECT_GT(parts.shown, 0);
+    EXPECT_EQ(parts.offTheLayer, 0);
   }
 }
 

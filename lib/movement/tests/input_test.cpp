@@ -101,6 +101,14 @@ class InputTest : public MovementTest {
     letters->Update();
     return drawn->GetBounds()[1] - letters->GetOutput()->GetBounds()[1];
   }
+  // Tooth 11 selected and seen side-on at `pixel` units a pixel, the left
+  // button pressed at (x, y) on the arrow of its first axis that is shown.
+  void PressFirstArrow(double pixel, int& x, int& y) {
+    Select(11);
+    LookAlong(Origin(11), Frame(11)->GetWorldAxis2(), Frame(11)->GetWorldAxis3(), pixel);
+    Display(PartPoint(Shown(AXIS_MOVE_1A) ? AXIS_MOVE_1A : AXIS_MOVE_1B), x, y);
+    molvra::test::PressLeft(interactor, x, y);
+  }
   static int Snapshots() { return MoveToothRedoUndoObject::GetNextSequenceNumber(); }
   bool StateWritten() { return std::filesystem::exists(StateFile()); }
   void ForgetState() { std::filesystem::remove(StateFile()); }
@@ -201,13 +209,8 @@ TEST_F(InputTest, ArrowDragShowsARulerAndTheDistance) {
 TEST_F(InputTest, TheDragAidsAreDrawnAfterAReopeningAndInTheNextCase) {
   vtkRenderer* mask = Mask();
   auto drag = [&] {
-    Select(11);
-    const CVector3d a2 = Frame(11)->GetWorldAxis2(), a3 = Frame(11)->GetWorldAxis3();
-    LookAlong(Origin(11), a2, a3, 0.01);
-    const int part = Shown(AXIS_MOVE_1A) ? AXIS_MOVE_1A : AXIS_MOVE_1B;
     int x, y;
-    Display(PartPoint(part), x, y);
-    molvra::test::PressLeft(interactor, x, y);
+    PressFirstArrow(0.01, x, y);
     for (int k = 1; k <= 5; ++k) molvra::test::MoveMouse(interactor, x + 10 * k, y);
     for (vtkProp* aid :
          {static_cast<vtkProp*>(block->GetRulerActor()), static_cast<vtkProp*>(block->GetMoveMarkerActor()),
@@ -442,20 +445,15 @@ class DragPictureTest : public InputTest {
 };
 
 TEST_F(DragPictureTest, RulerAndProtractorMidDrag) {
-  Select(11);
-  const CVector3d a2 = Frame(11)->GetWorldAxis2(), a3 = Frame(11)->GetWorldAxis3();
-  LookAlong(Origin(11), a2, a3, 0.03);
-  const int arrow = Shown(AXIS_MOVE_1A) ? AXIS_MOVE_1A : AXIS_MOVE_1B;
   int x, y;
-  Display(PartPoint(arrow), x, y);
-  molvra::test::PressLeft(interactor, x, y);
+  PressFirstArrow(0.03, x, y);
   for (int k = 1; k <= 4; ++k) molvra::test::MoveMouse(interactor, x + 10 * k, y);
   const auto ruler = Grab("movement_ruler_drag.png");
   molvra::test::ReleaseLeft(interactor, x + 40, y);
   EXPECT_GT(ruler.first, 150);   // marker and read-out
   EXPECT_GT(ruler.second, 400);  // the ruler's line and ticks
 
-  LookAlong(Origin(11), a2, a3, 0.08);
+  LookAlong(Origin(11), Frame(11)->GetWorldAxis2(), Frame(11)->GetWorldAxis3(), 0.08);
   Display(PartPoint(AXIS_ROTATE_2), x, y);
   molvra::test::PressLeft(interactor, x, y);
   int cx, cy;
