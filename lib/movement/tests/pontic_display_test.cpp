@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <vtkNew.h>
-#include <vtkRenderWindow.h>
-#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
 #include "anatomy/PonticTeethObject.h"
@@ -18,6 +15,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
+#include "tests/support/OffscreenView.h"
 #include "tests/support/PonticJaws.h"
 #include "tests/support/StandardToothFolder.h"
 #include "tests/support/TestOutput.h"
@@ -27,13 +25,9 @@ namespace {
 class PonticDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window->SetOffScreenRendering(1);
-    window->SetSize(320, 240);
-    interactor->SetRenderWindow(window);
-    view.Init(window);
     block = new MoveToothFB;
     manager.RegisterGenerator(block);
-    manager.SetRenderWindowManager(&view);
+    manager.SetRenderWindowManager(&view.render);
     manager.SetMolvraData(&data);
     manager.SetOperateStep(16);
     root = molvra::test::MakeTempDir("pontic-display");
@@ -54,9 +48,7 @@ class PonticDisplayTest : public ::testing::Test {
   }
 
   molvra::test::StandardToothFolder standardTeeth{molvra::test::StandardToothFolder::Use::kShipped};
-  vtkNew<vtkRenderWindow> window;
-  vtkNew<vtkRenderWindowInteractor> interactor;
-  RenderWindowManager view;
+  molvra::test::OffscreenView view;
   MolvraData data;
   FunctionBlockManager manager;
   MoveToothFB* block = nullptr;
@@ -71,7 +63,7 @@ TEST_F(PonticDisplayTest, PonticsAreDrawnWithTheTeethAndFollowTheVisibleJaw) {
   const int pontics[] = {14, 22, 36};
   for (int fdi : pontics) {
     ASSERT_NE(Pontic(fdi), nullptr) << fdi;
-    EXPECT_TRUE(view.GetRenderer()->HasViewProp(Pontic(fdi)->GetToothActor())) << fdi;
+    EXPECT_TRUE(view.render.GetRenderer()->HasViewProp(Pontic(fdi)->GetToothActor())) << fdi;
   }
   struct Row {
     ArchType visible;
