@@ -97,7 +97,7 @@ void AdjustToothCoordinateFB::OnFBOpen() {
   if (m_functionBlockManager) m_functionBlockManager->CloseFunctionBlock(FB_MOVE_TOOTH);
   if (!m_AxisObject) m_AxisObject = std::make_unique<ToothAxisObject>(m_renderWindowManager->GetMaskRenderer());
   // The handle outlives the case; the mask layer does not keep its parts.
-  m_AxisObject->AddPartsToRenderer();
+  m_AxisObject->AddPartsToRenderer(m_renderWindowManager->GetMaskRenderer());
   m_AxisObject->SetAdjustCoordinateMode(true);
   if (selected) {
     Highlight(selected);

@@ -89,7 +89,7 @@ void ToothFeaturesFB::OnFBInit() {
   // One handle for the block's life; a new case reuses it, in the mask layer
   // the case change emptied.
   if (!m_AxisHandle) m_AxisHandle = std::make_unique<ToothFeatureAxisObject>(m_renderWindowManager->GetMaskRenderer());
-  m_AxisHandle->AddPartsToRenderer();
+  m_AxisHandle->AddPartsToRenderer(m_renderWindowManager->GetMaskRenderer());
   m_SelectedPart = -1;
 }
 

@@ -63,7 +63,9 @@ void AxisObjectBase::HideAxis() {
   RenderIfShown(m_renderer);
 }
 
-void AxisObjectBase::AddPartsToRenderer() {
+void AxisObjectBase::AddPartsToRenderer(vtkRenderer* renderer) {
+  // The earlier renderer may be gone with its view: it is not touched.
+  m_renderer = renderer;
   if (!m_renderer) return;
   for (auto& part : m_parts)
     if (!m_renderer->HasViewProp(part.second)) m_renderer->AddActor(part.second);

@@ -479,7 +479,7 @@ void MoveArchFB::OnFBOpen() {
   // actors up. A case change empties the mask layer, so its parts go back.
   if (!m_archAxis)
     m_archAxis = new ArchAxisObject(m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr);
-  m_archAxis->AddPartsToRenderer();
+  m_archAxis->AddPartsToRenderer(m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr);
   m_archAxis->HideAxis();
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   if (mouth) {
