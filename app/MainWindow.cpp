@@ -172,6 +172,9 @@ void MainWindow::HandCoreObjectsToBlocks() {
   WithBlock<SplitTeethFB>(mFunctionBlockManager, FB_SPLIT_TEETH, [](SplitTeethFB& block) {
     block.SetSegmenterDebugOutput(IniSetting::GetDeveloperDebugOutput());
   });
+  // The root block, closed by Ctrl+R in design, reports a failed save of the
+  // tooth meshes in a box.
+  if (AbstractFunctionBlock* roots = mFunctionBlockManager->GetFunctionBlock(FB_VIRTUAL_ROOT)) roots->AddObserver(this);
 }
 
 void MainWindow::InitPanels() {
@@ -326,7 +329,7 @@ void MainWindow::onSubWidgetVisible() {
 void MainWindow::Update(const SubjectContent& content, void* payload) {
   if (content == SC_MESSAGE_BOX) {
     if (!payload) return;
-    // Message 16: the plan and IPR blocks both send a MessageBoxInfo.
+    // Message 16: the plan, IPR and root blocks send a MessageBoxInfo.
     const auto* message = static_cast<const MessageBoxInfo*>(payload);
     ShowWorkbenchMessage(QCoreApplication::translate("MainWindow", message->title.c_str()),
                          QCoreApplication::translate("MainWindow", message->text.c_str()), false);

@@ -10,6 +10,7 @@
 
 PatientInfoSmallWidget::PatientInfoSmallWidget(QWidget* parent) : QWidget(parent) {
   patient_ = new QLabel(this);
+  patient_->setTextFormat(Qt::PlainText);
   patient_->setFixedWidth(430);
   patient_->setWordWrap(true);
   patient_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -36,7 +37,8 @@ void PatientInfoSmallWidget::UpdatePatientInfo() {
   caseId_->setText(store.GetCaseAliasId());
   const QString name = store.GetPatientName();
   patient_->setText(patient_->fontMetrics().elidedText(name, Qt::ElideRight, patient_->width()));
-  patient_->setToolTip(QString("<font style='font-size:14px'>%1</font>").arg(name));
+  // The name is the server's text: escaped, so that markup in it shows as text.
+  patient_->setToolTip(QString("<font style='font-size:14px'>%1</font>").arg(name.toHtmlEscaped()));
 }
 
 OperateVideoWidget::OperateVideoWidget(QWidget* parent) : QWidget(parent) {

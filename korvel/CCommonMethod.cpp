@@ -344,7 +344,7 @@ bool CCommonMethod::SortLinePoints(vtkPolyData* lines) {
 bool CCommonMethod::DeleteDirectory(const std::string& path) {
   namespace fs = std::filesystem;
   if (path.empty()) return false;
-  const fs::path target(path);
+  const fs::path target = fs::u8path(path);
   if (!target.is_absolute()) return false;
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(target, ec);
@@ -361,7 +361,9 @@ bool CCommonMethod::DeleteDirectory(const std::string& path) {
 bool CCommonMethod::WritePointsInToAscFile(vtkPoints* points, const std::string& path) {
   if (path.empty()) return false;
   static std::atomic<unsigned> counter{0};
-  const std::string temp = path + ".part" + std::to_string(counter++);
+  const std::filesystem::path target = std::filesystem::u8path(path);
+  const std::filesystem::path temp = std::filesystem::u8path(path + ".part" + std::to_string(counter++));
+  std::error_code ec;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
@@ -375,14 +377,13 @@ bool CCommonMethod::WritePointsInToAscFile(vtkPoints* points, const std::string&
     out.flush();
     if (!out) {
       out.close();
-      std::remove(temp.c_str());
+      std::filesystem::remove(temp, ec);
       return false;
     }
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
+  std::filesystem::rename(temp, target, ec);
   if (ec) {
-    std::remove(temp.c_str());
+    std::filesystem::remove(temp, ec);
     return false;
   }
   return true;

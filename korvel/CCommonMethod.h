@@ -66,14 +66,15 @@ class KORVEL_API CCommonMethod {
   // a point where more than two pieces meet is left at the first turn taken.
   static bool SortLinePoints(vtkPolyData* lines);
 
-  // Deletes the folder with everything inside it. Refuses (false, nothing
-  // touched) an empty or relative path. Links inside are removed as links and
-  // never followed; when the path itself is a link only the link goes. A
-  // missing folder counts as deleted.
+  // Deletes the folder (path in UTF-8) with everything inside it. Refuses
+  // (false, nothing touched) an empty or relative path. Links inside are
+  // removed as links and never followed; when the path itself is a link only
+  // the link goes. A missing folder counts as deleted.
   static bool DeleteDirectory(const std::string& path);
 
   // One line "x y z" per point (17 significant digits), through a temporary
-  // file renamed over the target only when every write succeeded.
+  // file renamed over the target (path in UTF-8) only when every write
+  // succeeded.
   static bool WritePointsInToAscFile(vtkPoints* points, const std::string& path);
 
   // Exact element-wise equality; a null matrix equals only a null one.

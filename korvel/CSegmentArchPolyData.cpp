@@ -476,13 +476,14 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
 void CSegmentArchPolyData::WriteDebugData() const {
   if (!m_debugOutput || m_recordPath.empty() || !m_graph) return;
   std::error_code ec;
-  std::filesystem::create_directories(m_recordPath, ec);
+  const std::filesystem::path record = std::filesystem::u8path(m_recordPath);
+  std::filesystem::create_directories(record, ec);
   if (ec) return;
   for (const auto& [index, line] : m_lines) {
     auto points = vtkSmartPointer<vtkPoints>::New();
     for (int v : line.path) points->InsertNextPoint(m_graph->Point(v).data());
-    CCommonMethod::WritePointsInToAscFile(
-        points, (std::filesystem::path(m_recordPath) / ("SegmentPath" + std::to_string(index) + ".asc")).string());
+    CCommonMethod::WritePointsInToAscFile(points,
+                                          (record / ("SegmentPath" + std::to_string(index) + ".asc")).u8string());
   }
 }
 

@@ -66,6 +66,7 @@ class KORVEL_API CSegmentArchPolyData {
   void SetInputData(vtkSmartPointer<vtkPolyData> jaw);
   void AddCuttingLine(int i, const std::vector<CVector3d>& line, const CVector3d& seed);
   void SetToothId(int i, int id);
+  // Both folders in UTF-8.
   void SetWorkPath(const std::string& work, const std::string& record);
   void SetOutputAITrainingData(bool on) { m_trainingOutput = on; }
   void SetOutputDebugData(bool on) { m_debugOutput = on; }

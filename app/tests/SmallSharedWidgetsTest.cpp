@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 
 #include "CurrentCaseStore.h"
 #include "SettingsFixture.h"
@@ -29,6 +30,27 @@ TEST_F(SmallSharedWidgetsTest, PatientPanelElidesTheNameAndKeepsItWholeInTheTool
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(panel.findChild<HoverLabel*>(), &enter);
   EXPECT_EQ(spy.count(), 1);
+}
+
+// The name is the server's text: its markup shows as written, in the label
+// and in the 14 px tool tip.
+TEST_F(SmallSharedWidgetsTest, PatientPanelShowsMarkupInTheNameAsText) {
+  for (const QString name : {QString("Zhou <b>Ming</b> & co"), QString("<img src=x>"), QString("Li Wei")}) {
+    SCOPED_TRACE(name.toStdString());
+    CurrentCaseStore::GetInstance().SetPatientName(name);
+    PatientInfoSmallWidget panel;
+    panel.UpdatePatientInfo();
+    QLabel* patient = nullptr;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+      if (label->width() == 430 && label->objectName().isEmpty()) patient = label;
+    ASSERT_NE(patient, nullptr);
+    EXPECT_EQ(patient->textFormat(), Qt::PlainText);
+    QTextDocument tip;
+    tip.setHtml(patient->toolTip());
+    EXPECT_EQ(tip.toPlainText(), name);
+    EXPECT_TRUE(patient->toolTip().startsWith("<font style='font-size:14px'>"));
+  }
+  CurrentCaseStore::GetInstance().SetPatientName(QString());
 }
 
 TEST_F(SmallSharedWidgetsTest, OperationVideoLinkFollowsTheLanguage) {

@@ -329,24 +329,5 @@ void RoadFixture::When(std::function<bool()> ready, std::function<void()> act) {
 }
 
 bool RoadFixture::WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
-  auto* mesh = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
-  if (!mesh || mesh->GetNumberOfCells() == 0) return false;
-  auto picker = vtkSmartPointer<vtkCellPicker>::New();
-  picker->SetTolerance(0.0005);
-  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
-  actor->GetMatrix(m);
-  const vtkIdType stride = std::max<vtkIdType>(1, mesh->GetNumberOfCells() / 400);
-  for (vtkIdType k = 0; k < mesh->GetNumberOfCells(); k += stride) {
-    vtkCell* cell = mesh->GetCell(k);
-    double c[4] = {0, 0, 0, 1}, p[3];
-    for (int i = 0; i < cell->GetNumberOfPoints(); ++i) {
-      mesh->GetPoint(cell->GetPointId(i), p);
-      for (int j = 0; j < 3; ++j) c[j] += p[j] / cell->GetNumberOfPoints();
-    }
-    double w[4];
-    m->MultiplyPoint(c, w);
-    molvra::test::WorldToDisplay(renderer, w, x, y);
-    if (picker->Pick(x, y, 0, renderer) && picker->GetActor() == actor) return true;
-  }
-  return false;
+  return molvra::test::WhereShown(actor, renderer, x, y);
 }

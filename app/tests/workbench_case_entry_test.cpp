@@ -10,13 +10,24 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <vtkActor.h>
+#include <vtkActorCollection.h>
+#include <vtkMatrix4x4.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkTransform.h>
 #include <vtkCamera.h>
 #include <vtkRenderer.h>
 
 #include "ActionManager.h"
+#include "movement/MoveArchFB.h"
+#include "movement/MoveToothFB.h"
+#include "tests/support/InteractorEvents.h"
 #include "CurrentCaseStore.h"
 #include "platform/FolderOpener.h"
 #include "IniSetting.h"
@@ -243,6 +254,124 @@ TEST_F(CaseEntryTest, FileDirOpensTheCaseFolderAndSwitchesItselfOff) {
   EXPECT_EQ(opened.size(), 1);
   EXPECT_FALSE(fileDir->isChecked());
   SetFolderOpener(nullptr);
+}
+
+// What the 3-D view shows, as the window draws it.
+QImage ViewPicture(MainWindow& window) {
+  FunctionBlockManager::GetInstance()->GetRenderWindowManager()->Render();
+  return window.grab().toImage();
+}
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  return differing;
+}
+
+// How many pixels the props cover: the view drawn with them and without.
+int PixelsOf(MainWindow& window, const std::vector<vtkProp*>& props, const QString& name) {
+  const QImage with = ViewPicture(window);
+  with.save(QString::fromStdString(molvra::test::OutputDir()) + "/" + name + ".png");
+  std::vector<int> shown;
+  for (vtkProp* prop : props) {
+    shown.push_back(prop->GetVisibility());
+    prop->VisibilityOff();
+  }
+  const QImage without = ViewPicture(window);
+  for (std::size_t k = 0; k < props.size(); ++k) props[k]->SetVisibility(shown[k]);
+  return DifferingPixels(with, without);
+}
+
+// The actors shown on the mask layer: the handles and the drag aids.
+std::vector<vtkActor*> ShownOnTheMask() {
+  std::vector<vtkActor*> shown;
+  vtkActorCollection* actors =
+      FunctionBlockManager::GetInstance()->GetRenderWindowManager()->GetMaskRenderer()->GetActors();
+  actors->InitTraversal();
+  while (vtkActor* actor = actors->GetNextActor())
+    if (actor->GetVisibility()) shown.push_back(actor);
+  return shown;
+}
+
+// Two designed cases one after the other in one session: in each, a tooth
+// dragged by its handle shows the ruler, the marker and the value on the
+// mask layer, and the jaw-jump tool shows the jaw's handle there; dragging
+// that handle moves the jaw. The blocks keep these actors from case to case
+// while closing a case empties the layer.
+TEST_F(CaseEntryTest, TheSecondCaseOfASessionDrawsTheDragAidsAndTheJawHandle) {
+  ShowWindow();
+  RenderWindowManager* view = FunctionBlockManager::GetInstance()->GetRenderWindowManager();
+  vtkRenderer* scene = view->GetRenderer();
+  vtkRenderer* mask = view->GetMaskRenderer();
+  vtkRenderWindowInteractor* interactor = view->GetRenderWindowInteractor();
+  auto* mover = dynamic_cast<MoveToothFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_MOVE_TOOTH));
+  auto* jaws = dynamic_cast<MoveArchFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_MOVE_ARCH));
+  ASSERT_NE(mover, nullptr);
+  ASSERT_NE(jaws, nullptr);
+  const ToothID tooth = 8;
+  for (const std::string id : {"G1", "G2"}) {
+    SCOPED_TRACE(id);
+    if (id == "G2") window_->clearMainwindowEvent();  // back to the case list
+    Enter(folders_.Designed(id), QString::fromStdString(id));
+
+    // A tooth: double-click it, then press the parts of its handle in sight
+    // until one builds the ruler, and drag.
+    int x = 0, y = 0;
+    ASSERT_TRUE(molvra::test::WhereShown(Data()->GetToothActor(tooth), scene, x, y)) << "tooth not in sight";
+    molvra::test::DoubleClickLeft(interactor, x, y);
+    ASSERT_EQ(mover->GetSelectedToothId(), tooth);
+    view->Render();
+    bool dragging = false;
+    for (vtkActor* part : ShownOnTheMask()) {
+      if (!molvra::test::WhereShown(part, mask, x, y)) continue;
+      molvra::test::PressLeft(interactor, x, y);
+      if (mover->GetRulerActor() && mover->GetRulerActor()->GetVisibility()) {
+        dragging = true;
+        break;
+      }
+      molvra::test::ReleaseLeft(interactor, x, y);
+    }
+    ASSERT_TRUE(dragging) << "no part of the tooth's handle in sight builds the ruler";
+    for (int k = 1; k <= 4; ++k) molvra::test::MoveMouse(interactor, x + 6 * k, y + 3 * k);
+    const std::vector<vtkProp*> aids{mover->GetRulerActor(), mover->GetMoveMarkerActor(), mover->GetMoveValueActor()};
+    for (vtkProp* aid : aids) {
+      ASSERT_NE(aid, nullptr);
+      EXPECT_TRUE(aid->GetVisibility());
+      EXPECT_TRUE(mask->HasViewProp(aid));
+    }
+    EXPECT_GT(PixelsOf(*window_, aids, QString::fromStdString("workbench_drag_aids_" + id)), 60);
+    molvra::test::ReleaseLeft(interactor, x + 24, y + 12);
+
+    // The jaw: the jaw-jump tool, a double click on a tooth, the handle.
+    QAction* jawJump = ActionManager::GetInstance()->GetAction(14);
+    jawJump->setChecked(true);
+    ASSERT_TRUE(IsOpen(FB_MOVE_ARCH));
+    ASSERT_TRUE(molvra::test::WhereShown(Data()->GetToothActor(tooth), scene, x, y));
+    molvra::test::DoubleClickLeft(interactor, x, y);
+    ASSERT_EQ(jaws->GetSelectedArch(), kUpperArch);
+    view->Render();
+    const std::vector<vtkActor*> handle = ShownOnTheMask();
+    ASSERT_FALSE(handle.empty()) << "no jaw handle on the mask layer";
+    EXPECT_GT(PixelsOf(*window_, std::vector<vtkProp*>(handle.begin(), handle.end()),
+                       QString::fromStdString("workbench_jaw_handle_" + id)),
+              200);
+    vtkTransform* placement = Data()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchTransform();
+    double before[16];
+    vtkMatrix4x4::DeepCopy(before, placement->GetMatrix());
+    bool dragged = false;
+    for (vtkActor* part : handle) {
+      if (!molvra::test::WhereShown(part, mask, x, y)) continue;
+      molvra::test::DragLeft(interactor, x, y, x + 20, y + 10, 5);
+      dragged = true;
+      break;
+    }
+    ASSERT_TRUE(dragged) << "no part of the jaw's handle in sight";
+    double moved = 0;
+    for (int k = 0; k < 16; ++k) moved += std::abs(placement->GetMatrix()->GetElement(k / 4, k % 4) - before[k]);
+    EXPECT_GT(moved, 1e-3) << "the jaw did not move";
+    jawJump->setChecked(false);
+  }
 }
 
 TEST_F(CaseEntryTest, ScreenshotOfADesignedCaseInTheFrontView) {

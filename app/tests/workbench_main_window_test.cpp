@@ -393,6 +393,17 @@ TEST_F(WorkbenchTest, MessageNotificationShowsTheBlocksTexts) {
   EXPECT_FALSE(boxes.boxes[0].withCancel);
 }
 
+// The root block is closed by Ctrl+R in design, where the wizard never ran:
+// its note about unsaved tooth meshes still reaches the user.
+TEST_F(WorkbenchTest, TheRootBlocksNoteIsShownFromTheStart) {
+  BoxRecorder boxes;
+  MessageBoxInfo message{"note", "The tooth meshes with their roots could not be saved (C1.rtd)."};
+  FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_VIRTUAL_ROOT)->NotifyObserver(SC_MESSAGE_BOX, &message);
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].title, "note");
+  EXPECT_EQ(boxes.boxes[0].content, QString::fromStdString(message.text));
+}
+
 class SegmentationFinishedTest : public CaseServerSuite<WorkbenchFixture> {
  protected:
   static void SetUpTestSuite() {

@@ -9,8 +9,11 @@
 #include <vtkSmartPointer.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "core/ToothID.h"
@@ -45,15 +48,20 @@ class JawSeedProposal {
   bool m_failed = false;
 };
 
+// Starts a worker thread; null starts a plain std::thread.
+using SeedThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 // Seed proposals for both jaws on the segmentation block (any class with its
 // operations EnableCameraRotate, UpdateProgress, GetProgressValue,
 // ClearAllSeeds, LoadSeedAndCuttingLineFromFile, GetUpArchPolyData,
 // GetDownArchPolyData and SetPredictionSeedPointFromAI): camera rotation off,
 // progress 1 and 5, both jaws' seeds cleared, one worker per jaw without a
-// saved seed file, +30 after each join, every jaw handed over (an empty map
-// and false for a jaw that was not asked), progress 100, rotation on.
+// saved seed file (a jaw whose thread cannot start is detected on this
+// thread), +30 after each jaw, every jaw handed over (an empty map and false
+// for a jaw that was not asked), progress 100, rotation on.
 template <typename Block>
-void ProposeSeedsForBothJaws(Block& block, const QUrl& service, int timeoutMs) {
+void ProposeSeedsForBothJaws(Block& block, const QUrl& service, int timeoutMs,
+                             const SeedThreadStarter& startThread = nullptr) {
   qCInfo(lcSeedProposal, "[TrimModelStateView::PredictionSeedPoint] start !");
   const auto start = std::chrono::steady_clock::now();
   block.EnableCameraRotate(false);
@@ -73,11 +81,20 @@ void ProposeSeedsForBothJaws(Block& block, const QUrl& service, int timeoutMs) {
     jobs[arch]->Render();
   }
   std::thread workers[2];
-  for (ArchType arch : {kUpperArch, kLowerArch})
-    if (jobs[arch]) workers[arch] = std::thread([job = jobs[arch].get()] { job->Detect(); });
   for (ArchType arch : {kUpperArch, kLowerArch}) {
-    if (!workers[arch].joinable()) continue;
-    workers[arch].join();
+    if (!jobs[arch]) continue;
+    std::function<void()> work = [job = jobs[arch].get()] { job->Detect(); };
+    try {
+      workers[arch] = startThread ? startThread(work) : std::thread(work);
+    } catch (const std::system_error& error) {
+      // The other jaw's worker, when it started, goes on meanwhile.
+      qCWarning(lcSeedProposal, "a seed worker did not start (%s); the jaw is detected here", error.what());
+      work();
+    }
+  }
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    if (!jobs[arch]) continue;
+    if (workers[arch].joinable()) workers[arch].join();
     block.UpdateProgress(static_cast<int>(block.GetProgressValue()) + 30);
   }
   for (ArchType arch : {kUpperArch, kLowerArch})

@@ -96,6 +96,8 @@ void AdjustToothCoordinateFB::OnFBOpen() {
   m_SelectedTooth = selected ? selected->GetToothID() : kNoTooth;
   if (m_functionBlockManager) m_functionBlockManager->CloseFunctionBlock(FB_MOVE_TOOTH);
   if (!m_AxisObject) m_AxisObject = std::make_unique<ToothAxisObject>(m_renderWindowManager->GetMaskRenderer());
+  // The handle outlives the case; the mask layer does not keep its parts.
+  m_AxisObject->AddPartsToRenderer(m_renderWindowManager->GetMaskRenderer());
   m_AxisObject->SetAdjustCoordinateMode(true);
   if (selected) {
     Highlight(selected);

@@ -101,7 +101,7 @@ void GingivaFB::CreateGumSurface(ArchType arch) {
   SaveGumCreationEnvironment(arch, -1);
   GingivaObject* gum = m_molvraData ? m_molvraData->GetGingivaObject(arch) : nullptr;
   if (!gum) return;
-  const std::string work = m_molvraData->GetWorkPath(false);
+  const std::string work = m_molvraData->GetWorkPath(true);
   gum->SetWorkPath(work);
   gum->SetDebugActorCollection(m_DebugActorCollections[arch]);
   gum->SetLogFolder(m_IsDebugOutputEnabled ? work + "GumDebugTool/" : std::string());
@@ -204,7 +204,7 @@ bool GingivaFB::KeyPress() {
   if (key != "G" && key != "g") return false;
   for (ArchType arch : {kUpperArch, kLowerArch})
     if (GingivaObject* gum = m_molvraData->GetGingivaObject(arch)) {
-      gum->SetWorkPath(m_molvraData->GetWorkPath(false));
+      gum->SetWorkPath(m_molvraData->GetWorkPath(true));
       gum->SaveDebugFiles();
     }
   return true;

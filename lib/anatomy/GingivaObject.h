@@ -33,7 +33,7 @@ class MOLVRALIB_API GingivaObject {
   vtkSmartPointer<vtkActor> GetGingivaActor() const { return m_GingivaActor; }
   vtkSmartPointer<vtkTransform> GetArchTransform() const { return m_ArchTransform; }
 
-  // The case work folder (8-bit, ending in a separator).
+  // The case work folder (UTF-8, ending in a separator).
   void SetWorkPath(const std::string& path) { m_WorkPath = path; }
   void SetDebugActorCollection(vtkSmartPointer<vtkActorCollection> actors) { m_DebugActorCollection = actors; }
   // Adopts a freshly filled environment: marks the teeth whose frame moved

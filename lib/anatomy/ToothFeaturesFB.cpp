@@ -86,8 +86,10 @@ void ToothFeaturesFB::OnFBInit() {
   if (m_functionBlockManager && m_functionBlockManager->GetOperateStep() == kDesignStep)
     m_molvraData->GetMouthObject()->LoadAngleCalBowData();
   InitActors();
-  // One handle for the block's life; a new case reuses it.
+  // One handle for the block's life; a new case reuses it, in the mask layer
+  // the case change emptied.
   if (!m_AxisHandle) m_AxisHandle = std::make_unique<ToothFeatureAxisObject>(m_renderWindowManager->GetMaskRenderer());
+  m_AxisHandle->AddPartsToRenderer(m_renderWindowManager->GetMaskRenderer());
   m_SelectedPart = -1;
 }
 

@@ -111,6 +111,10 @@ class MOLVRALIB_API ToothFeaturesFB : public AbstractFunctionBlock {
   void SetTeethActorVisible(ArchType arch, bool visible);
   void SetTeethBoundaryLineActorVisible(ArchType arch, bool visible);
   void UpdateRotateButton(ToothID /*id*/) {}
+  // The crown's box in the frame at the FA point along the edge direction:
+  // its corners kept per tooth, the edge line's ends on the box, the box
+  // drawn by the tooth's box actor when it has one. Nothing calls it.
+  void UpdateBondingBox(ToothID id);
   void SetFeatureActorsVisible(ToothID id, bool visible);
   void HideMarkers();
   void HideButtonsAndHandle();
@@ -155,6 +159,8 @@ class MOLVRALIB_API ToothFeaturesFB : public AbstractFunctionBlock {
   vtkSmartPointer<vtkCellPicker> m_ButtonPicker;
   vtkSmartPointer<vtkProp> m_PressedButton;
   std::unique_ptr<ToothFeatureAxisObject> m_AxisHandle;
+  std::map<ToothID, std::array<CVector3d, 8>> m_BoundingBoxCorners;
+  std::map<ToothID, vtkSmartPointer<vtkActor>> m_BoundingBoxActors;
   int m_SelectedPart = -1;
   bool m_IsNeedGetFaccInfoFromAI = true;
 

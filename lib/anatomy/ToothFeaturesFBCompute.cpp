@@ -7,8 +7,10 @@
 #include <vtkPlane.h>
 #include <vtkPointLocator.h>
 #include <vtkPoints.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkTransformFilter.h>
 
+#include "anatomy/CrownBox.h"
 #include "anatomy/ToothFeaturesFB.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
@@ -388,4 +390,22 @@ void ToothFeaturesFB::DeleteFeature(ArchType arch) {
     feature->SetIsToothLongAxisExist(false);
     SetFeatureActorsVisible(id, false);
   }
+}
+
+void ToothFeaturesFB::UpdateBondingBox(ToothID id) {
+  ToothObject* tooth = Tooth(id);
+  ToothFeatureObject* feature = Feature(id);
+  if (!tooth || !feature) return;
+  const CVector3d edge = feature->GetToothEdgeDirection().UnitVector();
+  const CVector3d facc = feature->GetToothFACCDirection().UnitVector();
+  CrownBox box;
+  if (!MakeCrownBox(tooth->GetCrownPolyData(), feature->GetFAPoint(), edge, facc.CrossVector(edge),
+                    feature->GetToothEdgeMiddlePoint(), box))
+    return;
+  m_BoundingBoxCorners[id] = box.corners;
+  feature->SetEdgeLineTwoEndPoints(box.ends);
+  const auto actor = m_BoundingBoxActors.find(id);
+  if (actor == m_BoundingBoxActors.end() || !actor->second) return;
+  if (auto* mapper = vtkPolyDataMapper::SafeDownCast(actor->second->GetMapper()))
+    if (vtkPolyData* drawn = vtkPolyData::SafeDownCast(mapper->GetInput())) drawn->DeepCopy(box.edges);
 }

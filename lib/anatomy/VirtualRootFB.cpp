@@ -4,6 +4,9 @@
 #include <system_error>
 #include <thread>
 
+#include <vtkAppendPolyData.h>
+#include <vtkCellArray.h>
+#include <vtkCleanPolyData.h>
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
@@ -12,11 +15,15 @@
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkRuledSurfaceFilter.h>
 #include <vtkTransform.h>
+#include <vtkTriangleFilter.h>
+#include <vtkWindowedSincPolyDataFilter.h>
 
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/MeshPathUtils.h"
+#include "core/MessageBoxInfo.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
 #include "core/Subject.h"
@@ -429,9 +436,78 @@ void VirtualRootFB::OnFBClose() {
   if (m_functionBlockManager && m_functionBlockManager->GetOperateStep() == kDesignStep) {
     OnConfirm(kUpperArch);
     OnConfirm(kLowerArch);
-    if (MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr) {
-      mouth->SaveRtdFile();
-      mouth->SaveSrtdFile();
-    }
+    SaveToothMeshes();
   }
+}
+
+// The confirmed roots stay on the teeth whatever happens to the files; a
+// file that could not be written is named to the user.
+void VirtualRootFB::SaveToothMeshes() {
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  if (!mouth) return;
+  std::string failed;
+  if (!mouth->SaveRtdFile()) failed = m_molvraData->GetCaseId() + ".rtd";
+  if (!mouth->SaveSrtdFile()) failed += (failed.empty() ? "" : ", ") + m_molvraData->GetCaseId() + ".srtd";
+  if (failed.empty()) return;
+  LOG_ERR("the tooth meshes with their roots are not saved in ", failed, "; they stay in the open case");
+  const bool english = m_molvraData->GetLanguageType() == 1;
+  MessageBoxInfo message;
+  message.title = english ? "note" : "提示";
+  message.text = english ? "The tooth meshes with their roots could not be saved (" + failed +
+                               "). The changes stay in the open case; check the case folder and close the root "
+                               "tool again to save them."
+                         : "牙齿模型（含牙根）未能保存（" + failed +
+                               "）。修改仍保留在当前病例中；请检查病例文件夹，然后再次关闭牙根工具以保存。";
+  NotifyObserver(SC_MESSAGE_BOX, &message);
+}
+
+void VirtualRootFB::GenerateRootSurfaceSample(vtkPolyData* mesh, vtkPoints* rowA, vtkPoints* rowB, bool smooth,
+                                              vtkPolyData* output) {
+  if (!output) return;
+  const vtkIdType n = rowA ? rowA->GetNumberOfPoints() : 0;
+  if (n == 0 || !rowB || rowB->GetNumberOfPoints() < n) {
+    LOG_WARNING("no ruled surface: rows of ", n, " and ", rowB ? rowB->GetNumberOfPoints() : 0, " points");
+    return;
+  }
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto lines = vtkSmartPointer<vtkCellArray>::New();
+  for (vtkIdType k = 0; k < n; ++k) {
+    points->InsertNextPoint(rowA->GetPoint(k));
+    points->InsertNextPoint(rowB->GetPoint(k));
+    const vtkIdType pair[2] = {2 * k, 2 * k + 1};
+    lines->InsertNextCell(2, pair);
+  }
+  // The first pair again closes the surface.
+  const vtkIdType first[2] = {0, 1};
+  lines->InsertNextCell(2, first);
+  auto pairs = vtkSmartPointer<vtkPolyData>::New();
+  pairs->SetPoints(points);
+  pairs->SetLines(lines);
+
+  vtkNew<vtkRuledSurfaceFilter> ruled;
+  ruled->SetInputData(pairs);
+  ruled->SetResolution(20, 1);
+  ruled->SetRuledModeToResample();
+  vtkNew<vtkAppendPolyData> append;
+  if (mesh) append->AddInputData(mesh);
+  append->AddInputConnection(ruled->GetOutputPort());
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(append->GetOutputPort());
+  vtkNew<vtkCleanPolyData> clean;
+  clean->SetInputConnection(triangles->GetOutputPort());
+  vtkAlgorithm* last = clean;
+  vtkNew<vtkWindowedSincPolyDataFilter> smoother;
+  if (smooth) {
+    smoother->SetInputConnection(clean->GetOutputPort());
+    smoother->SetNumberOfIterations(10);
+    smoother->BoundarySmoothingOff();
+    smoother->FeatureEdgeSmoothingOff();
+    smoother->SetFeatureAngle(120);
+    smoother->SetPassBand(0.001);
+    smoother->NonManifoldSmoothingOn();
+    smoother->NormalizeCoordinatesOn();
+    last = smoother;
+  }
+  last->Update();
+  output->DeepCopy(vtkPolyData::SafeDownCast(last->GetOutputDataObject(0)));
 }

@@ -61,6 +61,13 @@ class MOLVRALIB_API VirtualRootFB : public AbstractFunctionBlock {
   void SelectTooth(vtkActor* actor);
   void SetAxisVisible(bool visible);
   void UpdateAxisPos(const CVector3d& base, const CVector3d& direction);
+  // The mesh joined with the ruled surface between two rows of points (point
+  // k of one row to point k of the other, the loop closed), triangulated and
+  // cleaned, and smoothed when asked; into output. Rows that cannot pair up
+  // (an empty first row, a second row shorter than the first) leave output
+  // as it was. Nothing in the program calls it.
+  static void GenerateRootSurfaceSample(vtkPolyData* mesh, vtkPoints* rowA, vtkPoints* rowB, bool smooth,
+                                        vtkPolyData* output);
 
   // What the tests and the panels read.
   const std::map<ToothID, RootInfo>& GetRootInfos(ArchType arch) const { return m_RootInfos[arch == kLowerArch]; }
@@ -84,6 +91,9 @@ class MOLVRALIB_API VirtualRootFB : public AbstractFunctionBlock {
 
  private:
   RootInfo MakeRecord(ToothObject* tooth) const;
+  // Writes the case file and its reduced copy; a failure is logged and
+  // sent as message 16 (a "note" box naming the files).
+  void SaveToothMeshes();
   std::map<ToothID, RootInfo>& InfosOf(ToothID id) { return m_RootInfos[GetArchTypeOfTooth(id) == kLowerArch]; }
 
   std::map<ToothID, RootInfo> m_RootInfos[2];

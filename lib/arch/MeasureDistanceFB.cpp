@@ -238,7 +238,16 @@ void MeasureDistanceFB::UpdateLine(const double a[3], const double b[3]) {
   m_previewLine->Modified();
 }
 
-void MeasureDistanceFB::OnFBOpen() { m_placing = false; }
+void MeasureDistanceFB::OnFBOpen() {
+  m_placing = false;
+  // The preview outlives the case; a case change empties both layers.
+  vtkRenderer* main = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr;
+  for (vtkProp* shown : {static_cast<vtkProp*>(m_previewLine), static_cast<vtkProp*>(m_previewMarkers[0]),
+                         static_cast<vtkProp*>(m_previewMarkers[1])})
+    if (shown && main && !main->HasViewProp(shown)) main->AddViewProp(shown);
+  if (m_previewLabel && mask && !mask->HasViewProp(m_previewLabel)) mask->AddViewProp(m_previewLabel);
+}
 
 void MeasureDistanceFB::OnFBClose() {
   if (m_previewLine) m_previewLine->VisibilityOff();

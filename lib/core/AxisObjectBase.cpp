@@ -63,6 +63,14 @@ void AxisObjectBase::HideAxis() {
   RenderIfShown(m_renderer);
 }
 
+void AxisObjectBase::AddPartsToRenderer(vtkRenderer* renderer) {
+  // The earlier renderer may be gone with its view: it is not touched.
+  m_renderer = renderer;
+  if (!m_renderer) return;
+  for (auto& part : m_parts)
+    if (!m_renderer->HasViewProp(part.second)) m_renderer->AddActor(part.second);
+}
+
 vtkSmartPointer<vtkCellPicker> AxisObjectBase::GetAxisPicker() {
   m_picker->PickFromListOn();
   return m_picker;

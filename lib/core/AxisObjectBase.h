@@ -46,6 +46,10 @@ class MOLVRALIB_API AxisObjectBase {
   virtual void CreateAxis();
   // Every part invisible, then a render.
   virtual void HideAxis();
+  // Every part into the renderer where it is missing; the renderer becomes
+  // the handle's. A case change empties the layer while a block may keep its
+  // handle, and a new 3-D view brings a layer of its own.
+  void AddPartsToRenderer(vtkRenderer* renderer);
   virtual void UpdateAxisVisibility() = 0;
 
   // Picks from the parts only.

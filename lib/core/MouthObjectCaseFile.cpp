@@ -209,6 +209,12 @@ void WriteToothEntries(std::ostream& out, ArchObject* arch, int jaw,
   });
 }
 
+// The case file keeps what it held; the log says which and why.
+bool NotSaved(const std::string& path, const SafeFileWriter& writer) {
+  LOG_ERR("the tooth meshes are not saved in ", path, ": ", writer.Error());
+  return false;
+}
+
 // What both files hold after their first field: present bytes, jaw meshes,
 // tooth counts and the tooth entries.
 void WriteCaseBody(std::ostream& out, MouthObject& mouth, const bool present[2],
@@ -227,8 +233,9 @@ void WriteCaseBody(std::ostream& out, MouthObject& mouth, const bool present[2],
 }  // namespace
 
 bool MouthObject::SaveRtdFile() {
-  SafeFileWriter writer(PatientFile(m_caseId + ".rtd"));
-  if (!writer.IsOpen()) return false;
+  const std::string path = PatientFile(m_caseId + ".rtd");
+  SafeFileWriter writer(path);
+  if (!writer.IsOpen()) return NotSaved(path, writer);
   std::ostream& out = writer.Stream();
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
   // The jaws' reductions were made when their meshes were set; one changed
@@ -249,12 +256,13 @@ bool MouthObject::SaveRtdFile() {
   for (int i = 0; i < 50; ++i) CBinaryStream::WriteInt32(out, -1);
   for (ToothID id = 1; id <= 32; ++id)
     if (ToothObject* tooth = GetToothObject(id)) CPolydataMethods::WritepdInToFile(out, tooth->GetCrownPolyData(), 0);
-  return writer.Commit();
+  return writer.Commit() || NotSaved(path, writer);
 }
 
 bool MouthObject::SaveSrtdFile() {
-  SafeFileWriter writer(PatientFile(m_caseId + ".srtd"));
-  if (!writer.IsOpen()) return false;
+  const std::string path = PatientFile(m_caseId + ".srtd");
+  SafeFileWriter writer(path);
+  if (!writer.IsOpen()) return NotSaved(path, writer);
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
 
   // Every mesh of the copy was reduced when it was set; those changed in
@@ -271,5 +279,5 @@ bool MouthObject::SaveSrtdFile() {
   WriteCaseBody(out, *this, present, jawMesh, [&out](ToothObject* tooth) {
     CPolydataMethods::WritepdInToFile(out, tooth->GetReducedToothPolyData(), 0);
   });
-  return writer.Commit();
+  return writer.Commit() || NotSaved(path, writer);
 }

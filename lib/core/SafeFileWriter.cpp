@@ -1,6 +1,7 @@
 #include "core/SafeFileWriter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -40,8 +41,12 @@ SafeFileWriter::SafeFileWriter(const std::string& path) : m_path(path) {
   do {
     m_tempPath = (folder / fs::u8path(kTemporaryPrefix + RandomSuffix())).u8string();
   } while (fs::exists(fs::u8path(m_tempPath), ec));
+  errno = 0;
   m_stream.open(fs::u8path(m_tempPath), std::ios::binary | std::ios::trunc);
-  if (!m_stream.is_open()) LOG_ERR("cannot open for writing: ", m_path);
+  if (!m_stream.is_open()) {
+    m_error = errno ? std::generic_category().message(errno) : "the folder cannot take the file";
+    LOG_ERR("cannot open for writing: ", m_path, ": ", m_error);
+  }
 }
 
 SafeFileWriter::~SafeFileWriter() {
@@ -56,12 +61,16 @@ SafeFileWriter::DeferredFlush::~DeferredFlush() { --t_deferredFlushes; }
 bool SafeFileWriter::DeferredFlush::Active() { return t_deferredFlushes > 0; }
 
 bool SafeFileWriter::Commit() {
-  if (!m_stream.is_open()) return false;
+  if (!m_stream.is_open()) {
+    if (m_error.empty()) m_error = "the file is not open";
+    return false;
+  }
   m_stream.flush();
   const bool good = m_stream.good();
   m_stream.close();
   std::error_code ec;
   if (!good || m_stream.fail()) {
+    m_error = "the data could not be written";
     LOG_ERR("write failed: ", m_path);
     fs::remove(fs::u8path(m_tempPath), ec);
     return false;
@@ -69,13 +78,15 @@ bool SafeFileWriter::Commit() {
   const bool flush = !DeferredFlush::Active();
   // The data must be on the disk before the rename makes it the file.
   if (flush && !molvra::platform::FlushFileToDisk(m_tempPath)) {
+    m_error = "the data could not be put on the disk";
     LOG_ERR("cannot flush to disk: ", m_path);
     fs::remove(fs::u8path(m_tempPath), ec);
     return false;
   }
   fs::rename(fs::u8path(m_tempPath), fs::u8path(m_path), ec);
   if (ec) {
-    LOG_ERR("cannot replace ", m_path, ": ", ec.message());
+    m_error = ec.message();
+    LOG_ERR("cannot replace ", m_path, ": ", m_error);
     fs::remove(fs::u8path(m_tempPath), ec);
     return false;
   }

@@ -24,6 +24,8 @@ class MOLVRALIB_API SafeFileWriter {
   std::ofstream& Stream() { return m_stream; }
   // Flushes, checks, syncs and renames; false leaves the old file untouched.
   bool Commit();
+  // Why the file could not be opened or committed; empty otherwise.
+  const std::string& Error() const { return m_error; }
 
   // While one lives on a thread, that thread's commits still write through
   // the temporary and the rename but leave the data to the system's own
@@ -47,4 +49,5 @@ class MOLVRALIB_API SafeFileWriter {
   std::string m_tempPath;
   std::ofstream m_stream;
   bool m_committed = false;
+  std::string m_error;
 };

@@ -475,9 +475,11 @@ void MoveArchFB::OnArchVisible(const ArchType& arch) {
 
 void MoveArchFB::OnFBOpen() {
   if (m_functionBlockManager) m_functionBlockManager->CloseFunctionBlock(FB_MOVE_TOOTH);
-  // One handle for the block's life: a new one per opening would pile hidden actors up.
+  // One handle for the block's life: a new one per opening would pile hidden
+  // actors up. A case change empties the mask layer, so its parts go back.
   if (!m_archAxis)
     m_archAxis = new ArchAxisObject(m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr);
+  m_archAxis->AddPartsToRenderer(m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr);
   m_archAxis->HideAxis();
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   if (mouth) {

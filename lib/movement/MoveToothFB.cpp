@@ -8,6 +8,7 @@
 #include <vtkRenderer.h>
 
 #include "anatomy/ImageButtonObject.h"
+#include "anatomy/PonticTeethObject.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -82,6 +83,11 @@ void MoveToothFB::OnFBInit() {
   m_isOpenTreatmentFB = false;
   m_isGroupMove = false;
   m_isOpenToothAdjustFB = false;
+  // The case's pontics are drawn with its teeth.
+  vtkRenderer* main = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  for (ArchType jaw : {kUpperArch, kLowerArch})
+    if (PonticTeethObject* pontics = m_molvraData ? m_molvraData->GetPonticTeethObject(jaw) : nullptr)
+      pontics->SetRenderer(main);
 }
 
 // Teeth into the scene, each tooth's reference angles from its initial pose.
@@ -102,16 +108,28 @@ void MoveToothFB::ShowTeethData() {
 
 void MoveToothFB::OnFBOpen() {
   if (MouthObject* mouth = Mouth()) mouth->PushMovementInfo();
+  // The next drag builds a new ruler and read-out on the mask layer as it is
+  // now (a case change empties it).
+  RemoveDragAids();
+  m_rulerActor = nullptr;
+  m_moveValueActor = nullptr;
   SetImplantTeethColor();
 }
 
 void MoveToothFB::OnFBClose() {
   if (ToothObject* selected = GetSelectedTooth()) SelectSingleTooth(selected->GetToothActor());
   CancelSelectGroupMoveIds();
-  if (MouthObject* mouth = Mouth()) {
-    mouth->ClearMovementStacks();
-    mouth->SaveEnvironmentStateBeforeClose();
-  }
+  if (MouthObject* mouth = Mouth()) mouth->ClearMovementStacks();
+  RemoveDragAids();
+  if (MouthObject* mouth = Mouth()) mouth->SaveEnvironmentStateBeforeClose();
+}
+
+void MoveToothFB::RemoveDragAids() {
+  vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr;
+  if (!mask) return;
+  for (vtkProp* aid : {static_cast<vtkProp*>(m_moveValueActor), static_cast<vtkProp*>(m_rulerActor),
+                       static_cast<vtkProp*>(m_moveMarkerActor)})
+    if (aid) mask->RemoveViewProp(aid);
 }
 
 void MoveToothFB::OnFBExit() {
@@ -376,12 +394,23 @@ void MoveToothFB::OnArchVisible(const ArchType& arch) {
   if (!m_functionBlockManager || m_functionBlockManager->GetOperateStep() < 15 || arch == kNoArch) return;
   MouthObject* mouth = Mouth();
   if (!mouth) return;
-  // Pontic teeth are not shown yet: only the teeth themselves change here.
-  for (ToothID id : GetToothIDsOfArch(kBothArch))
-    if (ToothObject* tooth = mouth->GetToothObject(id)) tooth->GetToothActor()->VisibilityOff();
+  // A pulled-out or missing tooth shows its pontic, when it has one.
+  const auto pontic = [this](ToothID id) -> ToothObject* {
+    PonticTeethObject* pontics = m_molvraData->GetPonticTeethObject(GetArchTypeOfTooth(id));
+    return pontics ? pontics->GetPonticTooth(id) : nullptr;
+  };
+  for (ToothID id : GetToothIDsOfArch(kBothArch)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (tooth) tooth->GetToothActor()->VisibilityOff();
+    if (!tooth || tooth->GetIsPullOut())
+      if (ToothObject* stand = pontic(id)) stand->GetToothActor()->VisibilityOff();
+  }
   for (ToothID id : GetToothIDsOfArch(arch)) {
     ToothObject* tooth = mouth->GetToothObject(id);
-    if (!tooth || tooth->GetIsPullOut()) continue;
+    if (!tooth || tooth->GetIsPullOut()) {
+      if (ToothObject* stand = pontic(id)) stand->GetToothActor()->VisibilityOn();
+      continue;
+    }
     tooth->GetToothActor()->VisibilityOn();
     if (id == m_selectedToothId && m_toothAxis && !tooth->GetLockState()) m_toothAxis->UpdateAxisVisibility();
   }

@@ -65,7 +65,8 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   // ---- drag aids on the mask renderer (only with rotate-centre kind 1) ----
   void ShowToothMoveRuler(int part);
   void UpdateMoveValue(double value, bool rotation);
-  // Null until first built.
+  // The ruler and the read-out are null from an opening until the first
+  // drag builds them; the marker once built stays.
   vtkActor* GetRulerActor() const { return m_rulerActor; }
   vtkActor* GetMoveMarkerActor() const { return m_moveMarkerActor; }
   vtkFollower* GetMoveValueActor() const { return m_moveValueActor; }
@@ -205,6 +206,11 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   bool EventPointsAtCentre(CVector3d& current, CVector3d& last, CVector3d& centre) const;
   ToothID PickTooth(int x, int y) const;
   void HideDragAids();
+  // Takes the read-out, the ruler and the marker out of the mask layer.
+  void RemoveDragAids();
+  // The aid into the mask layer when it is not there (a case change or a
+  // close took it out).
+  void OnMask(vtkProp* aid);
   void PlaceDegreeSign(bool shown);
   // The three world axes of the ruler part: along, across.
   void RulerDirections(int part, CVector3d& along, CVector3d& across) const;

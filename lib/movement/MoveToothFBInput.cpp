@@ -63,11 +63,10 @@ bool IsArrow(int part) { return part >= AXIS_MOVE_1A && part <= AXIS_MOVE_3B; }
 bool IsPlane(int part) { return part >= AXIS_PLANE_1 && part <= AXIS_PLANE_3; }
 bool IsRing(int part) { return part >= AXIS_ROTATE_1 && part <= AXIS_ROTATE_3; }
 
-vtkSmartPointer<vtkActor> NewOverlayActor(vtkRenderer* mask) {
+vtkSmartPointer<vtkActor> NewOverlayActor() {
   auto actor = vtkSmartPointer<vtkActor>::New();
   vtkNew<vtkPolyDataMapper> mapper;
   actor->SetMapper(mapper);
-  if (mask) mask->AddActor(actor);
   return actor;
 }
 
@@ -81,6 +80,11 @@ CVector3d MapPoint(vtkLinearTransform* t, const CVector3d& p) {
 
 // ---- drag aids ----
 
+void MoveToothFB::OnMask(vtkProp* aid) {
+  vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr;
+  if (mask && aid && !mask->HasViewProp(aid)) mask->AddViewProp(aid);
+}
+
 void MoveToothFB::RulerDirections(int part, CVector3d& along, CVector3d& across) const {
   static const int kAlong[6] = {0, 0, 1, 1, 2, 2};
   static const int kAcross[6] = {2, 1, 2, 0, 1, 0};
@@ -91,7 +95,6 @@ void MoveToothFB::RulerDirections(int part, CVector3d& along, CVector3d& across)
 void MoveToothFB::ShowToothMoveRuler(int part) {
   if (m_rotateCenterType != ROTATE_CENTER_ORIGIN) return;
   ToothObject* key = Tooth(GetKeyToothId());
-  vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr;
   if (!key || !(IsArrow(part) || IsRing(part))) return;
   LOG_INFO("ShowToothMoveRuler(AxisType type): ", part);
   CoordinateSystem* cs = key->GetCoordinateSystem();
@@ -101,10 +104,11 @@ void MoveToothFB::ShowToothMoveRuler(int part) {
   m_rulerAxis[1] = cs->GetWorldAxis2();
   m_rulerAxis[2] = cs->GetWorldAxis3();
 
-  if (!m_rulerActor) m_rulerActor = NewOverlayActor(mask);
+  if (!m_rulerActor) m_rulerActor = NewOverlayActor();
   vtkNew<vtkAppendPolyData> append;
   vtkNew<vtkTransform> placement;
   if (IsArrow(part)) {
+    LOG_INFO("isTranslate: ");
     CVector3d c, d;
     RulerDirections(part, c, d);
     const CVector3d& o = m_rulerOrigin;
@@ -118,6 +122,7 @@ void MoveToothFB::ShowToothMoveRuler(int part) {
         AddTube(append, base, base + d * length, 0.01);
       }
     }
+    LOG_INFO("isTranslate:  end");
   } else {
     for (int t = 0; t <= 360; t += 5) {
       const double w = t % 90 == 0 ? 4.0 : (t % 45 == 0 ? 2.0 : 1.0);
@@ -145,6 +150,8 @@ void MoveToothFB::ShowToothMoveRuler(int part) {
   m_rulerActor->GetProperty()->SetColor(0.75, 0.75, 0.75);
   m_rulerActor->GetProperty()->SetOpacity(0.7);
   m_rulerActor->VisibilityOn();
+  OnMask(m_rulerActor);
+  if (IsArrow(part)) LOG_INFO("isTranslate:  end1");
   if (IsRing(part)) UpdateMoveValue(0, true);
   Render();
 }
@@ -153,9 +160,9 @@ void MoveToothFB::UpdateMoveValue(double value, bool rotation) {
   if (m_rotateCenterType != ROTATE_CENTER_ORIGIN) return;
   const int part = m_selectActorName;
   if (!(IsArrow(part) || IsRing(part))) return;
-  vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr;
+  LOG_INFO("UpdateMoveValue begin");
   if (!m_moveMarkerActor) {
-    m_moveMarkerActor = NewOverlayActor(mask);
+    m_moveMarkerActor = NewOverlayActor();
     m_moveMarkerActor->GetProperty()->SetColor(1, 0, 0);
   }
   vtkNew<vtkAppendPolyData> append;
@@ -185,6 +192,7 @@ void MoveToothFB::UpdateMoveValue(double value, bool rotation) {
   vtkPolyDataMapper::SafeDownCast(m_moveMarkerActor->GetMapper())->SetInputData(geometry);
   m_moveMarkerActor->SetUserTransform(placement);
   m_moveMarkerActor->VisibilityOn();
+  OnMask(m_moveMarkerActor);
 
   if (!m_moveValueActor) {
     m_moveValueText = vtkSmartPointer<vtkVectorText>::New();
@@ -201,8 +209,8 @@ void MoveToothFB::UpdateMoveValue(double value, bool rotation) {
     m_moveValueActor->GetProperty()->SetColor(1, 0, 0);
     m_moveValueActor->SetScale(0.8);
     if (m_renderWindowManager) m_moveValueActor->SetCamera(m_renderWindowManager->GetRenderer()->GetActiveCamera());
-    if (mask) mask->AddActor(m_moveValueActor);
   }
+  OnMask(m_moveValueActor);
   // Cut, not rounded, two places after the point.
   char number[64];
   std::snprintf(number, sizeof(number), "%f", value);
@@ -215,6 +223,7 @@ void MoveToothFB::UpdateMoveValue(double value, bool rotation) {
   m_moveValueActor->SetPosition(textAt[0], textAt[1], textAt[2]);
   m_moveValueActor->VisibilityOn();
   Render();
+  LOG_INFO("UpdateMoveValue end");
 }
 
 void MoveToothFB::PlaceDegreeSign(bool shown) {

@@ -8,6 +8,7 @@
 
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
+#include "core/MessageBoxInfo.h"
 #include "core/ToothID.h"
 #include "plan/AutoTreatmentPlanType.h"
 #include "plan/ToothPaceInfo.h"
@@ -24,12 +25,6 @@ struct IntersectionPoints;
 struct SingleToothMoveInfo;
 struct IprInfo;
 struct TeethMoveInfo;
-
-// Payload of message 16.
-struct MessageBoxInfo {
-  std::string title;
-  std::string text;
-};
 
 // The node stages of a jaw's plan: node index -> stage.
 struct TreatmentAllNodeSteps {

@@ -52,8 +52,11 @@ void RepairModelFB::RestoreSnapshot(const RepairArchModelRedoUndoItem& item) {
   }
 }
 
+// A removal selection names cells and points of the mesh it was made on: it
+// goes with that mesh.
 void RepairModelFB::PopModelInfoFromUndoStack() {
   if (m_undoStack.empty()) return;
+  DropRemovalSelection();
   RepairArchModelRedoUndoItem* previous = m_undoStack.back();
   RestoreSnapshot(*previous);
   m_undoStack.pop_back();
@@ -63,6 +66,7 @@ void RepairModelFB::PopModelInfoFromUndoStack() {
 
 void RepairModelFB::PopModelInfoFromRedoStack() {
   if (m_redoStack.size() < 2) return;
+  DropRemovalSelection();
   m_undoStack.push_back(m_redoStack.front());
   m_redoStack.pop_front();
   RestoreSnapshot(*m_redoStack.front());

@@ -243,8 +243,10 @@ void RepairModelFB::OnFBOpen() {
     m_cursorIcon->SetMapper(imageMapper);
     m_cursorIcon->GetPositionCoordinate()->SetCoordinateSystemToDisplay();
     m_cursorIcon->VisibilityOff();
-    if (m_renderWindowManager) m_renderWindowManager->GetMaskRenderer()->AddActor2D(m_cursorIcon);
   }
+  // The icon outlives the case; a case change empties the mask layer.
+  if (vtkRenderer* mask = m_renderWindowManager ? m_renderWindowManager->GetMaskRenderer() : nullptr)
+    if (!mask->HasViewProp(m_cursorIcon)) mask->AddActor2D(m_cursorIcon);
 
   PushModelInfoToStack();
   m_currentJaw = -1;

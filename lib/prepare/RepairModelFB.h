@@ -215,6 +215,8 @@ class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
   void RestoreSnapshot(const RepairArchModelRedoUndoItem& item);
   bool FillHole(int jaw, vtkIdList* rim);
   void ClearSelectionPaint(int jaw);
+  // No lasso, no painted cells, no cells to delete, both buttons hidden.
+  void DropRemovalSelection();
   // Geodesic path between two mesh points on the cells near them (the box
   // of both plus a margin), else on the whole jaw; empty when unconnected.
   std::vector<vtkIdType> LocalPath(vtkPolyData* mesh, vtkIdType from, vtkIdType to);

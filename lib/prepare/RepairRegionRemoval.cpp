@@ -438,6 +438,18 @@ void RepairModelFB::OnConfirmButtonDown() {
   Render();
 }
 
+void RepairModelFB::DropRemovalSelection() {
+  if (IsValidJaw(m_currentJaw)) ClearSelectionPaint(m_currentJaw);
+  m_lassoActors->InitTraversal();
+  while (vtkActor* actor = m_lassoActors->GetNextActor()) RemoveActor(actor);
+  m_lassoActors->RemoveAllItems();
+  m_lassoPoints.clear();
+  m_boundaryIds->Reset();
+  m_cellsToDelete->Reset();
+  m_hasSelection = false;
+  HideButtons();
+}
+
 void RepairModelFB::OnCancelButtonDown() {
   if (IsValidJaw(m_currentJaw)) ClearSelectionPaint(m_currentJaw);
   m_lassoPoints.clear();

@@ -91,15 +91,16 @@ vtkRenderer* SplitTeethFB::MainRenderer() const {
 
 OperateStep SplitTeethFB::Step() const { return m_functionBlockManager ? m_functionBlockManager->GetOperateStep() : 0; }
 
+std::string SplitTeethFB::WorkFolder() const { return m_molvraData ? m_molvraData->GetWorkPath(true) : std::string(); }
+
 std::string SplitTeethFB::SeedFilePath(ArchType arch) const {
-  if (!IsJaw(arch) || !m_molvraData || m_molvraData->GetWorkPath(false).empty()) return std::string();
-  return m_molvraData->GetWorkPath(false) +
-         (arch == kUpperArch ? "UserDataInfo/UpArch.rttsd" : "UserDataInfo/DownArch.rttsd");
+  if (!IsJaw(arch) || WorkFolder().empty()) return std::string();
+  return WorkFolder() + (arch == kUpperArch ? "UserDataInfo/UpArch.rttsd" : "UserDataInfo/DownArch.rttsd");
 }
 
 std::string SplitTeethFB::LineRecordPath(ArchType arch) const {
-  if (!IsJaw(arch) || !m_molvraData || m_molvraData->GetWorkPath(false).empty()) return std::string();
-  return m_molvraData->GetWorkPath(false) + "record/linePoints" + std::to_string(arch) + ".txt";
+  if (!IsJaw(arch) || WorkFolder().empty()) return std::string();
+  return WorkFolder() + "record/linePoints" + std::to_string(arch) + ".txt";
 }
 
 // Lifecycle.
@@ -112,7 +113,7 @@ void SplitTeethFB::OnFBClose() {
   if (!IsJaw(m_arch)) return;
   SetSeedActorsVisible(m_arch, false);
   SetCuttingLineVisible(false, false, false);
-  // The tooth actors of a segmented jaw are hidden by the segmentation run.
+  SetTeethActorVisible(m_arch, false);
   if (ArchObject* jaw = Jaw(m_arch)) jaw->GetArchActor()->VisibilityOff();
 }
 
@@ -124,9 +125,9 @@ void SplitTeethFB::OnFBExit() {
 }
 
 void SplitTeethFB::SetSplitArch(ArchType arch) {
-  if (m_molvraData && !m_molvraData->GetWorkPath(false).empty()) {
+  if (!WorkFolder().empty()) {
     std::error_code ec;
-    fs::create_directories(fs::u8path(m_molvraData->GetWorkPath(false) + "record/"), ec);
+    fs::create_directories(fs::u8path(WorkFolder() + "record/"), ec);
     if (ec) LOG_WARNING("cannot make the record folder: ", ec.message());
   }
   if (m_molvraData) m_molvraData->SetVisbleArch(arch);
@@ -152,7 +153,8 @@ bool SplitTeethFB::MousePress(MouseEvent button) {
   if (line < 0) return false;
   SelectBoundarySphere(hit);
   EnableCameraRotate(false);
-  return true;
+  // The later blocks still get the press; the drag itself holds the camera.
+  return false;
 }
 
 bool SplitTeethFB::MousePressMove(MouseEvent button) {
@@ -311,8 +313,9 @@ void SplitTeethFB::MakeRoomForInsertion(ArchType arch, int lower, int position, 
 
   bool roomBelow = lower >= 0 && idOf(0) > JawLow(arch);
   for (int k = lower; k >= 1 && !roomBelow; --k) roomBelow = idOf(k) - idOf(k - 1) > 1;
+  // The gap below the last seed does not count as room above.
   bool roomAbove = position < n && idOf(n - 1) < JawHigh(arch);
-  for (int k = position; k <= n - 2 && !roomAbove; ++k) roomAbove = idOf(k + 1) - idOf(k) > 1;
+  for (int k = std::max(position, 1); k <= n - 2 && !roomAbove; ++k) roomAbove = idOf(k) - idOf(k - 1) > 1;
 
   auto shiftDown = [&]() {
     for (int k = lower; k >= 0; --k) {
@@ -504,16 +507,16 @@ void SplitTeethFB::OnPickSeedPoint(bool forward) {
   ArchObject* jaw = Jaw(m_arch);
   if (!jaw) return;
   jaw->GetArchActor()->VisibilityOn();
+  // The other jaw's segmented teeth would cover the jaw being picked.
+  SetTeethActorVisible(m_arch == kUpperArch ? kLowerArch : kUpperArch, false);
   if (forward) {
     StartSplit();
     return;
   }
-  // Back from the cutting lines: the jaw with its seeds and the relabelling.
-  SetCuttingLineVisible(false, false, false);
-  SetTeethActorVisible(m_arch, false);
-  SetSeedActorsVisible(m_arch, true);
+  // Back from the cutting lines: the seeds are written, the jaw shows them,
+  // and the relabelling opens.
+  OnGoBack();
   if (m_functionBlockManager) m_functionBlockManager->OpenFunctionBlcok(FB_SET_TEETH_ID_AND_TYPE);
-  Render();
 }
 
 void SplitTeethFB::StartSplit() {
@@ -572,7 +575,7 @@ void SplitTeethFB::SetSeedActorsVisible(ArchType arch, bool visible) {
 
 bool SplitTeethFB::deleteDir(const std::string& path) {
   if (!m_molvraData) return false;
-  const std::string caseFolder = CanonicalCaseFolder(m_molvraData->GetWorkPath(false));
+  const std::string caseFolder = CanonicalCaseFolder(WorkFolder());
   if (caseFolder.empty() || path.empty()) return false;
   std::error_code ec;
   const fs::path target = fs::weakly_canonical(fs::u8path(path), ec);

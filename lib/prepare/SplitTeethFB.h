@@ -135,13 +135,15 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   bool GetInsertMode() const { return m_insertMode; }
   vtkCellPicker* GetSpherePicker() const { return m_spherePicker; }
 
-  // Path of the jaw's seed file and text record in the work folder; empty for
-  // another jaw or without a work folder.
+  // Path of the jaw's seed file and text record in the work folder (UTF-8);
+  // empty for another jaw or without a work folder.
   std::string SeedFilePath(ArchType arch) const;
   std::string LineRecordPath(ArchType arch) const;
 
  private:
   static bool IsJaw(ArchType arch) { return arch == kUpperArch || arch == kLowerArch; }
+  // The case work folder in UTF-8, as the file functions take it.
+  std::string WorkFolder() const;
   SeedObject* Seeds(ArchType arch);
   ArchObject* Jaw(ArchType arch);
   vtkRenderer* MainRenderer() const;

@@ -172,7 +172,7 @@ bool SplitTeethFB::SplitTeeth1() {
     segmenter.AddCuttingLine(i, positions, seeds->GetSeed(i).seedPoint);
     segmenter.SetToothId(i, seeds->GetSeed(i).toothId);
   }
-  const std::string work = m_molvraData->GetWorkPath(false);
+  const std::string work = WorkFolder();
   segmenter.SetWorkPath(work, work + "record");
   segmenter.SetOutputAITrainingData(false);
   segmenter.SetOutputDebugData(m_segmenterDebugOutput);

@@ -42,6 +42,12 @@ void BlockScene::Show(ToothObject* tooth) {
   view.GetRenderer()->AddActor(tooth->GetBoundaryLineActor());
 }
 
+void BlockScene::NextCase() {
+  view.CloseCaseData();
+  manager.CloseCaseData();
+  data.LoadData();
+}
+
 void BlockScene::LookAt(const CVector3d& point, const CVector3d& from, const CVector3d& up, double scale) {
   // The main renderer last: when the two share a camera, its clipping range
   // (the whole scene) must win over the overlay's (a handle only).

@@ -36,6 +36,11 @@ class BlockScene {
 
   // The tooth actor into the main renderer.
   void Show(ToothObject* tooth);
+  // Closes the case as the workbench does (the main and mask layers emptied,
+  // every block closed and exited, the model emptied), then loads the same
+  // folder as the next case, new and empty: what the blocks kept from the
+  // first case meets the second.
+  void NextCase();
   // Parallel view of the point from the direction, scale = half height in mm.
   void LookAt(const CVector3d& point, const CVector3d& from, const CVector3d& up, double scale = 12.0);
   void Display(const CVector3d& world, int& x, int& y) const;

@@ -1,8 +1,16 @@
 #include "tests/support/InteractorEvents.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <vtkActor.h>
+#include <vtkCell.h>
+#include <vtkCellPicker.h>
 #include <vtkCommand.h>
+#include <vtkMapper.h>
+#include <vtkMatrix4x4.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
@@ -66,6 +74,29 @@ void WorldToDisplay(vtkRenderer* renderer, const double world[3], int& x, int& y
   const double* d = renderer->GetDisplayPoint();
   x = int(std::lround(d[0]));
   y = int(std::lround(d[1]));
+}
+
+bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
+  auto* mesh = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
+  if (!mesh || mesh->GetNumberOfCells() == 0) return false;
+  auto picker = vtkSmartPointer<vtkCellPicker>::New();
+  picker->SetTolerance(0.0005);
+  auto m = vtkSmartPointer<vtkMatrix4x4>::New();
+  actor->GetMatrix(m);
+  const vtkIdType stride = std::max<vtkIdType>(1, mesh->GetNumberOfCells() / 400);
+  for (vtkIdType k = 0; k < mesh->GetNumberOfCells(); k += stride) {
+    vtkCell* cell = mesh->GetCell(k);
+    double c[4] = {0, 0, 0, 1}, p[3];
+    for (int i = 0; i < cell->GetNumberOfPoints(); ++i) {
+      mesh->GetPoint(cell->GetPointId(i), p);
+      for (int j = 0; j < 3; ++j) c[j] += p[j] / cell->GetNumberOfPoints();
+    }
+    double w[4];
+    m->MultiplyPoint(c, w);
+    WorldToDisplay(renderer, w, x, y);
+    if (picker->Pick(x, y, 0, renderer) && picker->GetActor() == actor) return true;
+  }
+  return false;
 }
 
 }  // namespace molvra::test

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class vtkActor;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 
@@ -31,5 +32,10 @@ void PressKey(vtkRenderWindowInteractor* interactor, const std::string& keySym, 
 
 // The display position of a world point on the renderer.
 void WorldToDisplay(vtkRenderer* renderer, const double world[3], int& x, int& y);
+
+// A display position where a pick on the renderer finds the actor: the
+// middle of one of its triangles that nothing else covers. False when the
+// actor has no such triangle in sight.
+bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y);
 
 }  // namespace molvra::test

@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <system_error>
+#include <thread>
+
 #include "net/tests/CaseServerFixture.h"
 #include "tests/support/OrientedJaws.h"
 #include "wizard/SeedProposal.h"
@@ -56,11 +59,14 @@ TEST(SeedProposal, OnlyJawsWithoutSavedSeedsAreAskedAndEveryJawIsHandedOver) {
     bool saved[2];
     std::vector<int> progress;
     int posts;
+    int startsRefusedFrom;  // the thread starts from this one on cannot start
   };
   const Row rows[] = {
-      {"upper saved", {true, false}, {1, 5, 35, 100}, 1},
-      {"both saved", {true, true}, {1, 5, 100}, 0},
-      {"none saved", {false, false}, {1, 5, 35, 65, 100}, 2},
+      {"upper saved", {true, false}, {1, 5, 35, 100}, 1, 99},
+      {"both saved", {true, true}, {1, 5, 100}, 0, 99},
+      {"none saved", {false, false}, {1, 5, 35, 65, 100}, 2, 99},
+      {"the second thread cannot start", {false, false}, {1, 5, 35, 65, 100}, 2, 1},
+      {"no thread can start", {false, false}, {1, 5, 35, 65, 100}, 2, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -79,7 +85,12 @@ TEST(SeedProposal, OnlyJawsWithoutSavedSeedsAreAskedAndEveryJawIsHandedOver) {
     service.setScheme("http");
     service.setHost("127.0.0.1");
     service.setPort(server.Port());
-    ProposeSeedsForBothJaws(block, service, 30000);
+    int starts = 0;
+    ProposeSeedsForBothJaws(block, service, 30000, [&](std::function<void()> work) {
+      if (starts++ >= row.startsRefusedFrom)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::thread(std::move(work));
+    });
 
     EXPECT_EQ(block.progress, row.progress);
     EXPECT_EQ(block.rotation, (std::vector<bool>{false, true}));

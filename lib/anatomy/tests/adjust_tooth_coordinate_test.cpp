@@ -23,6 +23,7 @@
 #include "korvel/CCommonMethod.h"
 #include "movement/MoveToothFB.h"
 #include "tests/support/BlockScene.h"
+#include "tests/support/LayerProps.h"
 #include "tests/support/SyntheticFeatures.h"
 
 namespace fs = std::filesystem;
@@ -53,11 +54,15 @@ class AdjustToothCoordinateTest : public ::testing::Test {
     move = scene.Register(new MoveToothFB);
     block = scene.Register(new AdjustToothCoordinateFB);
     scene.manager.SetOperateStep(16);
+    AddTeeth();
+  }
+
+  // Teeth 11 and 41 of the case, moved in design.
+  void AddTeeth() {
     for (int fdi : {11, 41}) {
       const ToothID id = FDIToToothID(fdi);
       ToothObject* tooth = molvra::test::AddFeatureTooth(scene.data, id, molvra::test::MakeFeatureCrown(id));
       scene.Show(tooth);
-      // A tooth that has been moved in design.
       vtkNew<vtkTransform> placed;
       placed->RotateWXYZ(8, 0, 0, 1);
       placed->Translate(1, -2, 0.5);
@@ -204,6 +209,27 @@ TEST_F(AdjustToothCoordinateTest, APlaneDragWithoutMotionChangesNothing) {
   const CVector3d moved = Frame()->GetPoint(ROTATE_CENTER_ORIGIN) - origin;
   EXPECT_GT(moved.Length(), 0.1);
   EXPECT_LT(std::abs(moved.DotVector(Frame()->GetAxis1())), 1e-9);
+}
+
+// The handle is kept from case to case: in the second case of a session the
+// selected tooth's frame handle is on the mask layer again.
+TEST_F(AdjustToothCoordinateTest, TheHandleIsDrawnInTheNextCaseToo) {
+  vtkRenderer* mask = scene.view.GetMaskRenderer();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first case" : "second case");
+    if (round == 1) {
+      scene.NextCase();
+      AddTeeth();
+    }
+    OpenWith(upper);
+    ASSERT_EQ(block->GetSelectedToothID(), upper->GetToothID());
+    LookAlongAxis1();
+    const molvra::test::ShownParts parts = molvra::test::CountShownParts(block->GetAxisObject()->GetParts(), mask);
+    EXPECT_GT(parts.shown, 0);
+    EXPECT_EQ(parts.offTheLayer, 0);
+    scene.manager.CloseFunctionBlock(FB_ADJUST_TOOTH_COORDINATE);
+    scene.manager.CloseFunctionBlock(FB_MOVE_TOOTH);
+  }
 }
 
 TEST_F(AdjustToothCoordinateTest, DoubleClicksSelectAndDeselectAndEmptySpaceChangesNothing) {

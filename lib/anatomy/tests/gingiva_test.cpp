@@ -29,6 +29,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
+#include "tests/support/LocalCodePage.h"
 #include "tests/support/CtmFile.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticCutCrowns.h"
@@ -373,6 +374,29 @@ TEST_F(GingivaTest, CtrlGWritesDebugFilesOnlyWithTheDeveloperSetting) {
       EXPECT_GT(fs::file_size(folder() + "GumDebugTool/" + std::to_string(arch) + name), 0u) << arch << name;
   interactor->SetKeyEventInformation(0, 0, 'g', 0, "g");  // no control key
   EXPECT_FALSE(block->KeyPress());
+}
+
+// The work folder named in Chinese and given in the local code page (GBK):
+// the generation's log and the Ctrl+G files go into its debug folder.
+TEST_F(GingivaTest, DebugFilesOfAWorkFolderNamedInChinese) {
+  const std::string chinese = root + "/\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95/case_gum/";  // 工作目录
+  molvra::test::SyntheticCaseOptions options;
+  molvra::test::BuildSyntheticCase(data, chinese, "case_gum", options);
+  data.SetVisbleArch(kBothArch);
+  molvra::test::GbkLocalCodePage gbk;
+  ASSERT_TRUE(gbk.Active());
+  data.SetWorkPath(gbk.Local(chinese));
+  block->SetDebugOutputEnabled(true);
+  block->Update(kBothArch, false);
+  interactor->SetKeyEventInformation(1, 0, 'g', 0, "g");
+  EXPECT_TRUE(block->KeyPress());
+  for (const char* name : {"_GingivaLine1.asc", "_Gingiva.ply"})
+    for (int arch : {0, 1})
+      EXPECT_TRUE(fs::is_regular_file(fs::u8path(chinese + "GumDebugTool/" + std::to_string(arch) + name)))
+          << arch << name;
+  std::vector<std::string> top;
+  for (const auto& entry : fs::directory_iterator(root)) top.push_back(entry.path().filename().u8string());
+  EXPECT_EQ(top, (std::vector<std::string>{"\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95"}));
 }
 
 // Both gums with their teeth in the front view: pink gum and light teeth.

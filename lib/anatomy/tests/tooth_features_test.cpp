@@ -34,6 +34,7 @@
 #include "prepare/SeedObject.h"
 #include "korvel/CCommonMethod.h"
 #include "tests/support/BlockScene.h"
+#include "tests/support/LayerProps.h"
 #include "tests/support/SyntheticFeatures.h"
 
 namespace fs = std::filesystem;
@@ -406,6 +407,27 @@ TEST_F(ToothFeaturesTest, SelectionNotifiesTheFdiNumberAndMinusOneOnClear) {
   EXPECT_EQ(block->GetCurrentTooth(), kNoTooth);
   EXPECT_EQ(seen.numbers, (std::vector<int>{11, -1}));
   block->RemoveObserver(&seen);
+}
+
+// The handle is kept from case to case: in the second case of a session a
+// selected tooth shows it on the mask layer again.
+TEST_F(ToothFeaturesTest, TheHandleIsDrawnInTheNextCaseToo) {
+  const ToothID id = FDIToToothID(11);
+  vtkRenderer* mask = scene.view.GetMaskRenderer();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first case" : "second case");
+    AddTooth(id);
+    Open();
+    PredictFromTruth(id);
+    LookAtFacial(id);
+    ClickAt(id, crowns[id].faPoint);
+    ASSERT_EQ(block->GetCurrentTooth(), id);
+    const molvra::test::ShownParts parts = molvra::test::CountShownParts(block->GetAxisHandle()->GetParts(), mask);
+    EXPECT_GT(parts.shown, 0);
+    EXPECT_EQ(parts.offTheLayer, 0);
+    Close();
+    scene.NextCase();
+  }
 }
 
 TEST_F(ToothFeaturesTest, AReleaseUnderFivePixelsFromThePressIsAClick) {

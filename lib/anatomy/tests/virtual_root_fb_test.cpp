@@ -6,6 +6,9 @@
 #include <string>
 
 #include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkMath.h>
+#include <vtkPoints.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
@@ -18,6 +21,7 @@
 #include "anatomy/VirtualRootFB.h"
 #include "core/CoordinateSystem.h"
 #include "core/FunctionBlockManager.h"
+#include "core/MessageBoxInfo.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
@@ -275,6 +279,69 @@ TEST_F(VirtualRootFBTest, EndOfSegmentationSavesNotifiesAndReports) {
   EXPECT_EQ(states[ToothIDToFDI(4)], 6);
 }
 
+// Closing in design when a case file cannot be written (a folder stands in
+// its place, or the case folder is gone): the teeth keep their meshes, the
+// log names the file and why, and observers get a note box naming the files.
+TEST_F(VirtualRootFBTest, AClosingWhoseSaveFailsKeepsTheTeethAndSaysWhichFile) {
+  struct Boxes : Observer {
+    void Update(const SubjectContent& content, void* payload) override {
+      if (content == SC_MESSAGE_BOX) shown.push_back(*static_cast<MessageBoxInfo*>(payload));
+    }
+    std::vector<MessageBoxInfo> shown;
+  } boxes;
+  block->AddObserver(&boxes);
+  const std::string folder = root + "/case_root/";
+  struct Row {
+    const char* what;
+    std::vector<std::string> blocked;  // folders put where these files go
+    bool folderGone;
+    std::vector<std::string> named;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"case file blocked", {"case_root.rtd"}, false, {"case_root.rtd"}, "directory"},
+      {"reduced copy blocked", {"case_root.srtd"}, false, {"case_root.srtd"}, "directory"},
+      {"case folder gone", {}, true, {"case_root.rtd", "case_root.srtd"}, "No such file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    boxes.shown.clear();
+    Build();
+    data.SetLanguageType(1);
+    for (const std::string& name : row.blocked) {
+      fs::remove_all(folder + name);
+      fs::create_directories(folder + name);
+    }
+    // An edit of the open case that only memory holds.
+    vtkNew<vtkPolyData> edited;
+    edited->DeepCopy(Tooth(4)->GetToothPolyData());
+    Tooth(4)->SetToothPolyData(edited);
+    OpenAt(16);
+    if (row.folderGone) fs::remove_all(folder);
+    testing::internal::CaptureStdout();
+    manager.CloseFunctionBlock(FB_VIRTUAL_ROOT);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "note");
+    for (const std::string& name : row.named) {
+      EXPECT_NE(boxes.shown[0].text.find(name), std::string::npos) << boxes.shown[0].text;
+      const std::size_t line = log.find("not saved in " + folder + name);
+      ASSERT_NE(line, std::string::npos) << log;
+      EXPECT_NE(log.substr(line, log.find('\n', line) - line).find(row.reason), std::string::npos) << log;
+    }
+    EXPECT_TRUE(SameMesh(Tooth(4)->GetToothPolyData(), edited));
+    fs::remove_all(folder);
+    data.CloseData();
+  }
+  // A close whose files are written shows nothing.
+  boxes.shown.clear();
+  Build();
+  OpenAt(16);
+  manager.CloseFunctionBlock(FB_VIRTUAL_ROOT);
+  EXPECT_TRUE(boxes.shown.empty());
+  block->RemoveObserver(&boxes);
+}
+
 // Ctrl+R twice in design returns to blocks 7 and 11 as they were; below
 // design it is not handled.
 TEST_F(VirtualRootFBTest, CtrlRTwiceRestoresTheMoveAndGumBlocks) {
@@ -417,4 +484,92 @@ TEST_F(VirtualRootFBTest, MouseSelectsDragsAndHidesTheAxisThenCloseConfirmsTheDr
   for (const auto& entry : fs::recursive_directory_iterator(root))
     caseFiles += entry.path().extension() == ".rtd" || entry.path().extension() == ".srtd";
   EXPECT_EQ(caseFiles, 2);
+}
+
+namespace {
+
+vtkSmartPointer<vtkPoints> Ring(int n, double radius, double z) {
+  auto ring = vtkSmartPointer<vtkPoints>::New();
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * M_PI * k / n;
+    ring->InsertNextPoint(radius * std::cos(a), radius * std::sin(a), z);
+  }
+  return ring;
+}
+
+// The lid of the ring at z: a fan of triangles about its centre.
+vtkSmartPointer<vtkPolyData> Lid(vtkPoints* ring, double z) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->DeepCopy(ring);
+  const vtkIdType centre = points->InsertNextPoint(0, 0, z);
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  const vtkIdType n = ring->GetNumberOfPoints();
+  for (vtkIdType k = 0; k < n; ++k) {
+    const vtkIdType tri[3] = {k, (k + 1) % n, centre};
+    polys->InsertNextCell(3, tri);
+  }
+  auto lid = vtkSmartPointer<vtkPolyData>::New();
+  lid->SetPoints(points);
+  lid->SetPolys(polys);
+  return lid;
+}
+
+double Nearest(vtkPolyData* mesh, const double p[3]) {
+  double best = 1e9;
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i)
+    best = std::min(best, std::sqrt(vtkMath::Distance2BetweenPoints(mesh->GetPoint(i), p)));
+  return best;
+}
+
+}  // namespace
+
+// A lid at z = 8 and a ruled wall from the ring at z = 0 up to it: one
+// closed cup, the wall 20 by 1 quads of two triangles between each pair of
+// pairs, smoothed on request.
+TEST(RootSurfaceSampleTest, TheWallJoinsTheRowsAndTheMesh) {
+  const int n = 12;
+  vtkSmartPointer<vtkPoints> bottom = Ring(n, 5, 0), top = Ring(n, 5, 8);
+  vtkSmartPointer<vtkPolyData> lid = Lid(top, 8);
+  struct Row {
+    const char* what;
+    bool smooth;
+  };
+  vtkNew<vtkPolyData> plain;
+  for (const Row& row : {Row{"plain", false}, Row{"smoothed", true}}) {
+    SCOPED_TRACE(row.what);
+    vtkNew<vtkPolyData> out;
+    VirtualRootFB::GenerateRootSurfaceSample(lid, bottom, top, row.smooth, out);
+    EXPECT_EQ(out->GetNumberOfPolys(), n + n * 20 * 2);
+    for (vtkIdType c = 0; c < out->GetNumberOfCells(); ++c) ASSERT_EQ(out->GetCellType(c), VTK_TRIANGLE) << c;
+    // The wall's border points and the lid's ring are merged: one point each.
+    EXPECT_EQ(out->GetNumberOfPoints(), 1 + n * 21);
+    double bounds[6];
+    out->GetBounds(bounds);
+    EXPECT_NEAR(bounds[4], 0, 0.3);
+    EXPECT_NEAR(bounds[5], 8, 0.3);
+    // The open rim stays in place, smoothed or not.
+    for (vtkIdType k = 0; k < n; ++k) EXPECT_LT(Nearest(out, bottom->GetPoint(k)), row.smooth ? 0.05 : 1e-9) << k;
+    if (!row.smooth) {
+      for (vtkIdType k = 0; k < n; ++k) EXPECT_LT(Nearest(out, top->GetPoint(k)), 1e-9) << k;
+      plain->DeepCopy(out);
+    } else {
+      double moved = 0;
+      for (vtkIdType i = 0; i < out->GetNumberOfPoints(); ++i)
+        moved = std::max(moved, Nearest(plain, out->GetPoint(i)));
+      EXPECT_GT(moved, 0.1) << "smoothing moved nothing";
+    }
+  }
+}
+
+TEST(RootSurfaceSampleTest, RowsThatCannotPairUpLeaveTheOutput) {
+  vtkSmartPointer<vtkPoints> ring = Ring(8, 5, 0);
+  vtkSmartPointer<vtkPolyData> lid = Lid(Ring(8, 5, 8), 8);
+  vtkNew<vtkPolyData> out;
+  out->DeepCopy(lid);
+  VirtualRootFB::GenerateRootSurfaceSample(lid, vtkSmartPointer<vtkPoints>::New(), ring, false, out);
+  EXPECT_EQ(out->GetNumberOfPolys(), 8);
+  VirtualRootFB::GenerateRootSurfaceSample(lid, ring, Ring(5, 5, 8), false, out);
+  EXPECT_EQ(out->GetNumberOfPolys(), 8);
+  VirtualRootFB::GenerateRootSurfaceSample(lid, ring, nullptr, false, out);
+  EXPECT_EQ(out->GetNumberOfPolys(), 8);
 }

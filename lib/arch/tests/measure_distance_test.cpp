@@ -34,14 +34,18 @@ namespace {
 class MeasureDistanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_block = m_scene.Register(new MeasureDistanceFB);
+    m_scene.view.GetInteractorStyle()->SetFunctionBlockManager(&m_scene.manager);
+    OpenOnTheBox();
+  }
+  // The box tooth in the case, in view, and the block open.
+  void OpenOnTheBox() {
     MouthObject* mouth = m_scene.data.GetMouthObject();
     mouth->GetArchObject(kUpperArch)->SetArchExist(true);
     ToothObject* tooth = mouth->CreateToothObject(8);
     tooth->SetToothPolyData(MakeGridCube(10.0, 10));
     tooth->GetToothActor()->VisibilityOn();
     m_scene.Show(tooth);
-    m_block = m_scene.Register(new MeasureDistanceFB);
-    m_scene.view.GetInteractorStyle()->SetFunctionBlockManager(&m_scene.manager);
     m_scene.LookAt(CVector3d(5, 5, 10), CVector3d(0, 0, 1), CVector3d(0, 1, 0), 8.0);
     m_scene.manager.OpenFunctionBlcok(FB_MEASURE_DISTANCE);
   }
@@ -192,6 +196,33 @@ TEST_F(MeasureDistanceTest, ClosingLeavesNoMeasurementInARendererOrThePickerAndR
   Click(2, 2);
   EXPECT_EQ(m_block->GetMeasurement(0)->GetPointCount(), 1);
   m_scene.Screenshot("measure_distance_reopened");
+}
+
+// The preview is kept from case to case: in the second case of a session
+// its markers, line and value are drawn again.
+TEST_F(MeasureDistanceTest, ThePreviewIsDrawnInTheNextCaseToo) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first case" : "second case");
+    if (round == 1) {
+      m_scene.NextCase();
+      OpenOnTheBox();
+    }
+    int px, py;
+    At(2, 2, px, py);
+    MoveMouse(Interactor(), px, py);
+    Click(2, 2);
+    At(8, 2, px, py);
+    MoveMouse(Interactor(), px, py);
+    for (vtkProp* shown :
+         {static_cast<vtkProp*>(m_block->GetPreviewMarker(0)), static_cast<vtkProp*>(m_block->GetPreviewMarker(1)),
+          static_cast<vtkProp*>(m_block->GetPreviewLine())}) {
+      ASSERT_NE(shown, nullptr);
+      EXPECT_TRUE(shown->GetVisibility());
+      EXPECT_TRUE(m_scene.view.GetRenderer()->HasViewProp(shown));
+    }
+    ASSERT_NE(m_block->GetPreviewLabel(), nullptr);
+    EXPECT_TRUE(m_scene.view.GetMaskRenderer()->HasViewProp(m_block->GetPreviewLabel()));
+  }
 }
 
 TEST_F(MeasureDistanceTest, ScreenshotOfTwoMeasurementsOnTheBox) {

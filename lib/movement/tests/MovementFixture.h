@@ -95,6 +95,15 @@ class MovementTest : public ::testing::Test {
     log.messages.clear();
   }
 
+  // Closes the case as the workbench does (the main and mask layers emptied,
+  // every block closed and exited, the model emptied) and loads the case
+  // again as the next one: what the blocks kept meets the second case.
+  void NextCase(const molvra::test::MovementCaseOptions& options = molvra::test::MovementCaseOptions()) {
+    renderWindowManager.CloseCaseData();
+    manager.CloseCaseData();
+    Load(options);
+  }
+
   ToothObject* Tooth(int fdi) { return mouth->GetToothObject(FDIToToothID(fdi)); }
   vtkActor* Actor(int fdi) { return Tooth(fdi)->GetToothActor(); }
   CoordinateSystem* Frame(int fdi) { return Tooth(fdi)->GetCoordinateSystem(); }

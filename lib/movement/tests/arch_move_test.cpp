@@ -10,6 +10,7 @@
 #include "movement/MoveArchFB.h"
 #include "movement/tests/MovementFixture.h"
 #include "tests/support/InteractorEvents.h"
+#include "tests/support/LayerProps.h"
 
 namespace movement_test {
 namespace {
@@ -218,6 +219,24 @@ TEST_F(ArchMoveTest, OpeningAndClosingSwapsWithTheToothBlockAndReusesTheHandle) 
     manager.CloseFunctionBlock(FB_MOVE_ARCH);
   }
   EXPECT_EQ(mask->GetActors()->GetNumberOfItems(), actors);
+}
+
+// The handle is kept from case to case: in the second case of a session a
+// selected jaw shows it on the mask layer again.
+TEST_F(ArchMoveTest, TheHandleIsDrawnInTheNextCaseToo) {
+  vtkRenderer* mask = renderWindowManager.GetMaskRenderer();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first case" : "second case");
+    if (round == 1) {
+      NextCase();
+      manager.OpenFunctionBlcok(FB_MOVE_ARCH);
+    }
+    DoubleClickTooth(9);
+    ASSERT_EQ(jaw->GetSelectedArch(), kUpperArch);
+    const molvra::test::ShownParts parts = molvra::test::CountShownParts(jaw->GetArchAxisObject()->GetParts(), mask);
+    EXPECT_GT(parts.shown, 0);
+    EXPECT_EQ(parts.offTheLayer, 0);
+  }
 }
 
 TEST(ArchValueFormat, TwoDecimalsAwayFromZero) {

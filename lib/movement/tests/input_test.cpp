@@ -101,6 +101,14 @@ class InputTest : public MovementTest {
     letters->Update();
     return drawn->GetBounds()[1] - letters->GetOutput()->GetBounds()[1];
   }
+  // Tooth 11 selected and seen side-on at `pixel` units a pixel, the left
+  // button pressed at (x, y) on the arrow of its first axis that is shown.
+  void PressFirstArrow(double pixel, int& x, int& y) {
+    Select(11);
+    LookAlong(Origin(11), Frame(11)->GetWorldAxis2(), Frame(11)->GetWorldAxis3(), pixel);
+    Display(PartPoint(Shown(AXIS_MOVE_1A) ? AXIS_MOVE_1A : AXIS_MOVE_1B), x, y);
+    molvra::test::PressLeft(interactor, x, y);
+  }
   static int Snapshots() { return MoveToothRedoUndoObject::GetNextSequenceNumber(); }
   bool StateWritten() { return std::filesystem::exists(StateFile()); }
   void ForgetState() { std::filesystem::remove(StateFile()); }
@@ -192,6 +200,47 @@ TEST_F(InputTest, ArrowDragShowsARulerAndTheDistance) {
     EXPECT_FALSE(block->GetMoveValueActor()->GetVisibility());
     EXPECT_EQ(Snapshots() - snapshots, 1);
     EXPECT_TRUE(StateWritten());
+  }
+}
+
+// Closing takes the drag aids off the mask layer; the next opening builds a
+// new ruler and read-out there, and the marker goes back. In the next case
+// of the session the same drag draws all three again.
+TEST_F(InputTest, TheDragAidsAreDrawnAfterAReopeningAndInTheNextCase) {
+  vtkRenderer* mask = Mask();
+  auto drag = [&] {
+    int x, y;
+    PressFirstArrow(0.01, x, y);
+    for (int k = 1; k <= 5; ++k) molvra::test::MoveMouse(interactor, x + 10 * k, y);
+    for (vtkProp* aid :
+         {static_cast<vtkProp*>(block->GetRulerActor()), static_cast<vtkProp*>(block->GetMoveMarkerActor()),
+          static_cast<vtkProp*>(block->GetMoveValueActor())}) {
+      ASSERT_NE(aid, nullptr);
+      EXPECT_TRUE(aid->GetVisibility());
+      EXPECT_TRUE(mask->HasViewProp(aid));
+    }
+    molvra::test::ReleaseLeft(interactor, x + 50, y);
+  };
+  drag();
+  vtkSmartPointer<vtkActor> ruler = block->GetRulerActor();
+  vtkSmartPointer<vtkActor> marker = block->GetMoveMarkerActor();
+  vtkSmartPointer<vtkFollower> readOut = block->GetMoveValueActor();
+  manager.CloseFunctionBlock(FB_MOVE_TOOTH);
+  for (vtkProp* aid : {static_cast<vtkProp*>(ruler), static_cast<vtkProp*>(marker), static_cast<vtkProp*>(readOut)})
+    EXPECT_FALSE(mask->HasViewProp(aid));
+  manager.OpenFunctionBlcok(FB_MOVE_TOOTH);
+  EXPECT_EQ(block->GetRulerActor(), nullptr);
+  EXPECT_EQ(block->GetMoveValueActor(), nullptr);
+  {
+    SCOPED_TRACE("reopened");
+    drag();
+  }
+  EXPECT_NE(block->GetRulerActor(), ruler.Get());
+  EXPECT_NE(block->GetMoveValueActor(), readOut.Get());
+  NextCase();
+  {
+    SCOPED_TRACE("next case");
+    drag();
   }
 }
 
@@ -396,20 +445,15 @@ class DragPictureTest : public InputTest {
 };
 
 TEST_F(DragPictureTest, RulerAndProtractorMidDrag) {
-  Select(11);
-  const CVector3d a2 = Frame(11)->GetWorldAxis2(), a3 = Frame(11)->GetWorldAxis3();
-  LookAlong(Origin(11), a2, a3, 0.03);
-  const int arrow = Shown(AXIS_MOVE_1A) ? AXIS_MOVE_1A : AXIS_MOVE_1B;
   int x, y;
-  Display(PartPoint(arrow), x, y);
-  molvra::test::PressLeft(interactor, x, y);
+  PressFirstArrow(0.03, x, y);
   for (int k = 1; k <= 4; ++k) molvra::test::MoveMouse(interactor, x + 10 * k, y);
   const auto ruler = Grab("movement_ruler_drag.png");
   molvra::test::ReleaseLeft(interactor, x + 40, y);
   EXPECT_GT(ruler.first, 150);   // marker and read-out
   EXPECT_GT(ruler.second, 400);  // the ruler's line and ticks
 
-  LookAlong(Origin(11), a2, a3, 0.08);
+  LookAlong(Origin(11), Frame(11)->GetWorldAxis2(), Frame(11)->GetWorldAxis3(), 0.08);
   Display(PartPoint(AXIS_ROTATE_2), x, y);
   molvra::test::PressLeft(interactor, x, y);
   int cx, cy;

@@ -269,6 +269,26 @@ TEST_F(RepairLifecycleTest, ToolSwitchShowsAndHidesTheToolsPieces) {
   EXPECT_EQ(block->GetUndoCount() + block->GetRedoCount(), 1u);
 }
 
+// The cursor icon is kept from case to case: in the second case of a
+// session the removal tools show it on the mask layer again.
+TEST_F(RepairLifecycleTest, TheCursorIconIsDrawnInTheNextCaseToo) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first case" : "second case");
+    if (round == 1) {
+      renderWindowManager.CloseCaseData();
+      manager.CloseCaseData();
+      data.LoadData();
+    }
+    SetJaw(kLowerArch, MakeTrimJaw(1, 2000).mesh);
+    Open();
+    block->SetOperateType(3);
+    ASSERT_NE(block->GetCursorIcon(), nullptr);
+    EXPECT_TRUE(block->GetCursorIcon()->GetVisibility());
+    EXPECT_TRUE(renderWindowManager.GetMaskRenderer()->HasViewProp(block->GetCursorIcon()));
+    Close();
+  }
+}
+
 TEST_F(RepairLifecycleTest, EveryToolOnALowerOnlyCase) {
   SetJaw(kLowerArch, MakeTrimJaw(1, 2000).mesh);
   Open();

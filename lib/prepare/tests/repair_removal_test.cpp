@@ -171,6 +171,47 @@ TEST_F(RemovalTest, CancelDropsTheSelection) {
   EXPECT_GT(HighestOverTheBump(), 0.9);
 }
 
+// A selection made on one mesh, then Undo or Redo puts another mesh in its
+// place: the selection goes, and a click where Delete was removes nothing.
+TEST_F(RemovalTest, UndoAndRedoDropTheSelection) {
+  struct Row {
+    const char* what;
+    bool redo;
+  };
+  for (const Row& row : {Row{"undo", false}, Row{"redo", true}}) {
+    SCOPED_TRACE(row.what);
+    Close();
+    block->ResetModelInfoToStack();
+    SetJaw(kLowerArch, jaw.mesh);
+    Open();
+    block->SetOperateType(3);
+    LookAt(jaw.bumpCentre, CVector3d(0, 1, 0), CVector3d(0, 0, 1), 8);
+    const std::vector<CVector3d> lasso = Circle(LassoRadius(), 30);
+    int x, deleteY, cancelY;
+    ButtonPixels(lasso.back(), x, deleteY, cancelY);
+    RightLasso(lasso);
+    Click(x, deleteY);
+    ASSERT_LT(HighestOverTheBump(), 0.3);
+    if (row.redo) block->UnDo();
+    // A second selection, on the mesh now shown.
+    RightLasso(lasso);
+    ASSERT_TRUE(ButtonsShown());
+    ASSERT_GT(PaintedCells(), 0);
+
+    row.redo ? block->ReDo() : block->UnDo();
+    EXPECT_TRUE(ButtonsHidden());
+    EXPECT_EQ(PaintedCells(), 0);
+    EXPECT_EQ(block->GetCellsToDelete()->GetNumberOfIds(), 0);
+    EXPECT_TRUE(block->GetLassoPoints().empty());
+    const vtkIdType cells = Mesh(kLowerArch)->GetNumberOfCells();
+    const std::size_t entries = block->GetUndoCount();
+    Click(x, deleteY);
+    block->OnConfirmButtonDown();
+    EXPECT_EQ(Mesh(kLowerArch)->GetNumberOfCells(), cells);
+    EXPECT_EQ(block->GetUndoCount(), entries);
+  }
+}
+
 TEST_F(RemovalTest, LassosThatEncloseNoRegionSelectNothing) {
   struct Case {
     const char* what;

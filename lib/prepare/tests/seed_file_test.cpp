@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <vtkProperty.h>
 
@@ -10,6 +12,7 @@
 #include "prepare/CuttingLineInfo.h"
 #include "prepare/SeedFileFormat.h"
 #include "seedtest_fixture.h"
+#include "tests/support/LocalCodePage.h"
 
 using namespace seedtest;
 
@@ -340,4 +343,40 @@ TEST_F(SeedFileTest, LineRecordWithMoreBlocksThanSeedsFillsTheSeedsOnly) {
   WriteBytes(folder + "record/linePoints1.txt", "17,2\n1,2,3\nnot a point\n");
   EXPECT_FALSE(block->LoadCuttingLineFromFile(kLowerArch));
   EXPECT_EQ(CVector3d(lines[0].controlSpheres[0]->GetPosition()), CVector3d(1.5, 2.5, 3.5));
+}
+
+// A work folder named in Chinese, handed to the library in the local code
+// page (GBK) as the program does on a Chinese system: the seed file, the
+// line record and the record folder land in that folder, and nowhere else.
+TEST_F(SeedFileTest, FilesOfAWorkFolderNamedInChinese) {
+  molvra::test::GbkLocalCodePage gbk;
+  ASSERT_TRUE(gbk.Active());
+  const std::string chinese = root + "/\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95/case_0424/";  // 工作目录
+  fs::create_directories(fs::u8path(chinese + "UserDataInfo"));
+  data.SetWorkPath(gbk.Local(chinese));
+  ASSERT_NE(data.GetWorkPath(false), chinese);
+
+  OpenPicking(kLowerArch);
+  EXPECT_TRUE(fs::is_directory(fs::u8path(chinese + "record")));
+  AddSeeds();
+  FillLines(kLowerArch, 30);
+  block->RecordSeedAndCuttingline(kLowerArch);
+  block->RecordCuttingline();
+  EXPECT_EQ(FileBytes(chinese + "UserDataInfo/DownArch.rttsd").size(), 12u + 28u * 3 + 3u * (8 + 720));
+  EXPECT_GT(FileBytes(chinese + "record/linePoints1.txt").size(), 0u);
+
+  block->ClearAllSeeds(kLowerArch);
+  ASSERT_TRUE(block->LoadSeedAndCuttingLineFromFile(kLowerArch));
+  EXPECT_EQ(Seeds(kLowerArch)->GetSeedCount(), 3);
+  EXPECT_TRUE(block->LoadCuttingLineFromFile(kLowerArch));
+
+  fs::create_directories(fs::u8path(chinese + "record/old"));
+  EXPECT_TRUE(block->deleteDir(chinese + "record/old"));
+  EXPECT_FALSE(fs::exists(fs::u8path(chinese + "record/old")));
+
+  // Nothing beside the two case folders: no folder named in GBK bytes.
+  std::vector<std::string> top;
+  for (const auto& entry : fs::directory_iterator(root)) top.push_back(entry.path().filename().u8string());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"case_0424", "\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95"}));
 }

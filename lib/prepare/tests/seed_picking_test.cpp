@@ -198,6 +198,7 @@ TEST_F(SeedPickingTest, InsertionFindsItsNeighboursAndMakesRoom) {
   const Row rows[] = {
       {"free id between", {2, 4}, 0.4, {2, 3, 4}, 1},
       {"shift up in quadrant 2", {9, 10, 11, 13}, 1.4, {9, 10, 11, 12, 13}, 2},
+      {"no room above before the last seed", {9, 10, 11, 12, 13, 16}, 1.4, {8, 9, 10, 11, 12, 13, 16}, 2},
       {"shift down in quadrant 1", {3, 4, 5}, 1.4, {2, 3, 4, 5}, 2},
       {"beyond the last", {4, 5, 6}, 2.6, {4, 5, 6, 7}, 3},
       {"before the first", {4, 5, 6}, -0.6, {3, 4, 5, 6}, 0},

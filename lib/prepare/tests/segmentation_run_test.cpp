@@ -19,6 +19,7 @@
 #include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
 #include "tests/support/FusedJaw.h"
+#include "tests/support/LocalCodePage.h"
 
 namespace {
 
@@ -369,7 +370,8 @@ TEST_F(SegmentationRunTest, PressMoveAndReleaseSelectDragAndDeselect) {
   int x = 0, y = 0;
   ASSERT_TRUE(Display(at, x, y));
   interactor->SetEventPosition(x, y);
-  manager.MousePress(MOUSE_LEFT);
+  // The press selects, and still goes on to the camera and the later blocks.
+  EXPECT_FALSE(block->MousePress(MOUSE_LEFT));
   EXPECT_EQ(block->GetSelectedLine(), 2);
   double want[3];
   CuttingLineColour(1, want);
@@ -395,6 +397,42 @@ TEST_F(SegmentationRunTest, PressMoveAndReleaseSelectDragAndDeselect) {
   // The drag made the next forward run the segmentation again.
   ASSERT_TRUE(IntoResult(arch));
   EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
+}
+
+// The upper jaw segmented, then the lower jaw's seeds picked, forward to its
+// cutting lines and back: the upper teeth never cover the lower jaw, and the
+// way back writes the lower seeds.
+TEST_F(SegmentationRunTest, PickingAJawHidesTheOtherJawsTeethAndGoingBackWritesItsSeeds) {
+  IntoCuttingLines(kUpperArch);
+  ASSERT_TRUE(IntoResult(kUpperArch));
+  auto upperTeethShown = [this] {
+    int shown = 0;
+    for (const CuttingLineInfo& line : Lines(kUpperArch)) shown += line.toothActor && line.toothActor->GetVisibility();
+    return shown;
+  };
+  const int teeth = static_cast<int>(Fused(kUpperArch).teeth.size());
+  ASSERT_EQ(upperTeethShown(), teeth);
+  manager.CloseFunctionBlock(FB_SPLIT_TEETH);
+  EXPECT_EQ(upperTeethShown(), 0) << "closing hides the jaw's teeth";
+
+  // The feature and root steps show the upper teeth again.
+  for (CuttingLineInfo& line : Lines(kUpperArch)) line.toothActor->VisibilityOn();
+  IntoCuttingLines(kLowerArch);
+  EXPECT_EQ(upperTeethShown(), 0) << "forward into the lower jaw's picking";
+
+  for (CuttingLineInfo& line : Lines(kUpperArch)) line.toothActor->VisibilityOn();
+  const std::string seedFile = folder + "UserDataInfo/DownArch.rttsd";
+  std::filesystem::remove(seedFile);
+  manager.SetOperateStep(9);
+  block->OnPickSeedPoint(false);
+  EXPECT_EQ(upperTeethShown(), 0) << "back into the lower jaw's picking";
+  EXPECT_TRUE(std::filesystem::exists(seedFile));
+  EXPECT_TRUE(manager.IsOpenFunctionBlcok(FB_SET_TEETH_ID_AND_TYPE));
+  EXPECT_TRUE(Jaw(kLowerArch)->GetArchActor()->GetVisibility());
+  for (int i = 0; i < Seeds(kLowerArch)->GetSeedCount(); ++i)
+    EXPECT_TRUE(Renderer()->HasViewProp(Seeds(kLowerArch)->GetSeed(i).sphereActor)) << i;
+  for (const CuttingLineInfo& line : Lines(kLowerArch))
+    for (const auto& sphere : line.controlSpheres) EXPECT_FALSE(sphere->GetVisibility());
 }
 
 TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
@@ -435,6 +473,24 @@ TEST_F(SegmentationRunTest, SegmenterDebugOutputOnlyWhenTurnedOn) {
     want.insert((std::filesystem::path(folder) / "record" / ("SegmentPath" + std::to_string(i) + ".asc")).string());
   EXPECT_EQ(written(), want);
   for (const std::string& path : want) EXPECT_GT(std::filesystem::file_size(path), 0u) << path;
+}
+
+// The work folder named in Chinese and given in the local code page (GBK):
+// the segmenter's files go into its record folder.
+TEST_F(SegmentationRunTest, SegmenterDebugFilesGoIntoAWorkFolderNamedInChinese) {
+  molvra::test::GbkLocalCodePage gbk;
+  ASSERT_TRUE(gbk.Active());
+  const std::string chinese = root + "/\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95/case_0424/";  // 工作目录
+  std::filesystem::create_directories(std::filesystem::u8path(chinese + "UserDataInfo"));
+  data.SetWorkPath(gbk.Local(chinese));
+  block->SetSegmenterDebugOutput(true);
+  IntoCuttingLines(kLowerArch);
+  ASSERT_TRUE(IntoResult(kLowerArch));
+  for (std::size_t i = 0; i < Fused(kLowerArch).teeth.size(); ++i)
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        std::filesystem::u8path(chinese + "record/SegmentPath" + std::to_string(i) + ".asc")))
+        << i;
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(chinese + "UserDataInfo/DownArch.rttsd")));
 }
 
 TEST_F(SegmentationRunTest, UpdateProgressOfHundredNotifiesHundredAndKeepsOne) {
