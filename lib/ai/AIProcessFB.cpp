@@ -242,7 +242,8 @@ void AIProcessFB::JoinWorker() {
 
 std::string AIProcessFB::WorkPath() const {
   if (!m_molvraData) return std::string();
-  std::string path = m_molvraData->GetWorkPath(false);
+  // UTF-8: every file function below takes UTF-8 paths.
+  std::string path = m_molvraData->GetWorkPath(true);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   return path;
 }
@@ -250,7 +251,7 @@ std::string AIProcessFB::WorkPath() const {
 // Paths are built from the case id only when it follows the program's rule
 // and the case has a work folder (an empty one would name the current folder).
 bool AIProcessFB::CaseIdUsable() const {
-  return m_molvraData && !m_molvraData->GetWorkPath(false).empty() && IsValidCaseIdName(m_molvraData->GetCaseId());
+  return m_molvraData && !m_molvraData->GetWorkPath(true).empty() && IsValidCaseIdName(m_molvraData->GetCaseId());
 }
 
 vtkCellPicker* AIProcessFB::GetKeyPointPicker() const { return m_KeyPointPicker; }
@@ -416,7 +417,7 @@ bool AIProcessFB::KeyPress() {
     if (!m_KeyPoints.empty()) SaveKeyPointsToJsonFile(keyPointsFile);
     SetVisibleKeyPoints(false);
     m_IsKeyPointsVisible = false;
-  } else if (std::ifstream(keyPointsFile).is_open()) {
+  } else if (std::ifstream(std::filesystem::u8path(keyPointsFile)).is_open()) {
     if (m_KeyPoints.empty()) ApplyStoredKeyPoints();
     SetVisibleKeyPoints(true);
     m_IsKeyPointsVisible = true;

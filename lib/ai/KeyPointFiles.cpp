@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <rapidjson/stringbuffer.h>
@@ -85,7 +86,7 @@ std::array<double, 3> KeyPointColour(int type) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
   if (!file.is_open()) return false;
   // The files are one line of JSON: the bound holds for the bytes read, never
   // for a line read whole first. One byte past it is enough to refuse.

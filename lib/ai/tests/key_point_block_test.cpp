@@ -29,6 +29,7 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "tests/support/InteractorEvents.h"
+#include "tests/support/LocalCodePage.h"
 #include "tests/support/TestOutput.h"
 
 using namespace molvra::test;
@@ -170,6 +171,32 @@ TEST_F(KeyPointBlockTest, CtrlEShowsTheStoredPointsAndStoresThemBackUnchanged) {
   PressKey(c.scene.interactor, "e", Modifiers{true});
   EXPECT_FALSE(c.block->GetIsKeyPointsVisible());
   EXPECT_EQ(c.StoredKeyPoints(), foreign);
+}
+
+// A work folder named in Chinese, handed over in the local code page (GBK) as
+// the program does on a Chinese system: Ctrl+E reads the stored points from
+// that folder and stores them back there, and no folder named in GBK bytes
+// appears beside it.
+TEST_F(KeyPointBlockTest, CtrlEReadsAndStoresInAWorkFolderNamedInChinese) {
+  GbkLocalCodePage gbk;
+  ASSERT_TRUE(gbk.Active());
+  const std::string parent = c.Path("named/");
+  const std::string chinese = parent + "\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95/";  // 工作目录
+  const std::string stored = R"({"keyPoints":[{"toothId":11,"points":[[0.5,1.25,-2.0,"Mesio"]]}]})";
+  WriteFile(chinese + "UserDataInfo/KeyPoints.dat", stored);
+  c.scene.data.SetWorkPath(gbk.Local(chinese));
+  ASSERT_NE(c.scene.data.GetWorkPath(false), chinese);
+
+  PressKey(c.scene.interactor, "e", Modifiers{true});
+  EXPECT_EQ(Shown(), 1);
+  PressKey(c.scene.interactor, "e", Modifiers{true});
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_EQ(ReadBytes(chinese + "UserDataInfo/KeyPoints.dat"), stored);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(parent)))
+    names.push_back(entry.path().filename().u8string());
+  EXPECT_EQ(names, std::vector<std::string>{"\xE5\xB7\xA5\xE4\xBD\x9C\xE7\x9B\xAE\xE5\xBD\x95"});
 }
 
 TEST_F(KeyPointBlockTest, ASphereIsDraggedOnlyOverItsOwnTooth) {
