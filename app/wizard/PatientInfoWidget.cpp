@@ -42,6 +42,8 @@ PatientInfoWidget::PatientInfoWidget(QWidget* parent) : QWidget(parent) {
   main->setContentsMargins(20, 20, 20, 20);
   m_txtPatientName = new QLabel(m_frame);
   m_txtPatientName->setObjectName("txtPatientName");
+  // The server's text: markup in a name is shown as written.
+  m_txtPatientName->setTextFormat(Qt::PlainText);
   QFont nameFont = m_txtPatientName->font();
   nameFont.setPixelSize(22);
   m_txtPatientName->setFont(nameFont);

@@ -256,6 +256,7 @@ TEST_F(PatientCardTest, LongNamesAreElidedAndWholeInTheToolTip) {
   const Case cases[] = {{"Li Wei", false},
                         {"Alexandrina Konstantinopoulou-Vasquez", true},
                         {"Zhou <b>Ming</b> & co", true},
+                        {"<i>Li</i>", false},
                         {QString(), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
@@ -264,6 +265,8 @@ TEST_F(PatientCardTest, LongNamesAreElidedAndWholeInTheToolTip) {
     EXPECT_EQ(label->text().endsWith(QChar(0x2026)), c.elided);
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), 180);
     if (!c.elided) EXPECT_EQ(label->text(), c.name);
+    // The label shows its text as written: markup takes its own room.
+    EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(label->text()));
     // Rich text at 14 px that shows the name as written, markup included.
     QTextDocument tip;
     tip.setHtml(label->toolTip());
