@@ -283,6 +283,9 @@ TEST_F(UpdaterRoads, TheInstallersPercentComesFromTheThreadThatRunsItsTask) {
   record.fileUrlQiNiu = QString("http://127.0.0.1:%1/objects/setup.bin").arg(Server().Port());
   record.fileSize = bytes.size();
   record.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+  // The request front belongs to the GUI thread, as the service's own
+  // request there makes it.
+  ASSERT_EQ(NetworkRequestFrame::GetInstance().thread(), QThread::currentThread());
   QThread thread;
   DownloadThread worker;
   worker.moveToThread(&thread);
