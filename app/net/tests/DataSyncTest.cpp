@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <ctime>
 #include <memory>
@@ -552,6 +553,25 @@ TEST_F(DataSyncTest, AStartWhileBusyIsRefusedAndTheFirstSyncEndsOnItsOwn) {
   QTest::qWait(200);
   ASSERT_EQ(finishes_.size(), 1);
   EXPECT_EQ(finishes_[0].syncType, 2);
+  EXPECT_EQ(finishes_[0].success, 1);
+}
+
+// A sync started from a click while another window's call waits in its
+// local event loop cannot ask the server: it says so, not the front's last
+// error of another call.
+TEST_F(DataSyncTest, AStartWhileAnotherCallWaitsSaysSo) {
+  StartServer({"KW"}, R"({"rules": [{"method": "GET", "path": "/slow", "delayMs": 500, "body": {"code": 0}}]})",
+              {{"fileList.json", 30, "KW/fileList.json", "{}"}});
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  bool started = true;
+  QTimer::singleShot(100, [&] { started = Start(2, 0, "KW"); });
+  ASSERT_TRUE(front->Request("slow", REQUEST_GET));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(cancels_, QStringList{"Another server call is still running, please try again"});
+  EXPECT_TRUE(Requests("/case/client/getPcFiles/KW").isEmpty());
+  // Once it returned, the same start goes through.
+  ASSERT_TRUE(Start(2, 0, "KW"));
+  ASSERT_TRUE(WaitForEnd(2));
   EXPECT_EQ(finishes_[0].success, 1);
 }
 
