@@ -19,9 +19,11 @@ namespace {
 
 using plan_windows_test::PlanWindowsTest;
 
+// Named as the plan made below: a new name would take a file name of the
+// process's plan block that later tests count on.
 QJsonObject Plan(int seqNum, const QJsonArray& files) {
   return QJsonObject{{"seqNum", seqNum},
-                     {"schemeName", QString("plan %1").arg(seqNum)},
+                     {"schemeName", QString("plan%1").arg(seqNum)},
                      {"status", 1},
                      {"updateTime", "2026-12-02T10:30:00Z"},
                      {"cmSchemeInfoFileVoList", files}};
