@@ -62,6 +62,25 @@ const char kScript[] = R"({"rules":[
   {"method":"*","path":"/case/caseInfo/removeCase/*","body":{"code":0}},
   {"method":"*","path":"/case/fileInfo/caseReSplit/*","body":{"code":0}}]})";
 
+// The page shown tall enough for every row, its first tab loaded.
+void ShowFirstTab(PatientListWidget& page) {
+  page.resize(1440, 2000);
+  page.show();
+  page.ShowTab(0, 0);
+  QApplication::processEvents();
+}
+
+// A context-menu action on the row, as a click on the menu's item runs it:
+// the menu runs modally, so it is closed at once.
+void RunContextAction(PatientListWidget& page, int row, void (PatientListWidget::*slot)()) {
+  const QRect cell = page.GetTableView()->visualRect(page.GetModel()->index(row, 0));
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  page.onContextMenuClicked(cell.center());
+  (page.*slot)();
+}
+
 class CaseListActionsTest : public CaseServerSuite<CaseListTest> {
  protected:
   static void SetUpTestSuite() { StartScriptedForSuite(kScript); }
@@ -129,17 +148,10 @@ class CaseListActionsTest : public CaseServerSuite<CaseListTest> {
                             OperationCell(caseId));
   }
   void ContextAction(const QString& caseId, void (PatientListWidget::*slot)()) {
-    const QTableView* table = page_->GetTableView();
     page_->resize(1440, 2000);
     page_->show();
     QApplication::processEvents();
-    const QRect cell = table->visualRect(page_->GetModel()->index(RowOf(caseId), 0));
-    // The menu runs modally: close it at once and run the chosen slot, as a click on its item would.
-    QTimer::singleShot(0, [] {
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    });
-    page_->onContextMenuClicked(cell.center());
-    (page_.get()->*slot)();
+    RunContextAction(*page_, RowOf(caseId), slot);
   }
 
   std::unique_ptr<PatientListWidget> page_;
@@ -515,9 +527,7 @@ class CaseListNewScansTest : public CaseServerSuite<CaseListTest> {
 
 TEST_F(CaseListNewScansTest, ChosenScansReplaceTheCaseFolderAndAreUploaded) {
   PatientListWidget page;
-  page.resize(1440, 2000);
-  page.show();
-  page.ShowTab(0, 0);
+  ShowFirstTab(page);
   ASSERT_EQ(page.GetModel()->rowCount(), 1);
   const QString folder = SyncCommonMethod::GetCaseFolderPath("R15");
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -534,12 +544,7 @@ TEST_F(CaseListNewScansTest, ChosenScansReplaceTheCaseFolderAndAreUploaded) {
     return source.path() + (title.contains("upper") ? "/upper.stl" : "/lower.stl");
   });
   const int before = Server().RequestLog().size();
-  const QRect cell = page.GetTableView()->visualRect(page.GetModel()->index(0, 0));
-  QTimer::singleShot(0, [] {
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  });
-  page.onContextMenuClicked(cell.center());
-  page.onResetCaseStlClicked();
+  RunContextAction(page, 0, &PatientListWidget::onResetCaseStlClicked);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() >= 2; }, 30000)) << boxes_.join("\n").toStdString();
   EXPECT_EQ(boxes_.last(), "Notice: Tooth segmentation has been resubmitted successfully (STL has been replaced).");
   // The lower file is looked for where the upper one was.
@@ -625,9 +630,7 @@ class CaseListNewScansFailureTest : public CaseListTest {
 
 TEST_F(CaseListNewScansFailureTest, AFailedUploadOrReSegmentationPutsTheCaseFolderBack) {
   PatientListWidget page;
-  page.resize(1440, 2000);
-  page.show();
-  page.ShowTab(0, 0);
+  ShowFirstTab(page);
   ASSERT_EQ(page.GetModel()->rowCount(), 4);
   struct Row {
     const char* caseId;
@@ -653,12 +656,8 @@ TEST_F(CaseListNewScansFailureTest, AFailedUploadOrReSegmentationPutsTheCaseFold
     const QMap<QString, QByteArray> before = Contents(folder);
     boxes_.clear();
     const int from = server_.RequestLog().size();
-    int rowOfCase = page.GetModel()->FindRowByAlias(QString("MV-") + row.caseId);
-    QTimer::singleShot(0, [] {
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    });
-    page.onContextMenuClicked(page.GetTableView()->visualRect(page.GetModel()->index(rowOfCase, 0)).center());
-    page.onResetCaseStlClicked();
+    RunContextAction(page, page.GetModel()->FindRowByAlias(QString("MV-") + row.caseId),
+                     &PatientListWidget::onResetCaseStlClicked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() >= 2; }, 30000)) << boxes_.join("\n").toStdString();
     QTest::qWait(100);
     EXPECT_EQ(boxes_.last(), row.box);
