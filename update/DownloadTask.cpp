@@ -53,14 +53,12 @@ bool DownloadTask::Fetch() {
     return false;
   }
   MakeParentDir(target);
-  NetworkRequestFrame& frame = NetworkRequestFrame::GetInstance();
-  QMetaObject::Connection relay;
-  if (m_relayProgress) {
-    relay = connect(&frame, &NetworkRequestFrame::triggerOnDownloadProgress, this,
-                    &DownloadTask::triggerOnDownloadProgress, Qt::DirectConnection);
-  }
-  const QByteArray body = frame.GetUrlContent(m_fileStat.fileUrlQiNiu, false, m_fileStat.fileSize);
-  if (relay) disconnect(relay);
+  // The percent is emitted here, on the thread that runs the task and while
+  // it runs: the task has one owner thread, and no other thread touches it.
+  std::function<void(qint64)> progress;
+  if (m_relayProgress) progress = [this](qint64 percent) { emit triggerOnDownloadProgress(percent); };
+  const QByteArray body =
+      NetworkRequestFrame::GetInstance().GetUrlContent(m_fileStat.fileUrlQiNiu, false, m_fileStat.fileSize, progress);
   if (body.isEmpty() || !WriteTempFile(body, target)) return false;
 
   const QString temp = FilePlacement::TempPath(target);

@@ -21,7 +21,8 @@ class DownloadTask : public QObject, public QRunnable {
   explicit DownloadTask(const FileStat& fileStat, QObject* parent = nullptr);
 
   void run() override;
-  // The installer road relays the percent of its one download.
+  // The installer road relays the percent of its one download, emitted on
+  // the thread that runs the task.
   void SetRelayProgress(bool relay) { m_relayProgress = relay; }
 
   static void MakeParentDir(const QString& targetPath);

@@ -61,9 +61,13 @@ void NetworkRequestFrame::CheckReply(const QByteArray& body) {
   }
 }
 
-QByteArray NetworkRequestFrame::GetUrlContent(const QString& url, bool https, qint64 maxBytes) {
+QByteArray NetworkRequestFrame::GetUrlContent(const QString& url, bool https, qint64 maxBytes,
+                                              const std::function<void(qint64 percent)>& progress) {
+  // Everything here lives on the calling thread; the percent goes no further
+  // than the caller's own callback (the frame itself belongs to the GUI thread).
   NetworkBase base;
-  connect(&base, &NetworkBase::triggerOnDownloadProgress, this, &NetworkRequestFrame::triggerOnDownloadProgress);
+  if (progress)
+    connect(&base, &NetworkBase::triggerOnDownloadProgress, [&progress](qint64 percent) { progress(percent); });
   base.SetRequestUrl(url, https, false);
   base.Download(maxBytes);
   return base.GetReplyData();

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace update {
 
 // The updater's front to the case server: builds a request for a server path,
@@ -31,11 +33,11 @@ class NetworkRequestFrame : public QObject {
   QByteArray GetReplyData() const { return m_replyData; }
 
   // The body of a download URL, at most `maxBytes` long (when >= 0); empty on
-  // any failure. Safe to call from several threads at once.
-  QByteArray GetUrlContent(const QString& url, bool https, qint64 maxBytes = -1);
-
- signals:
-  void triggerOnDownloadProgress(qint64 precent);
+  // any failure. Safe to call from several threads at once: each call has
+  // its own exchange, and `progress` gets the percent on the calling thread
+  // while the call runs, never after it returned.
+  QByteArray GetUrlContent(const QString& url, bool https, qint64 maxBytes = -1,
+                           const std::function<void(qint64 percent)>& progress = {});
 
  private:
   NetworkRequestFrame() = default;

@@ -15,6 +15,10 @@
 #include "UpdatePaths.h"
 #include "UpdaterSeams.h"
 
+// The updater's images live in its static core library, which nothing
+// references by name: without this the linker drops them.
+static void InitUpdaterResources() { Q_INIT_RESOURCE(update); }
+
 namespace update {
 
 int QueryServerVersion(QString& version, bool* checked) {
@@ -37,12 +41,19 @@ int QueryServerVersion(QString& version, bool* checked) {
 }
 
 int RunUpdater(const QStringList& arguments) {
+  InitUpdaterResources();
   const int argumentCount = arguments.size();
   QString version;
   int flag = 0;
   if (argumentCount == 3) {
     version = arguments[1];
     flag = arguments[2].toInt();
+    // The same check as the installed version's: a text that may not go into
+    // a request is known at once, before any window.
+    if (!IsValidVersion(version)) {
+      qWarning() << "version text of the command line refused; no request made";
+      return ShowNoUpdateBox(argumentCount, true);
+    }
   } else {
     bool checked = false;
     flag = QueryServerVersion(version, &checked);

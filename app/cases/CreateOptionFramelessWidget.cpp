@@ -11,6 +11,7 @@
 #include "cases/CasePageUrl.h"
 #include "cases/WebCore.h"
 #include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
 #include "widgets/PopupTitleBarWidget.h"
 
 CreateOptionFramelessWidget::CreateOptionFramelessWidget(QWidget* parent)
@@ -57,7 +58,7 @@ void CreateOptionFramelessWidget::slot_ok_clicked(QString caseId, int createOpti
     return;
   }
   const QString path =
-      QString("%1/%2/%3/%4").arg("case/caseStatus/submitMyCase", caseId).arg(createOption).arg(selectedDesignCenter);
+      ServerApi::CaseWithTwoNumbers(ServerApi::kSubmitMyCase, caseId, createOption, selectedDesignCenter);
   if (NetworkRequestFrame::GetInstance()->Request(path, REQUEST_POST)) {
     done(1);
     return;

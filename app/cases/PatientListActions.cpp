@@ -26,6 +26,7 @@
 #include "cases/SubmitForProductionFramelessWidget.h"
 #include "net/GenerateJson.h"
 #include "net/NetworkRequestFrame.h"
+#include "net/ServerApi.h"
 #include "net/SyncCommonMethod.h"
 #include "widgets/PopupTitleBarWidget.h"
 
@@ -91,7 +92,7 @@ void PatientListWidget::onDeleteCaseClicked() {
   const PatientListData record = m_model->GetCase(m_contextMenuRow);
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
   const bool deletable =
-      front->Request(QString("%1/%2").arg("case/caseStatus/checkCaseDelete", record.caseId), REQUEST_GET) &&
+      front->Request(ServerApi::WithCaseId(ServerApi::kCheckCaseDelete, record.caseId), REQUEST_GET) &&
       GenerateJson::ParseDataVariant(front->GetReplyData()).toBool();
   if (!deletable) {
     ShowWorkbenchMessage(
@@ -109,7 +110,7 @@ void PatientListWidget::onDeleteCaseClicked() {
   if (!Confirmed(WorkbenchText("warning", "提示"),
                  WorkbenchText("Are you sure to delete the case?", "您确定要删除当前病例？")))
     return;
-  if (!front->Request(QString("%1/%2").arg("case/caseInfo/removeCase", record.caseId), REQUEST_DELETE))
+  if (!front->Request(ServerApi::WithCaseId(ServerApi::kRemoveCase, record.caseId), REQUEST_DELETE))
     return RequestFailed();
   if (ShowWorkbenchMessage(Warning(), WorkbenchText("case deleted successfully", "您成功删掉了此条病例"), false) == 1)
     ReloadCurrentTab();
@@ -135,8 +136,8 @@ void PatientListWidget::onResetCaseClicked() {
                  WorkbenchText("Are you sure to re-segment teeth?", "确定要进行重新分牙吗(不更换STL文件)")))
     return;
   m_currentCaseId = record.caseId;
-  if (!NetworkRequestFrame::GetInstance()->Request(
-          QString("%1/%2/%3").arg("case/fileInfo/caseReSplit", record.caseId).arg(0), REQUEST_DELETE))
+  if (!NetworkRequestFrame::GetInstance()->Request(ServerApi::Path(ServerApi::kCaseReSplit, {record.caseId, "0"}),
+                                                   REQUEST_DELETE))
     return RequestFailed();
   CheckAndStoreCase(record, m_contextMenuRow);
   RemoveCaseFolder(record.caseId);
@@ -163,27 +164,97 @@ void PatientListWidget::onResetCaseStlClicked() {
     qCInfo(lcWorkbench) << "re-segmentation with new scans: no lower scan chosen, nothing done";
     return;
   }
-  m_currentCaseId = record.caseId;
-  if (!NetworkRequestFrame::GetInstance()->Request(
-          QString("%1/%2/%3").arg("case/fileInfo/caseReSplit", record.caseId).arg(1), REQUEST_DELETE))
-    return RequestFailed();
-  CheckAndStoreCase(record, m_contextMenuRow);
-  ReplaceStlAndUpload(record.caseId, upper, lower);
+  // The server hears of the new scans only once both are stored.
+  ReplaceStlAndUpload(record, m_contextMenuRow, upper, lower);
 }
 
-void PatientListWidget::ReplaceStlAndUpload(QString caseId, QString upperStl, QString lowerStl) {
+namespace {
+
+void NewScansFailed(const char* english, const char* chinese) {
+  ShowWorkbenchMessage("Error", WorkbenchText(english, chinese), false);
+}
+
+// A free name beside the case folder for the folder it replaces.
+QString BackupFolderFor(const QString& folder) {
+  QString backup = folder + ".before-new-scans";
+  for (int n = 2; QFileInfo::exists(backup); ++n) backup = QString("%1.before-new-scans-%2").arg(folder).arg(n);
+  return backup;
+}
+
+}  // namespace
+
+bool PatientListWidget::ReplaceStlAndUpload(const PatientListData& record, int row, QString upperStl,
+                                            QString lowerStl) {
+  const QString caseId = record.caseId;
+  if (m_newScans || m_dataSync.IsBusy() || !IsValidCaseId(caseId)) {
+    NewScansFailed("the new scans could not be uploaded now, please try again later; the case was left as it was.",
+                   "新的STL文件暂时无法上传，请稍后再试；病例保持原样。");
+    return false;
+  }
+  NewScans scans;
+  scans.record = record;
+  scans.row = row;
+  scans.folder = SyncCommonMethod::GetCaseFolderPath(caseId);
+  // The old folder waits beside the new one until the server took the scans.
+  if (QFileInfo(scans.folder).isDir()) {
+    scans.backup = BackupFolderFor(scans.folder);
+    if (!QDir().rename(scans.folder, scans.backup)) {
+      NewScansFailed("the case folder could not be set aside; the case was left as it was.",
+                     "病例文件夹无法移开；病例保持原样。");
+      return false;
+    }
+  }
+  m_newScans = scans;
   m_currentCaseId = caseId;
-  RemoveCaseFolder(caseId);
   if (!CopyStlIntoCaseFolder(upperStl, 0) || !CopyStlIntoCaseFolder(lowerStl, 1)) {
-    ShowWorkbenchMessage(
-        "Error",
-        WorkbenchText("the new scans could not be copied into the case folder.", "新的STL文件无法复制到病例文件夹。"),
-        false);
-    return;
+    RestoreCaseFolder();
+    NewScansFailed("the new scans could not be copied into the case folder; the case was left as it was.",
+                   "新的STL文件无法复制到病例文件夹；病例保持原样。");
+    return false;
   }
   m_dataSync.SetSyncFileType(3);
   m_dataSync.SetSyncType(1);
-  m_dataSync.StartDataSync(m_currentCaseId, {});
+  if (m_dataSync.StartDataSync(caseId, {})) return true;
+  RestoreCaseFolder();
+  NewScansFailed(
+      "the upload of the new scans could not be started, please try again later; the case was left as it "
+      "was.",
+      "新的STL文件未能开始上传，请稍后再试；病例保持原样。");
+  return false;
+}
+
+void PatientListWidget::FinishNewScans(const DataSyncResult& result) {
+  const NewScans scans = *m_newScans;
+  // Both scans must be stored before the server re-segments with them.
+  if (result.GetFailCount() != 0 || result.GetSuccessCount() < 2) {
+    RestoreCaseFolder();
+    if (!m_retired)
+      ShowMessage("Error", QString("file synchronization failed: %1").arg(std::max(result.GetFailCount(), 1)));
+    return;
+  }
+  if (!NetworkRequestFrame::GetInstance()->Request(ServerApi::Path(ServerApi::kCaseReSplit, {scans.record.caseId, "1"}),
+                                                   REQUEST_DELETE)) {
+    RestoreCaseFolder();
+    if (!m_retired) RequestFailed();
+    return;
+  }
+  m_newScans.reset();
+  if (!scans.backup.isEmpty() && !QDir(scans.backup).removeRecursively())
+    qCWarning(lcWorkbench) << "new scans: the old case folder could not be removed:" << scans.backup;
+  if (m_retired) return;
+  CheckAndStoreCase(scans.record, scans.row);
+  ShowMessage("Notice", "Tooth segmentation has been resubmitted successfully (STL has been replaced).");
+  ReloadCurrentTab();
+}
+
+void PatientListWidget::RestoreCaseFolder() {
+  if (!m_newScans) return;
+  const NewScans scans = *m_newScans;
+  m_newScans.reset();
+  if (QFileInfo::exists(scans.folder) && !QDir(scans.folder).removeRecursively())
+    qCWarning(lcWorkbench) << "new scans: the new case folder could not be removed:" << scans.folder;
+  if (!scans.backup.isEmpty() && !QDir().rename(scans.backup, scans.folder))
+    qCWarning(lcWorkbench) << "new scans: the old case folder could not be put back from" << scans.backup;
 }
 
 QString PatientListWidget::SelectStlFile(QWidget* parent, int jaw, QString startFolder) {
@@ -367,7 +438,7 @@ void PatientListWidget::SendReviewCaseTp(QString caseId, int isAudit, QString re
 }
 
 void PatientListWidget::ConfirmReceipt(QString caseId) {
-  if (!NetworkRequestFrame::GetInstance()->Request(QString("%1/%2").arg("case/caseArtisanExpress/affirm", caseId),
+  if (!NetworkRequestFrame::GetInstance()->Request(ServerApi::WithCaseId(ServerApi::kArtisanAffirm, caseId),
                                                    REQUEST_PUT))
     return RequestFailed();
   if (ShowWorkbenchMessage(WorkbenchText("success", "成功"), WorkbenchText("delivery received", "确认收货成功"),
@@ -377,7 +448,7 @@ void PatientListWidget::ConfirmReceipt(QString caseId) {
 
 bool PatientListWidget::SubmitCase(QString caseId) {
   if (NetworkRequestFrame::GetInstance()->Request(
-          QString("%1/%2/%3/%4").arg("case/caseStatus/submitMyCase", caseId).arg(-1).arg(-1), REQUEST_POST))
+          ServerApi::CaseWithTwoNumbers(ServerApi::kSubmitMyCase, caseId, -1, -1), REQUEST_POST))
     return true;
   ShowWorkbenchMessage(Warning(), WorkbenchText("submit case failed", "提交病例失败"), false);
   return false;

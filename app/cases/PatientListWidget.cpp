@@ -570,7 +570,31 @@ void PatientListWidget::QueryCaseList(int tab, int subTab, int page, const QList
 }
 
 void PatientListWidget::LoadCaseList(const QString& path) {
-  if (m_loading) return;
+  if (m_loading || m_retired) return;
+  const CurrentCaseStore& store = CurrentCaseStore::GetInstance();
+  const LoadState state{store.GetSelectedRow(), store.GetCaseAliasId(), store.GetSortMode()};
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  if (front->IsWaiting()) {
+    // Another window's call waits below on the stack and holds the front:
+    // the load runs once it is free, never silently empty.
+    qCInfo(lcWorkbench) << "case list: the load waits for a running server call";
+    m_queuedLoad = QueuedLoad{path, state};
+    connect(front, &NetworkRequestFrame::requestFinished, this, &PatientListWidget::RunQueuedLoad,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    return;
+  }
+  m_queuedLoad.reset();
+  RunLoad(path, state);
+}
+
+void PatientListWidget::RunQueuedLoad() {
+  if (!m_queuedLoad || m_loading || m_retired || NetworkRequestFrame::GetInstance()->IsWaiting()) return;
+  const QueuedLoad load = *m_queuedLoad;
+  m_queuedLoad.reset();
+  RunLoad(load.path, load.state);
+}
+
+void PatientListWidget::RunLoad(const QString& path, const LoadState& state) {
   m_loading = true;
   m_rows.clear();
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
@@ -580,15 +604,14 @@ void PatientListWidget::LoadCaseList(const QString& path) {
     if (page != -1) m_pageNum = page;
     if (pages != -1) m_pageCount = pages;
     if (total != -1) m_total = total;
-    SortRows(m_rows, CurrentCaseStore::GetInstance().GetSortMode());
+    SortRows(m_rows, state.sortMode);
     m_model->SetCaseList(m_rows);
     UpdatePageControls();
   }
-  const CurrentCaseStore& store = CurrentCaseStore::GetInstance();
-  const int row = store.GetSelectedRow();
-  if (row != -1) {
-    const QString alias = store.GetCaseAliasId();
-    const int target = m_model->GetCase(row).caseAliasId == alias ? row : m_model->FindRowByAlias(alias);
+  if (state.selectedRow != -1) {
+    const QString& alias = state.caseAliasId;
+    const int target =
+        m_model->GetCase(state.selectedRow).caseAliasId == alias ? state.selectedRow : m_model->FindRowByAlias(alias);
     if (target < m_model->rowCount()) m_tableView->selectRow(target);
   }
   m_loading = false;
@@ -749,15 +772,23 @@ void PatientListWidget::onCaseDataDownloadSync(QString caseId) {
                 Text("invalid case id: the case cannot be opened.", "病例号无效，无法打开病例。"));
     return;
   }
+  // All of it before the start: a case whose files are all up to date ends
+  // its sync inside the start and opens from there.
+  m_currentCaseId = caseId;
+  CurrentCaseStore::GetInstance().SetCaseId(caseId);
+  m_downloading = true;
   m_dataSync.SetSyncFileType(0);
   m_dataSync.SetSyncType(2);
   if (!m_dataSync.StartDataSync(caseId, QStringList())) {
+    // Refused, or cancelled and said already: no end will come.
+    m_downloading = false;
     qCInfo(lcWorkbench) << "case list: the download of a case was not started";
-    return;
   }
-  m_downloading = true;
-  m_currentCaseId = caseId;
-  CurrentCaseStore::GetInstance().SetCaseId(caseId);
+}
+
+void PatientListWidget::Retire() {
+  m_retired = true;
+  m_queuedLoad.reset();
 }
 
 void PatientListWidget::onProgressBarMaxValueSet(int value) {
@@ -771,21 +802,24 @@ void PatientListWidget::onProgressBarRefresh() { m_progressBar->setValue(m_progr
 void PatientListWidget::onDataSyncFinished(DataSyncResult& result, const int& syncType, const int& syncFileType) {
   m_downloading = false;
   m_progressBar->hide();
-  if (result.GetFailCount() != 0) {
+  if (syncType == 1 && syncFileType == 3 && m_newScans) {
+    FinishNewScans(result);
+  } else if (m_retired) {
+    qCInfo(lcWorkbench) << "case list: a sync of a list that was left ended; nothing is opened";
+  } else if (result.GetFailCount() != 0) {
     ShowMessage("Error", QString("file synchronization failed: %1").arg(result.GetFailCount()));
-    return;
-  }
-  if (syncType == 2) {
+  } else if (syncType == 2) {
     emit openCaseByCaseID(m_currentCaseId);
-  } else if (syncType == 1 && syncFileType == 3) {
-    ShowMessage("Notice", "Tooth segmentation has been resubmitted successfully (STL has been replaced).");
-    ReloadCurrentTab();
   }
+  emit syncEnded();
 }
 
 void PatientListWidget::onDataSyncCancel(QString errorMsg) {
   m_downloading = false;
   m_progressBar->hide();
-  ShowMessage("error", QString("%1").arg(errorMsg));
-  ReloadCurrentTab();
+  if (!m_retired) {
+    ShowMessage("error", QString("%1").arg(errorMsg));
+    ReloadCurrentTab();
+  }
+  emit syncEnded();
 }

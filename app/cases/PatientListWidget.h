@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "net/DataSync.h"
 #include "net/ServerRecords.h"
@@ -84,9 +85,12 @@ class PatientListWidget : public QWidget {
   void SendReviewCaseTp(QString caseId, int isAudit, QString reason);
   void ConfirmReceipt(QString caseId);
   bool SubmitCase(QString caseId);
-  // Empties the case folder, copies the two chosen scans in as "s0.stl" and
-  // "x0.stl" and uploads the folder (content 3).
-  void ReplaceStlAndUpload(QString caseId, QString upperStl, QString lowerStl);
+  // Moves the case folder aside, copies the two chosen scans into a fresh one
+  // as "s0.stl" and "x0.stl" and uploads it (content 3); once both scans are
+  // stored, the server is asked to re-segment the case ("caseReSplit", 1).
+  // On any failure the case folder is put back as it was and the user is
+  // told why. False when nothing was started (said already).
+  bool ReplaceStlAndUpload(const PatientListData& record, int row, QString upperStl, QString lowerStl);
   // Jaw 0 upper, 1 lower; any other jaw gives an empty path without asking.
   QString SelectStlFile(QWidget* parent, int jaw, QString startFolder);
   // False when the copy or its time stamp failed; an empty source is skipped.
@@ -99,6 +103,14 @@ class PatientListWidget : public QWidget {
   using StlFileChooser = std::function<QString(QWidget* parent, const QString& title, const QString& folder)>;
   static void SetStlFileChooser(StlFileChooser chooser);
 
+  // A file sync of this page runs (its window must stay until it ends).
+  bool HasRunningWork() const { return m_dataSync.IsBusy(); }
+  // The window was replaced by a new list: what still runs ends quietly,
+  // opens no case and reloads nothing.
+  void Retire();
+  // A list load waits for the request front to be free.
+  bool HasQueuedLoad() const { return m_queuedLoad.has_value(); }
+
  signals:
   void openCaseByCaseID(QString caseId);
   void triggerOpenSubWidget(SubWidget subWidget);
@@ -106,6 +118,8 @@ class PatientListWidget : public QWidget {
   void triggerOpenCreateCaseWidget();
   void triggerOnOpenRestartCaseWidget(QString restartCaseId);
   void triggerCloseParent();
+  // The page's file sync reported its end.
+  void syncEnded();
 
  public slots:
   void ClickCaseClassifyOfpage(bool checked);
@@ -152,6 +166,24 @@ class PatientListWidget : public QWidget {
   void BuildFilterMenus();
   void ConnectSignals();
   void UpdateColumnWidths();
+
+  // What a list load reselects and sorts by, read when it was asked for:
+  // the tab load resets the store right after asking.
+  struct LoadState {
+    int selectedRow = -1;
+    QString caseAliasId;
+    int sortMode = 0;
+  };
+  struct QueuedLoad {
+    QString path;
+    LoadState state;
+  };
+  void RunLoad(const QString& path, const LoadState& state);
+  void RunQueuedLoad();
+  // The end of an upload of new scans: the server is told, or the case
+  // folder put back.
+  void FinishNewScans(const DataSyncResult& result);
+  void RestoreCaseFolder();
 
   void LoadTab(int tab, int subTab);
   CaseSearchWidget* SearchBoxOf(int tab) const;
@@ -211,4 +243,15 @@ class PatientListWidget : public QWidget {
   bool m_downloading = false;
   // The filter panels are re-checked from the stored filter.
   bool m_restoringFilters = false;
+  bool m_retired = false;
+  // A load asked for while another call held the request front.
+  std::optional<QueuedLoad> m_queuedLoad;
+  // An upload of new scans runs: the case, its row and where its old folder waits.
+  struct NewScans {
+    PatientListData record;
+    int row = -1;
+    QString folder;
+    QString backup;  // empty: the case had no folder
+  };
+  std::optional<NewScans> m_newScans;
 };

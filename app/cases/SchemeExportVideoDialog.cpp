@@ -327,7 +327,10 @@ void SchemeExportVideoDialog::onClickSureBtn() {
   // never passes: a step beyond the plan's last would never end it.
   bool beyond = false;
   for (QLineEdit* edit : {m_startStep, m_endStep}) {
-    if (edit->text().toInt() <= m_maxStep) continue;
+    // Digits past the range of an int are beyond any plan too (toInt gives 0).
+    bool fits = false;
+    const int step = edit->text().toInt(&fits);
+    if (fits && step <= m_maxStep) continue;
     edit->setText(QString::number(m_maxStep));
     beyond = true;
   }

@@ -28,6 +28,7 @@
 #include "cases/WebCore.h"
 #include "core/FunctionBlockManager.h"
 #include "net/GenerateJson.h"
+#include "net/LocalWait.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
 #include "plan/TreatmentPlanFB.h"
@@ -40,6 +41,15 @@ QString LocalTime(const QDateTime& time) { return time.toLocalTime().toString("y
 bool PlainFileName(const QString& name) {
   return !name.isEmpty() && name.size() <= 255 && !name.contains('/') && !name.contains('\\') && !name.contains(':') &&
          name != "." && name != "..";
+}
+
+// A plan opens when it names at least one jaw's file and every name it
+// gives is a plain name (a plan of one jaw names no file for the other).
+bool OpenablePlanFiles(const SchemeInfo& plan) {
+  const QString& upper = plan.upperFileName;
+  const QString& lower = plan.lowerFileName;
+  if (upper.isEmpty() && lower.isEmpty()) return false;
+  return (upper.isEmpty() || PlainFileName(upper)) && (lower.isEmpty() || PlainFileName(lower));
 }
 
 }  // namespace
@@ -228,6 +238,7 @@ void SchemeListWidget::LoadWebPage() {
 void SchemeListWidget::Wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  const LocalWaitScope counted;
   loop.exec();
 }
 
@@ -249,6 +260,17 @@ void SchemeListWidget::onSchemeSelected(int recNum, SchemeInfo schemeInfo) {
     m_chooser->UncheckScheme(recNum, schemeInfo.seqNum);
     return;
   }
+  if (!OpenablePlanFiles(schemeInfo)) {
+    // Nothing is switched to read-only: the strips would show whatever plan
+    // was open as if it were this one.
+    qWarning() << "submission records: refused a plan whose file names are missing or not plain names";
+    m_chooser->UncheckScheme(recNum, schemeInfo.seqNum);
+    ShowWorkbenchMessage(
+        WorkbenchText("warning", "警告"),
+        WorkbenchText("this submitted plan names no plan file that can be opened", "该提交方案没有可打开的方案文件"),
+        false);
+    return;
+  }
   m_busy = true;
   QPointer<SchemeListWidget> self(this);
   const bool judgeStatus = JudgeScheme(0, recNum, schemeInfo.seqNum);
@@ -261,14 +283,11 @@ void SchemeListWidget::onSchemeSelected(int recNum, SchemeInfo schemeInfo) {
   bool attach = false;
   bool ipr = false;
   if (m_planFB) {
-    if (PlainFileName(schemeInfo.upperFileName) && PlainFileName(schemeInfo.lowerFileName)) {
-      std::string name = schemeInfo.schemeName.toLocal8Bit().toStdString();
-      std::string upper = schemeInfo.upperFileName.toLocal8Bit().toStdString();
-      std::string lower = schemeInfo.lowerFileName.toLocal8Bit().toStdString();
-      m_planFB->GetRemoteTreatmentInfo(name, upper, lower);
-    } else {
-      qWarning() << "submission records: refused plan file names that are not plain names";
-    }
+    // A jaw without a file gets no plan.
+    std::string name = schemeInfo.schemeName.toLocal8Bit().toStdString();
+    std::string upper = schemeInfo.upperFileName.toLocal8Bit().toStdString();
+    std::string lower = schemeInfo.lowerFileName.toLocal8Bit().toStdString();
+    m_planFB->GetRemoteTreatmentInfo(name, upper, lower);
     attach = m_planFB->IsTreatmentPlanExistAttach();
     ipr = m_planFB->IsTreatmentPlanExistIprWhenLoad();
   }

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QMetaType>
+#include <QSet>
 #include <QTimer>
 
 #include "SharedHelpers.h"
@@ -14,6 +15,7 @@
 #include "net/DownloadThread.h"
 #include "net/FileCompare.h"
 #include "net/GenerateJson.h"
+#include "net/LocalWait.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
 #include "net/SyncCommonMethod.h"
@@ -63,6 +65,8 @@ DataSync::DataSync(QObject* parent)
 }
 
 DataSync::~DataSync() {
+  // A scan still running posts its result to this object: it ends first.
+  if (m_scanThread) m_scanThread->wait();
   // Each quit is queued behind a batch already handed over, so a running or
   // just started batch finishes first.
   QThread* upload = &m_uploadThread;
@@ -217,11 +221,42 @@ bool DataSync::SyncFileList(const QString& caseOrFolder, const QStringList& file
     m_caseFolder = QString("%1/%2").arg(m_workFolder, caseOrFolder);
     keyBase = m_workFolder;
   }
-  m_localList = GetFileListLocal(m_caseFolder, m_syncType, files);
-  if (m_localList.isEmpty()) return false;
+  // No caller syncs a file list in another direction.
+  if (m_syncType != 1) return false;
+  const QString token = RequestUploadToken();
+  if (token.isEmpty()) return false;
+  // The listed files are looked for off the GUI thread: a picture's folder
+  // may be large or slow (a network share).
+  const QString folder = m_caseFolder;
+  const QStringList filters = m_nameFilters;
+  const int syncType = m_syncType;
+  if (m_scanThread) m_scanThread->wait();
+  m_scanThread.reset(QThread::create([this, folder, filters, syncType, keyBase, files, token] {
+    const ListedScan scan = ScanListedFiles(folder, filters, syncType, keyBase, files);
+    QMetaObject::invokeMethod(
+        this, [this, scan, token, count = files.size()] { OnListedFilesScanned(scan, token, count); },
+        Qt::QueuedConnection);
+  }));
+  m_scanThread->start();
+  return true;
+}
+
+void DataSync::OnListedFilesScanned(const ListedScan& scan, const QString& token, int listedCount) {
+  if (scan.folderMissing) ShowWorkbenchMessage(tr("Warning"), tr("Path error"), false);
+  m_localList = scan.files;
+  if (m_localList.isEmpty()) {
+    // Started, so it must end: every listed file counts as failed.
+    qWarning() << "none of the" << listedCount << "listed files was found in the folder";
+    m_busy = false;
+    m_result.SetTotalCount(listedCount);
+    m_result.SetSuccessCount(0);
+    m_result.SetFailCount(listedCount);
+    emit finishDataSync(m_result, m_syncType, m_syncFileType);
+    return;
+  }
   m_result.SetTotalCount(m_localList.size());
   emit setProgressBarMaxValue(m_localList.size());
-  return m_syncType == 1 && StartUploadWorker(m_localList);
+  emit startUpload(m_localList, token);
 }
 
 bool DataSync::StartUploadWorker(QList<FileStat> files) {
@@ -233,6 +268,10 @@ bool DataSync::StartUploadWorker(QList<FileStat> files) {
 
 QString DataSync::RequestUploadToken() {
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  if (front->IsWaiting()) {
+    qWarning() << "upload token: another server call still waits, no token asked";
+    return QString();
+  }
   if (!front->Request(ServerApi::kQiNiuToken, REQUEST_GET)) {
     qDebug().noquote() << front->GetErrorMessage();
     return QString();
@@ -242,7 +281,7 @@ QString DataSync::RequestUploadToken() {
   return token;
 }
 
-FileStat DataSync::MakeLocalRecord(const QFileInfo& info, int syncType, const QString& keyBase) const {
+FileStat DataSync::MakeLocalRecord(const QFileInfo& info, int syncType, const QString& keyBase) {
   FileStat file;
   file.fileName = info.fileName();
   file.filePath = info.filePath();
@@ -279,23 +318,59 @@ QList<FileStat> DataSync::GetLocalFileList(const QString&, const QString& caseFo
 }
 
 QList<FileStat> DataSync::GetFileListLocal(const QString& folder, int syncType, const QStringList& list) {
-  QList<FileStat> files;
-  if (syncType == 0) return files;
-  if (!QDir(folder).exists()) ShowWorkbenchMessage(tr("Warning"), tr("Path error"), false);
-  const QString keyBase = m_syncFileType == 5 ? folder : m_workFolder;
-  QDirIterator walk(folder, m_nameFilters, QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-  while (walk.hasNext()) {
-    walk.next();
-    const QFileInfo info = walk.fileInfo();
-    if (info.size() == 0 || !list.contains(info.filePath())) continue;
-    files.append(MakeLocalRecord(info, syncType, keyBase));
+  const ListedScan scan =
+      ScanListedFiles(folder, m_nameFilters, syncType, m_syncFileType == 5 ? folder : m_workFolder, list);
+  if (scan.folderMissing) ShowWorkbenchMessage(tr("Warning"), tr("Path error"), false);
+  return scan.files;
+}
+
+DataSync::ListedScan DataSync::ScanListedFiles(const QString& folder, const QStringList& nameFilters, int syncType,
+                                               const QString& keyBase, const QStringList& files) {
+  ListedScan scan;
+  if (syncType == 0) return scan;
+  if (!QFileInfo(folder).isDir()) {
+    scan.folderMissing = true;
+    return scan;
   }
-  return files;
+  const QString root = folder.endsWith('/') ? folder.left(folder.size() - 1) : folder;
+  QSet<QString> taken;
+  const int count = std::min<int>(files.size(), kMaxListedFiles);
+  if (files.size() > count) qWarning() << "file-list sync: only the first" << count << "listed files are looked for";
+  for (int i = 0; i < count; ++i) {
+    const QString& path = files[i];
+    if (!path.startsWith(root + '/') || taken.contains(path)) continue;
+    const QStringList segments = path.mid(root.size() + 1).split('/');
+    if (segments.size() > kMaxListedDepth) continue;
+    // Each step as the walk would take it: real, visible folders, then the file.
+    QString current = root;
+    QFileInfo info;
+    bool met = true;
+    for (int k = 0; k < segments.size() && met; ++k) {
+      const QString& segment = segments[k];
+      if (segment.isEmpty() || segment == "." || segment == "..") {
+        met = false;
+        break;
+      }
+      current += '/' + segment;
+      info = QFileInfo(current);
+      const bool last = k + 1 == segments.size();
+      met = !info.isSymLink() && !info.isHidden() && (last ? info.isFile() : info.isDir());
+    }
+    if (!met || info.size() == 0 || !QDir::match(nameFilters, info.fileName())) continue;
+    taken.insert(path);
+    scan.files.append(MakeLocalRecord(info, syncType, keyBase));
+  }
+  return scan;
 }
 
 QList<FileStat> DataSync::GetRemoteFileList(const QString& caseId, QString& errorText) {
   NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  if (front->IsWaiting()) {
+    // The front serves one call at a time; its last error belongs to another.
+    errorText = tr("Another server call is still running, please try again");
+    qDebug().noquote() << errorText;
+    return QList<FileStat>();
+  }
   if (!front->Request(ServerApi::WithCaseId(ServerApi::kPcFiles, caseId), REQUEST_GET)) {
     errorText = front->GetErrorMessage();
     qDebug().noquote() << errorText;
@@ -357,6 +432,7 @@ bool DataSync::SaveRecord(const QByteArray& data) {
     qDebug().noquote() << "Upload File Error:" + front->GetErrorMessage();
     QEventLoop wait;
     QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    const LocalWaitScope counted;
     wait.exec();
   }
   return false;

@@ -46,6 +46,8 @@ class DataSync : public QObject {
   // The local records of the last scan (after a content-1 or 5 upload their
   // fileUrl is the object key the caller passes on).
   QList<FileStat> GetSyncFileList() const { return m_localList; }
+  // A sync runs: from its start until its end is reported.
+  bool IsBusy() const { return m_busy; }
 
   static QString GetFileNameByType(int kind, const QString& givenName);
   static int GetFileTypeByName(const QFileInfo& file);
@@ -59,6 +61,22 @@ class DataSync : public QObject {
                                    const QStringList& nameFilters);
   QList<FileStat> GetFileListLocal(const QString& folder, int syncType, const QStringList& files);
   QList<FileStat> GetRemoteFileList(const QString& caseId, QString& errorText);
+
+  // What the scan of a file-list sync finds: the listed files that lie below
+  // `folder` as the walk of the folder would meet them (real folders and
+  // files, no links, nothing hidden, a name matching `nameFilters`, not
+  // empty), in the order listed. It visits only the listed paths (at most
+  // kMaxListedFiles, each at most kMaxListedDepth levels below the folder),
+  // never the rest of the folder's tree, and touches no state: the sync runs
+  // it off the GUI thread.
+  struct ListedScan {
+    QList<FileStat> files;
+    bool folderMissing = false;
+  };
+  static constexpr int kMaxListedFiles = 10000;
+  static constexpr int kMaxListedDepth = 32;
+  static ListedScan ScanListedFiles(const QString& folder, const QStringList& nameFilters, int syncType,
+                                    const QString& keyBase, const QStringList& files);
 
  signals:
   void startUpload(QList<FileStat>& uploadFileList, QString token);
@@ -77,7 +95,9 @@ class DataSync : public QObject {
   void ConnectWorkers();
   bool SyncCaseFolder(const QString& caseId);
   bool SyncFileList(const QString& caseOrFolder, const QStringList& files);
-  FileStat MakeLocalRecord(const QFileInfo& info, int syncType, const QString& keyBase) const;
+  static FileStat MakeLocalRecord(const QFileInfo& info, int syncType, const QString& keyBase);
+  // Goes on with a file-list upload once its scan is done.
+  void OnListedFilesScanned(const ListedScan& scan, const QString& token, int listedCount);
   QString RequestUploadToken();
   bool StartUploadWorker(QList<FileStat> files);
   // Saves the queued file records one after the other, then reports a
@@ -107,4 +127,5 @@ class DataSync : public QObject {
   std::shared_ptr<DownloadThread> m_downloadWorker;
   QThread m_uploadThread;
   QThread m_downloadThread;
+  std::unique_ptr<QThread> m_scanThread;  // the last file-list scan
 };

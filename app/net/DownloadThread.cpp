@@ -7,8 +7,8 @@
 #include <QMutexLocker>
 #include <QThreadPool>
 
-#include "core/SafeFileWriter.h"
 #include "net/NetworkRequestFrame.h"
+#include "net/ReplyLimit.h"
 #include "net/SyncObjectKey.h"
 
 void DownloadThread::onDownloadStart(QList<FileStat> downloadFileList) {
@@ -44,20 +44,13 @@ bool DownloadTask::Fetch() {
   const QString path = m_fileStat.filePath;
   if (path.isEmpty() || !SyncObjectKey::IsDownloadUrl(m_fileStat.fileUrlQiNiu)) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
-  const QByteArray body = NetworkRequestFrame::GetInstance()->GetUrlContent(m_fileStat.fileUrlQiNiu, false);
-  // An empty file is never uploaded, so an empty body is a failed fetch.
-  if (body.isEmpty()) return false;
-  {
-    SafeFileWriter writer(path.toStdString());
-    if (!writer.IsOpen()) {
-      qDebug() << "file open failed";
-      return false;
-    }
-    writer.Stream().write(body.constData(), body.size());
-    if (!writer.Commit()) {
-      qDebug() << "file open failed";
-      return false;
-    }
+  // Streamed to a temporary file, so at most one piece of each of the ten
+  // parallel files is held in memory; the old file stays unless all came.
+  QString error;
+  if (!NetworkRequestFrame::GetInstance()->DownloadToFile(m_fileStat.fileUrlQiNiu, path,
+                                                          ReplyLimit::ObjectBound(m_fileStat.announcedSize), &error)) {
+    qWarning().noquote() << "download of" << m_fileStat.fileName << "failed:" << error;
+    return false;
   }
   // From the UTC instant, so the time is right in every zone and season.
   QFile file(path);

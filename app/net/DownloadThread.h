@@ -33,9 +33,10 @@ class DownloadThread : public QObject {
   int m_totalCount = 0;
 };
 
-// One file: fetched whole by its URL, written through SafeFileWriter (the old
-// file stays unless the new one is complete), its times set from the UTC
-// instant of updateTime. A record without a local path fails untouched.
+// One file: streamed by its URL into a temporary file that replaces the old
+// file only when the whole body came within the size the file list announced
+// (with a margin), its times set from the UTC instant of updateTime. A record
+// without a local path fails untouched.
 class DownloadTask : public QObject, public QRunnable {
   Q_OBJECT
 

@@ -416,6 +416,9 @@ QList<FileStat> GenerateJson::ParseRemoteFileList(const QByteArray& reply) {
     file.updateTime = Time(object, "updateTime");
     file.fileType = Number(object, "fileKeyId");
     file.fileUrlQiNiu = Text(object, "fileUrlQiNiu").replace('+', ' ');
+    const QJsonValue size = object.value("fileSize");
+    if (size.isDouble() && size.toDouble() >= 0 && size.toDouble() < 9.0e15)
+      file.announcedSize = static_cast<qint64>(size.toDouble());
     files.append(file);
   }
   return files;

@@ -10,6 +10,7 @@
 
 #include "net/NetworkRequest.h"
 #include "net/NetworkSettings.h"
+#include "net/ReplyLimit.h"
 #include "net/RequestFormData.h"
 
 HttpUploader::HttpUploader(const QString& url, RequestFormData* receiver)
@@ -61,6 +62,7 @@ void HttpUploader::PostRequest() {
   m_form->setParent(m_reply);
   m_form = nullptr;
   NetworkRequest::WatchTransfer(m_reply);
+  ReplyLimit::Watch(m_reply, ReplyLimit::kMaxJsonReplyBytes);
   connect(m_reply, &QNetworkReply::finished, m_receiver, &RequestFormData::onReplyFinished, Qt::QueuedConnection);
   connect(m_reply, &QNetworkReply::uploadProgress, m_receiver, &RequestFormData::onUploadProgress,
           Qt::QueuedConnection);

@@ -1,12 +1,14 @@
 #include "net/MainPageDialog.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "IniSetting.h"
 #include "MainWindow.h"
@@ -17,6 +19,7 @@
 #include "cases/PatientListWidget.h"
 #include "cases/RapidCaseCreationWidget.h"
 #include "net/MainPageButton.h"
+#include "net/LocalWait.h"
 #include "net/MainPageSettingButton.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/PictureLoopDisplayWidget.h"
@@ -64,9 +67,14 @@ MainPageDialog::MainPageDialog(QWidget* parent) : QDialog(parent), m_pictureView
   // An empty picture area looks broken: the banner of the language.
   m_pictureView->SetPixmapList(PictureLoopDisplayWidget::BannerForLanguage(IniSetting::GetLanguage()));
   connect(m_mainWindowFrame, &MainWindowFramelessWindow::returnPatientList, this, &MainPageDialog::ShowPatientList);
+  connect(LocalWait::Instance(), &LocalWait::allEnded, this, &MainPageDialog::ReleaseRetiredLists);
 }
 
-MainPageDialog::~MainPageDialog() { delete m_mainWindowFrame; }
+MainPageDialog::~MainPageDialog() {
+  delete m_patientList;
+  for (const QPointer<PatientListFramelessWindow>& window : m_retiredLists) delete window.data();
+  delete m_mainWindowFrame;
+}
 
 MainWindow* MainPageDialog::GetMainWindow() const { return m_mainWindowFrame->GetMainWindow(); }
 
@@ -192,18 +200,50 @@ void MainPageDialog::openCaseListWidget() {
 }
 
 void MainPageDialog::ShowPatientList() {
-  m_patientList = std::make_shared<PatientListFramelessWindow>();
-  connect(m_patientList.get(), &PatientListFramelessWindow::ShowHomePage, this, &MainPageDialog::homeBack);
-  connect(m_patientList.get(), &PatientListFramelessWindow::openCaseByCaseID, this, &MainPageDialog::openCaseByCaseID);
+  if (m_patientList) RetirePatientList(std::exchange(m_patientList, nullptr));
+  m_patientList = new PatientListFramelessWindow();
+  connect(m_patientList, &PatientListFramelessWindow::ShowHomePage, this, &MainPageDialog::homeBack);
+  connect(m_patientList, &PatientListFramelessWindow::openCaseByCaseID, this, &MainPageDialog::openCaseByCaseID);
   PatientListWidget* list = m_patientList->GetPatientListWidget();
   connect(list, qOverload<QString>(&PatientListWidget::triggerOpenCreateCaseWidget), this,
           qOverload<QString>(&MainPageDialog::openCreateCaseWidget));
   connect(list, &PatientListWidget::triggerOnOpenRestartCaseWidget, this, &MainPageDialog::onOpenRestartCaseWidget);
   connect(list, &PatientListWidget::triggerOpenSubWidget, m_mainWindowFrame,
           &MainWindowFramelessWindow::onSubWidgetActive);
-  m_patientList->RestoreActiveTab();
-  MoveToScreenCentre(m_patientList.get(), 1440, 900);
-  m_patientList->show();
+  connect(list, &PatientListWidget::syncEnded, this, &MainPageDialog::ReleaseRetiredLists, Qt::QueuedConnection);
+  // The window may be replaced while its first load waits: keep it by a guard.
+  const QPointer<PatientListFramelessWindow> window = m_patientList;
+  window->RestoreActiveTab();
+  if (window != m_patientList) return;  // replaced meanwhile
+  MoveToScreenCentre(window, 1440, 900);
+  window->show();
+}
+
+// Deleting the window at once could pull it from under its own call that
+// waits below on the stack: it is hidden, cut off from the home page, and
+// released when nothing of it runs any more.
+void MainPageDialog::RetirePatientList(PatientListFramelessWindow* window) {
+  window->hide();
+  disconnect(window, nullptr, this, nullptr);
+  PatientListWidget* page = window->GetPatientListWidget();
+  disconnect(page, nullptr, this, nullptr);
+  disconnect(page, nullptr, m_mainWindowFrame, nullptr);
+  connect(page, &PatientListWidget::syncEnded, this, &MainPageDialog::ReleaseRetiredLists, Qt::QueuedConnection);
+  page->Retire();
+  m_retiredLists.append(window);
+  ReleaseRetiredLists();
+}
+
+void MainPageDialog::ReleaseRetiredLists() {
+  if (LocalWait::Active()) return;
+  for (int i = m_retiredLists.size() - 1; i >= 0; --i) {
+    PatientListFramelessWindow* window = m_retiredLists[i];
+    if (window && window->GetPatientListWidget()->HasRunningWork()) continue;
+    m_retiredLists.removeAt(i);
+    // Posted from here, the deletion runs when this event's own loop goes on:
+    // below every frame that called into the window.
+    if (window) window->deleteLater();
+  }
 }
 
 void MainPageDialog::NewCreateCaseWidget() {
@@ -256,7 +296,13 @@ void MainPageDialog::openSettingWidget() {
 void MainPageDialog::openCaseByCaseID(QString caseId) {
   // The same folder the download wrote; empty for an id that is not safe.
   const QString folder = IniSetting::GetCaseFolder(caseId);
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty()) {
+    // The list that asked has closed: without a case the home page comes
+    // back, or no window would be left.
+    qWarning() << "home page: no case folder for the case to open; back to the home page";
+    emit openParent();
+    return;
+  }
   m_mainWindowFrame->resize(1440, 900);
   MoveToScreenCentre(m_mainWindowFrame, 1440, 900);
   m_mainWindowFrame->EnterCaseDividing(folder);

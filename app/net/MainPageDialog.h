@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <memory>
 
 class MainPageButton;
@@ -29,7 +31,7 @@ class MainPageDialog : public QDialog {
   MainWindow* GetMainWindow() const;
   // The window the workbench sits in, which opens a case.
   MainWindowFramelessWindow* GetMainWindowFrame() const { return m_mainWindowFrame; }
-  PatientListFramelessWindow* GetPatientListWindow() const { return m_patientList.get(); }
+  PatientListFramelessWindow* GetPatientListWindow() const { return m_patientList; }
   RapidCaseCreationWidget* GetCreateCaseWidget() const { return m_createCase.get(); }
   SettingFramelessWidget* GetSettingWidget() const { return m_setting.get(); }
   PictureLoopDisplayWidget* GetPictureView() const { return m_pictureView; }
@@ -45,8 +47,10 @@ class MainPageDialog : public QDialog {
 
  public slots:
   void homeBack();
-  // A new case list window (the previous one is released), on the tab,
-  // page and filter the list remembers.
+  // A new case list window on the tab, page and filter the list remembers.
+  // The previous one is hidden and released once nothing of it runs: no
+  // wait of a server call (which may be its own, below on the stack) and no
+  // file sync of its page.
   void ShowPatientList();
   // The downloaded case in the workbench's frame, 1440 x 900 centred, then
   // maximised.
@@ -72,6 +76,8 @@ class MainPageDialog : public QDialog {
   // opening one window twice with a double click.
   void LockMainButtons();
   void NewCreateCaseWidget();
+  void RetirePatientList(PatientListFramelessWindow* window);
+  void ReleaseRetiredLists();
 
   QLabel* m_imageUser = nullptr;
   QLabel* m_txtWelcome = nullptr;
@@ -81,7 +87,8 @@ class MainPageDialog : public QDialog {
   QFrame* m_pictureFrame = nullptr;
   PictureLoopDisplayWidget* m_pictureView;
   std::shared_ptr<RapidCaseCreationWidget> m_createCase;
-  std::shared_ptr<PatientListFramelessWindow> m_patientList;
+  PatientListFramelessWindow* m_patientList = nullptr;  // owned
+  QList<QPointer<PatientListFramelessWindow>> m_retiredLists;
   MainWindowFramelessWindow* m_mainWindowFrame = nullptr;
   std::shared_ptr<SettingFramelessWidget> m_setting;
   MainPageButton* m_btnNewCase = nullptr;

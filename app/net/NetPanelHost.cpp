@@ -13,6 +13,7 @@
 #include "cases/SubmitSchemeFramelessWidget.h"
 #include "net/AIProcess.h"
 #include "net/DataSync.h"
+#include "net/LocalWait.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
 #include "widgets/DataSyncProgressDialog.h"
@@ -129,6 +130,7 @@ bool NetPanelHost::RequestCaseDesign(int& attempt) {
     qDebug().noquote() << front->GetErrorMessage();
     QEventLoop wait;
     QTimer::singleShot(100, &wait, &QEventLoop::quit);
+    const LocalWaitScope counted;
     wait.exec();
   }
   ShowWorkbenchMessage(WorkbenchText("error", "错误"), front->GetErrorMessage(), false);

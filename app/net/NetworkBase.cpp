@@ -7,8 +7,10 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include "net/LocalWait.h"
 #include "net/NetLog.h"
 #include "net/NetworkSettings.h"
+#include "net/ReplyLimit.h"
 
 NetworkBase::NetworkBase() {
   // Redirects are never followed: the Authorization header must not travel
@@ -53,8 +55,12 @@ bool NetworkBase::Send(int method, const QByteArray& body, int timeoutMs) {
     default:
       return false;
   }
+  ReplyLimit::Watch(m_reply, ReplyLimit::kMaxJsonReplyBytes);
   timer.start();
-  loop.exec();
+  {
+    const LocalWaitScope counted;
+    loop.exec();
+  }
 
   if (!timer.isActive()) {
     disconnect(&m_manager, nullptr, &loop, nullptr);
@@ -66,16 +72,23 @@ bool NetworkBase::Send(int method, const QByteArray& body, int timeoutMs) {
   return true;
 }
 
-bool NetworkBase::Get(int inactivityMs) {
+bool NetworkBase::Get(int inactivityMs, qint64 maxBytes, const Sink& sink) {
   m_timer.setSingleShot(true);
   m_timer.setInterval(inactivityMs);
+  m_sink = sink;
+  m_sinkFailed = false;
   QEventLoop loop;
   connect(&m_manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
   connect(&m_timer, &QTimer::timeout, &loop, &QEventLoop::quit);
   m_reply = m_manager.get(m_request);
   connect(m_reply.data(), &QNetworkReply::downloadProgress, this, &NetworkBase::onDownloadProgress);
+  ReplyLimit::Watch(m_reply, maxBytes);
+  if (m_sink) connect(m_reply.data(), &QNetworkReply::readyRead, this, &NetworkBase::PassToSink);
   m_timer.start();
-  loop.exec();
+  {
+    const LocalWaitScope counted;
+    loop.exec();
+  }
 
   if (!m_timer.isActive()) {
     disconnect(&m_manager, nullptr, &loop, nullptr);
@@ -84,8 +97,18 @@ bool NetworkBase::Get(int inactivityMs) {
     return false;
   }
   m_timer.stop();
-  OnReplyFinished();
-  return true;
+  return OnReplyFinished();
+}
+
+void NetworkBase::PassToSink() {
+  if (!m_reply || m_sinkFailed) return;
+  // An error page is never written where the body belongs.
+  const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (status != 0 && (status < 200 || status >= 300)) return;
+  if (!m_sink(m_reply->readAll())) {
+    m_sinkFailed = true;
+    m_reply->abort();
+  }
 }
 
 void NetworkBase::onDownloadProgress() {
@@ -100,24 +123,34 @@ void NetworkBase::AbortReply() {
   m_reply = nullptr;
 }
 
-void NetworkBase::OnReplyFinished() {
+bool NetworkBase::OnReplyFinished() {
   QNetworkReply* reply = m_reply.data();
   m_reply = nullptr;
-  if (!reply) return;
+  if (!reply) return false;
   reply->deleteLater();
+  m_tooLarge = ReplyLimit::Exceeded(reply);
+  if (m_tooLarge) {
+    qWarning().noquote() << "reply refused: larger than its bound";
+    return false;
+  }
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   // A redirect or any other status outside 2xx is no usable reply either.
   const bool httpOk = status == 0 || (status >= 200 && status < 300);
   if (reply->error() != QNetworkReply::NoError || !httpOk) {
     qDebug().noquote() << QString::asprintf("statusCodeV = %d, QNetworkReply::error = %d", status,
                                             static_cast<int>(reply->error()));
-    return;
+    return false;
+  }
+  if (m_sink) {
+    // What arrived with the end of the reply.
+    if (!m_sinkFailed && reply->bytesAvailable() > 0 && !m_sink(reply->readAll())) m_sinkFailed = true;
+    return !m_sinkFailed;
   }
   m_replyData = reply->readAll();
 
-  if (!m_rewriteBucketWords) return;
+  if (!m_rewriteBucketWords) return true;
   const QVariant typeHeader = reply->header(QNetworkRequest::ContentTypeHeader);
-  if (!typeHeader.isValid()) return;
+  if (!typeHeader.isValid()) return true;
   const QString type = typeHeader.toString().toLower();
   if (type.contains("text") || type.contains("json") || type.contains("xml") || type.contains("html")) {
     QString text = QString::fromUtf8(m_replyData);
@@ -125,4 +158,5 @@ void NetworkBase::OnReplyFinished() {
     text.replace(QStringLiteral("molvraai-static-global"), QStringLiteral("molvraai-static-cd"));
     m_replyData = text.toUtf8();
   }
+  return true;
 }

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkReply;
 
 // One HTTP exchange of the request front, created for a call and destroyed
@@ -31,18 +33,28 @@ class NetworkBase : public QObject {
   void SetRewriteBucketWords(bool rewrite) { m_rewriteBucketWords = rewrite; }
 
   // Synchronous exchange limited to `timeoutMs` in total. False on time-out.
+  // A reply longer than ReplyLimit::kMaxJsonReplyBytes is refused whole.
   bool Send(int method, const QByteArray& body, int timeoutMs);
-  // Synchronous plain GET; the limit counts from the last data received.
-  bool Get(int inactivityMs);
+  // Receives the body of a plain GET piece by piece; false stops the transfer.
+  using Sink = std::function<bool(const QByteArray& piece)>;
+  // Synchronous plain GET; the limit counts from the last data received. A
+  // body longer than `maxBytes` is refused whole. With a sink the body goes
+  // there as it arrives (nothing is kept here); true only when all of a
+  // successful reply reached it.
+  bool Get(int inactivityMs, qint64 maxBytes, const Sink& sink = Sink());
 
   QByteArray GetReplyData() const { return m_replyData; }
+  // The last reply was refused for its size.
+  bool TooLarge() const { return m_tooLarge; }
 
  public slots:
   void onDownloadProgress();
 
  private:
-  void OnReplyFinished();
+  // False when the reply brought no usable body.
+  bool OnReplyFinished();
   void AbortReply();
+  void PassToSink();
 
   QNetworkAccessManager m_manager;
   QNetworkRequest m_request;
@@ -50,4 +62,7 @@ class NetworkBase : public QObject {
   QByteArray m_replyData;
   QTimer m_timer;
   bool m_rewriteBucketWords = false;
+  bool m_tooLarge = false;
+  Sink m_sink;
+  bool m_sinkFailed = false;
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "net/NetworkSettings.h"
+#include "net/ReplyLimit.h"
 
 namespace {
 
@@ -135,8 +136,11 @@ void NetworkRequest::SendJson(const QString& operation, const RequestMethod& met
       break;
   }
   WatchTransfer(reply);
+  ReplyLimit::Watch(reply, ReplyLimit::kMaxJsonReplyBytes);
   connect(reply, &QNetworkReply::finished, this, [reply, success, failure] {
-    const QByteArray data = reply->readAll();
+    // Nothing of a reply refused for its size reaches the caller.
+    const QByteArray data = ReplyLimit::Exceeded(reply) ? QByteArray() : reply->readAll();
+    if (ReplyLimit::Exceeded(reply)) qWarning() << "AI service reply refused: larger than its bound";
     if (reply->error() == QNetworkReply::NoError) {
       if (success) success(data);
     } else if (failure) {

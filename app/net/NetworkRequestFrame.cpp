@@ -16,6 +16,7 @@
 #include "net/NetworkBase.h"
 #include "net/NetworkSettings.h"
 #include "net/ServerApi.h"
+#include "core/SafeFileWriter.h"
 
 namespace {
 
@@ -121,8 +122,17 @@ bool NetworkRequestFrame::Request(const QString& path, const RequestMethod& meth
     qWarning().noquote() << "NetworkRequestFrame::Request refused while another request waits:" << path;
     return false;
   }
-  QScopedValueRollback<bool> busy(m_busy, true);
+  bool ok = false;
+  {
+    QScopedValueRollback<bool> busy(m_busy, true);
+    ok = Exchange(path, method, body, https);
+  }
+  emit requestFinished();
+  return ok;
+}
 
+bool NetworkRequestFrame::Exchange(const QString& path, const RequestMethod& method, const QByteArray& body,
+                                   bool https) {
   m_resultFlag = REQUEST_RESULT_OK;
   m_replyData.clear();
 
@@ -160,6 +170,11 @@ bool NetworkRequestFrame::Request(const QString& path, const RequestMethod& meth
   }
 
   exchange.Send(method, body, RequestTimeoutMs());
+  if (exchange.TooLarge()) {
+    m_errorText = tr("The server's reply is larger than %1 MiB").arg(ReplyLimit::kMaxJsonReplyBytes >> 20);
+    m_resultFlag = REQUEST_RESULT_NO_REPLY;
+    return false;
+  }
   m_replyData = exchange.GetReplyData();
   CheckReply(ServerApi::IssuesToken(url.path()));
   return m_resultFlag == REQUEST_RESULT_OK;
@@ -204,14 +219,18 @@ void NetworkRequestFrame::CheckReply(bool withholdBody) {
   }
 }
 
-QByteArray NetworkRequestFrame::GetUrlContent(const QString& url, bool https) {
-  QUrl target;
-  if (HasScheme(url)) {
-    target = QUrl(url, QUrl::TolerantMode);
-  } else {
-    const QUrl probe(QStringLiteral("http://") + url, QUrl::TolerantMode);
-    target = QUrl(SchemeFor(probe.host(), https) + QStringLiteral("://") + url, QUrl::TolerantMode);
-  }
+namespace {
+
+QUrl ContentUrl(const QString& url, bool https) {
+  if (HasScheme(url)) return QUrl(url, QUrl::TolerantMode);
+  const QUrl probe(QStringLiteral("http://") + url, QUrl::TolerantMode);
+  return QUrl(SchemeFor(probe.host(), https) + QStringLiteral("://") + url, QUrl::TolerantMode);
+}
+
+}  // namespace
+
+QByteArray NetworkRequestFrame::GetUrlContent(const QString& url, bool https, qint64 maxBytes) {
+  const QUrl target = ContentUrl(url, https);
   if (!target.isValid()) {
     qWarning() << "GetUrlContent: not a valid address";
     return QByteArray();
@@ -219,6 +238,42 @@ QByteArray NetworkRequestFrame::GetUrlContent(const QString& url, bool https) {
   NetworkBase exchange;
   if (target.scheme() == QLatin1String("https")) exchange.SetSslConfiguration();
   exchange.SetRequestUrl(target);
-  exchange.Get(ContentTimeoutMs());
+  exchange.Get(ContentTimeoutMs(), maxBytes);
   return exchange.GetReplyData();
+}
+
+bool NetworkRequestFrame::DownloadToFile(const QString& url, const QString& path, qint64 maxBytes, QString* error) {
+  const QUrl target = ContentUrl(url, false);
+  if (!target.isValid()) {
+    *error = QStringLiteral("not a valid address");
+    return false;
+  }
+  SafeFileWriter writer(path.toStdString());
+  if (!writer.IsOpen()) {
+    *error = QStringLiteral("file open failed");
+    return false;
+  }
+  qint64 written = 0;
+  NetworkBase exchange;
+  if (target.scheme() == QLatin1String("https")) exchange.SetSslConfiguration();
+  exchange.SetRequestUrl(target);
+  const bool received = exchange.Get(ContentTimeoutMs(), maxBytes, [&](const QByteArray& piece) {
+    writer.Stream().write(piece.constData(), piece.size());
+    written += piece.size();
+    return writer.Stream().good();
+  });
+  if (exchange.TooLarge()) {
+    *error = QStringLiteral("larger than the %1 bytes allowed").arg(maxBytes);
+    return false;
+  }
+  // An empty file is never uploaded, so an empty body is a failed fetch.
+  if (!received || written == 0) {
+    *error = QStringLiteral("no complete body");
+    return false;
+  }
+  if (!writer.Commit()) {
+    *error = QStringLiteral("the file could not be written");
+    return false;
+  }
+  return true;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "net/ReplyLimit.h"
+
 // Method code of a case-server call. GET and DELETE send no body; POST and
 // PUT send the given body unchanged.
 enum RequestMethod : int {
@@ -58,12 +60,19 @@ class NetworkRequestFrame : public QObject {
   QByteArray GetReplyData() const;
   QString GetErrorMessage() const;
   int GetResultFlag() const;
+  // A Request waits below on the stack: another one now would be refused.
+  bool IsWaiting() const { return m_busy; }
 
-  // Plain GET of an absolute URL (avatars, photos, object-storage files): no
-  // headers, never the login token, body returned byte for byte. A text
-  // without a scheme gets one by the same rule as Request. Empty on failure
-  // or when no data arrived for ContentTimeoutMs().
-  QByteArray GetUrlContent(const QString& url, bool https = false);
+  // Plain GET of an absolute URL (avatars, photos): no headers, never the
+  // login token, body returned byte for byte. A text without a scheme gets
+  // one by the same rule as Request. Empty on failure, when no data arrived
+  // for ContentTimeoutMs() or when the body is longer than `maxBytes`.
+  QByteArray GetUrlContent(const QString& url, bool https = false, qint64 maxBytes = ReplyLimit::kMaxContentBytes);
+  // The same GET streamed into the file `path` (an object-storage file):
+  // written through a temporary file that replaces `path` only when all of
+  // a non-empty body of at most `maxBytes` arrived; otherwise `path` is left
+  // as it was and `error` says why.
+  bool DownloadToFile(const QString& url, const QString& path, qint64 maxBytes, QString* error);
 
   // The process-wide login token. An empty text leaves the stored one.
   static void SetLoginToken(const QString& token);
@@ -80,9 +89,14 @@ class NetworkRequestFrame : public QObject {
   // The URL Request would use for `path`; invalid when it refuses the path.
   static QUrl ServerUrl(const QString& path, bool https = false);
 
+ signals:
+  // A Request returned (callers that were refused meanwhile may try again).
+  void requestFinished();
+
  private:
   NetworkRequestFrame();
   // `withholdBody`: the reply of a token-issuing endpoint, logged by size only.
+  bool Exchange(const QString& path, const RequestMethod& method, const QByteArray& body, bool https);
   void CheckReply(bool withholdBody);
   void MarkNoReply();
 

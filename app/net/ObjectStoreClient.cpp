@@ -16,6 +16,7 @@
 #include "IniSetting.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/NetworkSettings.h"
+#include "net/ReplyLimit.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ ObjectStoreClient::PutResult ObjectStoreClient::Put(const QString& token, const 
   QNetworkAccessManager manager;
   QNetworkReply* reply = manager.post(request, form);
   form->setParent(reply);
+  ReplyLimit::Watch(reply, ReplyLimit::kMaxJsonReplyBytes);
   QEventLoop loop;
   QTimer idle;
   idle.setSingleShot(true);
@@ -102,6 +104,11 @@ ObjectStoreClient::PutResult ObjectStoreClient::Put(const QString& token, const 
   if (!reply->isFinished()) {
     reply->abort();
     result.message = "Time out";
+    delete reply;
+    return result;
+  }
+  if (ReplyLimit::Exceeded(reply)) {
+    result.message = "the store's reply is larger than its bound";
     delete reply;
     return result;
   }

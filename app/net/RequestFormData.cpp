@@ -5,6 +5,7 @@
 
 #include "net/HttpUploader.h"
 #include "net/NetworkRequest.h"
+#include "net/ReplyLimit.h"
 
 RequestFormData::RequestFormData() = default;
 
@@ -25,7 +26,9 @@ bool RequestFormData::PostFile(const QString& operation, const QString& filePath
 }
 
 void RequestFormData::onNetworkFinished(QNetworkReply* reply) {
-  QByteArray data = reply->readAll();
+  const bool tooLarge = ReplyLimit::Exceeded(reply);
+  QByteArray data = tooLarge ? QByteArray() : reply->readAll();
+  if (tooLarge) qWarning() << "upload reply refused: larger than its bound";
   if (reply->error() != QNetworkReply::NoError) {
     qWarning() << "handle errors here";
     qWarning().noquote() << QString::asprintf("found error .... code: %d %d",

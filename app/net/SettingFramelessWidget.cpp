@@ -146,7 +146,11 @@ void SettingFramelessWidget::OnImageSelectWidgetActive() {
   }
   m_dataSync.SetSyncFileType(kAvatarContent);
   m_dataSync.SetSyncType(1);
-  m_dataSync.StartDataSync(chosen.absolutePath(), {QFileInfo(saved).absoluteFilePath()});
+  // A refused start sends no end: said here, or the user waits for nothing.
+  if (!m_dataSync.StartDataSync(chosen.absolutePath(), {QFileInfo(saved).absoluteFilePath()}))
+    settings_ui::ShowBox(settings_ui::ByLanguage("error", "错误"),
+                         settings_ui::ByLanguage("the picture upload could not be started, please try again later",
+                                                 "图片上传未能开始，请稍后再试"));
 }
 
 void SettingFramelessWidget::onProgressBarMaxValueSet(int value) {

@@ -393,6 +393,9 @@ bool CaseServer::HandleScripted(Call& call) {
   else if (rule.isMember("body"))
     body = WriteJson(rule["body"]);
   if (rule["body"].isObject()) call.code = Number(rule["body"], "code", 0);
+  // Trailing spaces keep a JSON body valid at any size.
+  const int padTo = Number(rule, "padToBytes", 0);
+  if (padTo > 0 && body.size() < static_cast<size_t>(padTo)) body.append(static_cast<size_t>(padTo) - body.size(), ' ');
   if (StreamScriptedBody(rule, body, type, call.res)) return true;
   call.res.set_content(body, type);
   return true;

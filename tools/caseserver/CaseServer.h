@@ -60,7 +60,8 @@ constexpr int kCheckCodeTries = 5;
 // "requireToken"}. The first rule whose method and path match and whose
 // "times" are not used up answers; a request no rule matches gets 404.
 // "drop" closes the connection after the headers. "passThrough" (with a
-// store) lets the store answer after the rule's delay.
+// store) lets the store answer after the rule's delay. "padToBytes" pads the
+// body with spaces to that size (an oversized reply that is still JSON).
 //
 // Every object download's request-log entry carries "inFlight": the number
 // of object downloads being served at its start, so tests can check a

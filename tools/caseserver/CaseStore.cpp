@@ -169,6 +169,11 @@ bool CaseStore::GetObject(const std::string& key, std::string& bytes) const {
 
 bool CaseStore::HasObject(const std::string& key) const { return objects_.count(key) > 0; }
 
+long long CaseStore::ObjectSize(const std::string& key) const {
+  const auto found = objects_.find(key);
+  return found == objects_.end() ? -1 : static_cast<long long>(found->second.size());
+}
+
 void CaseStore::PutObject(const std::string& key, const std::string& bytes) { objects_[key] = bytes; }
 
 }  // namespace caseserver

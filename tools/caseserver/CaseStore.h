@@ -39,6 +39,8 @@ class CaseStore {
   bool GetObject(const std::string& key, std::string& bytes) const;
   void PutObject(const std::string& key, const std::string& bytes);
   bool HasObject(const std::string& key) const;
+  // Bytes of a stored object; -1 when there is none.
+  long long ObjectSize(const std::string& key) const;
 
   std::mutex& Mutex() { return mutex_; }
 

@@ -363,6 +363,9 @@ bool CaseServer::HandleFiles(Call& call) {
       entry["updateTime"] = Text(file, "updateTime");
       entry["fileKeyId"] = Number(file, "fileKeyId");
       entry["fileUrlQiNiu"] = ObjectUrl(Text(file, "key"));
+      // The size bounds the client's download of the object.
+      const long long size = store_.ObjectSize(Text(file, "key"));
+      if (size >= 0) entry["fileSize"] = static_cast<Json::Int64>(size);
       list.append(entry);
     }
     Reply(call, 0, "success", list);

@@ -10,6 +10,13 @@
 #include <QProgressBar>
 
 #include <atomic>
+#include <mutex>
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QThread>
 
 #include "update/DownloadThread.h"
 #include "update/GenerateJson.h"
@@ -21,6 +28,7 @@
 #include "update/FilePlacement.h"
 #include "update/NetworkBase.h"
 #include "update/UpdaterStartup.h"
+#include "widgets/MessageBoxFramelessWidget.h"
 #include "UpdaterTestUtil.h"
 #include "net/tests/CaseServerFixture.h"
 
@@ -245,6 +253,72 @@ TEST_F(UpdaterRoads, NoUpdateAndFailedCheckBoxes) {
   }
 }
 
+// A version given on the command line is checked as the installed one is:
+// one that may not go into a request is known before any window or request.
+TEST_F(UpdaterRoads, ACommandLineVersionThatIsNoVersionCannotBeChecked) {
+  Start();
+  for (const char* flag : {"1", "2"}) {
+    for (bool confirm : {true, false}) {
+      SCOPED_TRACE(std::string(flag) + (confirm ? " confirmed" : " cancelled"));
+      m_seams->launcher.started.clear();
+      EXPECT_EQ(Run(confirm, {"MolvraUpdate", "1.0/../x", flag}), confirm ? 3 : 0);
+      ASSERT_EQ(m_boxes.size(), 1);
+      EXPECT_TRUE(m_boxes[0].contains("could not check for updates")) << m_boxes[0].toStdString();
+      EXPECT_EQ(m_seams->launcher.started, confirm ? QStringList{MainProgramPath()} : QStringList());
+    }
+  }
+  EXPECT_TRUE(Server().RequestLog().isEmpty());
+}
+
+// The installer's percent is emitted on the worker thread that runs its one
+// task, while the task lives: no other thread touches the task.
+TEST_F(UpdaterRoads, TheInstallersPercentComesFromTheThreadThatRunsItsTask) {
+  const QByteArray bytes(600, 'i');
+  Start(QString(R"({"rules":[{"method":"GET","path":"/objects/setup.bin","bodyText":"%1","trickleMs":1}]})")
+            .arg(QString(bytes))
+            .toUtf8());
+  FileStat record;
+  record.fileName = record.webName = "setup.bin";
+  record.filePath = m_install.path() + "/setup.bin";
+  record.fileUrlQiNiu = QString("http://127.0.0.1:%1/objects/setup.bin").arg(Server().Port());
+  record.fileSize = bytes.size();
+  record.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+  // The request front belongs to the GUI thread, as the service's own
+  // request there makes it.
+  ASSERT_EQ(NetworkRequestFrame::GetInstance().thread(), QThread::currentThread());
+  QThread thread;
+  DownloadThread worker;
+  worker.moveToThread(&thread);
+  thread.start();
+  std::mutex mutex;
+  QSet<QThread*> percentThreads;
+  int percents = 0;
+  std::atomic<bool> finished{false};
+  QObject::connect(
+      &worker, &DownloadThread::triggerOnDownloadProgress, &worker,
+      [&](qint64) {
+        std::lock_guard<std::mutex> lock(mutex);
+        percentThreads.insert(QThread::currentThread());
+        ++percents;
+      },
+      Qt::DirectConnection);
+  QObject::connect(
+      &worker, &DownloadThread::triggerOnDownloadFinished, &worker, [&](bool ok, FileStat) { finished = ok; },
+      Qt::DirectConnection);
+  QMetaObject::invokeMethod(
+      &worker, [&] { worker.onDownloadStartFile(record); }, Qt::QueuedConnection);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 30000));
+  QTest::qWait(100);  // percents still queued somewhere would arrive now
+  QMetaObject::invokeMethod(
+      &worker, [&] { worker.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
+  thread.quit();
+  thread.wait();
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_GT(percents, 1);
+  EXPECT_EQ(percentThreads, QSet<QThread*>{&thread});
+  EXPECT_EQ(ReadBytes(FilePlacement::TempPath(record.filePath)), bytes);
+}
+
 TEST_F(UpdaterRoads, EmptyFileListIsNoUpdate) {
   Start(R"({"rules":[{"method":"GET","path":"/resource/softInfo/getUpdateFiles/*","body":{"code":0,"data":[]}}]})");
   EXPECT_EQ(Run(false), 0);
@@ -355,6 +429,47 @@ TEST_F(UpdaterRoads, DownloadLimitCountsInactivity) {
     EXPECT_EQ(base.GetReplyData(), QByteArray(row.body));
     if (!row.percents) EXPECT_EQ(percents, 0);
     if (row.logged) EXPECT_TRUE(log.Contains(row.logged)) << log.Text().toStdString();
+  }
+}
+
+// The built updater carries, in its own resource tree, every image its
+// windows' styles name and the message box's icon: it links no resources of
+// the main program.
+TEST(UpdaterProgram, CarriesTheImagesItsWindowsName) {
+  LocalStorage::GetInstance().SetUpdateFlag(0);
+  UpdateFramelessWidget window;
+  MessageBoxFramelessWidget box;
+  QSet<QString> images;
+  static const QRegularExpression url("url\\((?::|qrc:)/+([^)]+)\\)");
+  for (QWidget* root : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&box)}) {
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (const QWidget* widget : widgets) {
+      QRegularExpressionMatchIterator found = url.globalMatch(widget->styleSheet());
+      while (found.hasNext()) images.insert(found.next().captured(1));
+    }
+  }
+  // Shown as a pixmap, not through a style.
+  images.insert("images/ico_warning_tab_bg.svg");
+  ASSERT_GT(images.size(), 3) << "the styles name images";
+
+  QFile program(MOLVRA_UPDATER_BINARY);
+  ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+  const QByteArray binary = program.readAll();
+  // A resource tree keeps each name as its length (16 bits, big-endian), a
+  // hash (32 bits) and the name in UTF-16, big-endian.
+  const auto inTree = [&](const QString& name) {
+    QByteArray encoded;
+    for (const QChar c : name) encoded.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    for (int at = binary.indexOf(encoded); at >= 6; at = binary.indexOf(encoded, at + 1)) {
+      const int length = (uchar(binary[at - 6]) << 8) | uchar(binary[at - 5]);
+      if (length == name.size()) return true;
+    }
+    return false;
+  };
+  for (const QString& image : images) {
+    const QStringList parts = image.split('/');
+    for (const QString& part : parts) EXPECT_TRUE(inTree(part)) << image.toStdString() << ": " << part.toStdString();
   }
 }
 

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,8 +18,11 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 
+#include "cases/CreateOptionFramelessWidget.h"
 #include "cases/OperateReasonFramelessWidget.h"
+#include "cases/WebCore.h"
 #include "cases/OperateReasonWidget.h"
 #include "cases/PatientListModel.h"
 #include "cases/PatientListWidget.h"
@@ -45,7 +50,10 @@ const char kScript[] = R"({"rules":[
      {"caseId":"D3","caseAliasId":"MV-D3","caseStatus":15,"refetchCount":1},
      {"caseId":"R15","caseAliasId":"MV-R15","caseStatus":15,"designer":5},
      {"caseId":"R20","caseAliasId":"MV-R20","caseStatus":20,"designer":5},
-     {"caseId":"35","caseAliasId":"MV-35","caseStatus":35}]}}},
+     {"caseId":"35","caseAliasId":"MV-35","caseStatus":35},
+     {"caseId":"40/x?y z#","caseAliasId":"MV-odd40","caseStatus":40},
+     {"caseId":"8/x?y z#","caseAliasId":"MV-odd8","caseStatus":8,"refetchCount":2},
+     {"caseId":"15/x?y z#","caseAliasId":"MV-odd15","caseStatus":15,"designer":5}]}}},
   {"method":"GET","path":"/case/caseStatus/checkCaseDelete/D2","body":{"code":0,"data":false}},
   {"method":"GET","path":"/case/caseStatus/checkCaseDelete/*","body":{"code":0,"data":true}},
   {"method":"*","path":"/case/caseStatus/submitMyCase/*","body":{"code":0}},
@@ -53,6 +61,25 @@ const char kScript[] = R"({"rules":[
   {"method":"*","path":"/case/caseArtisanExpress/*","body":{"code":0}},
   {"method":"*","path":"/case/caseInfo/removeCase/*","body":{"code":0}},
   {"method":"*","path":"/case/fileInfo/caseReSplit/*","body":{"code":0}}]})";
+
+// The page shown tall enough for every row, its first tab loaded.
+void ShowFirstTab(PatientListWidget& page) {
+  page.resize(1440, 2000);
+  page.show();
+  page.ShowTab(0, 0);
+  QApplication::processEvents();
+}
+
+// A context-menu action on the row, as a click on the menu's item runs it:
+// the menu runs modally, so it is closed at once.
+void RunContextAction(PatientListWidget& page, int row, void (PatientListWidget::*slot)()) {
+  const QRect cell = page.GetTableView()->visualRect(page.GetModel()->index(row, 0));
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  page.onContextMenuClicked(cell.center());
+  (page.*slot)();
+}
 
 class CaseListActionsTest : public CaseServerSuite<CaseListTest> {
  protected:
@@ -67,7 +94,7 @@ class CaseListActionsTest : public CaseServerSuite<CaseListTest> {
     SessionStore::GetInstance().LoadCaseActionTable();
     page_ = std::make_unique<PatientListWidget>();
     page_->ShowTab(0, 0);
-    ASSERT_EQ(page_->GetModel()->rowCount(), 14);
+    ASSERT_EQ(page_->GetModel()->rowCount(), 17);
   }
   void TearDown() override {
     PatientListWidget::SetStlFileChooser(nullptr);
@@ -121,17 +148,10 @@ class CaseListActionsTest : public CaseServerSuite<CaseListTest> {
                             OperationCell(caseId));
   }
   void ContextAction(const QString& caseId, void (PatientListWidget::*slot)()) {
-    const QTableView* table = page_->GetTableView();
     page_->resize(1440, 2000);
     page_->show();
     QApplication::processEvents();
-    const QRect cell = table->visualRect(page_->GetModel()->index(RowOf(caseId), 0));
-    // The menu runs modally: close it at once and run the chosen slot, as a click on its item would.
-    QTimer::singleShot(0, [] {
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    });
-    page_->onContextMenuClicked(cell.center());
-    (page_.get()->*slot)();
+    RunContextAction(*page_, RowOf(caseId), slot);
   }
 
   std::unique_ptr<PatientListWidget> page_;
@@ -375,6 +395,51 @@ TEST_F(CaseListActionsTest, RemoveCaseFolderStaysInsideTheWorkFolder) {
   EXPECT_TRUE(QFileInfo::exists(workFolder));
 }
 
+// A case id is the server's text: in every path it is one segment, percent-
+// encoded, so it can add no segment and no query of its own.
+TEST_F(CaseListActionsTest, PathsCarryTheCaseIdAsOneEncodedSegment) {
+  const QString id = "%1%2Fx%3Fy%20z%23";  // "<n>/x?y z#" encoded
+  struct Row {
+    const char* what;
+    QStringList permissions;
+    std::function<void()> act;
+    QStringList requests;
+  };
+  const Row rows[] = {
+      {"confirm receipt",
+       {"confirmReceiptBtn"},
+       [&] { Confirm("40/x?y z#"); },
+       {"PUT case/caseArtisanExpress/affirm/" + id.arg(40)}},
+      {"submit",
+       {"submitCaseBtn"},
+       [&] { Confirm("8/x?y z#"); },
+       {"POST case/caseStatus/submitMyCase/" + id.arg(8) + "/-1/-1"}},
+      {"delete",
+       {"deleteCaseBtn"},
+       [&] { ContextAction("15/x?y z#", &PatientListWidget::onDeleteCaseClicked); },
+       {"GET case/caseStatus/checkCaseDelete/" + id.arg(15), "DELETE case/caseInfo/removeCase/" + id.arg(15)}},
+      {"re-segment",
+       {"reSplitNoStlBtn"},
+       [&] { ContextAction("15/x?y z#", &PatientListWidget::onResetCaseClicked); },
+       {"DELETE case/fileInfo/caseReSplit/" + id.arg(15) + "/0"}},
+      {"submit option page",
+       {},
+       [&] {
+         CreateOptionFramelessWidget dialog;
+         dialog.LoadCreateCaseOption("9/x?y z#");
+         emit dialog.GetWebCore()->submitToDesign("9/x?y z#", 2, 7);
+       },
+       {"POST case/caseStatus/submitMyCase/" + id.arg(9) + "/2/7"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Allow(row.permissions);
+    const int before = Server().RequestLog().size();
+    row.act();
+    EXPECT_EQ(Actions(before), row.requests);
+  }
+}
+
 TEST_F(CaseListActionsTest, ContextMenuOpensOnlyOnARow) {
   page_->resize(1440, 2000);
   page_->show();
@@ -462,9 +527,7 @@ class CaseListNewScansTest : public CaseServerSuite<CaseListTest> {
 
 TEST_F(CaseListNewScansTest, ChosenScansReplaceTheCaseFolderAndAreUploaded) {
   PatientListWidget page;
-  page.resize(1440, 2000);
-  page.show();
-  page.ShowTab(0, 0);
+  ShowFirstTab(page);
   ASSERT_EQ(page.GetModel()->rowCount(), 1);
   const QString folder = SyncCommonMethod::GetCaseFolderPath("R15");
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -481,12 +544,7 @@ TEST_F(CaseListNewScansTest, ChosenScansReplaceTheCaseFolderAndAreUploaded) {
     return source.path() + (title.contains("upper") ? "/upper.stl" : "/lower.stl");
   });
   const int before = Server().RequestLog().size();
-  const QRect cell = page.GetTableView()->visualRect(page.GetModel()->index(0, 0));
-  QTimer::singleShot(0, [] {
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  });
-  page.onContextMenuClicked(cell.center());
-  page.onResetCaseStlClicked();
+  RunContextAction(page, 0, &PatientListWidget::onResetCaseStlClicked);
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() >= 2; }, 30000)) << boxes_.join("\n").toStdString();
   EXPECT_EQ(boxes_.last(), "Notice: Tooth segmentation has been resubmitted successfully (STL has been replaced).");
   // The lower file is looked for where the upper one was.
@@ -499,9 +557,119 @@ TEST_F(CaseListNewScansTest, ChosenScansReplaceTheCaseFolderAndAreUploaded) {
   QStringList targets;
   const QList<QJsonObject> log = Server().RequestLog();
   for (int i = before; i < log.size(); ++i) targets << log[i].value("target").toString().section('?', 0, 0);
-  EXPECT_EQ(targets.first(), "/case/fileInfo/caseReSplit/R15/1");
+  // The server is told to re-segment only once both scans are stored.
   EXPECT_EQ(targets.count("/objects/upload"), 2) << targets.join("\n").toStdString();
   EXPECT_TRUE(targets.filter("saveCaseFiles").size() >= 1) << targets.join("\n").toStdString();
+  const int resplit = targets.indexOf("/case/fileInfo/caseReSplit/R15/1");
+  ASSERT_GE(resplit, 0) << targets.join("\n").toStdString();
+  EXPECT_GT(resplit, targets.lastIndexOf("/objects/upload"));
+  EXPECT_GT(resplit, targets.lastIndexOf("/case/client/saveCaseFiles"));
+  // The old folder set aside meanwhile is gone.
+  EXPECT_EQ(QDir(SyncCommonMethod::GetWorkFolderPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{"R15"});
+}
+
+namespace {
+
+// New scans whose upload or re-segmentation fails: one store, a case per row.
+class CaseListNewScansFailureTest : public CaseListTest {
+ protected:
+  void SetUp() override {
+    CaseListTest::SetUp();
+    ASSERT_TRUE(WriteSyncStore(store_.path(), {}));
+    QJsonArray cases;
+    for (const char* id : {"N1", "N2", "N3", "N4"})
+      cases.append(QJsonObject{
+          {"caseId", id}, {"caseAliasId", QString("MV-") + id}, {"caseStatus", 15}, {"files", QJsonArray()}});
+    QFile file(store_.path() + "/cases.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(cases).toJson()) > 0);
+    file.close();
+    // In the order the rows run: the first token refused, the next two
+    // uploads refused, N3's re-segmentation refused.
+    ASSERT_TRUE(server_.StartStore(store_.path(), R"({"rules":[
+        {"method":"GET","path":"/case/fileInfo/qiNiuToken","times":1,"body":{"code":999,"msg":"no token now"}},
+        {"method":"POST","path":"/objects/upload","times":2,"status":403,"body":{"error":"refused"}},
+        {"method":"DELETE","path":"/case/fileInfo/caseReSplit/N3/1","body":{"code":999,"msg":"cannot re-segment now"}},
+        {"method":"DELETE","path":"/case/fileInfo/caseReSplit/*","body":{"code":0}},
+        {"method":"*","path":"/*","passThrough":true}]})"))
+        << server_.LastError().toStdString();
+    server_.PointSettingsAtServer();
+    ASSERT_FALSE(LoginToSyncStore().isEmpty());
+    SessionStore::GetInstance().LoadCaseActionTable();
+    SessionStore::GetInstance().SetPermissions({"reSplitChangeStlBtn", "manageSeparateTeethBtn"});
+    for (const char* name : {"upper.stl", "lower.stl"}) {
+      QFile scan(source_.path() + "/" + name);
+      ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
+      scan.write(QByteArray("solid ") + name + "\nendsolid\n");
+    }
+    PatientListWidget::SetStlFileChooser([this](QWidget*, const QString& title, const QString&) {
+      return source_.path() + (title.contains("upper") ? "/upper.stl" : "/lower.stl");
+    });
+  }
+  void TearDown() override {
+    PatientListWidget::SetStlFileChooser(nullptr);
+    CaseListTest::TearDown();
+  }
+  // Every file below the case folder with its bytes.
+  static QMap<QString, QByteArray> Contents(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+      QFile file(walk.next());
+      if (file.open(QIODevice::ReadOnly)) files[QDir(folder).relativeFilePath(file.fileName())] = file.readAll();
+    }
+    return files;
+  }
+
+  QTemporaryDir store_;
+  QTemporaryDir source_;
+  CaseServerProcess server_;
+};
+
+}  // namespace
+
+TEST_F(CaseListNewScansFailureTest, AFailedUploadOrReSegmentationPutsTheCaseFolderBack) {
+  PatientListWidget page;
+  ShowFirstTab(page);
+  ASSERT_EQ(page.GetModel()->rowCount(), 4);
+  struct Row {
+    const char* caseId;
+    QString box;
+    bool resplitSent;
+  };
+  const Row rows[] = {
+      {"N1",
+       "Error: the upload of the new scans could not be started, please try again later; the case was left as it was.",
+       false},
+      {"N2", "Error: file synchronization failed: 2", false},
+      {"N3", "warning: cannot re-segment now", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.caseId);
+    const QString folder = SyncCommonMethod::GetCaseFolderPath(row.caseId);
+    ASSERT_TRUE(QDir().mkpath(folder + "/UserDataInfo"));
+    for (const char* name : {"s0.stl", "x0.stl", "UserDataInfo/TeethTypeData.dat"}) {
+      QFile file(folder + "/" + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("old ") + name);
+    }
+    const QMap<QString, QByteArray> before = Contents(folder);
+    boxes_.clear();
+    const int from = server_.RequestLog().size();
+    RunContextAction(page, page.GetModel()->FindRowByAlias(QString("MV-") + row.caseId),
+                     &PatientListWidget::onResetCaseStlClicked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.size() >= 2; }, 30000)) << boxes_.join("\n").toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(boxes_.last(), row.box);
+    EXPECT_EQ(Contents(folder), before);
+    EXPECT_EQ(
+        QDir(SyncCommonMethod::GetWorkFolderPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(row.caseId),
+        QStringList{row.caseId});
+    bool resplit = false;
+    const QList<QJsonObject> log = server_.RequestLog();
+    for (int i = from; i < log.size(); ++i) resplit |= log[i].value("path").toString().contains("caseReSplit");
+    EXPECT_EQ(resplit, row.resplitSent);
+  }
 }
 
 TEST(OperateReasonDialogTest, ScreenshotsInBothLanguages) {

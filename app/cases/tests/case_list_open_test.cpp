@@ -139,6 +139,47 @@ TEST_F(CaseListOpenTest, FailedFilesAreCountedAndNothingOpens) {
   EXPECT_TRUE(opened_->isEmpty());
 }
 
+// A case whose local files are all newer than the server's has nothing to
+// fetch: its sync ends inside the start, and it is that case that opens, in
+// a new page as after a failed download of another case; the next open works.
+TEST_F(CaseListOpenTest, ACaseAlreadyUpToDateOpensItself) {
+  struct Row {
+    const char* what;
+    const char* before;  // a case opened first on the same page, or none
+  };
+  const Row rows[] = {{"a new page", nullptr}, {"after a failed download", "MV-9"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const char* name : {"s0.stl", "x0.stl"}) {
+      QFile file(work_.path() + "/8/" + name);
+      ASSERT_TRUE(QDir().mkpath(work_.path() + "/8"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write("local scan");
+      ASSERT_TRUE(file.flush());
+      ASSERT_TRUE(file.setFileTime(QDateTime::fromString(kUpdateTime, Qt::ISODate).addDays(1),
+                                   QFileDevice::FileModificationTime));
+    }
+    opened_.reset();
+    page_ = std::make_unique<PatientListWidget>();
+    opened_ = std::make_unique<QSignalSpy>(page_.get(), &PatientListWidget::openCaseByCaseID);
+    page_->RestoreActiveTab();
+    boxes_.clear();
+    if (row.before) {
+      DoubleClick(row.before);
+      ASSERT_TRUE(WaitForOpenOrBox());
+      ASSERT_TRUE(opened_->isEmpty());
+    }
+    const int objects = Requests("objects/");
+    DoubleClick("MV-8");
+    ASSERT_EQ(opened_->size(), 1) << boxes_.join("|").toStdString();
+    EXPECT_EQ((*opened_)[0][0].toString(), "8");
+    EXPECT_EQ(Requests("objects/"), objects) << "nothing to fetch";
+    DoubleClick("MV-11");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened_->size() == 2; }, 20000)) << boxes_.join("|").toStdString();
+    EXPECT_EQ((*opened_)[1][0].toString(), "11");
+  }
+}
+
 TEST_F(CaseListOpenTest, RelatedCasesAreAskedByAliasAndTheChosenIdOpens) {
   DlgCaseStageAdjustList* related = page_->GetRelatedCaseList();
   QStringList shown;

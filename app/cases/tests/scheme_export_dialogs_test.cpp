@@ -460,9 +460,15 @@ TEST_F(SchemeExportVideoTest, StepsAreCheckedBeforeAnythingIsSent) {
     const char* endAfter;
   };
   const Row rows[] = {
-      {"05", "9", notANumber, "05", "9"}, {"", "3", notANumber, "", "3"},
-      {"7", "3", reversed, "7", "3"},     {"3", "3", "", "3", "3"},
-      {"0", "0", "", "0", "0"},           {"0", "13", "the step cannot be greater than 12", "0", "12"},
+      {"05", "9", notANumber, "05", "9"},
+      {"", "3", notANumber, "", "3"},
+      {"7", "3", reversed, "7", "3"},
+      {"3", "3", "", "3", "3"},
+      {"0", "0", "", "0", "0"},
+      {"0", "13", "the step cannot be greater than 12", "0", "12"},
+      // Past the range of an int: beyond the plan as well, not step 0.
+      {"0", "99999999999", "the step cannot be greater than 12", "0", "12"},
+      {"2147483648", "12", "the step cannot be greater than 12", "12", "12"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.start) + "-" + row.end);

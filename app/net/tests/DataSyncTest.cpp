@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <ctime>
 #include <memory>
@@ -308,6 +309,39 @@ TEST_F(DataSyncTest, AFileThatCannotReplaceTheOldOneCountsFailedAndLeavesItAlone
   EXPECT_EQ(QDir(CaseFolder("KB")).entryList(QDir::Files), QStringList({"a_upper.rtp"}));
 }
 
+// The file list gives each object's size; a body past it (with a margin) or
+// cut short fails that file alone, and the file in the case folder stays as it
+// was, with no temporary file beside it.
+TEST_F(DataSyncTest, ADownloadIsBoundedByTheSizeTheListGave) {
+  const QByteArray stored(200000, 's');
+  StartServer(
+      {"KL"}, R"({"rules": [
+    {"method": "GET", "path": "/objects/KL/x0.stl", "bodyText": "x", "padToBytes": 300000},
+    {"method": "GET", "path": "/objects/KL/ss0.stl", "bodyText": "0123456789", "stallAfterBytes": 4, "stallMs": 10}
+  ]})",
+      {{"s0.stl", 1, "KL/s0.stl", stored}, {"x0.stl", 2, "KL/x0.stl", stored}, {"ss0.stl", 23, "KL/ss0.stl", stored}});
+  const QDateTime old(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+  for (const char* name : {"s0.stl", "x0.stl", "ss0.stl"}) Write(CaseFolder("KL") + "/" + name, "old bytes", old);
+  LogCapture log;
+  ASSERT_TRUE(Start(2, 0, "KL"));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(finishes_[0].total, 3);
+  EXPECT_EQ(finishes_[0].success, 1);
+  EXPECT_EQ(finishes_[0].fail, 2);
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Row rows[] = {{"s0.stl", stored}, {"x0.stl", "old bytes"}, {"ss0.stl", "old bytes"}};
+  for (const Row& row : rows) {
+    QFile file(CaseFolder("KL") + "/" + row.name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << row.name;
+    EXPECT_EQ(file.readAll(), row.bytes) << row.name;
+  }
+  EXPECT_EQ(QDir(CaseFolder("KL")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+  EXPECT_TRUE(log.Contains("download of x0.stl failed: larger than")) << log.Text().toStdString();
+}
+
 // ----------------------------------------------------------------- workers
 
 TEST_F(DataSyncTest, DownloadRunsAtMostTenAtOnceAndEndsOnce) {
@@ -433,6 +467,78 @@ TEST_F(DataSyncTest, AvatarUploadSendsOnlyListedFilesOfTheFolder) {
   EXPECT_TRUE(Requests("/case/client/saveCaseFiles").isEmpty());
 }
 
+// What the file-list scan takes: listed files the walk of the folder would
+// meet, whatever else the folder holds.
+TEST_F(DataSyncTest, TheListedScanTakesWhatTheWalkWouldMeet) {
+  QTemporaryDir folder;
+  const QString root = folder.path();
+  const QDateTime time = QDateTime::currentDateTimeUtc();
+  for (const char* name : {"a.png", "sub/b.jpg", "sub/deep/c.PNG", ".hidden/d.png", "e.png.txt", "f.png", "h.bmp"})
+    Write(root + "/" + name, "pic", time);
+  Write(root + "/empty.png", QByteArray(), time);
+  ASSERT_TRUE(QFile::link(root + "/sub", root + "/linked"));
+  ASSERT_TRUE(QFile::link(root + "/f.png", root + "/g.png"));
+  Write(work_.filePath("outside.png"), "pic", time);
+  struct Row {
+    QString listed;
+    bool taken;
+  };
+  const Row rows[] = {
+      {root + "/a.png", true},
+      {root + "/sub/b.jpg", true},
+      {root + "/sub/deep/c.PNG", true},  // the filters ignore case, as the walk's do
+      {root + "/.hidden/d.png", false},
+      {root + "/e.png.txt", false},
+      {root + "/empty.png", false},
+      {root + "/linked/b.jpg", false},  // through a link
+      {root + "/g.png", false},         // a link itself
+      {root + "/sub/../a.png", false},  // written differently
+      {root + "//a.png", false},
+      {root + "/missing.png", false},
+      {work_.filePath("outside.png"), false},
+      {root + "/h.bmp", true},
+  };
+  for (const Row& row : rows) {
+    const DataSync::ListedScan scan =
+        DataSync::ScanListedFiles(root, {"*.jpg", "*.png", "*.bmp", "*.jpeg"}, 1, root, {row.listed});
+    EXPECT_EQ(scan.files.size(), row.taken ? 1 : 0) << row.listed.toStdString();
+    if (row.taken && !scan.files.isEmpty()) {
+      EXPECT_EQ(scan.files[0].filePath, row.listed);
+      EXPECT_TRUE(scan.files[0].fileUrl.startsWith(row.listed.mid(root.size()) + "-0-"));
+    }
+  }
+  // One record per listed file, in the order listed; a missing folder is said.
+  const QStringList listed = {root + "/h.bmp", root + "/a.png", root + "/h.bmp"};
+  const DataSync::ListedScan both = DataSync::ScanListedFiles(root, {"*.png", "*.bmp"}, 1, root, listed);
+  ASSERT_EQ(both.files.size(), 2);
+  EXPECT_EQ(both.files[0].fileName, "h.bmp");
+  EXPECT_EQ(both.files[1].fileName, "a.png");
+  EXPECT_FALSE(both.folderMissing);
+  EXPECT_TRUE(DataSync::ScanListedFiles(root + "/none", {"*.png"}, 1, root, listed).folderMissing);
+}
+
+// The scan of a file-list upload runs off the GUI thread: the start returns
+// before it, and a scan that finds nothing still ends the sync, with each
+// listed file counted failed.
+TEST_F(DataSyncTest, AFileListUploadScansAfterTheStartReturned) {
+  StartServer({"K0"});
+  QTemporaryDir pictures;
+  Write(pictures.filePath("photo.png"), "png", QDateTime::currentDateTimeUtc());
+  ASSERT_TRUE(Start(1, 5, pictures.path(), {pictures.filePath("photo.png")}));
+  EXPECT_TRUE(sync_->GetSyncFileList().isEmpty());
+  EXPECT_TRUE(sync_->IsBusy());
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(finishes_[0].success, 1);
+  ASSERT_EQ(sync_->GetSyncFileList().size(), 1);
+
+  ASSERT_TRUE(Start(1, 5, pictures.path(), {pictures.filePath("gone.png"), pictures.filePath("gone.jpg")}));
+  ASSERT_TRUE(WaitForEnd(2));
+  EXPECT_EQ(finishes_[1].total, 2);
+  EXPECT_EQ(finishes_[1].fail, 2);
+  EXPECT_FALSE(sync_->IsBusy());
+  EXPECT_EQ(Requests("/objects/upload").size(), 1);
+}
+
 // ------------------------------------------------------------- start rules
 
 TEST_F(DataSyncTest, AStartWhileBusyIsRefusedAndTheFirstSyncEndsOnItsOwn) {
@@ -447,6 +553,25 @@ TEST_F(DataSyncTest, AStartWhileBusyIsRefusedAndTheFirstSyncEndsOnItsOwn) {
   QTest::qWait(200);
   ASSERT_EQ(finishes_.size(), 1);
   EXPECT_EQ(finishes_[0].syncType, 2);
+  EXPECT_EQ(finishes_[0].success, 1);
+}
+
+// A sync started from a click while another window's call waits in its
+// local event loop cannot ask the server: it says so, not the front's last
+// error of another call.
+TEST_F(DataSyncTest, AStartWhileAnotherCallWaitsSaysSo) {
+  StartServer({"KW"}, R"({"rules": [{"method": "GET", "path": "/slow", "delayMs": 500, "body": {"code": 0}}]})",
+              {{"fileList.json", 30, "KW/fileList.json", "{}"}});
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  bool started = true;
+  QTimer::singleShot(100, [&] { started = Start(2, 0, "KW"); });
+  ASSERT_TRUE(front->Request("slow", REQUEST_GET));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(cancels_, QStringList{"Another server call is still running, please try again"});
+  EXPECT_TRUE(Requests("/case/client/getPcFiles/KW").isEmpty());
+  // Once it returned, the same start goes through.
+  ASSERT_TRUE(Start(2, 0, "KW"));
+  ASSERT_TRUE(WaitForEnd(2));
   EXPECT_EQ(finishes_[0].success, 1);
 }
 

@@ -133,6 +133,19 @@ TEST_F(AvatarTest, ARefusedUploadIsReportedAndTheServerIsNotTold) {
   for (const QString& call : Requests(from)) EXPECT_FALSE(call.contains("modifyUserIcon")) << call.toStdString();
 }
 
+TEST_F(AvatarTest, AnUploadThatCannotStartIsSaid) {
+  Start(R"({"rules": [{"method": "GET", "path": "/case/fileInfo/qiNiuToken", "body": {"code": 999, "msg": "no"}}]})");
+  SettingFramelessWidget settings;
+  BoxAnswerer boxes;
+  const int from = server_.RequestLog().size();
+  ASSERT_TRUE(ChooseAndCrop(settings, Picture("photo.png")));
+  EXPECT_EQ(boxes.Contents(), QStringList({"the picture upload could not be started, please try again later"}));
+  for (const QString& call : Requests(from)) {
+    EXPECT_FALSE(call.contains("objects/upload")) << call.toStdString();
+    EXPECT_FALSE(call.contains("modifyUserIcon")) << call.toStdString();
+  }
+}
+
 TEST_F(AvatarTest, AFailedSaveOrANonPictureStopsBeforeAnyUpload) {
   Start();
   const QString date = QDate::currentDate().toString("yyyyMMdd");

@@ -133,6 +133,18 @@ TEST_F(HomePageTest, ACaseOpensFromItsFolderInTheWorkbench) {
   }
 }
 
+// The list closes once it reported its case: a case the home page cannot
+// open brings the home page back, or no window would be left.
+TEST_F(HomePageTest, ACaseThatCannotOpenBringsTheHomePageBack) {
+  MainPageDialog home;
+  QSignalSpy back(&home, &MainPageDialog::openParent);
+  for (const char* id : {"", "../1024"}) {
+    home.openCaseByCaseID(id);
+    EXPECT_FALSE(home.GetMainWindowFrame()->isVisible()) << id;
+  }
+  EXPECT_EQ(back.size(), 2);
+}
+
 TEST_F(HomePageTest, OpeningTheSettingsAgainDeletesTheFirstDialog) {
   MainPageDialog home;
   WhenModal([&] { home.GetSettingWidget()->findChild<QPushButton*>("btnClose")->click(); });
