@@ -77,6 +77,7 @@ bool NetworkBase::Get(int inactivityMs, qint64 maxBytes, const Sink& sink) {
   m_timer.setInterval(inactivityMs);
   m_sink = sink;
   m_sinkFailed = false;
+  m_sunkBytes = 0;
   QEventLoop loop;
   connect(&m_manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
   connect(&m_timer, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -105,7 +106,9 @@ void NetworkBase::PassToSink() {
   // An error page is never written where the body belongs.
   const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status != 0 && (status < 200 || status >= 300)) return;
-  if (!m_sink(m_reply->readAll())) {
+  const QByteArray piece = m_reply->readAll();
+  m_sunkBytes += piece.size();
+  if (!m_sink(piece)) {
     m_sinkFailed = true;
     m_reply->abort();
   }
@@ -143,7 +146,21 @@ bool NetworkBase::OnReplyFinished() {
   }
   if (m_sink) {
     // What arrived with the end of the reply.
-    if (!m_sinkFailed && reply->bytesAvailable() > 0 && !m_sink(reply->readAll())) m_sinkFailed = true;
+    if (!m_sinkFailed && reply->bytesAvailable() > 0) {
+      const QByteArray piece = reply->readAll();
+      m_sunkBytes += piece.size();
+      if (!m_sink(piece)) m_sinkFailed = true;
+    }
+    // A connection closed before the announced length is not always an error
+    // to Qt: a body cut short is no body.
+    // (A compressed body's length is not the length of what it unpacks to.)
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    if (plain && length.isValid() && length.toLongLong() != m_sunkBytes) {
+      qDebug().noquote() << QString("body cut short: %1 of %2 bytes").arg(m_sunkBytes).arg(length.toLongLong());
+      return false;
+    }
     return !m_sinkFailed;
   }
   m_replyData = reply->readAll();

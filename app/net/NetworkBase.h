@@ -65,4 +65,5 @@ class NetworkBase : public QObject {
   bool m_tooLarge = false;
   Sink m_sink;
   bool m_sinkFailed = false;
+  qint64 m_sunkBytes = 0;
 };
