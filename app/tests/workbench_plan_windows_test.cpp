@@ -98,8 +98,7 @@ TEST_F(PlanWindowsWorkbenchTest, TheToolbarLeavesThePlaybackStripsButtonsFree) {
   TreatmentPlayBarWidget* lower = window_->Design()->TreatmentPlay()->LowerBar();
   ASSERT_TRUE(lower->isVisible());
   const QPoint create = lower->mapToGlobal(QPoint(lower->width() - 56, lower->height() - 20));
-  QTest::qWaitFor([&] { return QApplication::widgetAt(create) != nullptr; }, 30000);
-  EXPECT_EQ(QApplication::widgetAt(create), lower);
+  EXPECT_EQ(OwnWidgetAt(window_.get(), create), lower);
   EXPECT_FALSE(tool->geometry().intersects(
       QRect(tool->parentWidget()->mapFromGlobal(lower->mapToGlobal(QPoint(0, 0))), lower->size())));
   EXPECT_GE(tool->y(), 0);

@@ -85,9 +85,7 @@ TEST_F(PlaybackWorkbenchTest, MoveAToothCreateTheDefaultPlanAndPlayItToTheEnd) {
 
   // Nothing of the workbench lies over the create button.
   const QPoint create = upper->mapToGlobal(QPoint(upper->width() - 56, upper->height() - 20));
-  // A busy display maps the strip late; until then nothing is found there.
-  QTest::qWaitFor([&] { return QApplication::widgetAt(create) != nullptr; }, 30000);
-  EXPECT_EQ(QApplication::widgetAt(create), upper);
+  EXPECT_EQ(OwnWidgetAt(window_.get(), create), upper);
   Click(upper, {upper->width() - 56, upper->height() - 20});  // "create template"
   Spin();
   SchemeSelectionDialog* dialog = window_->Cases()->SchemeSelection();

@@ -40,3 +40,19 @@ inline void SendMouse(QWidget* target, QEvent::Type type, const QPoint& local, Q
 
 // Runs an action once the modal loop has started.
 inline void WhenModal(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+
+// The widget of this process at a global point. The tests share one display
+// with other test processes, whose windows may lie over ours, so only our own
+// windows are read: any other shown window of ours there counts as lying over
+// `main`.
+inline QWidget* OwnWidgetAt(QWidget* main, const QPoint& global) {
+  auto deepest = [&](QWidget* top) {
+    QWidget* child = top->childAt(top->mapFromGlobal(global));
+    return child ? child : top;
+  };
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == main || !top->isVisible() || top->windowType() == Qt::ToolTip) continue;
+    if (top->frameGeometry().contains(global)) return deepest(top);
+  }
+  return main->isVisible() && main->frameGeometry().contains(global) ? deepest(main) : nullptr;
+}
