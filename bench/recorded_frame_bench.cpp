@@ -14,6 +14,7 @@
 #include "MainWindowFramelessWindow.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
+#include "cases/WindowFrameSource.h"
 #include "plan/OutputTreatmentVideoFB.h"
 #include "bench/QtBenchMain.h"
 
@@ -41,7 +42,8 @@ void BM_RecordOneFrame(benchmark::State& state) {
   Workbench& bench = Bench();
   FunctionBlockManager* blocks = FunctionBlockManager::GetInstance();
   auto* video = dynamic_cast<OutputTreatmentVideoFB*>(blocks->GetFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO));
-  video->Setm_MainWin(bench.frame.GetMainWindow());
+  WindowFrameSource frames(bench.frame.GetMainWindow());
+  video->SetFrameSource(&frames);
   video->Setm_StartStep(0);
   blocks->OpenFunctionBlcok(FB_OUTPUT_TREATMENT_VIDEO);
   if (!video->StartRecord()) {
@@ -52,6 +54,7 @@ void BM_RecordOneFrame(benchmark::State& state) {
   for (auto _ : state)
     if (!video->RecordOneFrame(step++)) state.SkipWithError("frame not written");
   blocks->CloseFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO);
+  video->SetFrameSource(nullptr);
   state.counters["width"] = bench.frame.GetMainWindow()->width();
   state.counters["height"] = bench.frame.GetMainWindow()->height();
 }

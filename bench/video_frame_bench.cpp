@@ -19,6 +19,7 @@
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
+#include "cases/WindowFrameSource.h"
 #include "plan/OutputTreatmentVideoFB.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
@@ -43,7 +44,7 @@ struct VideoWindow {
     QApplication::processEvents();
     block.SetMolvraData(&data);
     block.SetRenderWindowManager(&render);
-    block.Setm_MainWin(&window);
+    block.SetFrameSource(&frames);
     block.OpenFunctionBlock();
     block.StartRecord();
   }
@@ -54,6 +55,7 @@ struct VideoWindow {
   vtkNew<vtkGenericOpenGLRenderWindow> renderWindow;
   RenderWindowManager render;
   QMainWindow window;
+  WindowFrameSource frames{&window};
   QVTKOpenGLNativeWidget* view = nullptr;
   OutputTreatmentVideoFB block;
 };

@@ -16,6 +16,7 @@
 #include "CurrentCaseStore.h"
 #include "SessionStore.h"
 #include "cases/SchemeListWidget.h"
+#include "cases/WindowFrameSource.h"
 #include "core/FunctionBlockManager.h"
 #include "movement/MoveToothFB.h"
 #include "net/GenerateJson.h"
@@ -338,7 +339,8 @@ void CasesPanelHost::onExportVideoOptionSubmit(QVariantMap exportMap) {
 
   // Like every path handed to the library: in the local 8-bit encoding.
   video->Setm_vediopicPath(exportUrl.toLocal8Bit().toStdString());
-  video->Setm_MainWin(window);
+  m_frames = std::make_unique<WindowFrameSource>(window);
+  video->SetFrameSource(m_frames.get());
   video->Setm_StartStep(stageStart);
   if (speed >= 1 && speed <= 3) video->SetFrameRate(static_cast<OutputTreatmentVideoFB::FrameRate>(speed - 1));
   m_context.blocks->OpenFunctionBlcok(FB_OUTPUT_TREATMENT_VIDEO);
@@ -369,7 +371,10 @@ void CasesPanelHost::EndVideoRecording() {
   m_context.design->TreatmentPlay()->StopPlay();
   bool started = false;
   WithBlock<OutputTreatmentVideoFB>(m_context.blocks, FB_OUTPUT_TREATMENT_VIDEO,
-                                    [&started](OutputTreatmentVideoFB& video) { started = video.EndRecording(); });
+                                    [&started](OutputTreatmentVideoFB& video) {
+                                      started = video.EndRecording();
+                                      video.SetFrameSource(nullptr);
+                                    });
   m_context.blocks->CloseFunctionBlock(FB_OUTPUT_TREATMENT_VIDEO);
   m_context.blocks->CloseFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING);
   if (started)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
+
 #include "PanelHostPlace.h"
 
 class MineProgressDialog;
@@ -17,6 +19,7 @@ class SchemeManagementDialog;
 class SchemeSelectionDialog;
 class SchemeToolWidget;
 class SubmitSchemeFramelessWidget;
+class WindowFrameSource;
 struct PanelHostContext;
 
 // The treatment plans' windows: the plan tool bar, plan management and
@@ -114,4 +117,6 @@ class CasesPanelHost : public QObject {
   int m_recordEnd = 0;
   QMetaObject::Connection m_recordStep;
   QMetaObject::Connection m_recordStop;
+  // The window pictures the video block records while a recording runs.
+  std::unique_ptr<WindowFrameSource> m_frames;
 };

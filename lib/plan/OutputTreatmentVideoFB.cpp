@@ -4,8 +4,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QPixmap>
 #include <QStringList>
 
 #include "core/ConsoleLog.h"
@@ -48,7 +46,7 @@ void OutputTreatmentVideoFB::OnFBOpen() {}
 
 void OutputTreatmentVideoFB::OnFBClose() { m_StartStep = 0; }
 
-void OutputTreatmentVideoFB::Setm_MainWin(QMainWindow* window) { m_MainWin = window; }
+void OutputTreatmentVideoFB::SetFrameSource(VideoFrameSource* source) { m_frameSource = source; }
 
 void OutputTreatmentVideoFB::Setm_vediopicPath(std::string path) { m_vediopicPath = std::move(path); }
 
@@ -94,11 +92,10 @@ bool OutputTreatmentVideoFB::ClearFolder(const QString& path) {
 }
 
 bool OutputTreatmentVideoFB::RecordOneFrame(int step) {
-  if (!m_opened || !m_MainWin) return false;
+  if (!m_opened || !m_frameSource) return false;
   const std::string frames = GetFramesFolder();
   if (frames.empty()) return false;
-  const QString path = QString::fromStdString(frames + "/Stage_" + std::to_string(step - m_StartStep) + ".png");
-  return m_MainWin->grab(QRect(QPoint(0, 0), QSize(-1, -1))).save(path);
+  return m_frameSource->SaveFrame(frames + "/Stage_" + std::to_string(step - m_StartStep) + ".png");
 }
 
 QString OutputTreatmentVideoFB::VideoPath() const {
@@ -120,10 +117,9 @@ QString OutputTreatmentVideoFB::VideoPath() const {
 }
 
 bool OutputTreatmentVideoFB::EndRecording() {
-  if (!m_opened || !m_MainWin || !m_molvraData) return false;
+  if (!m_opened || !m_frameSource || !m_molvraData) return false;
   const QString frames = QString::fromStdString(GetFramesFolder());
   if (frames.isEmpty()) return false;
-  const QPixmap picture = m_MainWin->grab(QRect(QPoint(0, 0), QSize(-1, -1)));
   const QString video = VideoPath();
   if (video.isEmpty()) {
     LOG_WARNING("OutputTreatmentVideoFB::EndRecording: no output folder: ", m_vediopicPath);
@@ -131,7 +127,8 @@ bool OutputTreatmentVideoFB::EndRecording() {
   }
   m_videoFileName = video.toStdString();
 
-  QStringList arguments{frames, video, QString("%1x%2").arg(picture.width()).arg(picture.height())};
+  QStringList arguments{frames, video,
+                        QString("%1x%2").arg(m_frameSource->FrameWidth()).arg(m_frameSource->FrameHeight())};
   if (m_frameRate >= FRAME_RATE_SLOW && m_frameRate <= FRAME_RATE_FAST)
     arguments << QString::number(static_cast<int>(m_frameRate) + 1);
 

@@ -4,8 +4,8 @@
 
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
+#include "plan/VideoFrameSource.h"
 
-class QMainWindow;
 class QString;
 
 // Records a played treatment plan as a video: after each shown stage the main
@@ -28,7 +28,8 @@ class MOLVRALIB_API OutputTreatmentVideoFB : public AbstractFunctionBlock {
   void OnFBOpen() override;
   void OnFBClose() override;
 
-  virtual void Setm_MainWin(QMainWindow* window);
+  // The program's window pictures; the source must outlive the recording.
+  virtual void SetFrameSource(VideoFrameSource* source);
   // UTF-8.
   virtual void Setm_vediopicPath(std::string path);
   virtual void Setm_videoFileName(std::string name);
@@ -53,8 +54,8 @@ class MOLVRALIB_API OutputTreatmentVideoFB : public AbstractFunctionBlock {
   // Empties (or creates) the frames folder. False without an absolute work
   // folder, when nothing is deleted, or when the folder cannot be made empty.
   bool StartRecord();
-  // Saves the main window as frame step - start step; false when the block is
-  // closed, there is no window or the picture could not be written.
+  // Saves the frame source's picture as frame step - start step; false when
+  // the block is closed, there is no source or the picture could not be written.
   bool RecordOneFrame(int step);
   // Starts the video script on the frames; true only when the script was
   // found and started. The script runs on after this returns.
@@ -67,7 +68,7 @@ class MOLVRALIB_API OutputTreatmentVideoFB : public AbstractFunctionBlock {
   // The MP4 path in the chosen folder, or empty when the folder is missing.
   QString VideoPath() const;
 
-  QMainWindow* m_MainWin = nullptr;
+  VideoFrameSource* m_frameSource = nullptr;
   std::string m_vediopicPath;
   std::string m_videoFileName = "outputVideo.mp4";
   int m_StartStep = 0;

@@ -28,6 +28,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "design/TreatmentPlayWidget.h"
+#include "cases/WindowFrameSource.h"
 #include "plan/OutputTreatmentVideoFB.h"
 #include "plan/TreatmentPlanFB.h"
 #include "tests/support/OffscreenView.h"
@@ -123,7 +124,8 @@ class VideoRecordingTest : public ::testing::Test {
   // stage, one frame per shown stage, and at the last one the script.
   bool Export(int first, int last) {
     video->Setm_vediopicPath(Out().toStdString());
-    video->Setm_MainWin(window.get());
+    frames = std::make_unique<WindowFrameSource>(window.get());
+    video->SetFrameSource(frames.get());
     video->Setm_StartStep(first);
     video->SetFrameRate(OutputTreatmentVideoFB::FRAME_RATE_NORMAL);
     video->SetScriptFolder(Bin().toStdString());
@@ -159,6 +161,7 @@ class VideoRecordingTest : public ::testing::Test {
   TreatmentPlanFB* plan = nullptr;
   OutputTreatmentVideoFB* video = nullptr;
   std::unique_ptr<QMainWindow> window;
+  std::unique_ptr<WindowFrameSource> frames;
   TreatmentPlayWidget* strip = nullptr;
   std::string root;
 };
