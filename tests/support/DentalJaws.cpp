@@ -552,7 +552,7 @@ constexpr double kAboveNeck = 0.35;  // the gum over the neck in the middle of a
 constexpr double kGumMargin = 2.4;   // the ridge's half width beyond the neck
 constexpr double kShape = 2.4;       // superellipse exponent of the ridge
 constexpr double kPhiStart = -40.0 * kPi / 180.0, kPhiEnd = 220.0 * kPi / 180.0;
-constexpr double kEndLength = 7.0;  // behind the last molars the gum falls away
+constexpr double kEndLength = 0.8;  // behind the last molars the gum falls away
 
 ScanBuilder::Section ScanBuilder::SectionAt(double s) const {
   Section section;
@@ -671,12 +671,6 @@ void ScanBuilder::Build(DentalJaw& jaw) {
   jaw.scan->SetPoints(pts);
   jaw.scan->SetPolys(polys);
 
-  // Each crown's seed: the scan over its biting surface's middle.
-  for (std::size_t k = 0; k < m_teeth.size(); ++k) {
-    DentalTooth& t = m_teeth[k];
-    const CVector3d middle = t.origin + t.occlusal * (t.form.rimHeight * 0.5);
-    if (!FirstHit(m_locators[k], middle + t.occlusal * 20.0, middle, t.seed)) t.seed = t.tip;
-  }
   if (!m_o.borders) return;
   // The true cutting line: round each crown's seed in the grid's terms, the
   // last place along each direction that still lies on the crown.

@@ -106,8 +106,9 @@ struct DentalTooth {
   std::map<int, CVector3d> keyPoints;                  // placed
   CVector3d tip, faPoint, faUpPoint, rootApex;
   double width = 0.0;  // mesio-distal, the rim's
-  // On the scan: a point over the crown's middle, and (with `borders`) the
-  // true cutting line, 360 points in loop order.
+  // A point of the crown's biting surface over its middle (on the scan
+  // too), and (with `borders`) the scan's true cutting line, 360 points in
+  // loop order.
   CVector3d seed;
   std::vector<CVector3d> border;
 };
