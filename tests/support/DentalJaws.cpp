@@ -23,7 +23,6 @@ namespace molvra::test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kWallRings = 10;
 constexpr int kRootRings = 6;
 
 // Key-point types, as the workbench numbers them.
@@ -225,17 +224,17 @@ double CrownRelief(const CrownForm& form, double u, double v) {
   if (position == 3) return s * 2.0 * (1.0 - std::sqrt(r2));
   if (position <= 5)
     return s * (1.0 - r2) *
-           (0.4 + 2.2 * Bump(u, v, 0, 0.5) + 1.5 * Bump(u, v, 0, -0.5) - 0.35 * Bump(u, v, 0, 0, 0.02));
+           (0.4 + 2.2 * Bump(u, v, 0, 0.5) + 1.5 * Bump(u, v, 0, -0.5) - 0.15 * Bump(u, v, 0, 0, 0.05));
   const bool fifth = !UpperTooth(form.fdi) && position == 6;
   // Fissures along and across the crown between the cusps.
-  const double fissures = 0.35 * std::exp(-v * v / 0.012) * (1 - u * u) + 0.3 * std::exp(-u * u / 0.012) * (1 - v * v);
+  const double fissures = 0.15 * std::exp(-v * v / 0.04) * (1 - u * u) + 0.12 * std::exp(-u * u / 0.04) * (1 - v * v);
   return s * (1.0 - r2) *
          (0.4 + 2.0 * Bump(u, v, 0.45, 0.45) + 1.8 * Bump(u, v, -0.45, 0.45) + 2.2 * Bump(u, v, 0.45, -0.45) +
           1.6 * Bump(u, v, -0.45, -0.45) - 0.3 * Bump(u, v, 0, 0) - fissures +
           (fifth ? 1.2 * Bump(u, v, -0.78, 0.1, 0.03) : 0.0));
 }
 
-Crown MakeCrown(const CrownForm& form, int ringCount, int segmentCount) {
+Crown MakeCrown(const CrownForm& form, int ringCount, int segmentCount, int kWallRings) {
   const int rings = std::max(4, ringCount), segments = std::max(8, segmentCount / 4 * 4);
   const int position = PositionOf(form.fdi);
   const bool front = position <= 3;
@@ -459,8 +458,11 @@ class ScanBuilder {
     m_occlusal = CVector3d(0, o.arch == 0 ? -1 : 1, 0);
     BuildCurve();
     for (DentalTooth& t : m_teeth) {
+      // The scan samples each crown finer than its facets, so that the crown
+      // is as smooth on the scan as a real one.
+      const Placement at{t.origin, t.mesial, t.facial, t.occlusal};
       auto locator = vtkSmartPointer<vtkCellLocator>::New();
-      locator->SetDataSet(t.solid);
+      locator->SetDataSet(Placed(MakeCrown(t.form, 96, 384, 48).solid, at));
       locator->BuildLocator();
       m_locators.push_back(locator);
       m_toothS.push_back(ArcOf(t.origin));

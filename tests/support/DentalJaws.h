@@ -69,8 +69,8 @@ struct Crown {
   CVector3d tip;  // the biting surface's middle
 };
 // rings: of the biting surface from its middle to the rim; segments: points
-// on each ring (a multiple of 4).
-Crown MakeCrown(const CrownForm& form, int rings = 24, int segments = 96);
+// on each ring (a multiple of 4); wallRings: of the walls.
+Crown MakeCrown(const CrownForm& form, int rings = 24, int segments = 96, int wallRings = 10);
 
 struct DentalJawOptions {
   int arch = 0;  // 0 upper, 1 lower
