@@ -445,6 +445,9 @@ void BuildTeeth(const DentalJawOptions& o, std::vector<DentalTooth>& teeth) {
       if (!FirstHit(locator, inside + tooth.facial * 20.0, inside, *point))
         *point = inside + tooth.facial * tooth.form.b;
     }
+    // The seed: the biting surface straight above the crown's middle.
+    const CVector3d middle = at.Map(CVector3d(0, 0, tooth.form.rimHeight * 0.5));
+    if (!FirstHit(locator, middle + tooth.occlusal * 20.0, middle, tooth.seed)) tooth.seed = tooth.tip;
   }
 }
 
@@ -466,6 +469,9 @@ class ScanBuilder {
       locator->BuildLocator();
       m_locators.push_back(locator);
       m_toothS.push_back(ArcOf(t.origin));
+      // The seed on the surface the scan samples.
+      const CVector3d middle = t.origin + t.occlusal * (t.form.rimHeight * 0.5);
+      FirstHit(locator, middle + t.occlusal * 20.0, middle, t.seed);
     }
     for (std::size_t k = 0; k + 1 < m_teeth.size(); ++k) {
       const DentalTooth &a = m_teeth[k], &b = m_teeth[k + 1];
@@ -610,8 +616,25 @@ void ScanBuilder::Build(DentalJaw& jaw) {
     const double s = first + (last - first) * i / (rows - 1);
     sOf[i] = s;
     const Section section = SectionAt(s);
+    // The columns lie evenly along the section's outline rather than by
+    // angle, so that the triangles on the crowns' walls are as wide as
+    // those on the gum, as a scanner's are.
+    constexpr int kFine = 4;
+    std::vector<double> length(static_cast<std::size_t>(kFine * (columns - 1) + 1), 0.0);
+    CVector3d before;
+    for (std::size_t k = 0; k < length.size(); ++k) {
+      int unused = 0;
+      const double phi = kPhiStart + (kPhiEnd - kPhiStart) * k / (length.size() - 1);
+      const CVector3d p = Point(section, s, phi, unused);
+      if (k > 0) length[k] = length[k - 1] + (p - before).Length();
+      before = p;
+    }
+    std::size_t k = 0;
     for (int j = 0; j < columns; ++j) {
-      const double phi = kPhiStart + (kPhiEnd - kPhiStart) * j / (columns - 1);
+      const double at = length.back() * j / (columns - 1);
+      while (k + 2 < length.size() && length[k + 1] < at) ++k;
+      const double f = std::clamp((at - length[k]) / std::max(1e-12, length[k + 1] - length[k]), 0.0, 1.0);
+      const double phi = kPhiStart + (kPhiEnd - kPhiStart) * (k + f) / (length.size() - 1);
       points[static_cast<std::size_t>(i) * columns + j] = Point(section, s, phi, labels[i * columns + j]);
     }
   }
