@@ -32,16 +32,22 @@ double Bump(double u, double v, double cu, double cv, double s2 = 0.09) {
   return std::exp(-((u - cu) * (u - cu) + (v - cv) * (v - cv)) / s2);
 }
 
-// The highest point of the relief where `inside` holds, on a fine grid.
+// The highest point of the relief where `inside` holds: on a coarse grid,
+// then on a fine one round the best coarse point.
 void HighestPoint(const CrownForm& form, const std::function<bool(double, double)>& inside, double& bestU,
                   double& bestV) {
   double best = -1;
-  for (double u = -1; u <= 1; u += 0.002)
-    for (double v = -1; v <= 1; v += 0.002) {
-      if (!inside(u, v)) continue;
-      const double h = CrownRelief(form, u, v);
-      if (h > best) best = h, bestU = u, bestV = v;
-    }
+  const auto search = [&](double u0, double u1, double v0, double v1, double step) {
+    for (double u = u0; u <= u1; u += step)
+      for (double v = v0; v <= v1; v += step) {
+        if (!inside(u, v)) continue;
+        const double h = CrownRelief(form, u, v);
+        if (h > best) best = h, bestU = u, bestV = v;
+      }
+  };
+  search(-1, 1, -1, 1, 0.02);
+  const double u = bestU, v = bestV;
+  search(u - 0.03, u + 0.03, v - 0.03, v + 0.03, 0.002);
 }
 
 struct MeshBuilder {
