@@ -23,6 +23,35 @@ constexpr int kLoopPasses = 3;
 constexpr int kMajority = 2;
 // Spacing of the line's points, mm.
 constexpr double kSpacing = 0.2;
+// The surface round a seed that is its crown's from the start: at most this
+// radius (mm) and this share of the distance to the nearest other seed.
+constexpr double kSeedDisc = 2.5;
+constexpr double kSeedDiscShare = 0.3;
+
+// Point v and the points within `radius` of it along the edges, with their
+// distances; the walk neither takes nor crosses a point marked `stop`.
+std::vector<std::pair<int, double>> Disc(const CMeshGraph& g, int v, double radius, const std::vector<char>& stop) {
+  std::map<int, double> best{{v, 0.0}};
+  using Item = std::pair<double, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+  queue.push({0.0, v});
+  std::vector<std::pair<int, double>> out;
+  while (!queue.empty()) {
+    const auto [d, i] = queue.top();
+    queue.pop();
+    if (d > best[i]) continue;
+    out.emplace_back(i, d);
+    for (const int* j = g.NeighbourBegin(i); j != g.NeighbourEnd(i); ++j) {
+      const double e = d + (g.Point(*j) - g.Point(i)).norm();
+      if (e > radius || stop[static_cast<std::size_t>(*j)]) continue;
+      auto it = best.find(*j);
+      if (it != best.end() && it->second <= e) continue;
+      best[*j] = e;
+      queue.push({e, *j});
+    }
+  }
+  return out;
+}
 
 // Signed curvature proxy per point, convex positive: the umbrella vector
 // along the normal, over the squared mean edge length, smoothed twice over
@@ -393,9 +422,29 @@ bool CCrownBoundaryLine::Update() {
   };
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
   long long order = 0;
+  // Each seed starts from the surface round it, not from its point alone: a
+  // seed in a molar's fossa or a premolar's groove sits in a concavity, and
+  // from its point alone the gum would flood the cusps before the seed's
+  // level came. The disc stays well inside the crown: a share of the way to
+  // the nearest other seed, never wider than a fossa, off the cut gum.
+  std::vector<char> onBorder(static_cast<std::size_t>(g.PointCount()), 0);
+  for (int c = 0; c < g.CellCount(); ++c)
+    for (int k = 0; k < 3; ++k)
+      if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) {
+        onBorder[static_cast<std::size_t>(g.Cell(c)[k])] = 1;
+        onBorder[static_cast<std::size_t>(g.Cell(c)[(k + 1) % 3])] = 1;
+      }
+  std::vector<int> seedVertex;
+  for (const CVector3d& seed : m_seeds) seedVertex.push_back(nearestPoint(seed.AsEigen()));
   for (int s = 0; s < n; ++s) {
-    const int v = nearestPoint(m_seeds[static_cast<std::size_t>(s)].AsEigen());
-    if (v >= 0) queue.push({-1e9, order++, v, s, 0.0});
+    const int v = seedVertex[static_cast<std::size_t>(s)];
+    if (v < 0) continue;
+    double nearest = std::numeric_limits<double>::max();
+    for (int o = 0; o < n; ++o)
+      if (o != s && seedVertex[static_cast<std::size_t>(o)] >= 0)
+        nearest = std::min(nearest, (g.Point(seedVertex[static_cast<std::size_t>(o)]) - g.Point(v)).norm());
+    for (const auto& [w, d] : Disc(g, v, std::min(kSeedDisc, kSeedDiscShare * nearest), onBorder))
+      queue.push({-1e9, order++, w, s, d});
   }
   for (const auto& r : m_references) {
     // A reference on a crown's height would flood the crown as gum.

@@ -15,6 +15,7 @@
 
 #include "korvel/CCrownBoundaryLine.h"
 #include "korvel/CSegmentArchPolyData.h"
+#include "tests/support/DentalJaws.h"
 #include "tests/support/FusedJaw.h"
 
 namespace {
@@ -173,6 +174,33 @@ TEST(CrownBoundaryLineTest, TinyCellsFarApartStayWithinMemory) {
   boundary.SetSeedPoints({CVector3d(500, 1000, 500)}, {});
   EXPECT_TRUE(boundary.Update());
   EXPECT_EQ(boundary.GetToothBoundaryPoints(0)->GetNumberOfPoints(), 0);
+}
+
+// A molar's seed lies in its fossa, a concavity the gum would flood round
+// before the seed's level came: the line still runs round the cusps.
+TEST(CrownBoundaryLineTest, SeedInAMolarsFossaKeepsItsCusps) {
+  for (int arch : {0, 1}) {
+    molvra::test::DentalJawOptions o;
+    o.arch = arch;
+    o.scanTriangles = 200000;
+    o.scanDefects = false;
+    const molvra::test::DentalJaw jaw = molvra::test::MakeDentalJaw(o);
+    std::vector<CVector3d> seeds;
+    for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+    CCrownBoundaryLine boundary;
+    boundary.SetArchPolyData(jaw.scan);
+    boundary.SetSeedPoints(seeds, {});
+    ASSERT_TRUE(boundary.Update());
+    for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
+      const molvra::test::DentalTooth& tooth = jaw.teeth[i];
+      if (tooth.fdi % 10 < 6) continue;
+      vtkPoints* line = boundary.GetToothBoundaryPoints(static_cast<int>(i));
+      // Key points 1 and 2 are the rim's ends, where the neighbours touch;
+      // the others a molar's cusp tips.
+      for (const auto& [type, point] : tooth.keyPoints)
+        if (type > 2) EXPECT_TRUE(Encloses(line, point)) << "tooth " << tooth.fdi << " cusp " << type;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FusedJaws, SegmentationQuality,

@@ -12,30 +12,18 @@ class MolvraData;
 namespace molvra::test {
 
 // Two jaws of 14 crowns (no third molars) whose key points are known by
-// construction, for measuring the key points the workbench finds.
-//
-// Each crown stands on its gum line, an ellipse at height 0 of its frame,
-// and widens to its rim (the outline seen from the biting end, 0.85 of the
-// gum line's size below it) 5 mm up, in the biting third of the crown; the
-// biting surface rises from the rim, at most 2 mm:
-// - incisors: a straight incisal edge along the mesio-distal axis, its ends
-//   the incisal corners straight above the rim's mesial and distal ends;
-// - canines: one cusp in the middle, its ridges falling to the rim;
-// - premolars: a buccal and a lower lingual cusp;
-// - molars: four cusps round a shallow fossa.
-// Neighbours touch exactly at their rims' mesial and distal ends (the contact
-// points). The arch is a parabola in the x-y plane with the incisors toward
-// +y, the upper crowns pointing to -z above the lower ones (pointing to +z),
-// the patient's right at +x (as the synthetic case has it). Tooth frames:
-// origin at the gum line's centre, axis 1 mesio-distal (mesial in quadrants 1
-// and 3), axis 2 facial, axis 3 towards the biting end, then perturbed (see
-// the options); no movement.
+// construction, for measuring the key points the workbench finds: the jaw
+// generator's crowns (DentalJaws.h) on its ideal arches, without crowding,
+// turned into the frame of the synthetic case (incisors toward +y, the upper
+// crowns pointing to -z above the lower ones, the patient's right at +x).
+// Tooth frames: origin at the gum line's centre, axis 1 mesio-distal (mesial
+// in quadrants 1 and 3), axis 2 facial, axis 3 towards the biting end, then
+// perturbed (see the options); no movement.
 //
 // The true key points by KeyPointType (1 Mesio ... 8 DistantTongue), in the
-// crown mesh's coordinates:
-// - Mesio, Distant: incisors the incisal corners; the other teeth the contact
-//   points with their neighbours (for the last tooth of a quadrant, the rim's
-//   distal end, where a next tooth would touch);
+// crown mesh's coordinates, as the generator gives them:
+// - Mesio, Distant: incisors the incisal corners; the other teeth the ends
+//   of the crown's rim, where neighbours touch;
 // - Lip, Tongue (premolars): the buccal and lingual cusp tips;
 // - MesioLip, MesioTongue, DistantLip, DistantTongue (molars): the cusp tips.
 struct KeyPointJawsOptions {

@@ -1,8 +1,9 @@
 // molvra-demo-cases <source store> <output store>: the demo store the run
-// command serves: the sample store of the sources plus two realistic cases
-// generated from the test data, a scans-only case (2001, crowns fused into the
-// gum) and a designed case
-// (2002). The build runs it, so no mesh files are kept in the sources.
+// command serves: the sample store of the sources plus two generated cases, a
+// scans-only case (2001, crowns fused into the gum, so that they segment
+// from the detected seeds) and a designed case (2002) of the jaw generator's
+// crowns; the sample store's own scans become the jaw generator's scans. The build runs it, so no mesh files are
+// kept in the sources.
 #include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
@@ -16,10 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
-#include <vtkSmartPointer.h>
-
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
@@ -27,15 +24,16 @@
 #include "net/CaseFileType.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
+#include "tests/support/DentalJaws.h"
 #include "tests/support/FusedJaw.h"
-#include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
-#include "tests/support/SyntheticTeeth.h"
 
 namespace {
 
-// Jaws of about this size, as an intra-oral scanner gives them.
-constexpr int kJawTriangles = 200000;
 const char kUpdateTime[] = "2026-12-01T09:00:00Z";
 
 bool CopyTree(const QString& from, const QString& to) {
@@ -103,18 +101,17 @@ QJsonObject CaseRecord(const QString& id, const QString& name, int status, const
                      {"schemes", QJsonArray()}};
 }
 
-// The scans-only case's jaws have their crowns fused into the gum, as a
-// scanner gives them, so that they segment. They are written in the scanner's
-// frame the orientation step starts from (incisors toward +y, the upper jaw's
-// crowns toward -z, the patient's right at +x): the generator's mouth frame
-// (x, y, z) turned by (x, y, z) -> (-x, z, y). The upper jaw sits above the
-// lower one as a bite is scanned, which is what tells the orientation step
-// which way is up.
+// The scans-only case's jaws have their crowns fused into the gum, so that
+// they segment from the detected seeds. They are written in the scanner's
+// frame the orientation step starts from (incisors toward +y, the upper
+// jaw's crowns toward -z, the patient's right at +x): the fused generator's
+// mouth frame turned by (x, y, z) -> (-x, z, y), the upper jaw 12 mm above
+// the lower one as a bite is scanned.
 vtkSmartPointer<vtkPolyData> FusedScan(int arch) {
   constexpr double kUpperLift = 12.0;
   molvra::test::FusedJawOptions options;
   options.arch = arch;
-  options.triangles = kJawTriangles;
+  options.triangles = 200000;
   vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeFusedJaw(options).mesh;
   for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
     double p[3];
@@ -131,66 +128,66 @@ bool WriteFusedScans(const std::string& folder) {
   return true;
 }
 
-// The designed case stands in the frame a case file keeps (incisors toward
-// +z, the upper jaw at +y), so that the standard views show it as they show
-// any case: the generator's (x, y, z) turned to (-x, z, y).
-const std::vector<double> kCaseFileFrame = {-1, 0, 0, 0, 0, 1, 0, 1, 0};
-
-CVector3d Turned(const CVector3d& p) { return CVector3d(-p[0], p[2], p[1]); }
-
-vtkSmartPointer<vtkPolyData> TurnedJaw(int arch) {
-  vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeSyntheticJaw(kJawTriangles, arch).mesh;
-  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i)
-    mesh->GetPoints()->SetPoint(i, Turned(CVector3d(mesh->GetPoint(i))).Data());
-  return mesh;
-}
-
-bool WriteScansOnly(const std::string& folder) {
+// The jaw generator's scans, as a scanner gives them: one surface of teeth
+// and gum each, about 200,000 triangles, in the scanner's frame, the upper
+// jaw above the lower one in the bite.
+bool WriteDemoScans(const std::string& folder) {
   QDir().mkpath(QString::fromStdString(folder));
-  molvra::test::WriteStl(TurnedJaw(0), folder + "/s0.stl");
-  molvra::test::WriteStl(TurnedJaw(1), folder + "/x0.stl");
-  return true;
+  const molvra::test::Dentition scans = molvra::test::MakeDemoScans();
+  molvra::test::WriteStl(scans.jaw[0].scan, folder + "/s0.stl");
+  molvra::test::WriteStl(scans.jaw[1].scan, folder + "/x0.stl");
+  return QFileInfo(QString::fromStdString(folder + "/s0.stl")).size() > 84 &&
+         QFileInfo(QString::fromStdString(folder + "/x0.stl")).size() > 84;
 }
 
-// A synthetic 28-tooth case saved with the case model's own writers.
+// The sample store's cases that download scans get the same jaws.
+bool ReplaceStoreScans(const QString& objects) {
+  const QString dir = objects + "/.scans";
+  if (!WriteDemoScans(dir.toStdString())) return false;
+  bool ok = true;
+  for (const char* key : {"1001/s0.stl", "1001/x0.stl", "1002/s0.stl"}) {
+    const QString target = objects + "/" + key;
+    if (!QFileInfo::exists(target)) continue;
+    QFile::remove(target);
+    ok = QFile::copy(dir + "/" + QFileInfo(target).fileName(), target) && ok;
+  }
+  QDir(dir).removeRecursively();
+  return ok;
+}
+
+// A 28-tooth case designed from the generator's jaws, saved with the case
+// model's own writers, in the frame a case file keeps (incisors toward +z,
+// the upper jaw at +y): the generator's own. Every tooth stands at its
+// scanned place, its gum line the crown's neck.
 bool WriteDesigned(const std::string& folder) {
   MolvraData data;
-  molvra::test::SyntheticCaseOptions options;
-  options.teeth.clear();
-  for (int id = 2; id <= 15; ++id) options.teeth.push_back(id);
-  for (int id = 18; id <= 31; ++id) options.teeth.push_back(id);
-  options.jawTriangles = kJawTriangles;
-  options.frame = kCaseFileFrame;
-  molvra::test::BuildSyntheticCase(data, folder, "2002", options);
+  // The jaws as the repair left them when the case was designed.
+  const molvra::test::Dentition dentition = molvra::test::MakeDentition(200000, true, false);
+  molvra::test::BuildDentalCase(data, folder, "2002", dentition);
   MouthObject* mouth = data.GetMouthObject();
-  // The generator marks its ordinary teeth 1; the program's ordinary tooth
-  // is 0, and only those count as moved when a plan is made.
-  for (ToothID id : options.teeth)
-    if (ToothObject* tooth = mouth->GetToothObject(id); tooth && tooth->GetToothType() == 1) tooth->SetToothType(0);
-  // The seeds the case was segmented from, one on each crown's top, kept
+  // The seeds the case was segmented from, one on each crown's middle, kept
   // with the segmentation block's own writer.
   FunctionBlockManager manager;
   auto* split = new SplitTeethFB;
   manager.RegisterGenerator(split);
   manager.SetMolvraData(&data);
   for (ArchType arch : {kUpperArch, kLowerArch}) {
-    const molvra::test::SyntheticJaw jaw = molvra::test::MakeSyntheticJaw(kJawTriangles, arch == kUpperArch ? 0 : 1);
     SeedObject* seeds = data.GetSeedObject(arch);
-    for (ToothID id : options.teeth) {
-      const auto tooth = jaw.teeth.find(id);
-      if (tooth == jaw.teeth.end()) continue;
+    for (const molvra::test::DentalTooth& tooth : dentition.jaw[arch == kUpperArch ? 0 : 1].teeth) {
       SeedInfo seed;
-      seed.toothId = id;
+      seed.toothId = tooth.id;
       seed.toothType = 0;
-      seed.seedPoint = Turned(tooth->second.tip);
+      seed.seedPoint = tooth.seed;
       seeds->AddSeed(seed);
     }
     seeds->SetIdsProvisional(false);
     split->RecordSeedAndCuttingline(arch);
   }
   // The scans the case was designed from travel with it.
-  return WriteScansOnly(folder) && mouth->SaveRtdFile() && mouth->SaveSrtdFile() && mouth->SaveTeethTypeData() &&
-         mouth->SaveAngleCalBowData() && mouth->SaveCmvCreateTeethBase() && mouth->SaveEnvironmentStateBeforeClose();
+  molvra::test::WriteStl(dentition.jaw[0].scan, folder + "/s0.stl");
+  molvra::test::WriteStl(dentition.jaw[1].scan, folder + "/x0.stl");
+  return mouth->SaveRtdFile() && mouth->SaveSrtdFile() && mouth->SaveTeethTypeData() && mouth->SaveAngleCalBowData() &&
+         mouth->SaveCmvCreateTeethBase() && mouth->SaveEnvironmentStateBeforeClose();
 }
 
 }  // namespace
@@ -208,7 +205,8 @@ int main(int argc, char* argv[]) {
   }
   const QString work = output + "/.generated";
   QDir(work).removeRecursively();
-  if (!WriteFusedScans((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString())) {
+  if (!WriteFusedScans((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString()) ||
+      !ReplaceStoreScans(output + "/objects")) {
     std::fprintf(stderr, "molvra-demo-cases: the sample cases were not written\n");
     return 1;
   }

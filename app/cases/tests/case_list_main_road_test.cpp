@@ -1,7 +1,10 @@
 // The first road of the program against the generated demo store: sign in
 // as demo, open the list, open the designed case, then from a new list the
 // scans-only case.
+#include <QAction>
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -11,11 +14,15 @@
 #include <vtkActorCollection.h>
 #include <vtkRenderer.h>
 
+#include "ActionManager.h"
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
 #include "MainWindowTitleBar.h"
 #include "widgets/EventRelayWidgets.h"
 #include "cases/PatientListFramelessWindow.h"
+#include "design/BoltonFramelessWidget.h"
+#include "design/BoltonWidget.h"
+#include "design/DesignPanelHost.h"
 #include "cases/PatientListModel.h"
 #include "cases/PatientListWidget.h"
 #include "cases/tests/CaseListFixture.h"
@@ -122,6 +129,21 @@ TEST_F(CaseListMainRoadTest, SignInOpenTheDesignedCaseThenTheScansOnlyCase) {
   EXPECT_TRUE(home.GetMainWindow()->isVisible());
   // The teeth are in the view.
   EXPECT_GT(ShownInTheView(home.GetMainWindow(), "case_opened_designed"), 10);
+  // Its crowns have the published mean widths: the Bolton table reads the
+  // published mean ratios (anterior 77.2 %, overall 91.3 %).
+  ActionManager::GetInstance()->GetAction(19)->trigger();
+  BoltonFramelessWidget* bolton = home.GetMainWindow()->Design()->Bolton();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bolton->isVisible(); }, 30000)) << "the Bolton table";
+  auto value = [&](int row) {
+    auto* grid = qobject_cast<QGridLayout*>(bolton->Content()->layout());
+    QLayoutItem* item = grid ? grid->itemAtPosition(row, 2) : nullptr;
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    return label ? label->text().toDouble() : -1.0;
+  };
+  EXPECT_NEAR(value(3), 0.772, 0.015) << value(2) << " / " << value(1);
+  EXPECT_NEAR(value(9), 0.913, 0.015) << value(7) << " / " << value(5);
+  SaveScreenshot(*bolton, "bolton_designed_case");
+  bolton->close();
 
   // Back by the title bar's logo: the frame goes, the case list comes back
   // and the case leaves the scene.

@@ -11,6 +11,7 @@
 #include "core/ArchObject.h"
 #include "core/ToothFeatureObject.h"
 #include "korvel/CPolydataMethods.h"
+#include "tests/support/DentalJaws.h"
 #include "tests/support/SyntheticMovementCase.h"
 
 namespace {
@@ -471,3 +472,58 @@ TEST_F(AlignCaseTest, ArchReferenceKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per tooth, the angle (degrees, seen from above) between its rim's
+// mesio-distal line and the jaw's arch curve where the rim's middle lies:
+// how far it stands turned against the arch, as the teeth now stand.
+std::map<int, double> TurnsAgainstTheArch(MouthObject* mouth, int jaw) {
+  const DentalArchObject* arch = mouth->GetArchObject(jaw)->GetDentalArchObject();
+  std::map<int, double> turns;
+  for (ToothID id : GetToothIDsOfArch(jaw)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth) continue;
+    const auto& keys = tooth->GetToothFeatureObject()->GetKeyPoints();
+    double mesial[3], distal[3];
+    tooth->GetCoordinateSystem()->GetTransform()->TransformPoint(keys.at(1).Data(), mesial);
+    tooth->GetCoordinateSystem()->GetTransform()->TransformPoint(keys.at(2).Data(), distal);
+    const CVector3d a(mesial), b(distal);
+    CVector3d rim = b - a, along = arch->GetArchDirectionAtPoint((a + b) * 0.5, false);
+    rim[1] = along[1] = 0;  // the occlusal plane is y = 0
+    turns[ToothIDToFDI(id)] =
+        std::acos(std::min(1.0, std::fabs(rim.UnitVector().DotVector(along.UnitVector())))) * 180.0 / M_PI;
+  }
+  return turns;
+}
+
+}  // namespace
+
+// The sample dentition's mild crowding turns a few teeth against the arch
+// (up to 14 degrees): the alignment stands every tooth along it.
+TEST_F(AlignCaseTest, TheSampleDentitionsTurnedTeethAreStoodAlongTheArch) {
+  root = molvra::test::MakeTempDir("align_dental");
+  const molvra::test::Dentition dentition = molvra::test::MakeDentition(0);
+  molvra::test::BuildDentalCase(data, root, "case_dental", dentition);
+  align = data.GetAlignTeethObject();
+  mouth = data.GetMouthObject();
+  for (int jaw : {0, 1}) {
+    SCOPED_TRACE(jaw);
+    DentalArchObject* arch = mouth->GetArchObject(jaw)->GetDentalArchObject();
+    for (const molvra::test::DentalTooth& t : dentition.jaw[jaw].teeth) {
+      ToothObject* tooth = mouth->GetToothObject(t.id);
+      tooth->GetToothFeatureObject()->SetKeyPoints(t.keyPoints);
+      arch->SetTooth(t.id, tooth);
+    }
+    arch->SetDentalArchType(kPersonalDentalArch);
+    ASSERT_TRUE(arch->GenerateDentalArch(true));
+    const std::map<int, double> before = TurnsAgainstTheArch(mouth, jaw);
+    ASSERT_TRUE(align->AlignArchTeeth(jaw, false));
+    const std::map<int, double> after = TurnsAgainstTheArch(mouth, jaw);
+    ASSERT_EQ(before.size(), 14u);
+    double most = 0;
+    for (const auto& [fdi, turn] : before) most = std::max(most, turn);
+    EXPECT_GT(most, 8.0) << "no tooth stood turned";
+    for (const auto& [fdi, turn] : after) EXPECT_LT(turn, 1.0) << "tooth " << fdi << ", turned " << before.at(fdi);
+  }
+}

@@ -38,10 +38,7 @@ class PlanOutputTest : public ::testing::Test {
     block = scene.Register(new TreatmentPlanFB);
     scene.manager.SetMolvraData(&scene.data);
     scene.manager.SetRenderWindowManager(&scene.view);
-    molvra::test::SyntheticCaseOptions options;
-    options.jawTriangles = 1500;
-    options.toothResolution = 2;
-    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_submit", options);
+    BuildCase();
     scene.data.SetVisbleArch(kBothArch);
     mouth = scene.data.GetMouthObject();
     block->InitFunctionBlock();
@@ -50,6 +47,13 @@ class PlanOutputTest : public ::testing::Test {
   }
   // The gum block of the case (a test may hand in its own kind).
   virtual GingivaFB* MakeGumBlock() { return new GingivaFB; }
+  // The case the plans are made on (a test may build its own).
+  virtual void BuildCase() {
+    molvra::test::SyntheticCaseOptions options;
+    options.jawTriangles = 1500;
+    options.toothResolution = 2;
+    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_submit", options);
+  }
   // A plan of the jaw whose last node moves the tooth by `mm` along x.
   void Make(ArchType arch, const std::string& name, ToothID moved, double mm) {
     plan_test::MakeShiftPlan(*block->GetTreatmentPlanObject(arch), mouth->GetToothObject(moved), mm);

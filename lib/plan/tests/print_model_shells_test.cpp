@@ -62,6 +62,7 @@
 #include "plan/tests/PlanOutputFixture.h"
 #include "plan/tests/StlReadBack.h"
 #include "tests/support/ClosedShells.h"
+#include "tests/support/DentalJaws.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/PonticJaws.h"
 #include "tests/support/StandardToothFolder.h"
@@ -260,6 +261,49 @@ TEST_F(PrintModelShellsTest, AnExportedModelRenderedFromItsStl) {
   const auto deeper = std::count_if(seen.begin(), seen.end(), [&](float z) { return z > base + margin; });
   EXPECT_GT(deeper, static_cast<long>(seen.size() / 4)) << deeper << " of " << seen.size();
   EXPECT_LT(deeper, static_cast<long>(seen.size() * 9 / 10)) << "no band on the base";
+}
+
+// The print models of a dentition that looks like one, the sample cases'
+// jaws: the upper model holds each of its fourteen crowns and the gum as
+// closed shells, and its picture is saved from the front and above.
+class PrintModelDentalTest : public PrintModelShellsTest {
+ protected:
+  void BuildCase() override {
+    molvra::test::BuildDentalCase(scene.data, scene.folder, "case_dental", molvra::test::MakeDentition(200000));
+  }
+};
+
+TEST_F(PrintModelDentalTest, TheUpperModelHoldsEveryCrownAndTheGum) {
+  print->SetUpperPrintStep(1, 1);
+  ASSERT_TRUE(print->ExportPrintModel(dir)) << print->GetLastFailure();
+  const std::string path = Folder() + "/ABC123456-2-U01.stl";
+  const ShellReport report = CheckShells(molvra::test::ReadBinaryStl(path));
+  EXPECT_GE(report.shells, 15);
+  EXPECT_EQ(report.open, 0);
+  EXPECT_EQ(report.notManifold, 0);
+
+  vtkNew<vtkSTLReader> reader;
+  reader->SetFileName(path.c_str());
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(reader->GetOutputPort());
+  vtkNew<vtkActor> actor;
+  actor->SetMapper(mapper);
+  actor->GetProperty()->SetColor(0.9, 0.85, 0.75);
+  vtkNew<vtkRenderer> renderer;
+  renderer->AddActor(actor);
+  renderer->SetBackground(0.25, 0.27, 0.3);
+  // On its base plane, +z toward the crowns: seen from the front and above.
+  vtkCamera* camera = renderer->GetActiveCamera();
+  camera->SetFocalPoint(0, 0, 0);
+  camera->SetPosition(0, 1, 1.0);
+  camera->SetViewUp(0, 0, 1);
+  renderer->ResetCamera();
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetSize(800, 600);
+  window->AddRenderer(renderer);
+  window->Render();
+  molvra::test::SaveWindowPicture(window, "print_model_sample_upper.png");
 }
 
 // The faces of a mesh's polygons, and the mesh given new ones.
