@@ -8,27 +8,32 @@
 #
 #   bash scripts/sanitize.sh [ctest arguments, e.g. -R Quadric]
 #
-# MOLVRA_SANITIZE_DIR   build folder (build-sanitize)
-# MOLVRA_SANITIZE_JOBS  compile jobs (4); MOLVRA_HEAVY_JOBS the CGAL-heavy
-#                       units compiled at a time (1; each needs 3-4 GB here)
-# MOLVRA_SANITIZE_TESTS test programs run side by side (4)
-# MOLVRA_SKIP_BUILD=1   run the tests of the folder as it is
+# MOLVRA_SANITIZE_DIR     build folder (build-sanitize)
+# MOLVRA_SANITIZE_JOBS    compile jobs (all cores); MOLVRA_HEAVY_JOBS the
+#                         CGAL-heavy units compiled at a time (from the
+#                         machine's memory; each needs 3-4 GB sanitized)
+# MOLVRA_SANITIZE_TARGETS targets to build (all), e.g. "korvel_tests lib_core_tests"
+# MOLVRA_SANITIZE_TESTS   test programs run side by side (all cores)
+# MOLVRA_SKIP_BUILD=1     run the tests of the folder as it is
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_DIR=$(pwd)
 source scripts/processes.sh
 BUILD_DIR=${MOLVRA_SANITIZE_DIR:-$SOURCE_DIR/build-sanitize}
-JOBS=${MOLVRA_SANITIZE_JOBS:-4}
-TESTS=${MOLVRA_SANITIZE_TESTS:-4}
+JOBS=${MOLVRA_SANITIZE_JOBS:-$(nproc)}
+TESTS=${MOLVRA_SANITIZE_TESTS:-$(nproc)}
 
 if [ "${MOLVRA_SKIP_BUILD:-0}" != 1 ]; then
-  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVRA_SANITIZE=ON \
-      -DMOLVRA_BUILD_BENCHMARKS=OFF -DMOLVRA_HEAVY_JOBS="${MOLVRA_HEAVY_JOBS:-1}"
-  fi
+  # -O1 and line tables only: the sanitizers' usual choice, and half the
+  # compile time of -O2 -g on the CGAL-heavy units.
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVRA_SANITIZE=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DMOLVRA_BUILD_BENCHMARKS=OFF -DMOLVRA_HEAVY_JOBS="${MOLVRA_HEAVY_JOBS:-}" >/dev/null
   # Past ccache: sanitized objects are of no use to other builds and would
   # push theirs out of the cache.
-  CCACHE_DISABLE=1 cmake --build "$BUILD_DIR" --parallel "$JOBS"
+  targets=()
+  for target in ${MOLVRA_SANITIZE_TARGETS:-}; do targets+=(--target "$target"); done
+  CCACHE_DISABLE=1 cmake --build "$BUILD_DIR" --parallel "$JOBS" "${targets[@]}"
 fi
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 
