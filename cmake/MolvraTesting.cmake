@@ -31,7 +31,8 @@ function(molvra_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     MOLVRA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  set(_properties ENVIRONMENT "MOLVRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
+  # Labelled with the program's name: ctest -L korvel_tests runs one program's tests.
+  set(_properties LABELS ${name} ENVIRONMENT "MOLVRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
   if(ARG_WEB_PAGES AND MOLVRA_TESTS_AS_ROOT)
     list(APPEND _properties ENVIRONMENT_MODIFICATION "QTWEBENGINE_DISABLE_SANDBOX=set:1")
   endif()

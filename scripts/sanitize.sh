@@ -50,13 +50,20 @@ grep -E '^(interceptor_name|interceptor_via_fun|interceptor_via_lib|odr_violatio
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$SUPPRESSIONS/asan.supp"
 export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPPRESSIONS/ubsan.supp"
-# Mesa's software renderer draws with threads of its own; the web pages
-# draw without a GPU.
+# The web pages draw without a GPU.
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --disable-gpu-compositing}"
 
 molvra_stop_all_on_exit
 molvra_start_virtual_display "$BUILD_DIR/xvfb-sanitize.log"
 echo "Sanitized tests run on the virtual display $DISPLAY, $TESTS programs side by side"
+# The GL driver stays loaded to the end (the tests only, not the display):
+# unloaded when a window's display closes, the blocks its globals hold look
+# leaked, with nameless stacks.
+DRIVER=/usr/lib/$(gcc -print-multiarch 2>/dev/null)/dri/swrast_dri.so
+if [ -f "$DRIVER" ]; then
+  export LD_PRELOAD="$DRIVER${LD_PRELOAD:+:$LD_PRELOAD}"
+  export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+fi
 cd "$BUILD_DIR"
 start=$(date +%s)
 # The sanitizers make the geometry several times slower than a plain build.
