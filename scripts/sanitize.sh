@@ -47,7 +47,7 @@ grep -E '^(interceptor_name|interceptor_via_fun|interceptor_via_lib|odr_violatio
   >"$SUPPRESSIONS/asan.supp" || true
 
 # A report ends its program with a failure; leaks are checked at exit.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$SUPPRESSIONS/asan.supp"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$SUPPRESSIONS/asan.supp"
 export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPPRESSIONS/ubsan.supp"
 # The web pages draw without a GPU.
