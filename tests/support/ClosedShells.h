@@ -3,6 +3,13 @@
 #include <array>
 #include <vector>
 
+// CGAL picks its exact number type from its definitions (CGAL::CGAL's). A
+// unit compiled without them holds another CGAL::Epeck, with another number
+// type, under the same name as libKorvel's, and the program mixes the two.
+#ifndef CGAL_USE_GMPXX
+#error "a unit that includes CGAL needs CGAL::CGAL's compile definitions"
+#endif
+
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Surface_mesh.h>
 

@@ -57,6 +57,10 @@ vtkSmartPointer<vtkActor> MakeSphere(double x, double y, double z, double radius
 class RenderWindowManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Off screen: the tests share one display with other test processes, and
+    // an on-screen window's first render waits on that display's server
+    // (mapping, other clients' windows); the checks need none of it.
+    window->SetOffScreenRendering(1);
     window->SetSize(400, 300);
     interactor->SetRenderWindow(window);
     manager.Init(window);
