@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextCodec>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "ActionManager.h"
@@ -22,7 +24,9 @@
 #include "core/FunctionBlockManager.h"
 #include "core/KeptReduction.h"
 #include "core/MolvraData.h"
+#include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
+#include "core/ScanImport.h"
 #include "core/ViewpointControlFB.h"
 #include "movement/MoveToothFB.h"
 #include "plan/StateCompareFB.h"
@@ -86,25 +90,43 @@ void OpenBlock(FunctionBlockManager* manager, FunctionBlockType type) {
   if (AbstractFunctionBlock* block = manager->GetFunctionBlock(type)) block->OpenFunctionBlock();
 }
 
-// A new case whose scan file is there but gave no jaw (not a mesh, or
-// nothing left after the repair) opens without that jaw; the user is told
-// which one, since the library only logs it.
-QString UnreadScansText(const QString& folder, ArchType existing) {
+// A new case whose scan file is there but gave no jaw (not a mesh, too small
+// to be a jaw, or nothing left after the repair) opens without that jaw, and
+// one whose scan was in pieces keeps only the largest; the user is told which
+// jaw and how much was dropped, since the library only logs it.
+QString ScanImportText(const QString& folder, ArchType existing, const MouthObject& mouth) {
   struct Jaw {
+    ArchType arch;
     const char* file;
-    bool present;
     const char* english;
     const char* chinese;
+    const char* englishPieces;
+    const char* chinesePieces;
   };
-  const Jaw jaws[] = {{"s0.stl", existing == kUpperArch || existing == kBothArch,
-                       "The scan of the upper jaw (s0.stl) cannot be read; the case opens without the upper jaw.",
-                       "上颌扫描文件（s0.stl）无法读取，病例打开时不含上颌。"},
-                      {"x0.stl", existing == kLowerArch || existing == kBothArch,
-                       "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw.",
-                       "下颌扫描文件（x0.stl）无法读取，病例打开时不含下颌。"}};
+  const Jaw jaws[] = {
+      {kUpperArch, "s0.stl", "The scan of the upper jaw (s0.stl) cannot be read; the case opens without the upper jaw.",
+       "上颌扫描文件（s0.stl）无法读取，病例打开时不含上颌。",
+       "The scan of the upper jaw (s0.stl) is in several pieces; only the largest is kept, %1 % of the scan was "
+       "dropped.",
+       "上颌扫描文件（s0.stl）由多个部分组成，仅保留最大的部分，舍弃了扫描的 %1 %。"},
+      {kLowerArch, "x0.stl", "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw.",
+       "下颌扫描文件（x0.stl）无法读取，病例打开时不含下颌。",
+       "The scan of the lower jaw (x0.stl) is in several pieces; only the largest is kept, %1 % of the scan was "
+       "dropped.",
+       "下颌扫描文件（x0.stl）由多个部分组成，仅保留最大的部分，舍弃了扫描的 %1 %。"}};
   QStringList lines;
-  for (const Jaw& jaw : jaws)
-    if (!jaw.present && QFileInfo(folder + jaw.file).isFile()) lines << WorkbenchText(jaw.english, jaw.chinese);
+  for (const Jaw& jaw : jaws) {
+    const bool present = existing == jaw.arch || existing == kBothArch;
+    if (!present) {
+      if (QFileInfo(folder + jaw.file).isFile()) lines << WorkbenchText(jaw.english, jaw.chinese);
+      continue;
+    }
+    const double kept = mouth.GetScanKeptShare(jaw.arch);
+    if (kept < molvra::scan::kKeptShareToReport) {
+      const int dropped = std::clamp(static_cast<int>(std::lround((1.0 - kept) * 100.0)), 1, 99);
+      lines << WorkbenchText(jaw.englishPieces, jaw.chinesePieces).arg(dropped);
+    }
+  }
   return lines.join('\n');
 }
 
@@ -168,8 +190,8 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   PanelHostContext::Place(undoRedo, width() - undoRedo->width() - 20, 20);
   if (mShowSchemeListOnEnter) mCasesHost->ShowSchemeListWidget();
   if (!found) {
-    const QString unread = UnreadScansText(folder, mMolvraData->GetExistArch());
-    if (!unread.isEmpty()) ShowWorkbenchMessage(WorkbenchText("note", "提示"), unread, false);
+    const QString note = ScanImportText(folder, mMolvraData->GetExistArch(), *mMolvraData->GetMouthObject());
+    if (!note.isEmpty()) ShowWorkbenchMessage(WorkbenchText("note", "提示"), note, false);
   }
 }
 

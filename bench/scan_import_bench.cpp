@@ -101,7 +101,7 @@ void BM_ImportSteps(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double total = times.read + times.bound + times.selfIntersections + times.repair + times.largestRegion +
-                       times.clean + times.decimation + jaw;
+                       times.clean + times.closeHoles + times.decimation + jaw;
   const auto share = [&](double t) { return 100.0 * t / total; };
   state.counters["passes"] = passes;
   state.counters["pct_read"] = share(times.read);
@@ -110,6 +110,7 @@ void BM_ImportSteps(benchmark::State& state) {
   state.counters["pct_repair"] = share(times.repair);
   state.counters["pct_largest"] = share(times.largestRegion);
   state.counters["pct_clean"] = share(times.clean);
+  state.counters["pct_holes"] = share(times.closeHoles);
   state.counters["pct_decim"] = share(times.decimation);
   state.counters["pct_jaw"] = share(jaw);
 }
@@ -169,8 +170,9 @@ void BM_ImportReport(benchmark::State& state) {
     molvra::scan::RepairSteps steps;
     steps.removeSelfIntersections = [&](vtkPolyData* m) {
       const auto at = Clock::now();
-      defaults.removeSelfIntersections(m);
+      const vtkIdType removed = defaults.removeSelfIntersections(m);
       selfx.push_back(Seconds(at));
+      return removed;
     };
     steps.repair = [&](vtkPolyData* m) {
       const auto at = Clock::now();
@@ -230,6 +232,7 @@ void BM_ImportReport(benchmark::State& state) {
                   i + 1, repair[i]);
     std::printf("  largest region            %7.3f s\n", times.largestRegion);
     std::printf("  point merging             %7.3f s\n", times.clean);
+    std::printf("  closing the passes' holes %7.3f s\n", times.closeHoles);
     std::printf("  decimation in the passes  %7.3f s\n", times.decimation);
     std::printf("  jaw set-up                %7.3f s\n", jaw);
     std::printf("  import                    %7.3f s\n", import);

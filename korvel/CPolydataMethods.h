@@ -9,6 +9,7 @@
 #include "korvel/KorvelExport.h"
 #include "korvel/ToothCollision.h"
 
+class CMeshBorder;
 class CSelfIntersectionMemory;
 class vtkDoubleArray;
 class vtkIdList;
@@ -74,6 +75,21 @@ class KORVEL_API CPolydataMethods {
   // crosses nothing. Returns whether the surface changed; when false the mesh
   // is left untouched.
   static bool RepairPolyDataNew(vtkPolyData* mesh);
+
+  // Closes, in place, the holes of a manifold triangle mesh whose rims are
+  // not the border `own` (the mesh's border before a repair): a rim of other
+  // edges only is filled whole; a run of two or more other edges between
+  // points of an own rim (where the repair cut into the mesh's border) is
+  // filled together with the straight edge between the run's ends. Fillings
+  // are CGAL's hole triangulations over the rim points (no new point, no edge
+  // the mesh has already); one that crosses the surface is taken out with the
+  // triangles it crosses (or, where it only folds onto itself, with the ring
+  // of triangles around its rim) and the larger hole filled again, a few times
+  // at most; one still crossing in the last round is left out. Returns the number of such holes closed (as they were
+  // found); leftOpen (may be null) gets the number still open. A mesh that is
+  // not triangles only or has edges of more than two triangles is left as it
+  // is.
+  static vtkIdType CloseHolesOutside(vtkPolyData* mesh, const CMeshBorder& own, vtkIdType* leftOpen = nullptr);
 
   // Signed distance between the two meshes placed by their (rigid)
   // transforms; null transforms are the identity. The rule of the result is

@@ -4,6 +4,7 @@
 // half-edge mesh is built only for its queries and for collapsing zero-area
 // triangles.
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CMeshBorder.h"
 #include "korvel/CSelfIntersectionMemory.h"
 
 #include <algorithm>
@@ -645,6 +646,178 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   return filled;
 }
 
+// ---- closing the holes a repair made ----
+
+// Above this many edges CGAL's exhaustive (cubic) hole triangulation costs
+// seconds; larger polygons get only its Delaunay-restricted search.
+constexpr std::size_t kMaxCubicHoleEdges = 400;
+// Fillings that cross the surface are taken out with the triangles they
+// cross, and the larger hole is filled again, this many times at most.
+constexpr int kCloseRounds = 6;
+
+// The polygons to close: in hole order (each runs as its hole's rim, against
+// the triangles' edge directions). A rim without any edge of `own` is one
+// polygon; where a rim mixes own and other edges, each run of at least two
+// other edges is a polygon closed by the straight edge between the run's
+// ends (the part of the scan's own border that the repair cut away).
+struct HolePolygon {
+  std::vector<int> points;
+  bool wholeRim = true;  // false: closed by a new edge from its last point to its first
+};
+
+std::vector<HolePolygon> HolesToClose(const Soup& soup, const Adjacency& adj, const CMeshBorder& own) {
+  std::vector<HolePolygon> polygons;
+  std::unordered_map<int, int> next;
+  next.reserve(adj.boundaryEdges.size() * 2);
+  for (std::uint64_t e : adj.boundaryEdges) next[static_cast<int>(e & 0xffffffffu)] = static_cast<int>(e >> 32);
+  std::unordered_map<int, char> visited;
+  auto place = [&](int v, double out[3]) {
+    const Point& p = soup.points[v];
+    out[0] = p.x();
+    out[1] = p.y();
+    out[2] = p.z();
+  };
+  for (const auto& entry : next) {
+    if (visited.count(entry.first)) continue;
+    std::vector<int> cycle;
+    int at = entry.first;
+    while (!visited.count(at)) {
+      visited[at] = 1;
+      cycle.push_back(at);
+      auto it = next.find(at);
+      if (it == next.end()) break;
+      at = it->second;
+    }
+    const std::size_t m = cycle.size();
+    if (at != entry.first || m < 3) continue;  // no simple rim (a pinched point)
+    std::vector<char> ownEdge(m, 0);
+    std::size_t ownCount = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      double a[3], b[3];
+      place(cycle[i], a);
+      place(cycle[(i + 1) % m], b);
+      ownEdge[i] = own.Contains(a, b);
+      ownCount += ownEdge[i];
+    }
+    if (ownCount == m) continue;
+    if (ownCount == 0) {
+      polygons.push_back({cycle, true});
+      continue;
+    }
+    // Start right after an own edge, so that no run wraps around.
+    std::size_t start = 0;
+    while (!ownEdge[start]) ++start;
+    start = (start + 1) % m;
+    for (std::size_t step = 0; step < m;) {
+      const std::size_t i = (start + step) % m;
+      if (ownEdge[i]) {
+        ++step;
+        continue;
+      }
+      std::vector<int> run{cycle[i]};
+      while (step < m && !ownEdge[(start + step) % m]) {
+        ++step;
+        run.push_back(cycle[(start + step) % m]);
+      }
+      if (run.size() >= 3) polygons.push_back({std::move(run), false});
+    }
+  }
+  return polygons;
+}
+
+// The triangles of one polygon, oriented as the surrounding triangles
+// expect; empty when there is none without a degenerate triangle or an edge
+// the mesh already has. CGAL's hole triangulation over the polygon's points,
+// told which of their pairs the mesh joins already, as its mesh form of the
+// hole filling tells it (its point-list form cannot be told).
+std::vector<Tri> TriangulatePolygon(const Soup& soup, const HolePolygon& polygon,
+                                    const std::unordered_map<int, std::vector<int>>& linked) {
+  using Triple = CGAL::Triple<int, int, int>;
+  const std::vector<int>& corners = polygon.points;
+  const int n = static_cast<int>(corners.size());
+  std::unordered_map<int, int> localOf;
+  for (int i = 0; i < n; ++i) localOf[corners[i]] = i;
+  std::vector<std::pair<int, int>> existing;
+  for (int i = 0; i < n; ++i) {
+    const auto found = linked.find(corners[i]);
+    if (found == linked.end()) continue;
+    for (int w : found->second) {
+      const auto other = localOf.find(w);
+      if (other == localOf.end() || other->second <= i) continue;
+      const int j = other->second;
+      if (j == i + 1 || (i == 0 && j == n - 1)) {
+        // A rim edge, or the closing edge of a run, which the mesh must not
+        // have already.
+        if (j == i + 1 || polygon.wholeRim) continue;
+        return {};
+      }
+      existing.emplace_back(i, j);
+    }
+  }
+  std::vector<Point> polyline;
+  polyline.reserve(corners.size());
+  for (int v : corners) polyline.push_back(soup.points[v]);
+
+  std::vector<Triple> patch;
+  std::vector<std::pair<int, int>> unfilled;
+  CGAL::internal::Is_valid_existing_edges_and_degenerate_triangle isValid(existing);
+  CGAL::internal::Tracer_polyline_incomplete<Triple, std::back_insert_iterator<std::vector<Triple>>,
+                                             std::back_insert_iterator<std::vector<std::pair<int, int>>>>
+      tracer(std::back_inserter(patch), std::back_inserter(unfilled));
+  PMP::Hole_filling::Default_visitor visitor;
+  // A nearly planar rim first, as a 2-D constrained Delaunay triangulation.
+  const Kernel::Iso_cuboid_3 box = CGAL::bounding_box(polyline.begin(), polyline.end());
+  const double maxSquaredDistance = CGAL::squared_distance(box.vertex(0), box.vertex(5)) / 16.0;
+  if (!CGAL::internal::triangulate_hole_polyline_with_cdt(polyline, tracer, visitor, isValid, Kernel(),
+                                                          maxSquaredDistance)) {
+    patch.clear();
+    unfilled.clear();
+    using Calculator =
+        CGAL::internal::Weight_calculator<CGAL::internal::Weight_min_max_dihedral_and_area,
+                                          CGAL::internal::Is_valid_existing_edges_and_degenerate_triangle>;
+    CGAL::internal::triangulate_hole_polyline(polyline, std::vector<Point>(), tracer, Calculator(isValid), visitor,
+                                              true, corners.size() > kMaxCubicHoleEdges, Kernel());
+  }
+  if (!unfilled.empty() || static_cast<int>(patch.size()) != n - 2) return {};
+  std::vector<Tri> tris;
+  tris.reserve(patch.size());
+  for (const Triple& p : patch) {
+    const Tri t{corners[p.first], corners[p.second], corners[p.third]};
+    if (IsDegenerate(soup.points, t)) return {};
+    tris.push_back(t);
+  }
+  // The rim edge corners[0] -> corners[1] is the mesh edge the other way, so
+  // the patch must run it this way.
+  bool runsFirst = false;
+  for (const Tri& t : tris)
+    for (int k = 0; k < 3; ++k)
+      if (t[k] == corners[0] && t[(k + 1) % 3] == corners[1]) runsFirst = true;
+  if (!runsFirst)
+    for (Tri& t : tris) std::swap(t[1], t[2]);
+  return tris;
+}
+
+// Triangles from `first` on that meet another triangle, with the triangles
+// before `first` that each of them meets.
+std::vector<std::vector<std::size_t>> MeetingsFrom(const std::vector<Point>& points, const std::vector<Tri>& tris,
+                                                   std::size_t first) {
+  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
+  auto boxOf = [&](std::size_t i) {
+    const Tri& t = tris[i];
+    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
+  };
+  std::vector<Box> all, fresh;
+  all.reserve(tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i) all.push_back(boxOf(i));
+  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(boxOf(i));
+  std::vector<std::vector<std::size_t>> met(tris.size() - first);
+  CGAL::box_intersection_d(fresh.begin(), fresh.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
+    const std::size_t i = a.info(), j = b.info();
+    if (i != j && TrianglesMeet(points, tris[i], tris[j])) met[i - first].push_back(j);
+  });
+  return met;
+}
+
 // Triangles of the polygons and strips (fans and strips split), counting what
 // was not a triangle.
 void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& converted) {
@@ -837,6 +1010,95 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
   mesh->DeleteCells();  // the cell table no longer matches
   mesh->Modified();
   return static_cast<vtkIdType>(doomed.size());
+}
+
+vtkIdType CPolydataMethods::CloseHolesOutside(vtkPolyData* mesh, const CMeshBorder& own, vtkIdType* leftOpen) {
+  if (leftOpen) *leftOpen = 0;
+  if (!mesh || !mesh->GetPoints() || !mesh->GetPolys()) return 0;
+  if (mesh->GetNumberOfCells() != mesh->GetPolys()->GetNumberOfCells()) return 0;  // triangles only
+  Soup soup;
+  soup.points = ReadPoints(mesh);
+  std::size_t converted = 0;
+  ReadTriangles(mesh, soup.tris, converted);
+  if (converted > 0) return 0;
+  for (const Tri& t : soup.tris)
+    for (int v : t)
+      if (v < 0 || v >= static_cast<int>(soup.points.size())) return 0;
+
+  Adjacency adj = BuildAdjacency(soup.tris);
+  if (adj.nonManifoldEdges) return 0;
+  bool changed = false;
+  std::size_t found = 0;
+  for (int round = 0; round < kCloseRounds; ++round) {
+    const std::vector<HolePolygon> polygons = HolesToClose(soup, adj, own);
+    if (round == 0) found = polygons.size();
+    if (polygons.empty()) break;
+    // The last round only takes out the fillings that cross.
+    const bool last = round + 1 == kCloseRounds;
+    std::vector<char> onRim(soup.points.size(), 0);
+    for (const HolePolygon& polygon : polygons)
+      for (int v : polygon.points) onRim[v] = 1;
+    std::unordered_map<int, std::vector<int>> linked;
+    for (const Tri& t : soup.tris)
+      for (int k = 0; k < 3; ++k)
+        if (onRim[t[k]] && onRim[t[(k + 1) % 3]]) {
+          linked[t[k]].push_back(t[(k + 1) % 3]);
+          linked[t[(k + 1) % 3]].push_back(t[k]);
+        }
+
+    const std::size_t firstAdded = soup.tris.size();
+    std::vector<std::size_t> patchStart;
+    for (const HolePolygon& polygon : polygons) {
+      std::vector<Tri> patch = TriangulatePolygon(soup, polygon, linked);
+      if (patch.empty()) continue;
+      patchStart.push_back(soup.tris.size());
+      soup.tris.insert(soup.tris.end(), patch.begin(), patch.end());
+    }
+    if (patchStart.empty()) break;
+    patchStart.push_back(soup.tris.size());
+    changed = true;
+
+    // A filling that crosses the surface goes again, with the triangles it
+    // crosses; one that only folds onto itself or another filling goes with
+    // the ring of triangles around its rim. Either way the next round fills a
+    // larger hole of another shape.
+    const std::vector<std::vector<std::size_t>> met = MeetingsFrom(soup.points, soup.tris, firstAdded);
+    std::vector<char> dead(soup.tris.size(), 0);
+    std::vector<char> widen(soup.points.size(), 0);
+    bool anyCrossing = false;
+    bool anyWidening = false;
+    for (std::size_t p = 0; p + 1 < patchStart.size(); ++p) {
+      bool crossesSurface = false, crossesFilling = false;
+      for (std::size_t g = patchStart[p]; g < patchStart[p + 1]; ++g)
+        for (std::size_t other : met[g - firstAdded]) (other < firstAdded ? crossesSurface : crossesFilling) = true;
+      if (!crossesSurface && !crossesFilling) continue;
+      anyCrossing = true;
+      for (std::size_t g = patchStart[p]; g < patchStart[p + 1]; ++g) {
+        dead[g] = 1;
+        if (last) continue;
+        for (std::size_t other : met[g - firstAdded])
+          if (other < firstAdded) dead[other] = 1;
+        if (!crossesSurface)
+          for (int v : soup.tris[g]) widen[v] = 1;
+      }
+      anyWidening = anyWidening || (!crossesSurface && !last);
+    }
+    if (anyWidening)
+      for (std::size_t f = 0; f < firstAdded; ++f)
+        for (int v : soup.tris[f]) dead[f] = dead[f] || widen[v];
+    if (!anyCrossing) {
+      adj = BuildAdjacency(soup.tris);
+      continue;
+    }
+    RemoveFlagged(soup.tris, dead);
+    // Taking triangles out may leave points where two fans touch.
+    adj = MakeManifold(soup.tris, soup.points.size()).adjacency;
+  }
+  const std::size_t open = HolesToClose(soup, adj, own).size();
+  if (leftOpen) *leftOpen = static_cast<vtkIdType>(open);
+  if (!changed) return 0;
+  WriteSoup(soup, std::vector<char>(soup.points.size(), 0), mesh);
+  return static_cast<vtkIdType>(found > open ? found - open : 0);
 }
 
 bool CPolydataMethods::RepairPolyDataNew(vtkPolyData* mesh) {

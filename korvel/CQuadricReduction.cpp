@@ -1,8 +1,9 @@
 // Garland-Heckbert edge collapse in slabs. Slabs are independent once the
 // edges along their cuts are fixed: a collapse touching a cut vertex places
-// the result on that vertex (CGAL's constrained placement), and an edge
-// between two cut vertices is never collapsed, so the cut stays exactly as it
-// was on both sides and the slabs join without a crack.
+// the result on that vertex (CGAL's constrained placement), an edge between
+// two cut vertices is never collapsed, and no collapse links two cut vertices
+// that had no edge, so the cut stays exactly as it was on both sides and the
+// slabs join without a crack or a doubled edge.
 #include "korvel/CQuadricReduction.h"
 
 #include <algorithm>
@@ -133,13 +134,38 @@ struct StopAtBudget {
 };
 
 // Refuses a collapse that would remove more triangles than are left to
-// remove (an inner edge takes two, a border edge one).
-struct KeepToBudget {
+// remove (an inner edge takes two, a border edge one), and one that would join
+// two cut points not joined before: the slab on the other side of the cut may
+// join them too, and the two edges (or two triangles over three cut points)
+// would meet in one place once the slabs are joined.
+template <typename ConstrainedMap>
+struct SlabCollapseFilter {
   const Budget* budget;
+  ConstrainedMap constrained;
+
+  bool OnCut(const Mesh& mesh, Mesh::Vertex_index v) const {
+    for (Mesh::Halfedge_index h : CGAL::halfedges_around_target(mesh.halfedge(v), mesh))
+      if (get(constrained, mesh.edge(h))) return true;
+    return false;
+  }
+
+  // Whether merging `free` into the cut point `cut` links `cut` to a cut
+  // point it had no edge to.
+  bool JoinsCutPoints(const Mesh& mesh, Mesh::Vertex_index cut, Mesh::Vertex_index free) const {
+    for (Mesh::Vertex_index w : CGAL::vertices_around_target(mesh.halfedge(free), mesh))
+      if (w != cut && OnCut(mesh, w) && mesh.halfedge(cut, w) == Mesh::null_halfedge()) return true;
+    return false;
+  }
+
   template <typename Profile>
   boost::optional<typename Profile::Point> operator()(const Profile& profile,
                                                       const boost::optional<typename Profile::Point>& placement) const {
     if (budget->faces < budget->target + FacesRemovedBy(profile)) return boost::none;
+    const Mesh& mesh = profile.surface_mesh();
+    const bool cut0 = OnCut(mesh, profile.v0()), cut1 = OnCut(mesh, profile.v1());
+    // (An edge between two cut points is never collapsed.)
+    if (cut0 && !cut1 && JoinsCutPoints(mesh, profile.v0(), profile.v1())) return boost::none;
+    if (cut1 && !cut0 && JoinsCutPoints(mesh, profile.v1(), profile.v0())) return boost::none;
     return placement;
   }
 };
@@ -165,7 +191,7 @@ struct SlabResult {
 };
 
 void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const std::vector<int>& members, int slab,
-                std::size_t target, SlabResult& result) {
+                std::size_t target, bool keepBorder, SlabResult& result) {
   Mesh mesh;
   std::vector<int> localOf(surface.points.size(), -1);
   std::vector<int> surfaceOf;
@@ -188,7 +214,7 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
   for (int f : members)
     for (int k = 0; k < 3; ++k) {
       const int g = surface.neighbour[f][k];
-      if (g < 0 || slabOf[g] == slab) continue;
+      if (g < 0 ? !keepBorder : slabOf[g] == slab) continue;
       const int a = localOf[surface.tris[f][k]], b = localOf[surface.tris[f][(k + 1) % 3]];
       const Mesh::Halfedge_index h = mesh.halfedge(Mesh::Vertex_index(static_cast<Mesh::size_type>(a)),
                                                    Mesh::Vertex_index(static_cast<Mesh::size_type>(b)));
@@ -211,7 +237,7 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
                        CGAL::parameters::get_cost(policies.get_cost())
                            .get_placement(placement)
                            .edge_is_constrained_map(constrained)
-                           .filter(KeepToBudget{&budget})
+                           .filter(SlabCollapseFilter<decltype(constrained)>{&budget, constrained})
                            .visitor(CountCollapses(&budget))
                            .use_relaxed_order(CGAL::Tag_true()));
   }
@@ -285,7 +311,8 @@ vtkSmartPointer<vtkPolyData> Join(const Surface& surface, std::vector<SlabResult
 
 }  // namespace
 
-vtkSmartPointer<vtkPolyData> CQuadricReduction::Reduce(vtkPolyData* mesh, vtkIdType targetTriangles, int slabs) {
+vtkSmartPointer<vtkPolyData> CQuadricReduction::Reduce(vtkPolyData* mesh, vtkIdType targetTriangles, int slabs,
+                                                       bool keepBorder) {
   if (!mesh || targetTriangles < 1) return nullptr;
   Surface surface;
   if (!ReadSurface(mesh, surface)) return nullptr;
@@ -332,7 +359,7 @@ vtkSmartPointer<vtkPolyData> CQuadricReduction::Reduce(vtkPolyData* mesh, vtkIdT
   // A slab that fails (out of memory, say) is reported as not built.
   auto run = [&](int s) {
     try {
-      ReduceSlab(surface, slabOf, members[s], s, targets[s], results[s]);
+      ReduceSlab(surface, slabOf, members[s], s, targets[s], keepBorder, results[s]);
     } catch (const std::exception&) {
       results[s] = SlabResult();
     }
@@ -342,13 +369,13 @@ vtkSmartPointer<vtkPolyData> CQuadricReduction::Reduce(vtkPolyData* mesh, vtkIdT
   run(0);
   for (std::thread& worker : workers) worker.join();
   for (const SlabResult& result : results)
-    if (!result.built) return slabs > 1 ? Reduce(mesh, targetTriangles, 1) : nullptr;
+    if (!result.built) return slabs > 1 ? Reduce(mesh, targetTriangles, 1, keepBorder) : nullptr;
 
   vtkSmartPointer<vtkPolyData> reduced = Join(surface, results);
   // A slab that ran out of collapses leaves the whole above the budget; the
   // joined surface, now without cuts, finishes the job.
   if (slabs > 1 && reduced->GetNumberOfCells() > targetTriangles) {
-    vtkSmartPointer<vtkPolyData> finished = Reduce(reduced, targetTriangles, 1);
+    vtkSmartPointer<vtkPolyData> finished = Reduce(reduced, targetTriangles, 1, keepBorder);
     if (finished) return finished;
   }
   return reduced;

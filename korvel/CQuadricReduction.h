@@ -17,9 +17,11 @@
 class KORVEL_API CQuadricReduction {
  public:
   // slabs: 1 for one serial run, 0 for one per hardware thread (at most 16,
-  // and at least 20,000 triangles each). Returns a new mesh of float points
-  // and triangles; the input unchanged when it has no more than the budget;
-  // null when the input is not an oriented manifold triangle surface (the
-  // caller reduces it another way).
-  static vtkSmartPointer<vtkPolyData> Reduce(vtkPolyData* mesh, vtkIdType targetTriangles, int slabs = 0);
+  // and at least 20,000 triangles each). keepBorder holds the border edges
+  // fixed as the cuts are (the result has the input's border exactly).
+  // Returns a new mesh of float points and triangles; the input unchanged
+  // when it has no more than the budget; null when the input is not an
+  // oriented manifold triangle surface (the caller reduces it another way).
+  static vtkSmartPointer<vtkPolyData> Reduce(vtkPolyData* mesh, vtkIdType targetTriangles, int slabs = 0,
+                                             bool keepBorder = false);
 };

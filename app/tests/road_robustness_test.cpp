@@ -23,6 +23,11 @@
 
 #include <string>
 
+#include <vtkCellArray.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
 #include "core/ArchObject.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
@@ -306,11 +311,28 @@ void Text(const std::string& path) {
   file.write(QByteArray("this is not a scan\n").repeated(500));
 }
 void Empty(const std::string& path) { ASSERT_TRUE(QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly)); }
+// Far fewer triangles than a jaw has.
+void FourTriangles(const std::string& path) {
+  auto scan = vtkSmartPointer<vtkPolyData>::New();
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (int i = 0; i < 4; ++i) {
+    const vtkIdType ids[3] = {points->InsertNextPoint(20 * i, 0, 0), points->InsertNextPoint(20 * i + 20, 0, 0),
+                              points->InsertNextPoint(20 * i, 20, 0)};
+    polys->InsertNextCell(3, ids);
+  }
+  scan->SetPoints(points);
+  scan->SetPolys(polys);
+  molvra::test::WriteStl(scan, path);
+}
+void TwoEqualPieces(const std::string& path) { molvra::test::WriteStl(molvra::test::MakeScanInPieces(3000, 2), path); }
 
 constexpr char kUpperLeftOut[] =
     "The scan of the upper jaw (s0.stl) cannot be read; the case opens without the upper jaw.";
 constexpr char kLowerLeftOut[] =
     "The scan of the lower jaw (x0.stl) cannot be read; the case opens without the lower jaw.";
+constexpr char kLowerHalved[] =
+    "The scan of the lower jaw (x0.stl) is in several pieces; only the largest is kept, 50 % of the scan was dropped.";
 
 // A case whose scans are written by `upper` and `lower` (null: a good scan).
 struct BadScans {
@@ -327,6 +349,9 @@ TEST_F(RoadRobustnessTest, ABadScanLeavesItsJawOutWithAMessage) {
       {"text for the upper scan", Text, nullptr, kUpperLeftOut, kLowerArch},
       {"an empty lower scan", nullptr, Empty, kLowerLeftOut, kUpperArch},
       {"both scans bad", RandomBytes, Text, QString(kUpperLeftOut) + "\n" + kLowerLeftOut, kNoArch},
+      {"an upper scan of four triangles", FourTriangles, nullptr, kUpperLeftOut, kLowerArch},
+      {"a lower scan in two equal pieces", nullptr, TwoEqualPieces, kLowerHalved, kBothArch},
+      {"both", FourTriangles, TwoEqualPieces, QString(kUpperLeftOut) + "\n" + kLowerHalved, kLowerArch},
   };
   int n = 0;
   for (const BadScans& bad : cases) {

@@ -42,6 +42,7 @@
 #include "core/ViewpointControlFB.h"
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
+#include "tests/support/FusedJaw.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
@@ -84,8 +85,7 @@ class CaseFolders {
   QString ScansOnly(const std::string& id) {
     const std::string folder = root_ + "/" + id;
     fs::create_directories(folder);
-    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 0).mesh, folder + "/s0.stl");
-    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 1).mesh, folder + "/x0.stl");
+    molvra::test::WriteFusedJawScans(folder, true, true, 3000);
     return QString::fromStdString(folder);
   }
   // A case file that cannot be read.

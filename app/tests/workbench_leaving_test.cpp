@@ -47,6 +47,7 @@
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
 #include "wizard/WizardPanelHost.h"
+#include "tests/support/FusedJaw.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
@@ -356,8 +357,7 @@ TEST_F(FlowsTest, ACaseOpenedForItsRecordsShowsThemOnceEntered) {
   auto scans = [&](const char* id) {
     const QString folder = QString::fromStdString(root) + "/" + id;
     EXPECT_TRUE(QDir().mkpath(folder));
-    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 0).mesh, folder.toStdString() + "/s0.stl");
-    molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 1).mesh, folder.toStdString() + "/x0.stl");
+    molvra::test::WriteFusedJawScans(folder.toStdString(), true, true, 3000);
     return folder;
   };
   CurrentCaseStore::GetInstance().SetCaseId("R1");

@@ -1,3 +1,4 @@
+#include <array>
 #include <functional>
 #include <utility>
 #include <string>
@@ -10,9 +11,11 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include "korvel/CMeshBorder.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CSelfIntersectionMemory.h"
 #include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticShapes.h"
 #include "tests/support/SyntheticTeeth.h"
 
 using namespace molvra::test;
@@ -344,4 +347,105 @@ TEST(PolydataRepairTest, LargeOpeningsStayOpen) {
   EXPECT_EQ(CountBoundaryEdges(mesh), border);
   EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(nullptr), 0);
   EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(nullptr));
+}
+
+// ---- closing the holes a repair cut ----
+
+namespace {
+
+// The mesh without the triangles whose centre lies in the box x0..x1, y0..y1
+// (unused points stay).
+vtkSmartPointer<vtkPolyData> WithoutTrianglesIn(vtkPolyData* mesh, double x0, double x1, double y0, double y1) {
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  result->DeepCopy(mesh);
+  std::vector<std::vector<vtkIdType>> kept;
+  for (const auto& cell : Cells(result)) {
+    double c[3] = {0, 0, 0};
+    for (vtkIdType id : cell) {
+      double p[3];
+      result->GetPoint(id, p);
+      for (int a = 0; a < 3; ++a) c[a] += p[a] / cell.size();
+    }
+    if (!(x0 < c[0] && c[0] < x1 && y0 < c[1] && c[1] < y1)) kept.push_back(cell);
+  }
+  SetCells(result, kept);
+  return result;
+}
+
+bool OnTheSheetsRim(const std::array<double, 6>& edge) {
+  auto onRim = [](double x, double y) { return x == 0 || x == 10 || y == 0 || y == 10; };
+  return onRim(edge[0], edge[1]) && onRim(edge[3], edge[4]);
+}
+
+}  // namespace
+
+// Holes whose rims are not the border the mesh had before a repair are
+// closed: a hole inside whole, a notch cut into the border up to a straight
+// edge between the ends of the cut; the mesh's own border stays open.
+TEST(PolydataRepairTest, HolesARepairCutAreClosedAndTheOwnBorderStays) {
+  const vtkSmartPointer<vtkPolyData> sheet = MakeGridSheet(10);  // 200 triangles, 40 border edges
+  struct Case {
+    const char* name;
+    vtkSmartPointer<vtkPolyData> mesh;
+    vtkSmartPointer<vtkPolyData> before;  // the border that is the mesh's own
+    vtkIdType closed;
+    std::size_t borderEdges;
+  };
+  const Case cases[] = {
+      {"a hole inside", MakeGridSheet(10, 4, 6), sheet, 1, 40},
+      {"a notch cut into the border", WithoutTrianglesIn(sheet, 4, 6, 0, 2), sheet, 1, 39},
+      {"a hole and a notch", WithoutTrianglesIn(MakeGridSheet(10, 6, 8), 2, 4, 0, 2), sheet, 2, 39},
+      {"a hole that was there before", MakeGridSheet(10, 4, 6), MakeGridSheet(10, 4, 6), 0, 48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtkIdType open = -1;
+    EXPECT_EQ(CPolydataMethods::CloseHolesOutside(c.mesh, CMeshBorder(c.before), &open), c.closed);
+    EXPECT_EQ(open, 0);
+    ExpectCleanSurface(c.mesh);
+    EXPECT_EQ(CountRegions(c.mesh), 1);
+    const auto border = BorderEdgePlaces(c.mesh);
+    EXPECT_EQ(border.size(), c.borderEdges);
+    if (c.closed > 0) {
+      EXPECT_EQ(CountBorderLoops(c.mesh), 1);
+      for (const auto& edge : border) EXPECT_TRUE(OnTheSheetsRim(edge));
+    }
+  }
+}
+
+// A filling that would cross the surface goes with what it crosses, and the
+// larger hole is filled; a mesh the closing cannot work on is left alone.
+TEST(PolydataRepairTest, AFillingThatWouldCrossTakesWhatItCrossesAlong) {
+  // An upright strip standing in the hole, through the sheet's plane; its rim
+  // was there before the hole.
+  auto addStrip = [](vtkPolyData* mesh) {
+    const vtkIdType a = mesh->GetPoints()->InsertNextPoint(5, 4.5, -1);
+    const vtkIdType b = mesh->GetPoints()->InsertNextPoint(5, 5.5, -1);
+    const vtkIdType c = mesh->GetPoints()->InsertNextPoint(5, 5.5, 1);
+    const vtkIdType d = mesh->GetPoints()->InsertNextPoint(5, 4.5, 1);
+    const vtkIdType strip[2][3] = {{a, b, c}, {a, c, d}};
+    for (const auto& t : strip) mesh->GetPolys()->InsertNextCell(3, t);
+  };
+  auto before = MakeGridSheet(10);
+  addStrip(before);
+  auto mesh = MakeGridSheet(10, 3, 7);
+  addStrip(mesh);
+  vtkIdType open = -1;
+  EXPECT_EQ(CPolydataMethods::CloseHolesOutside(mesh, CMeshBorder(before), &open), 1);
+  EXPECT_EQ(open, 0);
+  ExpectCleanSurface(mesh);
+  EXPECT_EQ(CountBorderLoops(mesh), 1);
+  double bounds[6];
+  mesh->GetBounds(bounds);
+  EXPECT_EQ(bounds[4], 0) << "the strip went with the filling it crossed";
+  EXPECT_EQ(bounds[5], 0);
+
+  // Three triangles on one edge: not a mesh the closing works on.
+  auto fin = MakeGridSheet(10, 4, 6);
+  const vtkIdType apex = fin->GetPoints()->InsertNextPoint(1.5, 1.5, 3);
+  const vtkIdType third[3] = {12, 24, apex};  // on the diagonal (1, 1)-(2, 2)
+  fin->GetPolys()->InsertNextCell(3, third);
+  const vtkIdType cells = fin->GetNumberOfCells();
+  EXPECT_EQ(CPolydataMethods::CloseHolesOutside(fin, CMeshBorder(MakeGridSheet(10)), &open), 0);
+  EXPECT_EQ(fin->GetNumberOfCells(), cells);
 }

@@ -8,6 +8,7 @@
 
 #include "korvel/CQuadricReduction.h"
 #include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticShapes.h"
 #include "tests/support/SyntheticTeeth.h"
 
 using namespace molvra::test;
@@ -36,6 +37,41 @@ TEST(QuadricReductionTest, KeepsTheBudgetTheShapeAndTheSurface) {
     for (vtkIdType i = 0; i < reduced->GetNumberOfPoints(); ++i)
       worst = std::max(worst, std::abs(HeightAboveScanSurface(reduced->GetPoint(i))));
     EXPECT_LE(worst, 0.01);
+  }
+}
+
+// A closed surface of over a million triangles, reduced to 300,000 in
+// slabs, stays closed: where the slabs meet, no two of them may both join the
+// same two cut points (two edges, or two triangles over three cut points, in
+// one place once the slabs are joined, which the repair then cuts out).
+TEST(QuadricReductionTest, AClosedSurfaceStaysClosedWhereTheSlabsMeet) {
+  auto surface = MakeLumpyEgg(8);
+  ASSERT_GT(surface->GetNumberOfCells(), 1000000);
+  ASSERT_EQ(CountBoundaryEdges(surface), 0);
+  ASSERT_TRUE(IsOrientedManifold(surface));
+  vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(surface, 300000, 8);
+  ASSERT_TRUE(reduced);
+  EXPECT_EQ(reduced->GetNumberOfCells(), 300000);
+  EXPECT_EQ(CountBoundaryEdges(reduced), 0);
+  EXPECT_TRUE(IsOrientedManifold(reduced));
+  EXPECT_EQ(CountRegions(reduced), 1);
+  EXPECT_EQ(CountCoincidentPoints(reduced), 0);
+}
+
+// With keepBorder the border edges stay exactly as they were, in slabs or not.
+TEST(QuadricReductionTest, KeptBorderComesBackUnchanged) {
+  auto scan = MakeScanSurface(60000);
+  const auto before = BorderEdgePlaces(scan);
+  ASSERT_GT(before.size(), 0u);
+  for (int slabs : {1, 3}) {
+    SCOPED_TRACE(slabs);
+    vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(scan, 50000, slabs, true);
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(reduced->GetNumberOfCells(), 50000);
+    EXPECT_TRUE(IsOrientedManifold(reduced));
+    EXPECT_TRUE(BorderEdgePlaces(reduced) == before);
+    EXPECT_LT(BorderEdgePlaces(CQuadricReduction::Reduce(scan, 50000, slabs)).size(), before.size())
+        << "without keepBorder the border is reduced too";
   }
 }
 

@@ -102,7 +102,13 @@ class MOLVRALIB_API MouthObject {
   bool SaveSrtdFile();
 
   // ---- new case from the jaw scans "s0.stl" and "x0.stl" ----
+  // A scan that cannot be read, is too small to be a jaw, or leaves nothing
+  // after the repair leaves its jaw absent.
   void LoadArchScans(const std::string& workPath);
+  // The share of an imported scan's triangles in the connected region that
+  // the import kept (1 for a scan in one piece, and for a jaw that was not
+  // imported from a scan in this mouth).
+  double GetScanKeptShare(ArchType arch) const;
 
   // ---- the standard teeth "StandardTooth/<id>.stl" and "features.json" next to the program ----
   void LoadStandardTeeth();
@@ -149,4 +155,5 @@ class MOLVRALIB_API MouthObject {
   std::map<ToothID, SingleToothMoveInfo> m_currentMoveInfo;
   BoltonInfo m_boltonInfo;
   bool m_caseFileBroken = false;
+  std::map<ArchType, double> m_scanKeptShare;
 };

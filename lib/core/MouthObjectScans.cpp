@@ -41,6 +41,7 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "core/WorkerPool.h"
+#include "korvel/CMeshBorder.h"
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CQuadricReduction.h"
 #include "korvel/CSelfIntersectionMemory.h"
@@ -366,16 +367,17 @@ struct PassMemory {
 
 RepairSteps DefaultRepairSteps() {
   auto memory = std::make_shared<PassMemory>();
-  return {[memory](vtkPolyData* mesh) {
+  return {[memory](vtkPolyData* mesh) -> vtkIdType {
             memory->removalFoundNothing.reset();
             auto content = std::make_unique<MeshContent>(mesh);
             if (memory->unchanged && *memory->unchanged == *content) {
               memory->removalFoundNothing = std::move(content);
-              return;
+              return 0;
             }
             memory->unchanged.reset();
-            if (CPolydataMethods::RemoveSelfIntersectionCells(mesh, &memory->clean) == 0)
-              memory->removalFoundNothing = std::move(content);
+            const vtkIdType removed = CPolydataMethods::RemoveSelfIntersectionCells(mesh, &memory->clean);
+            if (removed == 0) memory->removalFoundNothing = std::move(content);
+            return removed;
           },
           [memory](vtkPolyData* mesh) {
             std::unique_ptr<MeshContent> content;
@@ -406,36 +408,70 @@ vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* time
   return mesh;
 }
 
-vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times) {
-  StepTimer timer(Slot(times, &ImportTimes::bound));
-  auto mesh = vtkSmartPointer<vtkPolyData>::New();
-  const vtkIdType n = scan->GetNumberOfCells();
-  if (n > kMaxScanCells) {
-    // Quadric-error edge collapse to the budget, in slabs on several threads.
-    if (vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(scan, kMaxScanCells)) return reduced;
-    // A scan that is no oriented manifold: VTK's quadric decimation copes.
+bool IsJawSized(vtkPolyData* scan) {
+  if (!scan || scan->GetNumberOfCells() < kMinScanCells) return false;
+  double bounds[6];
+  scan->GetBounds(bounds);
+  const double extent = std::max({bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4]});
+  return extent >= kMinScanExtent;
+}
+
+vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCells, bool keepBorder) {
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  const vtkIdType n = mesh->GetNumberOfCells();
+  if (n <= maxCells || maxCells < 1) {
+    result->DeepCopy(mesh);
+    return result;
+  }
+  // Quadric-error edge collapse to exactly the budget, in slabs on several
+  // threads; it may stop above it only where no collapse keeps the surface
+  // what it is.
+  vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(mesh, maxCells, 0, keepBorder);
+  if (reduced && reduced->GetNumberOfCells() <= maxCells) return reduced;
+  // A mesh that is no oriented manifold: VTK's quadric decimation copes, but
+  // its target is a ratio and the count it reaches may lie a few triangles
+  // above; each retry asks for a few more.
+  vtkSmartPointer<vtkPolyData> current = reduced ? reduced : vtkSmartPointer<vtkPolyData>(mesh);
+  for (vtkIdType extra = 0; extra <= 4096 && current->GetNumberOfCells() > maxCells; extra = extra * 4 + 4) {
+    const vtkIdType count = current->GetNumberOfCells();
     auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
-    decimation->SetInputData(scan);
-    decimation->SetTargetReduction(static_cast<double>(n - kMaxScanCells) / static_cast<double>(n));
+    decimation->SetInputData(current);
+    decimation->SetTargetReduction(
+        std::min(1.0, static_cast<double>(count - maxCells + extra) / static_cast<double>(count)));
     decimation->Update();
     auto triangles = vtkSmartPointer<vtkTriangleFilter>::New();
     triangles->SetInputConnection(decimation->GetOutputPort());
     triangles->Update();
-    mesh->DeepCopy(triangles->GetOutput());
-  } else {
-    mesh->DeepCopy(scan);
+    auto next = vtkSmartPointer<vtkPolyData>::New();
+    next->DeepCopy(triangles->GetOutput());
+    if (next->GetNumberOfCells() >= count) break;  // nothing more to collapse
+    current = next;
   }
-  return mesh;
+  result->DeepCopy(current);
+  return result;
+}
+
+vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times) {
+  StepTimer timer(Slot(times, &ImportTimes::bound));
+  return ReduceToAtMost(scan, kMaxScanCells);
 }
 
 int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, const RepairSteps& steps,
-                    ImportTimes* times) {
+                    ImportTimes* times, RepairReport* report) {
+  RepairReport done;
   int passes = 0;
   bool changed = false;
+  // The scan's own border: any other one the passes leave, they made (their
+  // reductions keep the border as it is). Its edges are listed only once a
+  // pass changed something.
+  auto start = vtkSmartPointer<vtkPolyData>::New();
+  start->DeepCopy(mesh);
+  std::unique_ptr<CMeshBorder> own;
   for (int r = 0; r < 2 || (r < 3 && changed); ++r) {
+    vtkIdType removed = 0;
     {
       StepTimer timer(Slot(times, &ImportTimes::selfIntersections));
-      steps.removeSelfIntersections(mesh);
+      removed = steps.removeSelfIntersections(mesh);
     }
     {
       StepTimer timer(Slot(times, &ImportTimes::repair));
@@ -454,6 +490,9 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
         largest->SetExtractionModeToLargestRegion();
         largest->Update();
         cleaned = largest->GetOutput();
+        const vtkIdType before = mesh->GetNumberOfCells();
+        if (before > 0)
+          done.keptShare *= static_cast<double>(cleaned->GetNumberOfCells()) / static_cast<double>(before);
       }
     }
     if (!keep) {
@@ -464,26 +503,45 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
       clean->Update();
       cleaned = clean->GetOutput();
     }
-    auto result = vtkSmartPointer<vtkPolyData>::New();
+    if (removed > 0 || changed || done.holesLeftOpen > 0) {
+      StepTimer timer(Slot(times, &ImportTimes::closeHoles));
+      if (!own) own = std::make_unique<CMeshBorder>(start);
+      auto closing = vtkSmartPointer<vtkPolyData>::New();
+      closing->DeepCopy(cleaned);
+      const vtkMTimeType copied = closing->GetMTime();
+      done.holesClosed += CPolydataMethods::CloseHolesOutside(closing, *own, &done.holesLeftOpen);
+      if (closing->GetMTime() != copied) {
+        // Taking out what a filling crossed may cut a sliver off.
+        if (!PassFiltersWouldKeep(closing)) {
+          auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+          largest->SetInputData(closing);
+          largest->SetExtractionModeToLargestRegion();
+          largest->Update();
+          auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
+          clean->SetInputConnection(largest->GetOutputPort());
+          clean->PointMergingOn();
+          clean->Update();
+          closing = clean->GetOutput();
+        }
+        cleaned = closing;
+      }
+    }
+    vtkSmartPointer<vtkPolyData> result;
     {
       StepTimer timer(Slot(times, &ImportTimes::decimation));
-      const vtkIdType cellCount = cleaned->GetNumberOfCells();
-      // The decimation's target is clamped to 0..1: it only ever brings a
-      // pass that grew the mesh back to about targetCells, so a pass that
-      // did not grow it skips the filter.
-      if (cellCount > targetCells && targetCells > 0) {
-        auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
-        decimation->SetInputData(cleaned);
-        decimation->SetTargetReduction(1.0 - static_cast<double>(targetCells) / static_cast<double>(cellCount));
-        decimation->Update();
-        result->DeepCopy(decimation->GetOutput());
+      // Repairs and closed holes add triangles: a pass that grew the mesh
+      // is brought back to at most targetCells.
+      if (cleaned->GetNumberOfCells() > targetCells && targetCells > 0) {
+        result = ReduceToAtMost(cleaned, targetCells, true);
       } else {
+        result = vtkSmartPointer<vtkPolyData>::New();
         result->ShallowCopy(cleaned);
       }
     }
     mesh = result;
     ++passes;
   }
+  if (report) *report = done;
   return passes;
 }
 
@@ -498,22 +556,45 @@ struct JawImport {
   vtkSmartPointer<vtkPolyData> mesh;  // null: the jaw stays absent
   vtkIdType readCells = 0;
   vtkIdType implausible = 0;  // triangles dropped on reading
+  double extent = 0;          // longest side of the scan's bounding box (mm)
+  bool jawSized = false;
   int passes = 0;
+  molvra::scan::RepairReport repair;
 
   void Run() {
     vtkSmartPointer<vtkPolyData> scan = molvra::scan::ReadScan(path, nullptr, &implausible);
     readCells = scan->GetNumberOfCells();
     if (readCells == 0) return;
+    double bounds[6];
+    scan->GetBounds(bounds);
+    extent = std::max({bounds[1] - bounds[0], bounds[3] - bounds[2], bounds[5] - bounds[4]});
+    jawSized = molvra::scan::IsJawSized(scan);
+    if (!jawSized) return;
     vtkSmartPointer<vtkPolyData> bounded = molvra::scan::BoundScanCells(scan);
-    passes = molvra::scan::RunRepairPasses(bounded, bounded->GetNumberOfCells());
+    passes = molvra::scan::RunRepairPasses(bounded, bounded->GetNumberOfCells(), molvra::scan::DefaultRepairSteps(),
+                                           nullptr, &repair);
     if (bounded->GetNumberOfCells() > 0) mesh = bounded;
   }
 };
 
+// A share in whole percents, never 0 % or 100 % for one that is neither.
+std::string Percent(double share) {
+  int percent = static_cast<int>(std::lround(share * 100.0));
+  if (share > 0) percent = std::max(percent, 1);
+  if (share < 1) percent = std::min(percent, 99);
+  return std::to_string(percent) + " %";
+}
+
 }  // namespace
+
+double MouthObject::GetScanKeptShare(ArchType arch) const {
+  const auto found = m_scanKeptShare.find(arch);
+  return found == m_scanKeptShare.end() ? 1.0 : found->second;
+}
 
 void MouthObject::LoadArchScans(const std::string& workPath) {
   m_patientPath = workPath;
+  m_scanKeptShare.clear();
   std::map<ArchType, JawImport> imports;
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     const std::string path = AnsiToUtf8(workPath + (arch == kUpperArch ? "s0.stl" : "x0.stl"));
@@ -537,12 +618,28 @@ void MouthObject::LoadArchScans(const std::string& workPath) {
     }
     if (import.implausible > 0)
       LOG_WARNING("scan ", import.path, ": ", import.implausible, " triangles beyond 100 m or not finite were dropped");
+    if (!import.jawSized) {
+      LOG_ERR("the scan ", import.path, " is too small to be a jaw (", import.readCells, " triangles, ", import.extent,
+              " mm across; a jaw has at least ", molvra::scan::kMinScanCells, " triangles and ",
+              molvra::scan::kMinScanExtent, " mm); the jaw is left out");
+      continue;
+    }
     if (!import.mesh) {
       LOG_ERR("nothing of the scan ", import.path, " is left after the repair; the jaw is left out");
       continue;
     }
     LOG_INFO("scan ", import.path, ": ", import.readCells, " cells read, ", import.mesh->GetNumberOfCells(), " after ",
              import.passes, " repair passes");
+    if (import.repair.keptShare < molvra::scan::kKeptShareToReport)
+      LOG_WARNING("scan ", import.path, " is in several pieces: the largest, kept, holds ",
+                  Percent(import.repair.keptShare), " of its triangles; ", Percent(1.0 - import.repair.keptShare),
+                  " were dropped");
+    if (import.repair.holesClosed > 0)
+      LOG_INFO("scan ", import.path, ": ", import.repair.holesClosed, " holes left by the repair were closed");
+    if (import.repair.holesLeftOpen > 0)
+      LOG_WARNING("scan ", import.path, ": ", import.repair.holesLeftOpen,
+                  " holes left by the repair could not be closed without crossing the surface");
+    m_scanKeptShare[entry.first] = import.repair.keptShare;
     ArchObject* jaw = GetArchObject(entry.first);
     // Each pass hands its mesh to the jaw in turn and only the last one
     // stays, so the jaw gets that one (and builds its locators once).

@@ -11,6 +11,8 @@
 #include <vtkGenericCell.h>
 #include <vtkPoints.h>
 
+#include "tests/support/SyntheticScans.h"
+
 namespace molvra::test {
 namespace {
 
@@ -326,6 +328,23 @@ double DistanceToLoop(const CVector3d& p, const std::vector<CVector3d>& loop) {
     best = std::min(best, (a + ab * t - p.AsEigen()).norm());
   }
   return best;
+}
+
+void WriteFusedJawScans(const std::string& folder, bool upper, bool lower, int triangles) {
+  for (int arch : {0, 1}) {
+    if (!(arch == 0 ? upper : lower)) continue;
+    FusedJawOptions options;
+    options.arch = arch;
+    options.triangles = triangles;
+    vtkSmartPointer<vtkPolyData> mesh = MakeFusedJaw(options).mesh;
+    if (arch == 0)
+      for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+        double p[3];
+        mesh->GetPoint(i, p);
+        mesh->GetPoints()->SetPoint(i, p[0], p[1] + 12.0, p[2]);
+      }
+    WriteStl(mesh, folder + (arch == 0 ? "/s0.stl" : "/x0.stl"));
+  }
 }
 
 }  // namespace molvra::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <vtkPolyData.h>
@@ -44,6 +45,11 @@ struct FusedJaw {
 };
 
 FusedJaw MakeFusedJaw(const FusedJawOptions& options = FusedJawOptions());
+
+// The scans of a new case in `folder`: "s0.stl" (upper, 12 mm above the
+// lower jaw, as a bite is scanned) and "x0.stl", fused jaws of about
+// `triangles` each, one piece each as a scanner gives them.
+void WriteFusedJawScans(const std::string& folder, bool upper, bool lower, int triangles);
 
 // Distance from a point to a closed polyline.
 double DistanceToLoop(const CVector3d& p, const std::vector<CVector3d>& loop);

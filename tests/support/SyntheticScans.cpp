@@ -6,7 +6,10 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <CGAL/AABB_traits.h>
@@ -127,6 +130,21 @@ vtkSmartPointer<vtkPolyData> MakeTwoComponentScan(int triangles, int islandTrian
   auto append = vtkSmartPointer<vtkAppendPolyData>::New();
   append->AddInputData(MakeScanSurface(triangles));
   append->AddInputData(island);
+  append->Update();
+  return append->GetOutput();
+}
+
+vtkSmartPointer<vtkPolyData> MakeScanInPieces(int triangles, int pieces) {
+  auto append = vtkSmartPointer<vtkAppendPolyData>::New();
+  for (int k = 0; k < pieces; ++k) {
+    auto piece = MakeScanSurface(triangles);
+    for (vtkIdType i = 0; i < piece->GetNumberOfPoints(); ++i) {
+      double p[3];
+      piece->GetPoint(i, p);
+      piece->GetPoints()->SetPoint(i, p[0] + 80.0 * k, p[1], p[2]);
+    }
+    append->AddInputData(piece);
+  }
   append->Update();
   return append->GetOutput();
 }
@@ -282,6 +300,50 @@ int CountDegenerateTriangles(vtkPolyData* mesh) {
   int count = 0;
   for (const auto& t : Triangles(mesh)) count += CGAL::collinear(points[t[0]], points[t[1]], points[t[2]]);
   return count;
+}
+
+namespace {
+
+// Edges used by one triangle only, by point ids, lower id first.
+std::vector<std::pair<vtkIdType, vtkIdType>> BorderEdgeIds(vtkPolyData* mesh) {
+  std::map<std::pair<vtkIdType, vtkIdType>, int> uses;
+  vtkIdType n;
+  const vtkIdType* ids;
+  vtkCellArray* polys = mesh->GetPolys();
+  for (polys->InitTraversal(); polys->GetNextCell(n, ids);)
+    for (vtkIdType k = 0; k < n; ++k) ++uses[std::minmax(ids[k], ids[(k + 1) % n])];
+  std::vector<std::pair<vtkIdType, vtkIdType>> border;
+  for (const auto& [edge, count] : uses)
+    if (count == 1) border.push_back(edge);
+  return border;
+}
+
+}  // namespace
+
+std::vector<std::array<double, 6>> BorderEdgePlaces(vtkPolyData* mesh) {
+  std::vector<std::array<double, 6>> places;
+  for (const auto& [a, b] : BorderEdgeIds(mesh)) {
+    std::array<double, 3> p, q;
+    mesh->GetPoint(a, p.data());
+    mesh->GetPoint(b, q.data());
+    if (q < p) std::swap(p, q);
+    places.push_back({p[0], p[1], p[2], q[0], q[1], q[2]});
+  }
+  std::sort(places.begin(), places.end());
+  return places;
+}
+
+int CountBorderLoops(vtkPolyData* mesh) {
+  std::map<vtkIdType, vtkIdType> parent;
+  auto root = [&](vtkIdType v) {
+    parent.try_emplace(v, v);
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (const auto& [a, b] : BorderEdgeIds(mesh)) parent[root(a)] = root(b);
+  int loops = 0;
+  for (const auto& [v, up] : parent) loops += v == up;
+  return loops;
 }
 
 int CountRegions(vtkPolyData* mesh) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ vtkSmartPointer<vtkPolyData> MakeScanSurface(int triangles);
 // The scan surface plus a separate small patch (about `islandTriangles`)
 // floating beside it.
 vtkSmartPointer<vtkPolyData> MakeTwoComponentScan(int triangles, int islandTriangles);
+
+// `pieces` copies of the scan surface of `triangles` each, side by side 80 mm
+// apart along x: a scan that holds several jaws' worth of separate pieces.
+vtkSmartPointer<vtkPolyData> MakeScanInPieces(int triangles, int pieces);
 
 // The scan surface pierced by a small upright sheet (a double-shell artefact),
 // so triangles of both cross each other.
@@ -58,6 +63,12 @@ int CountRegions(vtkPolyData* mesh);
 double MaxDistanceToSurface(vtkPolyData* from, vtkPolyData* to);
 // Points that lie exactly on another point (a crack between pieces shows so).
 int CountCoincidentPoints(vtkPolyData* mesh);
+// The border edges (edges of one triangle only), each as the places of its
+// two ends, the lower end first, sorted: a border that can be compared across
+// a renumbering of the points.
+std::vector<std::array<double, 6>> BorderEdgePlaces(vtkPolyData* mesh);
+// Closed loops of border edges (a jaw scan has one, round its open base).
+int CountBorderLoops(vtkPolyData* mesh);
 
 // The height of the scan surface's ground truth above (or below) a point:
 // the point's z minus the generating height field at its place in the band.

@@ -1,8 +1,13 @@
 #include "tests/support/SyntheticShapes.h"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <vtkCellArray.h>
 #include <vtkNew.h>
@@ -63,6 +68,60 @@ vtkSmartPointer<vtkPolyData> MakeGridSheet(int n, int holeFrom, int holeTo) {
       polys->InsertNextCell(3, t2);
     }
   mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  return mesh;
+}
+
+vtkSmartPointer<vtkPolyData> MakeLumpyEgg(int subdivisions) {
+  const double t = (1.0 + std::sqrt(5.0)) / 2.0;
+  std::vector<std::array<double, 3>> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                               {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                               {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<std::array<int, 3>> tris = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                          {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                          {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                          {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+  for (int level = 0; level < subdivisions; ++level) {
+    std::unordered_map<std::uint64_t, int> middle;
+    auto mid = [&](int a, int b) {
+      const std::uint64_t key =
+          (static_cast<std::uint64_t>(std::min(a, b)) << 32) | static_cast<std::uint32_t>(std::max(a, b));
+      auto [it, added] = middle.try_emplace(key, static_cast<int>(points.size()));
+      if (added) {
+        const auto &p = points[a], &q = points[b];
+        points.push_back({(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2});
+      }
+      return it->second;
+    };
+    std::vector<std::array<int, 3>> finer;
+    finer.reserve(tris.size() * 4);
+    for (const auto& tri : tris) {
+      const int ab = mid(tri[0], tri[1]), bc = mid(tri[1], tri[2]), ca = mid(tri[2], tri[0]);
+      finer.push_back({tri[0], ab, ca});
+      finer.push_back({tri[1], bc, ab});
+      finer.push_back({tri[2], ca, bc});
+      finer.push_back({ab, bc, ca});
+    }
+    tris.swap(finer);
+  }
+  vtkNew<vtkPoints> out;
+  out->SetDataTypeToFloat();
+  out->SetNumberOfPoints(static_cast<vtkIdType>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& p = points[i];
+    const double length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    const double x = p[0] / length, y = p[1] / length, z = p[2] / length;
+    const double lump = 1 + 0.06 * std::sin(7 * x) * std::cos(9 * y) * std::sin(11 * z) + 0.03 * std::cos(17 * x * y);
+    out->SetPoint(static_cast<vtkIdType>(i), 30 * x * lump, 18 * y * lump, 9 * z * lump);
+  }
+  vtkNew<vtkCellArray> polys;
+  polys->AllocateExact(static_cast<vtkIdType>(tris.size()), static_cast<vtkIdType>(tris.size() * 3));
+  for (const auto& tri : tris) {
+    const vtkIdType ids[3] = {tri[0], tri[1], tri[2]};
+    polys->InsertNextCell(3, ids);
+  }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(out);
   mesh->SetPolys(polys);
   return mesh;
 }

@@ -14,4 +14,10 @@ vtkSmartPointer<vtkPolyData> MakeGridCube(double size, int n);
 // holeFrom <= i, j < holeTo: a square hole of known rim when holeFrom < holeTo.
 vtkSmartPointer<vtkPolyData> MakeGridSheet(int n, int holeFrom = 0, int holeTo = 0);
 
+// A closed, lumpy egg about 60 x 36 x 18 mm (a jaw's size): an icosahedron
+// whose triangles are split in four `subdivisions` times (20 * 4^n
+// triangles; 8 gives 1,310,720), its points pushed out onto a sphere and
+// then moved by smooth waves. Oriented outwards, manifold, one piece.
+vtkSmartPointer<vtkPolyData> MakeLumpyEgg(int subdivisions);
+
 }  // namespace molvra::test

@@ -36,8 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kUpperLift = 12.0;
-
 bool CopyDemoScan(const QString& prefix, const QString& to) {
   const QDir store(QStringLiteral(MOLVRA_DEMO_STORE) + "/objects/2001");
   const QStringList names = store.entryList({prefix + "*"}, QDir::Files);
@@ -118,31 +116,13 @@ std::string WizardFixture::DemoScansCase(const std::string& id) {
 }
 
 std::string WizardFixture::SmallScansCase(const std::string& id, bool upper, bool lower) {
-  const std::string folder = m_root + "/" + id;
-  fs::create_directories(folder);
-  if (upper) molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 0).mesh, folder + "/s0.stl");
-  if (lower) molvra::test::WriteStl(molvra::test::MakeSyntheticJaw(3000, 1).mesh, folder + "/x0.stl");
-  return folder;
+  return FusedScansCase(id, upper, lower, 3000);
 }
 
 std::string WizardFixture::FusedScansCase(const std::string& id, bool upper, bool lower, int triangles) {
   const std::string folder = m_root + "/" + id;
   fs::create_directories(folder);
-  for (int arch : {0, 1}) {
-    if (!(arch == 0 ? upper : lower)) continue;
-    molvra::test::FusedJawOptions options;
-    options.arch = arch;
-    options.triangles = triangles;
-    vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeFusedJaw(options).mesh;
-    // The upper jaw above the lower one, as a bite is scanned.
-    if (arch == 0)
-      for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
-        double p[3];
-        mesh->GetPoint(i, p);
-        mesh->GetPoints()->SetPoint(i, p[0], p[1] + kUpperLift, p[2]);
-      }
-    molvra::test::WriteStl(mesh, folder + (arch == 0 ? "/s0.stl" : "/x0.stl"));
-  }
+  molvra::test::WriteFusedJawScans(folder, upper, lower, triangles);
   return folder;
 }
 

@@ -28,7 +28,8 @@ class WizardFixture : public CaseServerSuite<WorkbenchFixture> {
   // status.
   static void SetSession(const QStringList& permissions, int designer, int status);
   // A new case folder holding only the jaw scans: the demo store's case 2001
-  // (200,000 triangles a jaw) or small generated jaws.
+  // (200,000 triangles a jaw) or small generated jaws (fused ones of 3,000
+  // triangles, one piece each as a scan is).
   std::string DemoScansCase(const std::string& id);
   std::string SmallScansCase(const std::string& id, bool upper, bool lower);
   // Scans whose crowns are fused into the gum, already in the mouth frame,

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <vtkActor.h>
 #include <vtkCellArray.h>
+#include <vtkAppendPolyData.h>
 #include <vtkCellPicker.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkCleanPolyData.h>
 #include <vtkProp3DCollection.h>
+#include <vtkSphereSource.h>
 
 #include "anatomy/CMToLocalXFM.h"
 #include "core/ArchObject.h"
@@ -26,6 +30,7 @@
 #include "platform/PlatformPaths.h"
 #include "tests/support/SyntheticCase.h"
 #include "tests/support/SyntheticScans.h"
+#include "tests/support/SyntheticShapes.h"
 #include "tests/support/StandardToothFolder.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
@@ -93,9 +98,83 @@ TEST(ScanImportStepsTest, OnlyScansAboveTheBoundAreDecimated) {
   const vtkIdType reversed[3] = {ids[0], ids[2], ids[1]};
   large->GetPolys()->ReplaceCellAtId(1000, 3, reversed);
   bounded = molvra::scan::BoundScanCells(large);
-  EXPECT_LE(bounded->GetNumberOfCells(), 300000 + 300);
+  EXPECT_LE(bounded->GetNumberOfCells(), 300000);
   EXPECT_GE(bounded->GetNumberOfCells(), 295000);
   EXPECT_EQ(CountTriangles(bounded), bounded->GetNumberOfCells());
+}
+
+namespace {
+
+// n closed specks (tetrahedra 0.5 mm across) on a grid 1 mm apart: a mesh no
+// edge collapse can reduce without changing what it is.
+vtkSmartPointer<vtkPolyData> Specks(int n) {
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (int i = 0; i < n; ++i) {
+    const double x = i % 60, y = i / 60;
+    const vtkIdType a = points->InsertNextPoint(x, y, 0), b = points->InsertNextPoint(x + 0.5, y, 0),
+                    c = points->InsertNextPoint(x, y + 0.5, 0), d = points->InsertNextPoint(x, y, 0.5);
+    const vtkIdType faces[4][3] = {{a, c, b}, {a, b, d}, {b, c, d}, {c, a, d}};
+    for (const auto& face : faces) polys->InsertNextCell(3, face);
+  }
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  return mesh;
+}
+
+}  // namespace
+
+// The reduction never ends above its budget, whichever way it reduces, and
+// with keepBorder leaves the border as it was.
+TEST(ScanImportStepsTest, ReductionsEndWithinTheBudget) {
+  auto turned = MakeScanSurface(60000);
+  vtkIdType n;
+  const vtkIdType* ids;
+  turned->GetPolys()->GetCellAtId(1000, n, ids);
+  const vtkIdType reversed[3] = {ids[0], ids[2], ids[1]};
+  turned->GetPolys()->ReplaceCellAtId(1000, 3, reversed);
+  struct Case {
+    const char* name;
+    vtkSmartPointer<vtkPolyData> mesh;
+    vtkIdType budget;
+    bool keepBorder;
+    vtkIdType atLeast;
+  };
+  const Case cases[] = {
+      {"an oriented manifold", MakeScanSurface(60000), 40000, false, 40000},
+      {"its border kept", MakeScanSurface(60000), 40000, true, 40000},
+      {"one triangle turned (VTK's decimation)", turned, 40001, false, 39000},
+      {"a few above the budget (VTK's decimation)", turned, 59990, false, 59000},
+      {"specks the edge collapse cannot take (VTK's decimation)", Specks(3000), 10000, false, 9000},
+      {"at the budget", MakeScanSurface(40000), 40000, false, 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtkSmartPointer<vtkPolyData> reduced = molvra::scan::ReduceToAtMost(c.mesh, c.budget, c.keepBorder);
+    ASSERT_NE(reduced.Get(), c.mesh.Get());
+    EXPECT_LE(reduced->GetNumberOfCells(), c.budget);
+    EXPECT_GE(reduced->GetNumberOfCells(), c.atLeast);
+    EXPECT_EQ(CountTriangles(reduced), reduced->GetNumberOfCells());
+    if (c.keepBorder) EXPECT_TRUE(BorderEdgePlaces(reduced) == BorderEdgePlaces(c.mesh));
+  }
+}
+
+// A closed scan of over a million triangles is bounded without opening it,
+// and its passes have nothing to mend.
+TEST(ScanImportStepsTest, AClosedScanStaysClosedThroughTheBoundAndThePasses) {
+  vtkSmartPointer<vtkPolyData> mesh = MakeLumpyEgg(8);
+  ASSERT_GT(mesh->GetNumberOfCells(), 1000000);
+  ASSERT_EQ(CountBoundaryEdges(mesh), 0);
+  mesh = molvra::scan::BoundScanCells(mesh);
+  EXPECT_EQ(mesh->GetNumberOfCells(), 300000);
+  EXPECT_EQ(CountBoundaryEdges(mesh), 0);
+  EXPECT_TRUE(IsOrientedManifold(mesh));
+  molvra::scan::RepairReport report;
+  EXPECT_EQ(molvra::scan::RunRepairPasses(mesh, 300000, molvra::scan::DefaultRepairSteps(), nullptr, &report), 2);
+  EXPECT_EQ(mesh->GetNumberOfCells(), 300000);
+  EXPECT_EQ(CountBoundaryEdges(mesh), 0);
+  EXPECT_EQ(report.keptShare, 1.0);
 }
 
 TEST(ScanImportStepsTest, TwoPassesUnlessTheSecondRepairChangedSomething) {
@@ -112,7 +191,10 @@ TEST(ScanImportStepsTest, TwoPassesUnlessTheSecondRepairChangedSomething) {
   for (const Case& c : cases) {
     int removals = 0, repairs = 0;
     molvra::scan::RepairSteps steps;
-    steps.removeSelfIntersections = [&](vtkPolyData*) { ++removals; };
+    steps.removeSelfIntersections = [&](vtkPolyData*) {
+      ++removals;
+      return vtkIdType{0};
+    };
     steps.repair = [&](vtkPolyData*) { return static_cast<bool>(c.repairResults[repairs++]); };
     vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(1000);
     EXPECT_EQ(molvra::scan::RunRepairPasses(mesh, 1000, steps), c.passes);
@@ -159,6 +241,107 @@ TEST(ScanImportStepsTest, JitteredScansEndAsOneCleanSurface) {
     ExpectRepairedJaw(mesh);
     EXPECT_GE(mesh->GetNumberOfCells(), c.keptShare * 20000);
     EXPECT_LE(mesh->GetNumberOfCells(), 20000);
+  }
+}
+
+namespace {
+
+// A closed box whose top is pushed down through its own bottom.
+vtkSmartPointer<vtkPolyData> BoxPushedThroughItself() {
+  auto box = MakeGridCube(30, 40);
+  for (vtkIdType i = 0; i < box->GetNumberOfPoints(); ++i) {
+    double p[3];
+    box->GetPoint(i, p);
+    if (p[2] > 29.9 && std::abs(p[0] - 15) < 5 && std::abs(p[1] - 15) < 5) {
+      p[2] = -3;
+      box->GetPoints()->SetPoint(i, p);
+    }
+  }
+  return box;
+}
+
+// Two closed balls, one partly inside the other, in one mesh.
+vtkSmartPointer<vtkPolyData> OverlappingBalls() {
+  auto both = vtkSmartPointer<vtkAppendPolyData>::New();
+  for (double x : {0.0, 18.0}) {
+    auto ball = vtkSmartPointer<vtkSphereSource>::New();
+    ball->SetThetaResolution(120);
+    ball->SetPhiResolution(120);
+    ball->SetRadius(x == 0 ? 15 : 10);
+    ball->SetCenter(x, 0.3, 0.2);
+    both->AddInputConnection(ball->GetOutputPort());
+  }
+  auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
+  clean->SetInputConnection(both->GetOutputPort());
+  clean->Update();
+  return clean->GetOutput();
+}
+
+// The scan surface with every third point thrown off by about the grid
+// spacing: folds everywhere, many of them at its border.
+vtkSmartPointer<vtkPolyData> HeavilyJitteredScan() {
+  vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(20000);
+  std::mt19937 random(5);
+  std::normal_distribution<double> jitter(0, 0.3);
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    for (double& x : p) x += jitter(random);
+    mesh->GetPoints()->SetPoint(i, p);
+  }
+  return mesh;
+}
+
+}  // namespace
+
+// What the passes cut out of a surface (crossing triangles) they fill again,
+// so the only border left is the scan's own: none on a closed surface, the
+// one round the open base of a scan.
+TEST(ScanImportStepsTest, HolesThePassesCutAreClosedAgain) {
+  struct Case {
+    const char* name;
+    vtkSmartPointer<vtkPolyData> mesh;
+    int borderLoops;
+  };
+  const Case cases[] = {
+      {"a closed box pushed through itself", BoxPushedThroughItself(), 0},
+      {"two closed balls crossing each other", OverlappingBalls(), 0},
+      {"an open scan folded everywhere", HeavilyJitteredScan(), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(HasSelfIntersections(c.mesh));
+    vtkSmartPointer<vtkPolyData> mesh = c.mesh;
+    const vtkIdType cells = mesh->GetNumberOfCells();
+    molvra::scan::RepairReport report;
+    molvra::scan::RunRepairPasses(mesh, cells, molvra::scan::DefaultRepairSteps(), nullptr, &report);
+    ExpectRepairedJaw(mesh);
+    EXPECT_LE(mesh->GetNumberOfCells(), cells);
+    EXPECT_EQ(CountBorderLoops(mesh), c.borderLoops);
+    EXPECT_GT(report.holesClosed, 0);
+    EXPECT_EQ(report.holesLeftOpen, 0);
+  }
+}
+
+// The share of the surface in the largest region, as the passes report it.
+TEST(ScanImportStepsTest, PassesReportTheShareTheLargestRegionKept) {
+  struct Case {
+    const char* name;
+    vtkSmartPointer<vtkPolyData> mesh;
+    double keptShare;
+  };
+  const Case cases[] = {
+      {"one piece", MakeScanSurface(3000), 1.0},
+      {"two equal pieces", MakeScanInPieces(3000, 2), 0.5},
+      {"four equal pieces", MakeScanInPieces(3000, 4), 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vtkSmartPointer<vtkPolyData> mesh = c.mesh;
+    molvra::scan::RepairReport report;
+    molvra::scan::RunRepairPasses(mesh, mesh->GetNumberOfCells(), molvra::scan::DefaultRepairSteps(), nullptr, &report);
+    EXPECT_DOUBLE_EQ(report.keptShare, c.keptShare);
+    EXPECT_EQ(mesh->GetNumberOfCells(), 3000);
   }
 }
 
@@ -397,17 +580,17 @@ TEST_F(ScanImportTest, TextScansWithChineseSolidNames) {
 // the dropped ones are counted in the log.
 TEST_F(ScanImportTest, AFewImplausibleTrianglesAreDroppedAndLogged) {
   std::vector<int> far;
-  for (int i = 0; i < 30; ++i) far.push_back(17 + 61 * i);  // 1.5 % of 2000
-  WriteBinaryStlBytes(MakeScanSurface(2000), dir + "/x0.stl", "scan", far);
+  for (int i = 0; i < 45; ++i) far.push_back(17 + 61 * i);  // 1.5 % of 3000
+  WriteBinaryStlBytes(MakeScanSurface(3000), dir + "/x0.stl", "scan", far);
   MolvraData data;
   testing::internal::CaptureStdout();
   Load(data);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_EQ(data.GetExistArch(), 1);
-  EXPECT_NE(log.find("x0.stl: 30 triangles beyond 100 m or not finite were dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("x0.stl: 45 triangles beyond 100 m or not finite were dropped"), std::string::npos) << log;
   vtkPolyData* jaw = data.GetMouthObject()->GetArchObject(kLowerArch)->GetArchPolyData();
-  EXPECT_LE(jaw->GetNumberOfCells(), 1970);
-  EXPECT_GE(jaw->GetNumberOfCells(), 1900);
+  EXPECT_LE(jaw->GetNumberOfCells(), 2955);
+  EXPECT_GE(jaw->GetNumberOfCells(), 2850);
   ExpectRepairedJaw(jaw);
   double bounds[6];
   jaw->GetBounds(bounds);
@@ -444,7 +627,7 @@ TEST_F(ScanImportTest, UnreadableUpperScanLeavesTheJawAbsent) {
          WriteBinaryStlBytes(MakeScanSurface(2000), path, "scan", far);
        }},
   };
-  WriteStl(MakeScanSurface(1500), dir + "/x0.stl");
+  WriteStl(MakeScanSurface(2000), dir + "/x0.stl");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.write(dir + "/s0.stl");
@@ -460,8 +643,89 @@ TEST_F(ScanImportTest, UnreadableUpperScanLeavesTheJawAbsent) {
   }
 }
 
+namespace {
+
+// n triangles side by side along x, each `size` mm long.
+vtkSmartPointer<vtkPolyData> LooseTriangles(int n, double size) {
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (int i = 0; i < n; ++i) {
+    const vtkIdType ids[3] = {points->InsertNextPoint(size * i, 0, 0), points->InsertNextPoint(size * (i + 1), 0, 0),
+                              points->InsertNextPoint(size * i, size, 0)};
+    polys->InsertNextCell(3, ids);
+  }
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  return mesh;
+}
+
+vtkSmartPointer<vtkPolyData> Scaled(vtkSmartPointer<vtkPolyData> mesh, double factor) {
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    mesh->GetPoints()->SetPoint(i, p[0] * factor, p[1] * factor, p[2] * factor);
+  }
+  return mesh;
+}
+
+}  // namespace
+
+// A scan too small to be a jaw is refused as an unreadable one is: the jaw
+// stays absent, with an error naming the scan.
+TEST_F(ScanImportTest, AScanTooSmallToBeAJawLeavesTheJawAbsent) {
+  struct Case {
+    const char* name;
+    vtkSmartPointer<vtkPolyData> scan;
+    bool jaw;
+  };
+  const Case cases[] = {
+      {"one triangle", LooseTriangles(1, 50), false},
+      {"two triangles", LooseTriangles(2, 30), false},
+      {"four triangles", LooseTriangles(4, 20), false},
+      {"fewer triangles than a jaw has", MakeScanSurface(1800), false},
+      {"a tooth's size (10 mm)", Scaled(MakeScanSurface(20000), 1.0 / 6), false},
+      {"the fewest triangles a jaw has", MakeScanSurface(2000), true},
+  };
+  ASSERT_EQ(molvra::scan::kMinScanCells, 2000);
+  WriteStl(MakeScanSurface(2000), dir + "/x0.stl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteStl(c.scan, dir + "/s0.stl");
+    EXPECT_EQ(molvra::scan::IsJawSized(c.scan), c.jaw);
+    MolvraData data;
+    testing::internal::CaptureStdout();
+    Load(data);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(data.GetExistArch(), c.jaw ? 2 : 1);
+    MouthObject* mouth = data.GetMouthObject();
+    EXPECT_EQ(InPickList(mouth->GetArchPicker(), mouth->GetArchObject(kUpperArch)->GetArchActor()), c.jaw);
+    EXPECT_EQ(log.find("s0.stl is too small to be a jaw") != std::string::npos, !c.jaw) << log;
+  }
+}
+
+// A scan in pieces keeps its largest one; the share it held is logged and
+// kept for the user, for each jaw.
+TEST_F(ScanImportTest, TheShareOfAScanInPiecesIsLoggedAndKept) {
+  WriteStl(MakeScanInPieces(3000, 2), dir + "/x0.stl");
+  WriteStl(MakeScanSurface(3000), dir + "/s0.stl");
+  MolvraData data;
+  testing::internal::CaptureStdout();
+  Load(data);
+  const std::string log = testing::internal::GetCapturedStdout();
+  MouthObject* mouth = data.GetMouthObject();
+  EXPECT_EQ(data.GetExistArch(), 2);
+  EXPECT_DOUBLE_EQ(mouth->GetScanKeptShare(kLowerArch), 0.5);
+  EXPECT_DOUBLE_EQ(mouth->GetScanKeptShare(kUpperArch), 1.0);
+  EXPECT_EQ(mouth->GetArchObject(kLowerArch)->GetArchPolyData()->GetNumberOfCells(), 3000);
+  EXPECT_NE(log.find("x0.stl is in several pieces: the largest, kept, holds 50 % of its triangles; 50 % were dropped"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("s0.stl is in several pieces"), std::string::npos) << log;
+}
+
 TEST_F(ScanImportTest, BytesAfterTheTrianglesOfABinaryScanAreDropped) {
-  WriteStl(MakeScanSurface(1500), dir + "/s0.stl");
+  WriteStl(MakeScanSurface(2000), dir + "/s0.stl");
   WriteGarbageFile(dir + "/tail", 130, 11);
   {
     std::ifstream tail(dir + "/tail", std::ios::binary);
@@ -471,7 +735,7 @@ TEST_F(ScanImportTest, BytesAfterTheTrianglesOfABinaryScanAreDropped) {
   Load(data);
   EXPECT_EQ(data.GetExistArch(), 0);
   vtkPolyData* jaw = data.GetMouthObject()->GetArchObject(kUpperArch)->GetArchPolyData();
-  EXPECT_EQ(jaw->GetNumberOfCells(), 1500);
+  EXPECT_EQ(jaw->GetNumberOfCells(), 2000);
   double bounds[6];
   jaw->GetBounds(bounds);
   EXPECT_LT(bounds[1] - bounds[0], 100);
