@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessmend/InputScale.h"
 #include "tessmend/SharpEdgeRemover.h"
 #include "tessmend/SpikeRemover.h"
 
@@ -15,6 +16,14 @@ inline void ApplyEntrySettings(SpikeRemover& remover) {
   remover.patchRadiusSq = 0.04;
   remover.minEdgeLength = 0.001;
   remover.targetEdgeLength = 0.08;
+}
+
+// The settings that follow the input: the local remesh's target length, the
+// growth bound and the time bound of the smoothing iterations.
+inline void ApplyInputSettings(SpikeRemover& remover, const InputScale& scale, Clock::time_point start) {
+  remover.targetEdgeLength = scale.TargetEdgeLength();
+  remover.maxFaces = scale.MaxFaces();
+  remover.deadline = scale.Deadline(start);
 }
 
 inline void ApplyEntrySettings(SharpEdgeRemover& remover) {

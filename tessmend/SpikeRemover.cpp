@@ -2,8 +2,10 @@
 
 #include "tessmend/MeshTopology.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <iostream>
 
 namespace tessmend {
@@ -229,7 +231,12 @@ void SpikeRemover::SmoothSpikes() {
   FaceMarks marks;
   FaceList faces;
   bool remaining = true;
+  bool late = false;
   while (remaining && iterations < kMaxSmoothingIterations) {
+    if (Clock::now() >= deadline) {
+      late = true;
+      break;
+    }
     CollapseShortEdges();
     FixCapTriangles(kCapCornerAngle);
     mesh.update_face_normals();
@@ -243,6 +250,9 @@ void SpikeRemover::SmoothSpikes() {
     RemeshSpikeEdges(faces);
     ++iterations;
   }
+  if (late)
+    std::cerr << "RemoveNoise: time limit reached; spike smoothing stopped after " << iterations << " iterations"
+              << std::endl;
   CollapseShortEdges();
   FixCapTriangles(kCapCornerAngle);
   std::cout << "Remove Spikes Iter:" << iterations << std::endl;
@@ -341,6 +351,14 @@ void SpikeRemover::RemeshSpikeEdges(const FaceList& faces) {
   for (auto e : edges)
     if (WantsDelaunayFlip(mesh, e) && mesh.is_flip_ok(e)) mesh.flip(e);
 
+  // A split adds a face on each side of its edge, a collapse takes as many.
+  std::size_t faceCount = 0;
+  if (maxFaces > 0) faceCount = static_cast<std::size_t>(std::distance(mesh.faces_begin(), mesh.faces_end()));
+  auto sides = [&](Mesh::EdgeHandle e) {
+    return std::size_t{mesh.face_handle(mesh.halfedge_handle(e, 0)).is_valid()} +
+           std::size_t{mesh.face_handle(mesh.halfedge_handle(e, 1)).is_valid()};
+  };
+
   for (auto e : edges) {
     if (mesh.status(e).deleted()) continue;
     const auto h0 = mesh.halfedge_handle(e, 0);  // q1 -> q0
@@ -349,6 +367,8 @@ void SpikeRemover::RemeshSpikeEdges(const FaceList& faces) {
     const auto q1 = mesh.to_vertex_handle(h1);
     const float len = (mesh.point(q0) - mesh.point(q1)).norm();
     if (len > hi) {
+      if (maxFaces > 0 && faceCount + sides(e) > maxFaces) continue;
+      faceCount += sides(e);
       const auto mid = mesh.add_vertex((mesh.point(q0) + mesh.point(q1)) * 0.5f);
       mesh.split(e, mid);
       continue;
@@ -382,7 +402,9 @@ void SpikeRemover::RemeshSpikeEdges(const FaceList& faces) {
         tooFar = true;
         break;
       }
-    if (!tooFar) mesh.collapse(into0 ? h0 : h1);
+    if (tooFar) continue;
+    faceCount -= std::min(faceCount, sides(e));
+    mesh.collapse(into0 ? h0 : h1);
   }
   mesh.garbage_collection();
 }

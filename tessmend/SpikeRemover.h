@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessmend/InputScale.h"
 #include "tessmend/NoiseTools.h"
 
 namespace tessmend {
@@ -19,6 +20,11 @@ class SpikeRemover {
   double patchRadiusSq = 0.0;
   double minEdgeLength = 0.0;
   double targetEdgeLength = 0.0;
+  // Bounds of the smoothing iterations: the local remesh splits no edge once
+  // the mesh holds maxFaces faces (0: no bound), and no iteration starts
+  // after the deadline.
+  std::size_t maxFaces = 0;
+  Clock::time_point deadline = Clock::time_point::max();
   std::vector<bool> faceFlags;
 
   void ComputeEdgeAngles(EdgeAngleTable& angles);

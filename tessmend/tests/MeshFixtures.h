@@ -117,6 +117,71 @@ inline Mesh Icosphere(int subdivisions, float radius = 1.0f) {
   return mesh;
 }
 
+// A torus about the z axis: nu cells round the axis, nv round the tube.
+inline Mesh Torus(float major, float minor, int nu, int nv) {
+  const float pi = 3.14159265f;
+  Mesh mesh;
+  std::vector<Mesh::VertexHandle> v;
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      const float u = 2 * pi * i / nu, w = 2 * pi * j / nv;
+      const float r = major + minor * std::cos(w);
+      v.push_back(mesh.add_vertex(P(r * std::cos(u), r * std::sin(u), minor * std::sin(w))));
+    }
+  auto at = [&](int i, int j) { return v[(i % nu) * nv + (j % nv)]; };
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) AddCell(mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), false);
+  return mesh;
+}
+
+// The closed cube [0, size]^3 with an n x n grid of cells on each side.
+inline Mesh GridCube(float size, int n) {
+  Mesh mesh;
+  std::map<std::array<int, 3>, Mesh::VertexHandle> ids;
+  auto id = [&](int i, int j, int k) -> Mesh::VertexHandle {
+    auto found = ids.find({i, j, k});
+    if (found != ids.end()) return found->second;
+    return ids[{i, j, k}] = mesh.add_vertex(P(size * i / n, size * j / n, size * k / n));
+  };
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side : {0, n}) {
+      const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+          auto corner = [&](int da, int db) {
+            int q[3];
+            q[axis] = side;
+            q[u] = a + da;
+            q[w] = b + db;
+            return id(q[0], q[1], q[2]);
+          };
+          // Outward on both sides of each axis.
+          if (side == n)
+            AddCell(mesh, corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1), false);
+          else
+            AddCell(mesh, corner(0, 0), corner(0, 1), corner(1, 1), corner(1, 0), false);
+        }
+    }
+  return mesh;
+}
+
+// A strip one cell wide: n square cells of side s along x.
+inline Mesh Ribbon(int n, float s) {
+  Mesh mesh;
+  std::vector<Mesh::VertexHandle> v;
+  for (int i = 0; i <= n; ++i) {
+    v.push_back(mesh.add_vertex(P(s * i, 0, 0)));
+    v.push_back(mesh.add_vertex(P(s * i, s, 0)));
+  }
+  for (int i = 0; i < n; ++i) AddCell(mesh, v[2 * i], v[2 * i + 2], v[2 * i + 3], v[2 * i + 1], false);
+  return mesh;
+}
+
+inline Mesh Moved(Mesh mesh, const P& by) {
+  for (auto v : mesh.vertices()) mesh.point(v) += by;
+  return mesh;
+}
+
 inline void RequestAll(Mesh& mesh) { tessmend::RequestAllProperties(mesh); }
 
 inline STLTri Tri(P a, P b, P c, P n = P(0, 0, 0)) {

@@ -1,5 +1,6 @@
 #include "MeshFixtures.h"
 
+#include "tessmend/InputScale.h"
 #include "tessmend/NoiseSettings.h"
 #include "tessmend/SharpEdgeRemover.h"
 
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
 #include <filesystem>
 #include <fstream>
 
@@ -372,6 +376,131 @@ TEST(RemoveNoise, SpikesGoAndTheSurfaceAwayFromThemStays) {
       EXPECT_LT(lost, 0.02f);
       EXPECT_LT(recededEdges, 1.0f);
     }
+}
+
+// ---- inputs outside a jaw's size and density ----
+
+// Points, faces and the caller's properties exactly as they were.
+void ExpectSameMesh(const Mesh& out, const Mesh& in) {
+  ASSERT_EQ(out.n_vertices(), in.n_vertices());
+  for (auto v : in.vertices()) {
+    const P a = out.point(v), b = in.point(v);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k])));
+  }
+  EXPECT_EQ(FaceCorners(out), FaceCorners(in));
+  EXPECT_EQ(out.has_face_status(), in.has_face_status());
+  EXPECT_EQ(out.has_vertex_normals(), in.has_vertex_normals());
+}
+
+// Runs an entry on a copy of the input, with its output and error lines.
+struct EntryRun {
+  Mesh out;
+  std::vector<float> xyz;
+  std::vector<int> idx;
+  std::string error;
+};
+EntryRun RunEntry(const Mesh& input, Entry entry) {
+  EntryRun run;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  if (entry == Entry::Mesh) {
+    run.out = input;
+    IRepair::RemoveNoise(run.out, 0.0f);
+  } else {
+    ToArrays(input, run.xyz, run.idx);
+    IRepairWarpper::RemoveNoise(run.xyz, run.idx, true);
+    run.out = FromArrays(run.xyz, run.idx);
+  }
+  run.error = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  return run;
+}
+
+// An input the stages' fixed settings cannot serve (far coarser or finer
+// than a jaw scan, or too far from the origin for single precision) is
+// refused with a line that says why, and comes back as it was.
+TEST(RemoveNoise, InputsTheStagesCannotServeComeBackUnchanged) {
+  Mesh notFinite = MakeJaw(Diagonals::Rising);
+  notFinite.point(Mesh::VertexHandle(500))[1] = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a cube of twelve triangles, 10 mm", GridCube(10.0f, 1), "median edge of 10"},
+      {"a coarse torus", Torus(10.0f, 3.0f, 16, 8), "median edge of"},
+      {"a ball 0.1 mm across", Icosphere(3, 0.05f), "median edge of 0.00"},
+      {"a 113 mm ball of 20,480 triangles far from the origin", Moved(Icosphere(5, 56.0f), P(1000, 1000, 1000)),
+       "median edge of"},
+      {"a jaw a kilometre from the origin", Moved(MakeJaw(Diagonals::Rising), P(1e6f, 0, 0)),
+       "too far from the origin"},
+      {"a coordinate that is not finite", notFinite, "not finite"},
+  };
+  for (const Case& c : cases)
+    for (const Entry entry : {Entry::Mesh, Entry::Arrays}) {
+      SCOPED_TRACE(testing::Message() << c.name << " entry " << static_cast<int>(entry));
+      const EntryRun run = RunEntry(c.mesh, entry);
+      EXPECT_NE(run.error.find("not served"), std::string::npos) << run.error;
+      EXPECT_NE(run.error.find(c.why), std::string::npos) << run.error;
+      EXPECT_NE(run.error.find("returned unchanged"), std::string::npos) << run.error;
+      ExpectSameMesh(run.out, c.mesh);
+    }
+}
+
+// What it serves it cleans within bounds: never more than four times the
+// input's faces, never nothing; a mesh far from the origin is cleaned as well
+// as one at the origin.
+TEST(RemoveNoise, ServedInputsStayWithinTheirBounds) {
+  Mesh noisyBall = Icosphere(5, 6.0f);  // 0.3 mm edges, every point thrown off by about half of one
+  std::mt19937 random(3);
+  std::normal_distribution<float> jitter(0.0f, 0.15f);
+  for (auto v : noisyBall.vertices()) noisyBall.point(v) += P(jitter(random), jitter(random), jitter(random));
+  struct Case {
+    const char* name;
+    Mesh mesh;
+  };
+  const Case cases[] = {
+      {"a dense torus", Torus(10.0f, 3.0f, 200, 60)},
+      {"a dense cube", GridCube(20.0f, 80)},
+      {"a noisy ball", noisyBall},
+  };
+  for (const Case& c : cases)
+    for (const Entry entry : {Entry::Mesh, Entry::Arrays}) {
+      SCOPED_TRACE(testing::Message() << c.name << " entry " << static_cast<int>(entry));
+      const EntryRun run = RunEntry(c.mesh, entry);
+      EXPECT_EQ(run.error, "");
+      EXPECT_GT(run.out.n_faces(), 0u);
+      EXPECT_LE(run.out.n_faces(), tessmend::kMaxGrowth * c.mesh.n_faces());
+    }
+  // A smooth torus has nothing to remove.
+  EXPECT_EQ(RunEntry(cases[0].mesh, Entry::Mesh).out.n_faces(), cases[0].mesh.n_faces());
+
+  const P far(5000, 5000, 300);
+  const Mesh clean = MakeJaw(Diagonals::Rising);
+  Mesh spiky = clean;
+  AddSpikes(spiky, 12, 1.0f, 3.0f);
+  const Mesh atOrigin = RunEntry(spiky, Entry::Mesh).out;
+  const EntryRun away = RunEntry(Moved(spiky, far), Entry::Mesh);
+  EXPECT_EQ(away.error, "");
+  EXPECT_EQ(away.out.n_faces(), atOrigin.n_faces());
+  const SurfaceDistance toOrigin(atOrigin, 0.5f);
+  float worst = 0.0f;
+  for (auto v : away.out.vertices()) worst = std::max(worst, toOrigin(away.out.point(v) - far));
+  EXPECT_LT(worst, 0.01f);
+}
+
+// Where the stages would leave nothing (a strip one cell wide is all
+// border), the input comes back as it was, with a line that says so.
+TEST(RemoveNoise, NothingLeftGivesTheInputBack) {
+  const Mesh ribbon = Ribbon(100, 0.2f);
+  for (const Entry entry : {Entry::Mesh, Entry::Arrays}) {
+    SCOPED_TRACE(static_cast<int>(entry));
+    const EntryRun run = RunEntry(ribbon, entry);
+    EXPECT_NE(run.error.find("nothing of the mesh would be left; it is returned unchanged"), std::string::npos)
+        << run.error;
+    ExpectSameMesh(run.out, ribbon);
+  }
 }
 
 }  // namespace

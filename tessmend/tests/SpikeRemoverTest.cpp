@@ -252,6 +252,42 @@ TEST(SpikeRemover, RemeshSplitsEdgesLongerThanTheUpperLimitOnce) {
   }
 }
 
+// The local remesh splits no edge that would take the mesh past maxFaces
+// faces (a split adds one face on each side of its edge).
+TEST(SpikeRemover, RemeshGrowsTheMeshNoFurtherThanItsBound) {
+  // Every edge of a 1 mm grid is far longer than the 0.08 mm target: without
+  // a bound each of its 176 inner and 32 border edges is split.
+  for (const size_t bound : {size_t{0}, size_t{160}, size_t{161}, size_t{300}}) {
+    Mesh mesh = RightGrid(8, 8, 1.0f);
+    RequestAll(mesh);
+    tessmend::SpikeRemover remover(mesh);
+    tessmend::ApplyEntrySettings(remover);
+    remover.maxFaces = bound;
+    remover.RemeshSpikeEdges(AllFaces(mesh));
+    if (bound == 0) {
+      EXPECT_EQ(mesh.n_faces(), 128u + 2 * 176 + 32);
+    } else {
+      EXPECT_LE(mesh.n_faces(), bound);
+      EXPECT_GE(mesh.n_faces(), bound - 1);
+    }
+  }
+}
+
+// No smoothing iteration starts after the deadline; the run says so.
+TEST(SpikeRemover, NoSmoothingIterationStartsAfterTheDeadline) {
+  for (const bool late : {false, true}) {
+    auto spike = MakeSpikeOnPlane(24, 0.05f, 0.5f, 0.05f);
+    Stage1 stage(spike.mesh);
+    if (late) stage.remover.deadline = tessmend::Clock::now();
+    testing::internal::CaptureStderr();
+    const std::string out = stage.Run();
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find("Remove Spikes Iter:0\n") != std::string::npos, late) << out;
+    EXPECT_EQ(error.find("time limit reached; spike smoothing stopped after 0 iterations") != std::string::npos, late)
+        << error;
+  }
+}
+
 TEST(SpikeRemover, RemeshNeverCollapsesAChordBetweenBoundaryVertices) {
   // Rhombus of two faces: its short diagonal joins two boundary vertices.
   Mesh mesh = MakeMesh({P(0, 0, 0), P(0.025f, -0.08f, 0), P(0.05f, 0, 0), P(0.025f, 0.08f, 0)}, {{0, 1, 2}, {0, 2, 3}});
