@@ -1,9 +1,12 @@
-# molvra_add_test(<name> SOURCES <files...> [LIBS <targets...>])
+# molvra_add_test(<name> [WEB_PAGES] SOURCES <files...> [LIBS <targets...>])
 #
 # One GoogleTest executable; every test case is registered with CTest when
 # ctest runs (discovery before the test, so no display is needed at build time).
 # The whole ctest run goes under xvfb-run (scripts/test.sh), so tests may open
 # real VTK and Qt windows.
+# WEB_PAGES: the program shows web pages. Chromium's sandbox refuses to run
+# as root, so in a build configured as root (containers, CI) its tests switch
+# the web engine's sandbox off themselves, and ctest alone passes.
 # The shared test support also builds the sample cases, so GoogleTest is found either way.
 find_package(GTest REQUIRED)
 if(MOLVRA_BUILD_TESTS)
@@ -11,19 +14,31 @@ if(MOLVRA_BUILD_TESTS)
   include(GoogleTest)
 endif()
 
+set(MOLVRA_TESTS_AS_ROOT OFF)
+if(UNIX)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE _uid OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(_uid STREQUAL "0")
+    set(MOLVRA_TESTS_AS_ROOT ON)
+  endif()
+endif()
+
 function(molvra_add_test name)
   if(NOT MOLVRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB_PAGES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     MOLVRA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  set(_properties ENVIRONMENT "MOLVRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
+  if(ARG_WEB_PAGES AND MOLVRA_TESTS_AS_ROOT)
+    list(APPEND _properties ENVIRONMENT_MODIFICATION "QTWEBENGINE_DISABLE_SANDBOX=set:1")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "MOLVRA_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output")
+    PROPERTIES ${_properties})
 endfunction()
 
 # molvra_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])

@@ -40,6 +40,19 @@ molvra_stop_all() {
   MOLVRA_STARTED_GROUPS=()
 }
 
+# molvra_servers_of_run <run>: the running case servers (molvra-caseserver)
+# whose environment holds MOLVRA_TEST_RUN=<run>, one pid a line: the ones a
+# test run started and left behind (a test's server inherits its marker).
+molvra_servers_of_run() {
+  local run=$1 dir pid
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    [ "$(basename "$(readlink "$dir/exe" 2>/dev/null)")" = molvra-caseserver ] || continue
+    molvra_alive "$pid" || continue
+    if tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "MOLVRA_TEST_RUN=$run"; then echo "$pid"; fi
+  done
+}
+
 # Call once: stops everything on exit; TERM, INT and HUP end the script with
 # the shell's usual status for them.
 molvra_stop_all_on_exit() {

@@ -92,7 +92,7 @@ bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
   https_ = !tls.certFile.isEmpty();
   if (https_) arguments << "--cert" << tls.certFile << "--key" << tls.keyFile;
 
-  process_ = std::make_unique<QProcess>();
+  process_ = std::make_unique<TestChildProcess>();
   process_->setProcessChannelMode(QProcess::MergedChannels);
   process_->start(ProgramPath(), arguments);
   if (!process_->waitForStarted(5000)) {

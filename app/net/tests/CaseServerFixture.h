@@ -14,9 +14,12 @@
 
 #include <memory>
 
+#include "tests/support/TestChildProcess.h"
+
 // The local case server (molvra-caseserver) for tests: started on a free
 // loopback port with a script or a store folder, the program's settings
-// pointed at it, stopped when the object goes.
+// pointed at it, stopped when the object goes, and ended with the test
+// process however that ends.
 //
 //   CaseServerProcess server;
 //   ASSERT_TRUE(server.StartScripted(R"({"rules":[...]})"));
@@ -42,6 +45,8 @@ class CaseServerProcess {
   void SetExtraArguments(const QStringList& arguments) { extraArguments_ = arguments; }
 
   int Port() const { return port_; }
+  // The running server's process id, or -1.
+  qint64 ProcessId() const { return process_ ? process_->processId() : -1; }
   // The web pages' listener (always started), or -1.
   int PagesPort() const { return pagesPort_; }
   QString BaseUrl() const;
@@ -62,7 +67,7 @@ class CaseServerProcess {
   bool Launch(QStringList arguments, const Tls& tls);
 
   QTemporaryDir dir_;
-  std::unique_ptr<QProcess> process_;
+  std::unique_ptr<TestChildProcess> process_;
   QByteArray output_;
   QStringList extraArguments_;
   int port_ = -1;
