@@ -29,14 +29,7 @@ void FramelessWindow::ApplyNativeStyle(bool resizable) {
 #endif
 }
 
-void FramelessWindow::SetTitleBar(QWidget* titleBar) {
-  titleBar_ = titleBar;
-  if (titleBar) connect(titleBar, &QObject::destroyed, this, &FramelessWindow::onTitleBarDestroyed);
-}
-
-void FramelessWindow::onTitleBarDestroyed() {
-  if (titleBar_ && sender() == titleBar_) titleBar_ = nullptr;
-}
+void FramelessWindow::SetTitleBar(QWidget* titleBar) { titleBar_ = titleBar; }
 
 void FramelessWindow::AddCaptionWidget(QWidget* widget) {
   if (!widget || captionWidgets_.contains(widget)) return;
@@ -100,7 +93,10 @@ int FramelessWindow::HitTest(const QPoint& physicalGlobal, const QRect& physical
   const bool canV = maximumHeight() != minimumHeight();
   const double dpr = devicePixelRatioF();
   const QPoint logical(static_cast<int>(physicalGlobal.x() / dpr), static_cast<int>(physicalGlobal.y() / dpr));
-  const TitleBarProbe probe = ProbeTitleBar(titleBar_, captionWidgets_, logical);
+  QList<QWidget*> captions;
+  for (const QPointer<QWidget>& widget : captionWidgets_)
+    if (widget) captions.append(widget);
+  const TitleBarProbe probe = ProbeTitleBar(titleBar_, captions, logical);
   return FramelessHitTest(rect, physicalGlobal, borderWidth_, resizable_, canH, canV, probe);
 }
 

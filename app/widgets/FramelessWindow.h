@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 // Large top-level window without the system title bar that keeps the native
@@ -17,7 +18,8 @@ class FramelessWindow : public QWidget {
 
   // The widget whose empty area acts as the caption.
   void SetTitleBar(QWidget* titleBar);
-  // Children of the title bar that also act as caption.
+  // Children of the title bar that also act as caption. Either may go before
+  // the window (or with it, as its children): the window forgets them.
   void AddCaptionWidget(QWidget* widget);
   void SetResizeEnabled(bool enabled);
   // Width in physical pixels of the resize band inside each edge; <= 0 gives 1.
@@ -39,7 +41,6 @@ class FramelessWindow : public QWidget {
   void ShowRestoreBtn(bool show);
 
  public slots:
-  void onTitleBarDestroyed();
   void showFullScreen();
 
  protected:
@@ -49,8 +50,10 @@ class FramelessWindow : public QWidget {
  private:
   void ApplyNativeStyle(bool resizable);
 
-  QWidget* titleBar_ = nullptr;
-  QList<QWidget*> captionWidgets_;
+  // Guarded pointers, not a destroyed() connection: the title bar is usually
+  // a child, destroyed while this window is itself being destroyed.
+  QPointer<QWidget> titleBar_;
+  QList<QPointer<QWidget>> captionWidgets_;
   int borderWidth_ = 5;
   QMargins userMargins_;
   QMargins frameCompensation_;

@@ -104,6 +104,28 @@ TEST(FramelessWindowTest, CaptionProbeAndBorderWidth) {
   EXPECT_EQ(window.HitTest(QPoint(2, 200), rect), kHitLeft);
 }
 
+// A caption widget may go before the window, and the title bar with it (as
+// its child, while the window itself is being destroyed): the window keeps no
+// pointer to either and runs nothing of its own for them.
+TEST(FramelessWindowTest, CaptionWidgetsAndTitleBarMayGoFirstOrWithTheWindow) {
+  auto* window = new FramelessWindow;
+  window->resize(600, 400);
+  auto* bar = new QWidget(window);
+  bar->setGeometry(0, 0, 600, 48);
+  auto* caption = new QLabel("logo", bar);
+  caption->setGeometry(10, 10, 40, 20);
+  window->SetTitleBar(bar);
+  window->AddCaptionWidget(caption);
+  window->show();
+  const double dpr = window->devicePixelRatioF();
+  const QPoint at = bar->mapToGlobal(QPoint(20, 20)) * dpr;
+  const QRect rect(window->mapToGlobal(QPoint(0, 0)) * dpr, window->size() * dpr);
+  EXPECT_EQ(window->HitTest(at, rect), kHitCaption);
+  delete caption;
+  EXPECT_EQ(window->HitTest(at, rect), kHitCaption) << "the bar's own empty area";
+  delete window;
+}
+
 TEST(FramelessWindowTest, MarginsAndResizeSwitch) {
   FramelessWindow window;
   window.SetWindowMargins(1, 2, 3, 4);
