@@ -279,6 +279,76 @@ TEST(PolydataRepairTest, RepairMendsEachFault) {
   }
 }
 
+// The copy made an oriented manifold without a geometric test: each fault
+// that keeps a scan from being one is mended by keeping, turning or
+// splitting, never by dropping a triangle that is no repeat; the input stays
+// as it was.
+TEST(PolydataRepairTest, OrientedManifoldCopyMendsByKeepingTurningAndSplitting) {
+  struct Case {
+    std::string name;
+    std::function<void(vtkPolyData*)> damage;
+    vtkIdType triangles;  // of the copy, beyond the band's
+    int splitPoints;      // copies of points at one place
+  };
+  const int n = 3000;
+  const std::vector<Case> cases = {
+      {"clean", [](vtkPolyData*) {}, 0, 0},
+      {"repeated triangles, one of them turned",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         cells.push_back(cells[MiddleTriangle(cells)]);
+         cells.push_back({cells[40][0], cells[40][2], cells[40][1]});
+         SetCells(m, cells);
+       },
+       0, 0},
+      {"a turned region",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         for (std::size_t i = 100; i < 1300; ++i) std::swap(cells[i][1], cells[i][2]);
+         SetCells(m, cells);
+       },
+       0, 0},
+      {"a fin on an inner edge",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         const auto& t = cells[MiddleTriangle(cells)];
+         const vtkIdType tip = m->GetPoints()->InsertNextPoint(0, 25, 20);
+         cells.push_back({t[0], t[1], tip});
+         SetCells(m, cells);
+       },
+       1, 2},
+      {"a sheet touching at one point",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         const vtkIdType corner = cells[MiddleTriangle(cells)][0];
+         double p[3];
+         m->GetPoint(corner, p);
+         const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
+         const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
+         cells.push_back({corner, a, b});
+         SetCells(m, cells);
+       },
+       1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = MakeScanSurface(n);
+    c.damage(mesh);
+    const vtkIdType cells = mesh->GetNumberOfCells();
+    vtkSmartPointer<vtkPolyData> copy = CPolydataMethods::OrientedManifoldCopy(mesh);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(mesh->GetNumberOfCells(), cells);
+    EXPECT_EQ(copy->GetNumberOfCells(), n + c.triangles);
+    EXPECT_EQ(CountTriangles(copy), copy->GetNumberOfCells());
+    EXPECT_TRUE(IsOrientedManifold(copy));
+    EXPECT_EQ(CountCoincidentPoints(copy), c.splitPoints);
+  }
+  auto lines = vtkSmartPointer<vtkPolyData>::New();
+  lines->SetPoints(MakeScanSurface(n)->GetPoints());
+  lines->SetPolys(vtkSmartPointer<vtkCellArray>::New());
+  EXPECT_EQ(CPolydataMethods::OrientedManifoldCopy(lines), nullptr);
+}
+
 TEST(PolydataRepairTest, HoleWhoseFillingWouldCrossTheSurfaceStaysOpen) {
   auto mesh = MakeScanSurface(3000);
   auto cells = Cells(mesh);

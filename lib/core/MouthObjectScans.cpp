@@ -416,7 +416,8 @@ bool IsJawSized(vtkPolyData* scan) {
   return extent >= kMinScanExtent;
 }
 
-vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCells, bool keepBorder) {
+vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCells, bool keepBorder,
+                                            ImportTimes* times) {
   auto result = vtkSmartPointer<vtkPolyData>::New();
   const vtkIdType n = mesh->GetNumberOfCells();
   if (n <= maxCells || maxCells < 1) {
@@ -428,10 +429,26 @@ vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCell
   // what it is.
   vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(mesh, maxCells, 0, keepBorder);
   if (reduced && reduced->GetNumberOfCells() <= maxCells) return reduced;
-  // A mesh that is no oriented manifold: VTK's quadric decimation copes, but
+  vtkSmartPointer<vtkPolyData> source = mesh;
+  if (!reduced) {
+    // No oriented manifold (repeated faces, a flap, debris touching it at a
+    // point, turned pieces): mended into one at a small part of the cost of
+    // VTK's decimation, which runs on one thread.
+    vtkSmartPointer<vtkPolyData> mended;
+    {
+      StepTimer timer(Slot(times, &ImportTimes::mend));
+      mended = CPolydataMethods::OrientedManifoldCopy(mesh);
+    }
+    if (mended) {
+      source = mended;
+      reduced = CQuadricReduction::Reduce(mended, maxCells, 0, keepBorder);
+      if (reduced && reduced->GetNumberOfCells() <= maxCells) return reduced;
+    }
+  }
+  // What is still no oriented manifold: VTK's quadric decimation copes, but
   // its target is a ratio and the count it reaches may lie a few triangles
   // above; each retry asks for a few more.
-  vtkSmartPointer<vtkPolyData> current = reduced ? reduced : vtkSmartPointer<vtkPolyData>(mesh);
+  vtkSmartPointer<vtkPolyData> current = reduced ? reduced : source;
   for (vtkIdType extra = 0; extra <= 4096 && current->GetNumberOfCells() > maxCells; extra = extra * 4 + 4) {
     const vtkIdType count = current->GetNumberOfCells();
     auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
@@ -453,7 +470,7 @@ vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCell
 
 vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times) {
   StepTimer timer(Slot(times, &ImportTimes::bound));
-  return ReduceToAtMost(scan, kMaxScanCells);
+  return ReduceToAtMost(scan, kMaxScanCells, false, times);
 }
 
 int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, const RepairSteps& steps,
