@@ -400,18 +400,39 @@ bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t)
          CGAL::coplanar_orientation(edge[0], edge[1], restS[0], restT[0]) == CGAL::POSITIVE;
 }
 
+// A triangle's box, named by its index.
+using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
+Box BoxOf(const std::vector<Point>& points, const std::vector<Tri>& tris, std::size_t i) {
+  const Tri& t = tris[i];
+  return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
+}
+
+// The boxes of the triangles that can meet one of `fresh`: those overlapping
+// the box of a run of fresh ones (the fresh triangles of a filling or a
+// moved spot follow each other), so that the search is local to them.
+std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
+                           const std::vector<Box>& fresh) {
+  constexpr std::size_t kRun = 64;
+  std::vector<CGAL::Bbox_3> near;
+  for (std::size_t k = 0; k < fresh.size(); ++k) {
+    if (k % kRun == 0) near.push_back(fresh[k].bbox());
+    near.back() += fresh[k].bbox();
+  }
+  std::vector<Box> all;
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const Box box = BoxOf(points, tris, i);
+    if (std::any_of(near.begin(), near.end(), [&](const CGAL::Bbox_3& b) { return CGAL::do_overlap(b, box.bbox()); }))
+      all.push_back(box);
+  }
+  return all;
+}
+
 // Flags the triangles from `first` on that meet any other triangle.
 std::vector<char> MeetingTrianglesFrom(const std::vector<Point>& points, const std::vector<Tri>& tris,
                                        std::size_t first) {
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
-  auto boxOf = [&](std::size_t i) {
-    const Tri& t = tris[i];
-    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
-  };
-  std::vector<Box> all, fresh;
-  all.reserve(tris.size());
-  for (std::size_t i = 0; i < tris.size(); ++i) all.push_back(boxOf(i));
-  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(boxOf(i));
+  std::vector<Box> fresh;
+  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(BoxOf(points, tris, i));
+  std::vector<Box> all = BoxesNear(points, tris, fresh);
   std::vector<char> bad(tris.size(), 0);
   CGAL::box_intersection_d(fresh.begin(), fresh.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
     const std::size_t i = a.info(), j = b.info();
@@ -496,21 +517,15 @@ std::uint64_t Fingerprint(const std::vector<Point>& points, const Tri& t) {
 // and the triangles they meet.
 std::vector<char> FreshTrianglesMeeting(const std::vector<Point>& points, const std::vector<Tri>& tris,
                                         const std::vector<char>& fresh) {
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
-  auto boxOf = [&](std::size_t i) {
-    const Tri& t = tris[i];
-    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
-  };
   std::vector<char> bad(tris.size(), 0);
-  std::vector<Box> all, changed;
-  all.reserve(tris.size());
+  std::vector<Box> changed;
   for (std::size_t i = 0; i < tris.size(); ++i) {
-    all.push_back(boxOf(i));
     if (!fresh[i]) continue;
-    changed.push_back(boxOf(i));
+    changed.push_back(BoxOf(points, tris, i));
     if (IsDegenerate(points, tris[i])) bad[i] = 1;
   }
   if (changed.empty()) return bad;
+  std::vector<Box> all = BoxesNear(points, tris, changed);
   CGAL::box_intersection_d(changed.begin(), changed.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
     const std::size_t i = a.info(), j = b.info();
     if (i == j) return;
@@ -862,26 +877,9 @@ void RemovePinches(std::vector<Tri>& tris, std::size_t pointCount, std::vector<i
 // before `first` that each of them meets.
 std::vector<std::vector<std::size_t>> MeetingsFrom(const std::vector<Point>& points, const std::vector<Tri>& tris,
                                                    std::size_t first) {
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
-  auto boxOf = [&](std::size_t i) {
-    const Tri& t = tris[i];
-    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
-  };
-  // Only triangles near a fresh one can meet it: those in the boxes of the
-  // fresh triangles' groups (a filling's triangles follow each other).
-  std::vector<Box> all, fresh;
-  std::vector<CGAL::Bbox_3> near;
-  constexpr std::size_t kGroup = 64;
-  for (std::size_t i = first; i < tris.size(); ++i) {
-    fresh.push_back(boxOf(i));
-    if ((i - first) % kGroup == 0) near.push_back(fresh.back().bbox());
-    near.back() += fresh.back().bbox();
-  }
-  for (std::size_t i = 0; i < tris.size(); ++i) {
-    const Box box = boxOf(i);
-    if (std::any_of(near.begin(), near.end(), [&](const CGAL::Bbox_3& b) { return CGAL::do_overlap(b, box.bbox()); }))
-      all.push_back(box);
-  }
+  std::vector<Box> fresh;
+  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(BoxOf(points, tris, i));
+  std::vector<Box> all = BoxesNear(points, tris, fresh);
   std::vector<std::vector<std::size_t>> met(tris.size() - first);
   CGAL::box_intersection_d(fresh.begin(), fresh.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
     const std::size_t i = a.info(), j = b.info();
