@@ -45,6 +45,27 @@ void SetCells(vtkPolyData* mesh, const std::vector<std::vector<vtkIdType>>& cell
 // Index of a triangle in the middle of the band (about half way along it).
 std::size_t MiddleTriangle(const std::vector<std::vector<vtkIdType>>& cells) { return cells.size() / 2 + 7; }
 
+// A triangle standing on an inner edge of the band (an edge of three).
+void AddFinOnAnInnerEdge(vtkPolyData* m) {
+  auto cells = Cells(m);
+  const auto& t = cells[MiddleTriangle(cells)];
+  const vtkIdType tip = m->GetPoints()->InsertNextPoint(0, 25, 20);
+  cells.push_back({t[0], t[1], tip});
+  SetCells(m, cells);
+}
+
+// A triangle above the band touching it at one of its points.
+void AddSheetTouchingAtOnePoint(vtkPolyData* m) {
+  auto cells = Cells(m);
+  const vtkIdType corner = cells[MiddleTriangle(cells)][0];
+  double p[3];
+  m->GetPoint(corner, p);
+  const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
+  const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
+  cells.push_back({corner, a, b});
+  SetCells(m, cells);
+}
+
 void ExpectCleanSurface(vtkPolyData* mesh) {
   EXPECT_GT(mesh->GetNumberOfCells(), 0);
   EXPECT_EQ(CountTriangles(mesh), mesh->GetNumberOfCells());
@@ -233,26 +254,8 @@ TEST(PolydataRepairTest, RepairMendsEachFault) {
          EXPECT_EQ(m->GetNumberOfCells(), n);
          EXPECT_EQ(m->GetNumberOfLines(), 0);
        }},
-      {"fin on an inner edge",
-       [](vtkPolyData* m) {
-         auto cells = Cells(m);
-         const auto& t = cells[MiddleTriangle(cells)];
-         const vtkIdType tip = m->GetPoints()->InsertNextPoint(0, 25, 20);
-         cells.push_back({t[0], t[1], tip});
-         SetCells(m, cells);
-       },
-       [&](vtkPolyData* m) { EXPECT_LE(m->GetNumberOfCells(), n); }},
-      {"second sheet touching at one point",
-       [](vtkPolyData* m) {
-         auto cells = Cells(m);
-         const vtkIdType corner = cells[MiddleTriangle(cells)][0];
-         double p[3];
-         m->GetPoint(corner, p);
-         const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
-         const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
-         cells.push_back({corner, a, b});
-         SetCells(m, cells);
-       },
+      {"fin on an inner edge", AddFinOnAnInnerEdge, [&](vtkPolyData* m) { EXPECT_LE(m->GetNumberOfCells(), n); }},
+      {"second sheet touching at one point", AddSheetTouchingAtOnePoint,
        [&](vtkPolyData* m) { EXPECT_EQ(CountRegions(m), 1); }},
       {"unmerged copy of a point",
        [](vtkPolyData* m) {
@@ -308,27 +311,8 @@ TEST(PolydataRepairTest, OrientedManifoldCopyMendsByKeepingTurningAndSplitting) 
          SetCells(m, cells);
        },
        0, 0},
-      {"a fin on an inner edge",
-       [](vtkPolyData* m) {
-         auto cells = Cells(m);
-         const auto& t = cells[MiddleTriangle(cells)];
-         const vtkIdType tip = m->GetPoints()->InsertNextPoint(0, 25, 20);
-         cells.push_back({t[0], t[1], tip});
-         SetCells(m, cells);
-       },
-       1, 2},
-      {"a sheet touching at one point",
-       [](vtkPolyData* m) {
-         auto cells = Cells(m);
-         const vtkIdType corner = cells[MiddleTriangle(cells)][0];
-         double p[3];
-         m->GetPoint(corner, p);
-         const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
-         const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
-         cells.push_back({corner, a, b});
-         SetCells(m, cells);
-       },
-       1, 1},
+      {"a fin on an inner edge", AddFinOnAnInnerEdge, 1, 2},
+      {"a sheet touching at one point", AddSheetTouchingAtOnePoint, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
