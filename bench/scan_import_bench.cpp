@@ -1,10 +1,12 @@
-// Import of a new case's jaw scan (read, bound, repair passes, jaw set-up),
-// with the bare CGAL self-intersection query on the same mesh for scale, and
-// the standard-tooth load and fit of 32 teeth.
+// Import of a new case's jaw scan (read, mending, bound, repair passes, jaw
+// set-up) for the generated jaw as it is and with the defects scans bring,
+// with CGAL's bare parallel self-intersection query on the same scan for
+// scale, and the standard-tooth load and fit of 32 teeth.
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -14,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 #include <vtkCellArray.h>
@@ -37,28 +41,191 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One case folder per scan size holding "x0.stl" (and "s0.stl" for two
-// jaws), made once.
-const std::string& ScanFolder(int triangles, bool twoJaws = false) {
-  static std::map<std::pair<int, bool>, std::string> folders;
-  auto& folder = folders[{triangles, twoJaws}];
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The generated jaw as it is (0) or with spikes, a flap, duplicate faces,
+// debris, a hole and self-intersecting folds (1).
+vtkSmartPointer<vtkPolyData> MakeScan(int triangles, bool defective) {
+  return defective ? molvra::test::MakeDefectiveScan(triangles) : molvra::test::MakeScanSurface(triangles);
+}
+
+const char* ScanName(bool defective) { return defective ? "generated jaw with defects" : "generated jaw"; }
+
+// One case folder per scan holding "x0.stl" (and "s0.stl" for two jaws),
+// made once.
+const std::string& ScanFolder(int triangles, bool defective = false, bool twoJaws = false) {
+  static std::map<std::array<int, 3>, std::string> folders;
+  auto& folder = folders[{triangles, defective, twoJaws}];
   if (folder.empty()) {
-    folder = molvra::test::MakeTempDir("scan-bench-" + std::to_string(triangles)) + "/";
-    auto scan = molvra::test::MakeScanSurface(triangles);
+    folder = molvra::test::MakeTempDir("scan-bench-" + std::to_string(triangles) + (defective ? "-defects" : "")) + "/";
+    auto scan = MakeScan(triangles, defective);
     molvra::test::WriteStl(scan, folder + "x0.stl");
     if (twoJaws) molvra::test::WriteStl(scan, folder + "s0.stl");
   }
   return folder;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+#ifdef CGAL_LINKED_WITH_TBB
+using ParallelTag = CGAL::Parallel_tag;
+#else
+using ParallelTag = CGAL::Sequential_tag;
+#endif
+
+// CGAL's mesh of every triangle of a scan: a scan that is no oriented
+// manifold is oriented first, with its points split where it is not one.
+CgalMesh ToCgalMesh(vtkPolyData* scan) {
+  std::vector<Kernel::Point_3> points;
+  for (vtkIdType i = 0; i < scan->GetNumberOfPoints(); ++i) {
+    double p[3];
+    scan->GetPoint(i, p);
+    points.emplace_back(p[0], p[1], p[2]);
+  }
+  std::vector<std::vector<std::size_t>> triangles;
+  vtkIdType n;
+  const vtkIdType* ids;
+  for (scan->GetPolys()->InitTraversal(); scan->GetPolys()->GetNextCell(n, ids);)
+    triangles.push_back({std::size_t(ids[0]), std::size_t(ids[1]), std::size_t(ids[2])});
+  namespace PMP = CGAL::Polygon_mesh_processing;
+  if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) PMP::orient_polygon_soup(points, triangles);
+  CgalMesh mesh;
+  PMP::polygon_soup_to_polygon_mesh(points, triangles, mesh);
+  return mesh;
 }
 
-// The whole entry as a new case runs it; the second argument is the number
-// of jaws (two run side by side).
+// One import as a new case runs it for one jaw, step by step (each repair
+// pass on its own); the scan as read is kept for the peer.
+struct ImportRun {
+  molvra::scan::ImportTimes times;
+  std::vector<double> selfx, repair;
+  double jaw = 0;
+  double import = 0;
+  int passes = 0;
+  vtkIdType bounded = 0;  // triangles after the bound
+  vtkSmartPointer<vtkPolyData> scan, mesh;
+};
+
+ImportRun ImportOnce(const std::string& path) {
+  ImportRun run;
+  const auto start = Clock::now();
+  run.scan = molvra::scan::ReadScan(path, &run.times);
+  run.mesh = molvra::scan::BoundScanCells(run.scan, &run.times);
+  run.bounded = run.mesh->GetNumberOfCells();
+  const molvra::scan::RepairSteps defaults = molvra::scan::DefaultRepairSteps();
+  molvra::scan::RepairSteps steps;
+  steps.removeSelfIntersections = [&](vtkPolyData* m) {
+    const auto at = Clock::now();
+    const vtkIdType removed = defaults.removeSelfIntersections(m);
+    run.selfx.push_back(Seconds(at));
+    return removed;
+  };
+  steps.repair = [&](vtkPolyData* m) {
+    const auto at = Clock::now();
+    const bool changed = defaults.repair(m);
+    run.repair.push_back(Seconds(at));
+    return changed;
+  };
+  run.passes = molvra::scan::RunRepairPasses(run.mesh, run.bounded, steps, &run.times);
+  const auto jawStart = Clock::now();
+  auto arch = std::make_unique<ArchObject>(kLowerArch);
+  arch->SetArchPolyData(run.mesh);
+  run.jaw = Seconds(jawStart);
+  run.import = Seconds(start);
+  arch.reset();  // waits for the jaw's background reductions: not import time
+  return run;
+}
+
+// Prints the import of one scan step by step, its first run in the process
+// (cold: the first in the report's first scan) beside the best of five, and
+// CGAL's bare parallel self-intersection query on the same scan as read
+// (best of three, in the same run) with the ratio of both runs to it; then
+// what the import made of the scan. Arguments: triangles, defects (0 or 1).
+void BM_ImportReport(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  const bool defective = state.range(1) != 0;
+  const std::string path = ScanFolder(triangles, defective) + "x0.stl";
+  constexpr int kRuns = 5;
+  for (auto _ : state) {
+    std::vector<ImportRun> runs;
+    for (int r = 0; r < kRuns; ++r) runs.push_back(ImportOnce(path));
+    state.PauseTiming();
+    const ImportRun& first = runs.front();
+    const ImportRun& best = *std::min_element(
+        runs.begin(), runs.end(), [](const ImportRun& a, const ImportRun& b) { return a.import < b.import; });
+
+    CgalMesh surface = ToCgalMesh(first.scan);
+    double query = 1e30;
+    for (int r = 0; r < 3; ++r) {
+      const auto at = Clock::now();
+      std::vector<std::pair<CgalMesh::Face_index, CgalMesh::Face_index>> pairs;
+      CGAL::Polygon_mesh_processing::self_intersections<ParallelTag>(faces(surface), surface,
+                                                                     std::back_inserter(pairs));
+      query = std::min(query, Seconds(at));
+    }
+
+    std::printf("import of a %lld-triangle %s\n", static_cast<long long>(first.scan->GetNumberOfCells()),
+                ScanName(defective));
+    std::printf("                            first run  best of %d\n", kRuns);
+    const auto line = [&](const char* name, double ImportRun::*member, double molvra::scan::ImportTimes::*step) {
+      const double a = member ? first.*member : first.times.*step, b = member ? best.*member : best.times.*step;
+      std::printf("  %-26s %7.3f s  %7.3f s\n", name, a, b);
+    };
+    line("read", nullptr, &molvra::scan::ImportTimes::read);
+    line("mending before the bound", nullptr, &molvra::scan::ImportTimes::mend);
+    line("bound (reduction)", nullptr, &molvra::scan::ImportTimes::bound);
+    for (std::size_t i = 0; i < std::max(first.selfx.size(), best.selfx.size()); ++i) {
+      const auto at = [](const std::vector<double>& v, std::size_t k) { return k < v.size() ? v[k] : 0.0; };
+      std::printf("  pass %zu self-intersections %7.3f s  %7.3f s\n", i + 1, at(first.selfx, i), at(best.selfx, i));
+      std::printf("  pass %zu repair             %7.3f s  %7.3f s\n", i + 1, at(first.repair, i), at(best.repair, i));
+    }
+    line("largest region", nullptr, &molvra::scan::ImportTimes::largestRegion);
+    line("point merging", nullptr, &molvra::scan::ImportTimes::clean);
+    line("closing the passes' holes", nullptr, &molvra::scan::ImportTimes::closeHoles);
+    line("decimation in the passes", nullptr, &molvra::scan::ImportTimes::decimation);
+    line("jaw set-up", &ImportRun::jaw, nullptr);
+    line("import", &ImportRun::import, nullptr);
+    std::printf("  every run's import:       ");
+    for (const ImportRun& run : runs) std::printf(" %.3f", run.import);
+    std::printf(" s\n  CGAL's bare parallel self-intersection query on the scan as read: %.3f s\n", query);
+    std::printf("  import / query: first run %.2f, best %.2f\n", first.import / query, best.import / query);
+
+    // The passes change the bound's mesh in place: it is made again.
+    vtkSmartPointer<vtkPolyData> bounded = molvra::scan::BoundScanCells(best.scan);
+    const double error = std::max(molvra::test::MaxDistanceToSurface(bounded, best.scan),
+                                  molvra::test::MaxDistanceToSurface(best.scan, bounded));
+    std::printf("  bound: %lld triangles, largest distance to the scan %.4f mm%s\n",
+                static_cast<long long>(bounded->GetNumberOfCells()), error,
+                molvra::test::IsOrientedManifold(bounded) ? ", an oriented manifold" : ", NO ORIENTED MANIFOLD");
+    std::printf("  jaw: %lld triangles after %d passes, %d piece(s), %s, %s, %d border loop(s)\n",
+                static_cast<long long>(best.mesh->GetNumberOfCells()), best.passes,
+                molvra::test::CountRegions(best.mesh),
+                molvra::test::IsOrientedManifold(best.mesh) ? "an oriented manifold" : "NOT AN ORIENTED MANIFOLD",
+                molvra::test::HasSelfIntersections(best.mesh) ? "SELF-INTERSECTING" : "free of self-intersections",
+                molvra::test::CountBorderLoops(best.mesh));
+    state.counters["first_s"] = first.import;
+    state.counters["best_s"] = best.import;
+    state.counters["query_s"] = query;
+    state.counters["ratio_best"] = best.import / query;
+    state.ResumeTiming();
+  }
+}
+// First, so that its first run is the process's first import.
+BENCHMARK(BM_ImportReport)
+    ->Args({450000, 0})
+    ->Args({450000, 1})
+    ->Args({1400000, 0})
+    ->Args({1400000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The whole entry as a new case runs it. Arguments: triangles, jaws (two
+// run side by side), defects (0 or 1).
 void BM_LoadArchScans(benchmark::State& state) {
-  const std::string& folder = ScanFolder(static_cast<int>(state.range(0)), state.range(1) == 2);
+  const std::string& folder = ScanFolder(static_cast<int>(state.range(0)), state.range(2) != 0, state.range(1) == 2);
   vtkIdType cells = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -75,16 +242,21 @@ void BM_LoadArchScans(benchmark::State& state) {
   state.counters["cells_after"] = static_cast<double>(cells);
 }
 BENCHMARK(BM_LoadArchScans)
-    ->Args({300000, 1})
-    ->Args({450000, 1})
-    ->Args({300000, 2})
-    ->Args({450000, 2})
+    ->Args({300000, 1, 0})
+    ->Args({450000, 1, 0})
+    ->Args({450000, 1, 1})
+    ->Args({300000, 2, 0})
+    ->Args({450000, 2, 0})
+    ->Args({450000, 2, 1})
+    ->Args({1400000, 1, 0})
+    ->Args({1400000, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The same steps one by one, with each step's share of the time.
+// The same steps one by one, with each step's share of the time. Arguments:
+// triangles, defects (0 or 1).
 void BM_ImportSteps(benchmark::State& state) {
-  const std::string& folder = ScanFolder(static_cast<int>(state.range(0)));
+  const std::string& folder = ScanFolder(static_cast<int>(state.range(0)), state.range(1) != 0);
   molvra::scan::ImportTimes times;
   double jaw = 0;
   int passes = 0;
@@ -92,7 +264,7 @@ void BM_ImportSteps(benchmark::State& state) {
     auto scan = molvra::scan::ReadScan(folder + "x0.stl", &times);
     auto mesh = molvra::scan::BoundScanCells(scan, &times);
     passes = molvra::scan::RunRepairPasses(mesh, mesh->GetNumberOfCells(), molvra::scan::DefaultRepairSteps(), &times);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     auto arch = std::make_unique<ArchObject>(kLowerArch);
     arch->SetArchPolyData(mesh);
     jaw += Seconds(start);
@@ -100,11 +272,13 @@ void BM_ImportSteps(benchmark::State& state) {
     arch.reset();  // waits for the jaw's background reductions
     state.ResumeTiming();
   }
+  // The bound's time holds the mending's.
   const double total = times.read + times.bound + times.selfIntersections + times.repair + times.largestRegion +
                        times.clean + times.closeHoles + times.decimation + jaw;
   const auto share = [&](double t) { return 100.0 * t / total; };
   state.counters["passes"] = passes;
   state.counters["pct_read"] = share(times.read);
+  state.counters["pct_mend"] = share(times.mend);
   state.counters["pct_bound"] = share(times.bound);
   state.counters["pct_selfx"] = share(times.selfIntersections);
   state.counters["pct_repair"] = share(times.repair);
@@ -114,7 +288,12 @@ void BM_ImportSteps(benchmark::State& state) {
   state.counters["pct_decim"] = share(times.decimation);
   state.counters["pct_jaw"] = share(jaw);
 }
-BENCHMARK(BM_ImportSteps)->Arg(300000)->Arg(450000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportSteps)
+    ->Args({300000, 0})
+    ->Args({450000, 0})
+    ->Args({450000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reading a 450,000-triangle binary scan: parsing and point merging.
 void BM_ReadScan(benchmark::State& state) {
@@ -150,101 +329,6 @@ void BM_VtkQuadricDecimation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VtkQuadricDecimation)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// One run that prints the import of a 450,000-triangle jaw step by step
-// (each repair pass on its own) beside CGAL's bare self-intersection query
-// on the same mesh, and their ratio; the reduction's count against a serial
-// run and its largest distance from the scan.
-void BM_ImportReport(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  const std::string path = ScanFolder(450000) + "x0.stl";
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    molvra::scan::ImportTimes times;
-    auto scan = molvra::scan::ReadScan(path, &times);
-    auto mesh = molvra::scan::BoundScanCells(scan, &times);
-    const vtkIdType bounded = mesh->GetNumberOfCells();
-
-    const molvra::scan::RepairSteps defaults = molvra::scan::DefaultRepairSteps();
-    std::vector<double> selfx, repair;
-    molvra::scan::RepairSteps steps;
-    steps.removeSelfIntersections = [&](vtkPolyData* m) {
-      const auto at = Clock::now();
-      const vtkIdType removed = defaults.removeSelfIntersections(m);
-      selfx.push_back(Seconds(at));
-      return removed;
-    };
-    steps.repair = [&](vtkPolyData* m) {
-      const auto at = Clock::now();
-      const bool changed = defaults.repair(m);
-      repair.push_back(Seconds(at));
-      return changed;
-    };
-    const int passes = molvra::scan::RunRepairPasses(mesh, bounded, steps, &times);
-    const auto jawStart = Clock::now();
-    ArchObject arch(kLowerArch);
-    arch.SetArchPolyData(mesh);
-    const double jaw = Seconds(jawStart);
-    const double import = Seconds(start);
-
-    state.PauseTiming();
-    // The bare query, on CGAL's mesh of the scan as read (built untimed).
-    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-    Mesh surface;
-    for (vtkIdType i = 0; i < scan->GetNumberOfPoints(); ++i) {
-      double p[3];
-      scan->GetPoint(i, p);
-      surface.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
-    }
-    auto ids = vtkSmartPointer<vtkIdList>::New();
-    scan->GetPolys()->InitTraversal();
-    while (scan->GetPolys()->GetNextCell(ids))
-      surface.add_face(Mesh::Vertex_index(ids->GetId(0)), Mesh::Vertex_index(ids->GetId(1)),
-                       Mesh::Vertex_index(ids->GetId(2)));
-#ifdef CGAL_LINKED_WITH_TBB
-    using Tag = CGAL::Parallel_tag;
-#else
-    using Tag = CGAL::Sequential_tag;
-#endif
-    const auto queryStart = Clock::now();
-    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
-    CGAL::Polygon_mesh_processing::self_intersections<Tag>(faces(surface), surface, std::back_inserter(pairs));
-    const double query = Seconds(queryStart);
-
-    const auto serialStart = Clock::now();
-    auto serial = CQuadricReduction::Reduce(scan, molvra::scan::kMaxScanCells, 1);
-    const double serialTime = Seconds(serialStart);
-    auto parallel = molvra::scan::BoundScanCells(scan);
-    const double error = std::max(molvra::test::MaxDistanceToSurface(parallel, scan),
-                                  molvra::test::MaxDistanceToSurface(scan, parallel));
-
-    std::printf("import of a %lld-triangle generated jaw, %d repair passes, %lld triangles at the end\n",
-                static_cast<long long>(scan->GetNumberOfCells()), passes,
-                static_cast<long long>(mesh->GetNumberOfCells()));
-    std::printf("  read                      %7.3f s\n", times.read);
-    std::printf(
-        "  bound (reduction)         %7.3f s  %lld triangles, serial run %lld in %.3f s, max distance %.4f mm%s\n",
-        times.bound, static_cast<long long>(bounded), static_cast<long long>(serial->GetNumberOfCells()), serialTime,
-        error, molvra::test::IsOrientedManifold(parallel) ? ", manifold" : ", NOT MANIFOLD");
-    for (std::size_t i = 0; i < selfx.size(); ++i)
-      std::printf("  pass %zu self-intersections %7.3f s\n  pass %zu repair             %7.3f s\n", i + 1, selfx[i],
-                  i + 1, repair[i]);
-    std::printf("  largest region            %7.3f s\n", times.largestRegion);
-    std::printf("  point merging             %7.3f s\n", times.clean);
-    std::printf("  closing the passes' holes %7.3f s\n", times.closeHoles);
-    std::printf("  decimation in the passes  %7.3f s\n", times.decimation);
-    std::printf("  jaw set-up                %7.3f s\n", jaw);
-    std::printf("  import                    %7.3f s\n", import);
-    std::printf("CGAL's bare self-intersection query on the scan as read: %.3f s; import / query = %.2f\n", query,
-                import / query);
-    state.counters["import_s"] = import;
-    state.counters["query_s"] = query;
-    state.counters["ratio"] = import / query;
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_ImportReport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // CGAL's self-intersection query alone on the scan as read (mesh built
 // outside the timing), sequential and parallel.

@@ -76,6 +76,17 @@ class KORVEL_API CPolydataMethods {
   // is left untouched.
   static bool RepairPolyDataNew(vtkPolyData* mesh);
 
+  // A copy of the mesh's triangles made an oriented manifold without any
+  // geometric test (a small part of RepairPolyDataNew's cost): triangles over
+  // a repeated point go, triangles over the same three points (either way
+  // round) are kept once, each piece is oriented the way most of its
+  // triangles ran, and a point where fans of triangles meet only at that
+  // point, or on an edge of more than two triangles, is split into copies at
+  // one place (CGAL's soup orientation mends what that leaves). Points keep
+  // their type; other cells and point attributes are not kept. Null when the
+  // mesh has no triangles.
+  static vtkSmartPointer<vtkPolyData> OrientedManifoldCopy(vtkPolyData* mesh);
+
   // Closes, in place, the holes of a manifold triangle mesh whose rims are
   // not the border `own` (the mesh's border before a repair): a rim of other
   // edges only is filled whole; a run of two or more other edges between

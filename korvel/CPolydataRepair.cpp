@@ -400,18 +400,39 @@ bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t)
          CGAL::coplanar_orientation(edge[0], edge[1], restS[0], restT[0]) == CGAL::POSITIVE;
 }
 
+// A triangle's box, named by its index.
+using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
+Box BoxOf(const std::vector<Point>& points, const std::vector<Tri>& tris, std::size_t i) {
+  const Tri& t = tris[i];
+  return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
+}
+
+// The boxes of the triangles that can meet one of `fresh`: those overlapping
+// the box of a run of fresh ones (the fresh triangles of a filling or a
+// moved spot follow each other), so that the search is local to them.
+std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
+                           const std::vector<Box>& fresh) {
+  constexpr std::size_t kRun = 64;
+  std::vector<CGAL::Bbox_3> near;
+  for (std::size_t k = 0; k < fresh.size(); ++k) {
+    if (k % kRun == 0) near.push_back(fresh[k].bbox());
+    near.back() += fresh[k].bbox();
+  }
+  std::vector<Box> all;
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const Box box = BoxOf(points, tris, i);
+    if (std::any_of(near.begin(), near.end(), [&](const CGAL::Bbox_3& b) { return CGAL::do_overlap(b, box.bbox()); }))
+      all.push_back(box);
+  }
+  return all;
+}
+
 // Flags the triangles from `first` on that meet any other triangle.
 std::vector<char> MeetingTrianglesFrom(const std::vector<Point>& points, const std::vector<Tri>& tris,
                                        std::size_t first) {
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
-  auto boxOf = [&](std::size_t i) {
-    const Tri& t = tris[i];
-    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
-  };
-  std::vector<Box> all, fresh;
-  all.reserve(tris.size());
-  for (std::size_t i = 0; i < tris.size(); ++i) all.push_back(boxOf(i));
-  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(boxOf(i));
+  std::vector<Box> fresh;
+  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(BoxOf(points, tris, i));
+  std::vector<Box> all = BoxesNear(points, tris, fresh);
   std::vector<char> bad(tris.size(), 0);
   CGAL::box_intersection_d(fresh.begin(), fresh.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
     const std::size_t i = a.info(), j = b.info();
@@ -496,21 +517,15 @@ std::uint64_t Fingerprint(const std::vector<Point>& points, const Tri& t) {
 // and the triangles they meet.
 std::vector<char> FreshTrianglesMeeting(const std::vector<Point>& points, const std::vector<Tri>& tris,
                                         const std::vector<char>& fresh) {
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
-  auto boxOf = [&](std::size_t i) {
-    const Tri& t = tris[i];
-    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
-  };
   std::vector<char> bad(tris.size(), 0);
-  std::vector<Box> all, changed;
-  all.reserve(tris.size());
+  std::vector<Box> changed;
   for (std::size_t i = 0; i < tris.size(); ++i) {
-    all.push_back(boxOf(i));
     if (!fresh[i]) continue;
-    changed.push_back(boxOf(i));
+    changed.push_back(BoxOf(points, tris, i));
     if (IsDegenerate(points, tris[i])) bad[i] = 1;
   }
   if (changed.empty()) return bad;
+  std::vector<Box> all = BoxesNear(points, tris, changed);
   CGAL::box_intersection_d(changed.begin(), changed.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
     const std::size_t i = a.info(), j = b.info();
     if (i == j) return;
@@ -797,19 +812,74 @@ std::vector<Tri> TriangulatePolygon(const Soup& soup, const HolePolygon& polygon
   return tris;
 }
 
+// Removes, at the given points of a manifold soup that is oriented and has
+// no edge of more than two triangles, every fan of triangles but the largest
+// (the first of equal ones), and again at the corners of what that removed,
+// as MakeManifold does over all points.
+void RemovePinches(std::vector<Tri>& tris, std::size_t pointCount, std::vector<int> points) {
+  for (int round = 0; round < 16 && !points.empty(); ++round) {
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    std::vector<char> asked(pointCount, 0);
+    for (int v : points) asked[v] = 1;
+    std::vector<std::vector<int>> incident(points.size());
+    std::vector<int> slot(pointCount, -1);
+    for (std::size_t i = 0; i < points.size(); ++i) slot[points[i]] = static_cast<int>(i);
+    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+      for (int v : tris[f])
+        if (asked[v]) incident[slot[v]].push_back(f);
+    std::vector<char> dead(tris.size(), 0);
+    std::vector<int> next;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const int v = points[i];
+      const std::vector<int>& around = incident[i];
+      if (around.size() < 2) continue;
+      // Triangles at v are joined across an edge (v, w) they both have.
+      auto other = [&](int f, int k) {
+        return tris[f][(std::find(tris[f].begin(), tris[f].end(), v) - tris[f].begin() + k) % 3];
+      };
+      std::vector<int> fan(around.size(), -1), fanSize;
+      int fans = 0;
+      for (std::size_t a = 0; a < around.size(); ++a) {
+        if (fan[a] >= 0) continue;
+        const int id = fans++;
+        fanSize.push_back(0);
+        std::vector<std::size_t> stack{a};
+        fan[a] = id;
+        while (!stack.empty()) {
+          const std::size_t at = stack.back();
+          stack.pop_back();
+          ++fanSize[id];
+          for (int k = 1; k <= 2; ++k) {
+            const int w = other(around[at], k);
+            for (std::size_t b = 0; b < around.size(); ++b)
+              if (fan[b] < 0 && (other(around[b], 1) == w || other(around[b], 2) == w)) {
+                fan[b] = id;
+                stack.push_back(b);
+              }
+          }
+        }
+      }
+      if (fans < 2) continue;
+      const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
+      for (std::size_t a = 0; a < around.size(); ++a)
+        if (fan[a] != keep && !dead[around[a]]) {
+          dead[around[a]] = 1;
+          next.insert(next.end(), tris[around[a]].begin(), tris[around[a]].end());
+        }
+    }
+    RemoveFlagged(tris, dead);
+    points.swap(next);
+  }
+}
+
 // Triangles from `first` on that meet another triangle, with the triangles
 // before `first` that each of them meets.
 std::vector<std::vector<std::size_t>> MeetingsFrom(const std::vector<Point>& points, const std::vector<Tri>& tris,
                                                    std::size_t first) {
-  using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t>;
-  auto boxOf = [&](std::size_t i) {
-    const Tri& t = tris[i];
-    return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
-  };
-  std::vector<Box> all, fresh;
-  all.reserve(tris.size());
-  for (std::size_t i = 0; i < tris.size(); ++i) all.push_back(boxOf(i));
-  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(boxOf(i));
+  std::vector<Box> fresh;
+  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(BoxOf(points, tris, i));
+  std::vector<Box> all = BoxesNear(points, tris, fresh);
   std::vector<std::vector<std::size_t>> met(tris.size() - first);
   CGAL::box_intersection_d(fresh.begin(), fresh.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
     const std::size_t i = a.info(), j = b.info();
@@ -1090,9 +1160,14 @@ vtkIdType CPolydataMethods::CloseHolesOutside(vtkPolyData* mesh, const CMeshBord
       adj = BuildAdjacency(soup.tris);
       continue;
     }
+    std::vector<int> touched;
+    for (std::size_t f = 0; f < soup.tris.size(); ++f)
+      if (dead[f]) touched.insert(touched.end(), soup.tris[f].begin(), soup.tris[f].end());
     RemoveFlagged(soup.tris, dead);
-    // Taking triangles out may leave points where two fans touch.
-    adj = MakeManifold(soup.tris, soup.points.size()).adjacency;
+    // Taking triangles out may leave points where two fans touch, at the
+    // corners of what was taken out only.
+    RemovePinches(soup.tris, soup.points.size(), std::move(touched));
+    adj = BuildAdjacency(soup.tris);
   }
   const std::size_t open = HolesToClose(soup, adj, own).size();
   if (leftOpen) *leftOpen = static_cast<vtkIdType>(open);
@@ -1127,4 +1202,185 @@ bool CPolydataMethods::RepairPolyDataNew(vtkPolyData* mesh) {
   for (std::size_t v = 0; v < soup.points.size(); ++v) moved[v] = !(soup.points[v] == original[v]);
   WriteSoup(soup, moved, mesh);
   return true;
+}
+
+namespace {
+
+// Orients each piece of a soup without repeated triangles the way most of its
+// triangles ran and splits the points where it is no manifold: the pieces
+// are walked across the edges of exactly two triangles (an edge where the
+// walk meets itself turned is cut), and at each point every fan of
+// triangles joined across such edges but the largest gets a copy of the
+// point. Returns the number of copies appended to `points`.
+std::size_t OrientAndSplit(std::vector<Point>& points, std::vector<Tri>& tris) {
+  const Adjacency adj = BuildAdjacency(tris);
+  std::vector<std::array<char, 3>> cut(tris.size(), {0, 0, 0});
+  std::vector<char> flip(tris.size(), 0), seen(tris.size(), 0);
+  std::vector<int> queue, members;
+  for (int seed = 0; seed < static_cast<int>(tris.size()); ++seed) {
+    if (seen[seed]) continue;
+    seen[seed] = 1;
+    queue.assign(1, seed);
+    members.clear();
+    std::size_t flips = 0;
+    for (std::size_t first = 0; first < queue.size(); ++first) {
+      const int f = queue[first];
+      members.push_back(f);
+      for (int k = 0; k < 3; ++k) {
+        const int g = adj.neighbour[f][k];
+        if (g < 0 || cut[f][k]) continue;
+        // Consistent neighbours run the shared edge in opposite directions.
+        const char want = adj.sameDirection[f][k] ? !flip[f] : flip[f];
+        if (!seen[g]) {
+          seen[g] = 1;
+          flip[g] = want;
+          flips += want;
+          queue.push_back(g);
+        } else if (flip[g] != want) {
+          cut[f][k] = 1;
+          for (int m = 0; m < 3; ++m)
+            if (adj.neighbour[g][m] == f) cut[g][m] = 1;
+        }
+      }
+    }
+    if (2 * flips > members.size())
+      for (int f : members) flip[f] = !flip[f];
+  }
+  // The fans are walked over the corners as they were read (the edge numbers
+  // of the walk), the flips applied after.
+  auto edgeHas = [&](int f, int k, int v) { return tris[f][k] == v || tris[f][(k + 1) % 3] == v; };
+  const std::size_t pointCount = points.size();
+  std::vector<int> offsets(pointCount + 1, 0);
+  for (const Tri& t : tris)
+    for (int v : t) ++offsets[v + 1];
+  std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+  std::vector<int> incident(offsets.back());
+  {
+    std::vector<int> fill(offsets.begin(), offsets.end() - 1);
+    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+      for (int v : tris[f]) incident[fill[v]++] = f;
+  }
+  std::size_t copies = 0;
+  std::vector<int> fan, fanSize, stack;
+  for (std::size_t v = 0; v < pointCount; ++v) {
+    const int begin = offsets[v], end = offsets[v + 1];
+    if (end - begin < 2) continue;
+    fan.assign(end - begin, -1);
+    fanSize.clear();
+    int fans = 0;
+    for (int i = begin; i < end; ++i) {
+      if (fan[i - begin] >= 0) continue;
+      const int id = fans++;
+      fanSize.push_back(0);
+      stack.assign(1, i);
+      fan[i - begin] = id;
+      while (!stack.empty()) {
+        const int at = stack.back();
+        stack.pop_back();
+        ++fanSize[id];
+        const int f = incident[at];
+        for (int k = 0; k < 3; ++k) {
+          const int g = adj.neighbour[f][k];
+          if (g < 0 || cut[f][k] || !edgeHas(f, k, static_cast<int>(v))) continue;
+          for (int m = begin; m < end; ++m)
+            if (incident[m] == g && fan[m - begin] < 0) {
+              fan[m - begin] = id;
+              stack.push_back(m);
+            }
+        }
+      }
+    }
+    if (fans < 2) continue;
+    const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
+    std::vector<int> copyOf(fans, -1);
+    for (int i = begin; i < end; ++i) {
+      const int id = fan[i - begin];
+      if (id == keep) continue;
+      if (copyOf[id] < 0) {
+        copyOf[id] = static_cast<int>(points.size());
+        points.push_back(points[v]);
+        ++copies;
+      }
+      for (int& corner : tris[incident[i]])
+        if (corner == static_cast<int>(v)) corner = copyOf[id];
+    }
+  }
+  for (std::size_t f = 0; f < tris.size(); ++f)
+    if (flip[f]) std::swap(tris[f][1], tris[f][2]);
+  return copies;
+}
+
+// Whether the triangles form an oriented manifold: each edge used once or
+// twice in opposite directions, and no point where two fans meet.
+bool IsOrientedManifoldSoup(const std::vector<Tri>& tris, std::size_t pointCount) {
+  const Adjacency adj = BuildAdjacency(tris);
+  if (adj.nonManifoldEdges) return false;
+  for (std::size_t f = 0; f < tris.size(); ++f)
+    for (int k = 0; k < 3; ++k)
+      if (adj.neighbour[f][k] >= 0 && adj.sameDirection[f][k]) return false;
+  std::vector<char> out(pointCount, 0);
+  for (std::uint64_t e : adj.boundaryEdges)
+    if (out[e >> 32]++) return false;
+  return true;
+}
+
+}  // namespace
+
+vtkSmartPointer<vtkPolyData> CPolydataMethods::OrientedManifoldCopy(vtkPolyData* mesh) {
+  if (!mesh || !mesh->GetPoints() || !mesh->GetPolys()) return nullptr;
+  std::vector<Point> points = ReadPoints(mesh);
+  std::vector<Tri> tris;
+  tris.reserve(static_cast<std::size_t>(mesh->GetPolys()->GetNumberOfCells()));
+  {
+    const auto count = static_cast<vtkIdType>(points.size());
+    auto it = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      it->GetCurrentCell(n, ids);
+      if (n != 3 || std::any_of(ids, ids + 3, [count](vtkIdType id) { return id < 0 || id >= count; })) continue;
+      tris.push_back({static_cast<int>(ids[0]), static_cast<int>(ids[1]), static_cast<int>(ids[2])});
+    }
+  }
+  const std::size_t read = points.size();
+  // The index work in linear passes (CGAL's soup functions cost several
+  // times as much on a scan); CGAL's orientation takes what they leave.
+  RemoveRepeatedTriangles(tris);
+  if (tris.empty()) return nullptr;
+  OrientAndSplit(points, tris);
+  if (!IsOrientedManifoldSoup(tris, points.size())) {
+    std::vector<std::array<std::size_t, 3>> soup;
+    soup.reserve(tris.size());
+    for (const Tri& t : tris) soup.push_back({std::size_t(t[0]), std::size_t(t[1]), std::size_t(t[2])});
+    PMP::orient_polygon_soup(points, soup);
+    tris.clear();
+    for (const auto& t : soup) tris.push_back({static_cast<int>(t[0]), static_cast<int>(t[1]), static_cast<int>(t[2])});
+  }
+
+  // The copies are appended; the other points keep their exact coordinates.
+  std::vector<vtkIdType> newId(points.size(), -1);
+  vtkIdType used = 0;
+  for (const Tri& t : tris)
+    for (int v : t)
+      if (newId[v] < 0) newId[v] = used++;
+  auto out = vtkSmartPointer<vtkPoints>::New();
+  out->SetDataType(mesh->GetPoints()->GetDataType());
+  out->SetNumberOfPoints(used);
+  for (std::size_t v = 0; v < points.size(); ++v) {
+    if (newId[v] < 0) continue;
+    if (v < read)
+      out->SetPoint(newId[v], mesh->GetPoint(static_cast<vtkIdType>(v)));
+    else
+      out->SetPoint(newId[v], points[v].x(), points[v].y(), points[v].z());
+  }
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->AllocateExact(static_cast<vtkIdType>(tris.size()), static_cast<vtkIdType>(tris.size() * 3));
+  for (const Tri& t : tris) {
+    const vtkIdType ids[3] = {newId[t[0]], newId[t[1]], newId[t[2]]};
+    polys->InsertNextCell(3, ids);
+  }
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  result->SetPoints(out);
+  result->SetPolys(polys);
+  return result;
 }

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -170,13 +169,25 @@ struct SlabCollapseFilter {
   }
 };
 
+// Counts the triangles collapses remove, and hands a cut point's surface
+// index on to the vertex its collapse keeps (CGAL keeps either end; the
+// point stays where the cut point was).
+template <typename OriginMap>
 struct CountCollapses : SMS::Edge_collapse_visitor_base<Mesh> {
   Budget* budget;
-  explicit CountCollapses(Budget* b) : budget(b) {}
+  OriginMap origin;
+  int collapsing = -1;
+  CountCollapses(Budget* b, OriginMap o) : budget(b), origin(o) {}
+
+  template <typename Profile, typename Placement>
+  void OnCollapsing(const Profile& profile, const Placement&) {
+    collapsing = std::max(get(origin, profile.v0()), get(origin, profile.v1()));
+  }
 
   template <typename Profile, typename Vertex>
-  void OnCollapsed(const Profile& profile, Vertex) {
+  void OnCollapsed(const Profile& profile, Vertex kept) {
     budget->faces -= FacesRemovedBy(profile);
+    put(origin, kept, collapsing);
   }
 };
 
@@ -210,6 +221,10 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
   }
 
   auto constrained = mesh.add_property_map<Mesh::Edge_index, bool>("e:cut", false).first;
+  // The surface index of each cut point (-1 for the others), carried by the
+  // collapses: split points of a mended scan share their place, so a place
+  // alone may not tell which one a vertex is.
+  auto origin = mesh.add_property_map<Mesh::Vertex_index, int>("v:origin", -1).first;
   std::vector<char> onCut(surfaceOf.size(), 0);
   for (int f : members)
     for (int k = 0; k < 3; ++k) {
@@ -222,6 +237,8 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
       put(constrained, mesh.edge(h), true);
       onCut[a] = onCut[b] = 1;
     }
+  for (std::size_t i = 0; i < surfaceOf.size(); ++i)
+    if (onCut[i]) put(origin, Mesh::Vertex_index(static_cast<Mesh::size_type>(i)), surfaceOf[i]);
 
   Budget budget;
   budget.faces = members.size();
@@ -238,19 +255,12 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
                            .get_placement(placement)
                            .edge_is_constrained_map(constrained)
                            .filter(SlabCollapseFilter<decltype(constrained)>{&budget, constrained})
-                           .visitor(CountCollapses(&budget))
+                           .visitor(CountCollapses<decltype(origin)>(&budget, origin))
                            .use_relaxed_order(CGAL::Tag_true()));
   }
 
-  // Number the surviving vertices. A collapse may keep either end of its
-  // edge, so a cut vertex is known by its edges and its place (cut points
-  // never move), not by its index.
-  std::map<std::array<double, 3>, int> cutPoint;
-  for (std::size_t i = 0; i < surfaceOf.size(); ++i) {
-    if (!onCut[i]) continue;
-    const Point& p = surface.points[surfaceOf[i]];
-    if (!cutPoint.emplace(std::array<double, 3>{p.x(), p.y(), p.z()}, surfaceOf[i]).second) return;  // ambiguous
-  }
+  // Number the surviving vertices; a cut vertex is known by its edges and
+  // the surface index the collapses carried (cut points never move).
   std::vector<int> number(mesh.num_vertices(), -1);
   for (Mesh::Vertex_index v : mesh.vertices()) {
     bool cut = false;
@@ -258,10 +268,8 @@ void ReduceSlab(const Surface& surface, const std::vector<int>& slabOf, const st
       cut = cut || get(constrained, mesh.edge(h));
     int index = -1;
     if (cut) {
-      const Point& p = mesh.point(v);
-      auto found = cutPoint.find({p.x(), p.y(), p.z()});
-      if (found == cutPoint.end()) return;
-      index = found->second;
+      index = get(origin, v);
+      if (index < 0 || !(surface.points[index] == mesh.point(v))) return;
     }
     number[static_cast<std::size_t>(v)] = static_cast<int>(result.surfaceIndex.size());
     result.surfaceIndex.push_back(index);

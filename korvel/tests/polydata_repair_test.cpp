@@ -45,6 +45,27 @@ void SetCells(vtkPolyData* mesh, const std::vector<std::vector<vtkIdType>>& cell
 // Index of a triangle in the middle of the band (about half way along it).
 std::size_t MiddleTriangle(const std::vector<std::vector<vtkIdType>>& cells) { return cells.size() / 2 + 7; }
 
+// A triangle standing on an inner edge of the band (an edge of three).
+void AddFinOnAnInnerEdge(vtkPolyData* m) {
+  auto cells = Cells(m);
+  const auto& t = cells[MiddleTriangle(cells)];
+  const vtkIdType tip = m->GetPoints()->InsertNextPoint(0, 25, 20);
+  cells.push_back({t[0], t[1], tip});
+  SetCells(m, cells);
+}
+
+// A triangle above the band touching it at one of its points.
+void AddSheetTouchingAtOnePoint(vtkPolyData* m) {
+  auto cells = Cells(m);
+  const vtkIdType corner = cells[MiddleTriangle(cells)][0];
+  double p[3];
+  m->GetPoint(corner, p);
+  const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
+  const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
+  cells.push_back({corner, a, b});
+  SetCells(m, cells);
+}
+
 void ExpectCleanSurface(vtkPolyData* mesh) {
   EXPECT_GT(mesh->GetNumberOfCells(), 0);
   EXPECT_EQ(CountTriangles(mesh), mesh->GetNumberOfCells());
@@ -233,26 +254,8 @@ TEST(PolydataRepairTest, RepairMendsEachFault) {
          EXPECT_EQ(m->GetNumberOfCells(), n);
          EXPECT_EQ(m->GetNumberOfLines(), 0);
        }},
-      {"fin on an inner edge",
-       [](vtkPolyData* m) {
-         auto cells = Cells(m);
-         const auto& t = cells[MiddleTriangle(cells)];
-         const vtkIdType tip = m->GetPoints()->InsertNextPoint(0, 25, 20);
-         cells.push_back({t[0], t[1], tip});
-         SetCells(m, cells);
-       },
-       [&](vtkPolyData* m) { EXPECT_LE(m->GetNumberOfCells(), n); }},
-      {"second sheet touching at one point",
-       [](vtkPolyData* m) {
-         auto cells = Cells(m);
-         const vtkIdType corner = cells[MiddleTriangle(cells)][0];
-         double p[3];
-         m->GetPoint(corner, p);
-         const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
-         const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
-         cells.push_back({corner, a, b});
-         SetCells(m, cells);
-       },
+      {"fin on an inner edge", AddFinOnAnInnerEdge, [&](vtkPolyData* m) { EXPECT_LE(m->GetNumberOfCells(), n); }},
+      {"second sheet touching at one point", AddSheetTouchingAtOnePoint,
        [&](vtkPolyData* m) { EXPECT_EQ(CountRegions(m), 1); }},
       {"unmerged copy of a point",
        [](vtkPolyData* m) {
@@ -277,6 +280,57 @@ TEST(PolydataRepairTest, RepairMendsEachFault) {
     c.check(mesh);
     EXPECT_FALSE(CPolydataMethods::RepairPolyDataNew(mesh));
   }
+}
+
+// The copy made an oriented manifold without a geometric test: each fault
+// that keeps a scan from being one is mended by keeping, turning or
+// splitting, never by dropping a triangle that is no repeat; the input stays
+// as it was.
+TEST(PolydataRepairTest, OrientedManifoldCopyMendsByKeepingTurningAndSplitting) {
+  struct Case {
+    std::string name;
+    std::function<void(vtkPolyData*)> damage;
+    vtkIdType triangles;  // of the copy, beyond the band's
+    int splitPoints;      // copies of points at one place
+  };
+  const int n = 3000;
+  const std::vector<Case> cases = {
+      {"clean", [](vtkPolyData*) {}, 0, 0},
+      {"repeated triangles, one of them turned",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         cells.push_back(cells[MiddleTriangle(cells)]);
+         cells.push_back({cells[40][0], cells[40][2], cells[40][1]});
+         SetCells(m, cells);
+       },
+       0, 0},
+      {"a turned region",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         for (std::size_t i = 100; i < 1300; ++i) std::swap(cells[i][1], cells[i][2]);
+         SetCells(m, cells);
+       },
+       0, 0},
+      {"a fin on an inner edge", AddFinOnAnInnerEdge, 1, 2},
+      {"a sheet touching at one point", AddSheetTouchingAtOnePoint, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = MakeScanSurface(n);
+    c.damage(mesh);
+    const vtkIdType cells = mesh->GetNumberOfCells();
+    vtkSmartPointer<vtkPolyData> copy = CPolydataMethods::OrientedManifoldCopy(mesh);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(mesh->GetNumberOfCells(), cells);
+    EXPECT_EQ(copy->GetNumberOfCells(), n + c.triangles);
+    EXPECT_EQ(CountTriangles(copy), copy->GetNumberOfCells());
+    EXPECT_TRUE(IsOrientedManifold(copy));
+    EXPECT_EQ(CountCoincidentPoints(copy), c.splitPoints);
+  }
+  auto lines = vtkSmartPointer<vtkPolyData>::New();
+  lines->SetPoints(MakeScanSurface(n)->GetPoints());
+  lines->SetPolys(vtkSmartPointer<vtkCellArray>::New());
+  EXPECT_EQ(CPolydataMethods::OrientedManifoldCopy(lines), nullptr);
 }
 
 TEST(PolydataRepairTest, HoleWhoseFillingWouldCrossTheSurfaceStaysOpen) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -19,11 +20,13 @@
 
 #include <json/json.h>
 #include <vtkCellArray.h>
+#include <vtkCellData.h>
 #include <vtkCellPicker.h>
 #include <vtkCleanPolyData.h>
 #include <vtkFloatArray.h>
 #include <vtkMergePoints.h>
 #include <vtkObjectFactory.h>
+#include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyDataConnectivityFilter.h>
 #include <vtkPolyDataNormals.h>
@@ -329,6 +332,117 @@ bool PassFiltersWouldKeep(vtkPolyData* mesh) {
   return std::adjacent_find(places.begin(), places.end()) == places.end();
 }
 
+// Triangles only, without point or cell arrays: what the passes' own
+// region and merging steps take (VTK's filters take anything else).
+bool PlainTriangles(vtkPolyData* mesh) {
+  vtkCellArray* polys = mesh->GetPolys();
+  return mesh->GetPoints() && polys && polys->GetNumberOfCells() > 0 &&
+         mesh->GetNumberOfCells() == polys->GetNumberOfCells() && polys->IsHomogeneous() == 3 &&
+         mesh->GetPointData()->GetNumberOfArrays() == 0 && mesh->GetCellData()->GetNumberOfArrays() == 0;
+}
+
+// The given triangles of a mesh over the points they use, numbered as they
+// are first used.
+vtkSmartPointer<vtkPolyData> TrianglesOver(vtkPolyData* mesh, const std::vector<std::array<vtkIdType, 3>>& tris,
+                                           const std::vector<vtkIdType>& pointOf) {
+  std::vector<vtkIdType> newId(static_cast<std::size_t>(mesh->GetNumberOfPoints()), -1);
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataType(mesh->GetPoints()->GetDataType());
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->AllocateExact(static_cast<vtkIdType>(tris.size()), static_cast<vtkIdType>(3 * tris.size()));
+  for (const auto& t : tris) {
+    vtkIdType ids[3];
+    for (int k = 0; k < 3; ++k) {
+      const vtkIdType v = pointOf[static_cast<std::size_t>(t[k])];
+      vtkIdType& id = newId[static_cast<std::size_t>(v)];
+      if (id < 0) id = points->InsertNextPoint(mesh->GetPoint(v));
+      ids[k] = id;
+    }
+    polys->InsertNextCell(3, ids);
+  }
+  auto result = vtkSmartPointer<vtkPolyData>::New();
+  result->SetPoints(points);
+  result->SetPolys(polys);
+  return result;
+}
+
+std::vector<std::array<vtkIdType, 3>> TrianglesOf(vtkPolyData* mesh) {
+  std::vector<std::array<vtkIdType, 3>> tris;
+  tris.reserve(static_cast<std::size_t>(mesh->GetPolys()->GetNumberOfCells()));
+  vtkIdType n;
+  const vtkIdType* ids;
+  for (mesh->GetPolys()->InitTraversal(); mesh->GetPolys()->GetNextCell(n, ids);)
+    tris.push_back({ids[0], ids[1], ids[2]});
+  return tris;
+}
+
+// The largest region connected through shared points, as VTK's
+// connectivity filter extracts it (the first of equal ones in cell order;
+// its cells in their order, only the points they use).
+vtkSmartPointer<vtkPolyData> LargestRegion(vtkPolyData* mesh) {
+  if (!PlainTriangles(mesh)) {
+    auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+    largest->SetInputData(mesh);
+    largest->SetExtractionModeToLargestRegion();
+    largest->Update();
+    return largest->GetOutput();
+  }
+  const std::vector<std::array<vtkIdType, 3>> tris = TrianglesOf(mesh);
+  std::vector<vtkIdType> parent(static_cast<std::size_t>(mesh->GetNumberOfPoints()));
+  std::iota(parent.begin(), parent.end(), vtkIdType{0});
+  auto root = [&](vtkIdType v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (const auto& t : tris)
+    for (int k = 1; k < 3; ++k) parent[root(t[k])] = root(t[0]);
+  std::vector<vtkIdType> size(parent.size(), 0);
+  vtkIdType best = -1;
+  for (const auto& t : tris) ++size[root(t[0])];
+  for (const auto& t : tris) {
+    const vtkIdType r = root(t[0]);
+    if (best < 0 || size[r] > size[best]) best = r;
+  }
+  std::vector<std::array<vtkIdType, 3>> kept;
+  kept.reserve(static_cast<std::size_t>(size[best]));
+  for (const auto& t : tris)
+    if (root(t[0]) == best) kept.push_back(t);
+  std::vector<vtkIdType> same(parent.size());
+  std::iota(same.begin(), same.end(), vtkIdType{0});
+  return TrianglesOver(mesh, kept, same);
+}
+
+// Points at exactly one place merged, unused ones dropped, as VTK's clean
+// filter merges them without a tolerance; a triangle merging leaves over a
+// repeated point is dropped (the filter would make it a line).
+vtkSmartPointer<vtkPolyData> MergeCoincidentPoints(vtkPolyData* mesh) {
+  if (!PlainTriangles(mesh)) {
+    auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
+    clean->SetInputData(mesh);
+    clean->PointMergingOn();
+    clean->Update();
+    return clean->GetOutput();
+  }
+  const vtkIdType count = mesh->GetNumberOfPoints();
+  std::vector<std::array<double, 3>> places(static_cast<std::size_t>(count));
+  for (vtkIdType i = 0; i < count; ++i) mesh->GetPoint(i, places[static_cast<std::size_t>(i)].data());
+  std::vector<vtkIdType> order(places.size());
+  std::iota(order.begin(), order.end(), vtkIdType{0});
+  std::sort(order.begin(), order.end(),
+            [&](vtkIdType a, vtkIdType b) { return places[a] < places[b] || (places[a] == places[b] && a < b); });
+  std::vector<vtkIdType> pointOf(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    pointOf[order[i]] = i > 0 && places[order[i]] == places[order[i - 1]] ? pointOf[order[i - 1]] : order[i];
+  std::vector<std::array<vtkIdType, 3>> tris = TrianglesOf(mesh);
+  tris.erase(std::remove_if(tris.begin(), tris.end(),
+                            [&](const std::array<vtkIdType, 3>& t) {
+                              return pointOf[t[0]] == pointOf[t[1]] || pointOf[t[1]] == pointOf[t[2]] ||
+                                     pointOf[t[0]] == pointOf[t[2]];
+                            }),
+             tris.end());
+  return TrianglesOver(mesh, tris, pointOf);
+}
+
 // A mesh's points and cells, exactly, to recognise it in a later pass.
 class MeshContent {
  public:
@@ -416,7 +530,8 @@ bool IsJawSized(vtkPolyData* scan) {
   return extent >= kMinScanExtent;
 }
 
-vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCells, bool keepBorder) {
+vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCells, bool keepBorder,
+                                            ImportTimes* times) {
   auto result = vtkSmartPointer<vtkPolyData>::New();
   const vtkIdType n = mesh->GetNumberOfCells();
   if (n <= maxCells || maxCells < 1) {
@@ -428,10 +543,26 @@ vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCell
   // what it is.
   vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(mesh, maxCells, 0, keepBorder);
   if (reduced && reduced->GetNumberOfCells() <= maxCells) return reduced;
-  // A mesh that is no oriented manifold: VTK's quadric decimation copes, but
+  vtkSmartPointer<vtkPolyData> source = mesh;
+  if (!reduced) {
+    // No oriented manifold (repeated faces, a flap, debris touching it at a
+    // point, turned pieces): mended into one at a small part of the cost of
+    // VTK's decimation, which runs on one thread.
+    vtkSmartPointer<vtkPolyData> mended;
+    {
+      StepTimer timer(Slot(times, &ImportTimes::mend));
+      mended = CPolydataMethods::OrientedManifoldCopy(mesh);
+    }
+    if (mended) {
+      source = mended;
+      reduced = CQuadricReduction::Reduce(mended, maxCells, 0, keepBorder);
+      if (reduced && reduced->GetNumberOfCells() <= maxCells) return reduced;
+    }
+  }
+  // What is still no oriented manifold: VTK's quadric decimation copes, but
   // its target is a ratio and the count it reaches may lie a few triangles
   // above; each retry asks for a few more.
-  vtkSmartPointer<vtkPolyData> current = reduced ? reduced : vtkSmartPointer<vtkPolyData>(mesh);
+  vtkSmartPointer<vtkPolyData> current = reduced ? reduced : source;
   for (vtkIdType extra = 0; extra <= 4096 && current->GetNumberOfCells() > maxCells; extra = extra * 4 + 4) {
     const vtkIdType count = current->GetNumberOfCells();
     auto decimation = vtkSmartPointer<vtkQuadricDecimation>::New();
@@ -453,7 +584,7 @@ vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCell
 
 vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times) {
   StepTimer timer(Slot(times, &ImportTimes::bound));
-  return ReduceToAtMost(scan, kMaxScanCells);
+  return ReduceToAtMost(scan, kMaxScanCells, false, times);
 }
 
 int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, const RepairSteps& steps,
@@ -485,11 +616,7 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
       StepTimer timer(Slot(times, &ImportTimes::largestRegion));
       keep = PassFiltersWouldKeep(mesh);
       if (!keep) {
-        auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
-        largest->SetInputData(mesh);
-        largest->SetExtractionModeToLargestRegion();
-        largest->Update();
-        cleaned = largest->GetOutput();
+        cleaned = LargestRegion(mesh);
         const vtkIdType before = mesh->GetNumberOfCells();
         if (before > 0)
           done.keptShare *= static_cast<double>(cleaned->GetNumberOfCells()) / static_cast<double>(before);
@@ -497,11 +624,7 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
     }
     if (!keep) {
       StepTimer timer(Slot(times, &ImportTimes::clean));
-      auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
-      clean->SetInputData(cleaned);
-      clean->PointMergingOn();
-      clean->Update();
-      cleaned = clean->GetOutput();
+      cleaned = MergeCoincidentPoints(cleaned);
     }
     if (removed > 0 || changed || done.holesLeftOpen > 0) {
       StepTimer timer(Slot(times, &ImportTimes::closeHoles));
@@ -512,17 +635,7 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
       done.holesClosed += CPolydataMethods::CloseHolesOutside(closing, *own, &done.holesLeftOpen);
       if (closing->GetMTime() != copied) {
         // Taking out what a filling crossed may cut a sliver off.
-        if (!PassFiltersWouldKeep(closing)) {
-          auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
-          largest->SetInputData(closing);
-          largest->SetExtractionModeToLargestRegion();
-          largest->Update();
-          auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
-          clean->SetInputConnection(largest->GetOutputPort());
-          clean->PointMergingOn();
-          clean->Update();
-          closing = clean->GetOutput();
-        }
+        if (!PassFiltersWouldKeep(closing)) closing = MergeCoincidentPoints(LargestRegion(closing));
         cleaned = closing;
       }
     }

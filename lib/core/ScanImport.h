@@ -26,7 +26,8 @@ constexpr double kKeptShareToReport = 0.9;
 // Seconds spent per step, summed over the passes.
 struct ImportTimes {
   double read = 0;
-  double bound = 0;
+  double mend = 0;   // making a scan above the bound an oriented manifold, so that its reduction runs in slabs
+  double bound = 0;  // the reduction, mending included
   double selfIntersections = 0;
   double repair = 0;
   double largestRegion = 0;
@@ -69,13 +70,15 @@ MOLVRALIB_API bool IsJawSized(vtkPolyData* scan);
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, ImportTimes* times = nullptr,
                                                     vtkIdType* implausible = nullptr);
 
-// A new mesh of the scan with at most maxCells triangles: quadric-error edge
-// collapse (CQuadricReduction, its border edges kept as they are with
-// keepBorder; VTK's quadric decimation, tightened until it is within the
-// budget, for a mesh that is no oriented manifold) when it has more; a copy
-// otherwise.
+// A new mesh of the scan with at most maxCells triangles when it has more (a
+// copy otherwise): quadric-error edge collapse (CQuadricReduction, its border
+// edges kept as they are with keepBorder). A mesh that is no oriented
+// manifold is first made one (CPolydataMethods::OrientedManifoldCopy:
+// repeated faces kept once, pieces oriented, points split where fans meet;
+// timed as `mend`); VTK's quadric decimation, tightened until it is within
+// the budget, reduces what the edge collapse still cannot.
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCells,
-                                                          bool keepBorder = false);
+                                                          bool keepBorder = false, ImportTimes* times = nullptr);
 
 // ReduceToAtMost(scan, kMaxScanCells).
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> BoundScanCells(vtkPolyData* scan, ImportTimes* times = nullptr);

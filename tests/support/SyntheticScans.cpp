@@ -1,6 +1,7 @@
 #include "tests/support/SyntheticScans.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -103,15 +104,22 @@ std::vector<Point> Points(vtkPolyData* mesh) {
 
 }  // namespace
 
+namespace {
+
+// The band's point at arch parameter u and across parameter v.
+void BandPoint(double u, double v, double p[3]) {
+  const double angle = kPi * (0.05 + 0.9 * u);
+  const double radius = 20.0 + 10.0 * v;
+  p[0] = radius * std::cos(angle);
+  p[1] = radius * std::sin(angle);
+  p[2] = Height(u, v);
+}
+
+}  // namespace
+
 vtkSmartPointer<vtkPolyData> MakeScanSurface(int triangles) {
   const int columns = std::max(4, static_cast<int>(std::sqrt(triangles / 2.0 * 8.0)));
-  return GridSurface(triangles, columns, [](double u, double v, double p[3]) {
-    const double angle = kPi * (0.05 + 0.9 * u);
-    const double radius = 20.0 + 10.0 * v;
-    p[0] = radius * std::cos(angle);
-    p[1] = radius * std::sin(angle);
-    p[2] = Height(u, v);
-  });
+  return GridSurface(triangles, columns, BandPoint);
 }
 
 double HeightAboveScanSurface(const double point[3]) {
@@ -161,6 +169,173 @@ vtkSmartPointer<vtkPolyData> MakeSelfIntersectingScan(int triangles) {
   append->AddInputData(sheet);
   append->Update();
   return append->GetOutput();
+}
+
+namespace {
+
+using Corners = std::array<vtkIdType, 3>;
+
+// The scan surface `base` with the defects of MakeDefectiveScan.
+vtkSmartPointer<vtkPolyData> WithScanDefects(vtkPolyData* base) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToFloat();
+  points->DeepCopy(base->GetPoints());
+  std::vector<Corners> tris;
+  tris.reserve(static_cast<std::size_t>(base->GetNumberOfCells()) + 2000);
+  {
+    auto it = vtk::TakeSmartPointer(base->GetPolys()->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      it->GetCurrentCell(n, ids);
+      tris.push_back({ids[0], ids[1], ids[2]});
+    }
+  }
+  auto place = [&](vtkIdType i) {
+    std::array<double, 3> p;
+    points->GetPoint(i, p.data());
+    return p;
+  };
+  auto distance = [](const std::array<double, 3>& a, const double b[3]) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  };
+  auto nearest = [&](double u, double v) {
+    double at[3];
+    BandPoint(u, v, at);
+    vtkIdType best = 0;
+    double bestDistance = 1e30;
+    for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+      const double d = distance(place(i), at);
+      if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return best;
+  };
+  const Corners& first = tris.front();
+  const double spacing = distance(place(first[0]), place(first[1]).data());
+  std::mt19937 random(11);
+
+  // Folds: every other point near a few spots thrown off by three grid spacings.
+  std::normal_distribution<double> jitter(0, 3 * spacing);
+  const double foldSpots[][2] = {{0.15, 0.5}, {0.45, 0.3}, {0.62, 0.7}, {0.85, 0.5}};
+  for (const auto& spot : foldSpots) {
+    double centre[3];
+    BandPoint(spot[0], spot[1], centre);
+    for (vtkIdType i = 0; i < points->GetNumberOfPoints(); i += 2) {
+      std::array<double, 3> p = place(i);
+      if (distance(p, centre) > 0.8) continue;
+      for (double& c : p) c += jitter(random);
+      points->SetPoint(i, p.data());
+    }
+  }
+  // Spikes.
+  for (int k = 0; k < 12; ++k) {
+    const vtkIdType i = nearest(0.08 + 0.07 * k, 0.6);
+    std::array<double, 3> p = place(i);
+    p[2] += 3.0;
+    points->SetPoint(i, p.data());
+  }
+  // A hole 2 mm across.
+  {
+    double centre[3];
+    BandPoint(0.3, 0.55, centre);
+    std::vector<Corners> kept;
+    kept.reserve(tris.size());
+    for (const Corners& t : tris) {
+      bool inside = false;
+      for (vtkIdType v : t) inside = inside || distance(place(v), centre) < 1.0;
+      if (!inside) kept.push_back(t);
+    }
+    tris.swap(kept);
+  }
+  // Duplicate faces, every other one turned.
+  const std::size_t surfaceTriangles = tris.size();
+  for (std::size_t f = 0; f < surfaceTriangles; f += 500) {
+    Corners copy = tris[f];
+    if ((f / 500) % 2) std::swap(copy[1], copy[2]);
+    tris.push_back(copy);
+  }
+  // An upright flap of 12 triangles on one edge of the surface.
+  {
+    const vtkIdType a = nearest(0.7, 0.45);
+    vtkIdType b = -1;
+    for (std::size_t f = 0; f < surfaceTriangles && b < 0; ++f)
+      for (int k = 0; k < 3; ++k)
+        if (tris[f][k] == a) b = tris[f][(k + 1) % 3];
+    vtkIdType lowA = a, lowB = b;
+    for (int level = 1; level <= 6; ++level) {
+      std::array<double, 3> pa = place(a), pb = place(b);
+      pa[2] += 0.3 * level, pb[2] += 0.3 * level;
+      pa[0] += 0.05 * level, pb[0] += 0.05 * level;
+      const vtkIdType upA = points->InsertNextPoint(pa.data()), upB = points->InsertNextPoint(pb.data());
+      tris.push_back({lowA, lowB, upB});
+      tris.push_back({lowA, upB, upA});
+      lowA = upA, lowB = upB;
+    }
+  }
+  // Debris: small tetrahedra above the surface, open patches below it, and a
+  // few tetrahedra standing on one of its points.
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto tetrahedron = [&](vtkIdType a, const double corner[3], double size) {
+    vtkIdType ids[3];
+    for (int k = 0; k < 3; ++k) {
+      double p[3] = {corner[0], corner[1], corner[2]};
+      p[k] += size;
+      ids[k] = points->InsertNextPoint(p);
+    }
+    tris.push_back({a, ids[1], ids[0]});
+    tris.push_back({a, ids[0], ids[2]});
+    tris.push_back({a, ids[2], ids[1]});
+    tris.push_back({ids[0], ids[1], ids[2]});
+  };
+  for (int k = 0; k < 120; ++k) {
+    double p[3];
+    BandPoint(unit(random), unit(random), p);
+    p[2] += 2.0 + 3.0 * unit(random);
+    tetrahedron(points->InsertNextPoint(p), p, 0.3);
+  }
+  for (int k = 0; k < 8; ++k) {
+    double centre[3];
+    BandPoint(unit(random), unit(random), centre);
+    vtkIdType grid[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        grid[r][c] = points->InsertNextPoint(centre[0] + 0.2 * c, centre[1] + 0.2 * r, centre[2] - 2.0);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        tris.push_back({grid[r][c], grid[r][c + 1], grid[r + 1][c + 1]});
+        tris.push_back({grid[r][c], grid[r + 1][c + 1], grid[r + 1][c]});
+      }
+  }
+  for (int k = 0; k < 6; ++k) {
+    const vtkIdType a = nearest(0.1 + 0.15 * k, 0.35);
+    std::array<double, 3> p = place(a);
+    p[2] += 0.05;
+    tetrahedron(a, p.data(), 0.3);
+  }
+
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->AllocateExact(static_cast<vtkIdType>(tris.size()), static_cast<vtkIdType>(3 * tris.size()));
+  for (const Corners& t : tris) polys->InsertNextCell(3, t.data());
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  return mesh;
+}
+
+}  // namespace
+
+vtkSmartPointer<vtkPolyData> MakeDefectiveScan(int triangles) {
+  // The defects add and take away triangles: the surface is sized so that the
+  // whole comes to about the count asked for.
+  int surface = triangles;
+  vtkSmartPointer<vtkPolyData> scan;
+  for (int round = 0; round < 3; ++round) {
+    scan = WithScanDefects(MakeScanSurface(surface));
+    const int off = static_cast<int>(scan->GetNumberOfCells()) - triangles;
+    if (off == 0) break;
+    surface -= off;
+  }
+  return scan;
 }
 
 void WriteStl(vtkPolyData* mesh, const std::string& path, bool binary) {

@@ -28,6 +28,15 @@ vtkSmartPointer<vtkPolyData> MakeScanInPieces(int triangles, int pieces);
 // so triangles of both cross each other.
 vtkSmartPointer<vtkPolyData> MakeSelfIntersectingScan(int triangles);
 
+// The scan surface with the defects scans bring, about `triangles` in all:
+// spikes (points pulled 3 mm off the surface), an upright flap on one of its
+// edges (an edge of three triangles), duplicate faces (every 500th triangle
+// once more, every other copy turned), debris (small closed and open pieces
+// floating beside it, a few of them touching it at one point), a hole and
+// self-intersecting folds (points thrown off by three times the grid spacing
+// in a few spots). No oriented manifold; the same mesh for the same count.
+vtkSmartPointer<vtkPolyData> MakeDefectiveScan(int triangles);
+
 // STL files of a mesh's triangles (binary or text), and a file of random
 // bytes that is no STL at all.
 void WriteStl(vtkPolyData* mesh, const std::string& path, bool binary = true);

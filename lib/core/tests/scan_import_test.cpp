@@ -160,6 +160,33 @@ TEST(ScanImportStepsTest, ReductionsEndWithinTheBudget) {
   }
 }
 
+// A scan with the defects scans bring (spikes, a flap, repeated faces,
+// debris, a hole, folds) is no oriented manifold: the bound mends it into
+// one first, so that the edge collapse (not VTK's decimation) takes it to
+// exactly the budget, close to the scan; the passes then end with one clean
+// surface whose only border is the band's.
+TEST(ScanImportStepsTest, AScanWithDefectsIsMendedThenReducedByEdgeCollapse) {
+  vtkSmartPointer<vtkPolyData> scan = MakeDefectiveScan(60000);
+  ASSERT_FALSE(IsOrientedManifold(scan));
+  ASSERT_TRUE(HasSelfIntersections(scan));
+  molvra::scan::ImportTimes times;
+  vtkSmartPointer<vtkPolyData> mesh = molvra::scan::ReduceToAtMost(scan, 40000, false, &times);
+  EXPECT_GT(times.mend, 0);
+  EXPECT_EQ(mesh->GetNumberOfCells(), 40000);
+  EXPECT_TRUE(IsOrientedManifold(mesh));
+  EXPECT_LE(MaxDistanceToSurface(mesh, scan), 0.05);
+
+  molvra::scan::RepairReport report;
+  molvra::scan::RunRepairPasses(mesh, 40000, molvra::scan::DefaultRepairSteps(), nullptr, &report);
+  ExpectRepairedJaw(mesh);
+  EXPECT_LE(mesh->GetNumberOfCells(), 40000);
+  EXPECT_GE(mesh->GetNumberOfCells(), 38000);
+  EXPECT_EQ(CountBorderLoops(mesh), 1);
+  EXPECT_EQ(report.holesLeftOpen, 0);
+  EXPECT_LT(report.keptShare, 1.0);  // the debris and the flap
+  EXPECT_GT(report.keptShare, 0.95);
+}
+
 // A closed scan of over a million triangles is bounded without opening it,
 // and its passes have nothing to mend.
 TEST(ScanImportStepsTest, AClosedScanStaysClosedThroughTheBoundAndThePasses) {
