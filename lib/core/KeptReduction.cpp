@@ -259,10 +259,10 @@ KeptReduction::KeptReduction(Rule rule) : m_rule(rule) {}
 KeptReduction::~KeptReduction() {
   Unqueue();
   for (Job& job : m_superseded) job.task->cancel.store(true);
-  if (m_pending.task) {
-    m_pending.task->cancel.store(true);
-    if (m_pending.worker.valid()) m_pending.worker.wait();
-  }
+  if (m_pending.task) m_pending.task->cancel.store(true);
+  // Those still waiting for a turn give up at once.
+  ReductionSlots::Instance().Nudge();
+  if (m_pending.worker.valid()) m_pending.worker.wait();
   for (Job& job : m_superseded)
     if (job.worker.valid()) job.worker.wait();
 }
