@@ -1,5 +1,6 @@
 // Segmentation of a fused jaw of about 300,000 triangles and 16 crowns: the
 // boundary lines, the cut, the patches, and the peers they are held against.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -307,7 +308,13 @@ void BM_SeedMoved(benchmark::State& state) {
   manager.OpenFunctionBlcok(FB_SPLIT_TEETH);
   block->SetSplitLower();
   manager.SetOperateStep(9);
-  for (std::size_t i = 0; i < j.seeds.size(); ++i)
+  // In tooth order, as the detection gives the seeds: a seed placed again
+  // goes back where it was, and the reference points stay.
+  std::vector<std::size_t> order(j.seeds.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&j](std::size_t a, std::size_t b) { return j.jaw.teeth[a].id < j.jaw.teeth[b].id; });
+  for (std::size_t i : order)
     block->AddToothSeedPoint(kLowerArch, j.jaw.teeth[i].id, j.seeds[i][0], j.seeds[i][1], j.seeds[i][2]);
   block->OnFinishPickSeedPoint(kLowerArch);
   auto forward = [&] {
