@@ -19,8 +19,6 @@
 
 #include <benchmark/benchmark.h>
 #include <vtkAppendPolyData.h>
-#include <vtkCleanPolyData.h>
-#include <vtkCubeSource.h>
 #include <vtkLinearExtrusionFilter.h>
 #include <vtkMatrix4x4.h>
 #include <vtkSTLWriter.h>
@@ -30,7 +28,6 @@
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkSphereSource.h>
-#include <vtkTriangleFilter.h>
 #include <vtkVectorText.h>
 
 #include "anatomy/GingivaFB.h"
@@ -41,7 +38,6 @@
 #include "core/CoordinateSystem.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
-#include "korvel/CPolydataMethods.h"
 #include "movement/MoveToothFB.h"
 #include "plan/PrintModelFB.h"
 #include "plan/PrintTagObject.h"
@@ -49,6 +45,7 @@
 #include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticCase.h"
+#include "tests/support/SyntheticShapes.h"
 #include "tests/support/TestOutput.h"
 
 namespace {
@@ -160,17 +157,7 @@ struct ExportCase {
     attachments = scene.Register(new AttachmentFB);
     const std::string shapes = scene.folder + "shapes/";
     std::filesystem::create_directories(shapes);
-    vtkNew<vtkCubeSource> cube;
-    cube->SetBounds(-1.2, 1.2, -0.8, 0.8, -0.5, 0.5);
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(cube->GetOutputPort());
-    vtkNew<vtkCleanPolyData> welded;
-    welded->SetInputConnection(triangles->GetOutputPort());
-    welded->Update();
-    {
-      std::ofstream out(shapes + "g3.dat", std::ios::binary);
-      CPolydataMethods::WritepdInToFile(out, welded->GetOutput(), 0);
-    }
+    molvra::test::WriteBlockAttachmentShapes(shapes, {"g3"});
     attachments->Initialized();
     attachments->Getm_AttatchmentRepositoryPtr()->LoadFromFolder(shapes);
     MouthObject* mouth = scene.data.GetMouthObject();

@@ -1,12 +1,18 @@
 #include "tests/support/SyntheticShapes.h"
 
+#include <fstream>
 #include <map>
 #include <tuple>
 #include <utility>
 
 #include <vtkCellArray.h>
+#include <vtkCleanPolyData.h>
+#include <vtkCubeSource.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
+#include <vtkTriangleFilter.h>
+
+#include "korvel/CPolydataMethods.h"
 
 namespace molvra::test {
 
@@ -65,6 +71,20 @@ vtkSmartPointer<vtkPolyData> MakeGridSheet(int n, int holeFrom, int holeTo) {
   mesh->SetPoints(points);
   mesh->SetPolys(polys);
   return mesh;
+}
+
+void WriteBlockAttachmentShapes(const std::string& folder, std::initializer_list<const char*> names) {
+  vtkNew<vtkCubeSource> cube;
+  cube->SetBounds(-1.2, 1.2, -0.8, 0.8, -0.5, 0.5);
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(cube->GetOutputPort());
+  vtkNew<vtkCleanPolyData> welded;
+  welded->SetInputConnection(triangles->GetOutputPort());
+  welded->Update();
+  for (const char* name : names) {
+    std::ofstream out(folder + name + ".dat", std::ios::binary);
+    CPolydataMethods::WritepdInToFile(out, welded->GetOutput(), 0);
+  }
 }
 
 }  // namespace molvra::test

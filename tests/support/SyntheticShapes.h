@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
@@ -13,5 +16,9 @@ vtkSmartPointer<vtkPolyData> MakeGridCube(double size, int n);
 // normals +z), without the squares whose lower-left corner (i, j) has
 // holeFrom <= i, j < holeTo: a square hole of known rim when holeFrom < holeTo.
 vtkSmartPointer<vtkPolyData> MakeGridSheet(int n, int holeFrom = 0, int holeTo = 0);
+
+// Attachment shapes for a shape folder: "<folder><name>.dat" for each name,
+// each a closed 2.4 x 1.6 x 1.0 block centred on the origin (12 triangles).
+void WriteBlockAttachmentShapes(const std::string& folder, std::initializer_list<const char*> names);
 
 }  // namespace molvra::test
