@@ -1,14 +1,20 @@
 // Save and load of a whole case: two jaws of about 300,000 triangles and 32
-// teeth of about 10,000 triangles, through every case file; and the mesh
-// setters with the reductions they start for the saves.
+// teeth of about 10,000 triangles, through every case file; the mesh
+// setters with the reductions they start for the saves; and a save right
+// after an edit, timed from the edit.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
 #include <vtkPolyData.h>
 
+#include "arch/OcclusalInterferenceObject.h"
 #include "core/ArchObject.h"
+#include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
@@ -102,6 +108,49 @@ void BM_SetMeshesUntilReduced(benchmark::State& state) {
     meshes.WaitForReductions(mouth);
   }
 }
+
+// Both case files written right after an edit, the clock started before the
+// edit, from a quiet state (every reduction done). Range 0: a segmentation
+// done (the upper jaw's 16 teeth get new meshes); 1: a tooth moved (its frame
+// shifted, the contact colours of it and its neighbours shown again).
+void BM_SaveRightAfterEdit(benchmark::State& state) {
+  MouthObject* mouth = Case().data.GetMouthObject();
+  const CaseMeshes meshes(mouth);
+  OcclusalInterferenceObject contacts;
+  contacts.SetMolvraData(&Case().data);
+  int k = 0;
+  using Clock = std::chrono::steady_clock;
+  double editMs = 0, rtdMs = 0, srtdMs = 0;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    meshes.WaitForReductions(mouth);
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    if (state.range(0) == 0) {
+      for (ToothID id = 1; id <= 16; ++id) mouth->GetToothObject(id)->SetToothPolyData(meshes.teeth.at(id));
+    } else {
+      CoordinateSystem* frame = mouth->GetToothObject(8)->GetCoordinateSystem();
+      vtkNew<vtkMatrix4x4> moved;
+      moved->DeepCopy(frame->GetMatrix());
+      moved->SetElement(0, 3, moved->GetElement(0, 3) + (++k % 2 ? 0.1 : -0.1));
+      frame->SetMatrix(moved);
+      for (ToothID id : {7, 8, 9, 24, 25}) contacts.ShowToothDepthColour(id, true);
+    }
+    const Clock::time_point edited = Clock::now();
+    benchmark::DoNotOptimize(mouth->SaveRtdFile());
+    const Clock::time_point rtd = Clock::now();
+    benchmark::DoNotOptimize(mouth->SaveSrtdFile());
+    editMs += ms(edited - start);
+    rtdMs += ms(rtd - edited);
+    srtdMs += ms(Clock::now() - rtd);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["edit_ms"] = editMs / n;
+  state.counters["rtd_ms"] = rtdMs / n;
+  state.counters["srtd_ms"] = srtdMs / n;
+}
+BENCHMARK(BM_SaveRightAfterEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SaveStateFiles(benchmark::State& state) {
   MouthObject* mouth = Case().data.GetMouthObject();

@@ -1,8 +1,10 @@
 // Opening a case from the case list whose files are already local (32 teeth,
 // two jaws of about 300,000 triangles): the home page's openCaseByCaseID to
-// the workbench showing the case (left each time by the logo, or reopened
-// over the case still there), beside MolvraData::LoadData of the same
-// folder alone; and the download of that case from the local case server.
+// the workbench's first drawn frame of the case, the first open of the
+// process on its own (it runs first), then later ones (left each time by the
+// logo, or reopened over the case still there), beside MolvraData::LoadData
+// of the same folder alone; and the download of that case from the local
+// case server.
 // Needs a display (the workbench is a window). The build links the program's
 // standard teeth, images and shapes beside the bench, so the workbench finds
 // what it finds beside the program.
@@ -18,6 +20,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkNew.h>
+
+#include <chrono>
 
 #include "IniSetting.h"
 #include "MainWindow.h"
@@ -94,6 +104,58 @@ OpenCase& Case() {
   return c;
 }
 
+// Frames the workbench's 3-D view has finished drawing.
+struct FrameCount {
+  int frames = 0;
+  vtkNew<vtkCallbackCommand> callback;
+  vtkRenderWindow* window = nullptr;
+  explicit FrameCount(MainPageDialog& home) {
+    auto* view = home.GetMainWindow()->findChild<QVTKOpenGLNativeWidget*>();
+    window = view ? view->renderWindow() : nullptr;
+    callback->SetClientData(&frames);
+    callback->SetCallback([](vtkObject*, unsigned long, void* frames, void*) { ++*static_cast<int*>(frames); });
+    if (window) window->AddObserver(vtkCommand::EndEvent, callback);
+  }
+  ~FrameCount() {
+    if (window) window->RemoveObserver(callback);
+  }
+  // Opens the case and waits for the first frame drawn after the open
+  // began; `returned` gets the milliseconds until the open call returned.
+  bool OpenToFirstFrame(MainPageDialog& home, double* returned = nullptr) {
+    const int before = frames;
+    const auto start = std::chrono::steady_clock::now();
+    home.openCaseByCaseID(kCaseId);
+    if (returned)
+      *returned = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return QTest::qWaitFor(
+        [&] {
+          QApplication::processEvents();
+          return frames > before;
+        },
+        20000);
+  }
+};
+
+// The first case opened in the process, to its first drawn frame: the cold
+// open, reported alone. Registered first, so that it runs first.
+void BM_FirstOpenInProcess(benchmark::State& state) {
+  if (!Case().ready) return state.SkipWithError("the case was not prepared");
+  MainPageDialog home;
+  FrameCount count(home);
+  if (!count.window) return state.SkipWithError("the workbench has no 3-D view");
+  using Clock = std::chrono::steady_clock;
+  double openMs = 0, returnedMs = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    if (!count.OpenToFirstFrame(home, &returnedMs)) state.SkipWithError("no frame was drawn");
+    openMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  state.counters["to_first_frame_ms"] = openMs;
+  state.counters["open_call_ms"] = returnedMs;
+  state.counters["frames"] = count.frames;
+}
+BENCHMARK(BM_FirstOpenInProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // The user's way: each iteration opens the case fresh and, untimed, leaves it
 // by the title bar's logo, so every block opens again as on a first entry.
 void BM_OpenCaseByCaseID(benchmark::State& state) {
@@ -101,16 +163,16 @@ void BM_OpenCaseByCaseID(benchmark::State& state) {
   MainPageDialog home;
   MainWindowTitleBar* logo = home.GetMainWindowFrame()->findChild<MainWindowTitleBar*>();
   if (!logo) return state.SkipWithError("the workbench has no title bar");
+  FrameCount count(home);
   for (auto _ : state) {
-    home.openCaseByCaseID(kCaseId);
-    QApplication::processEvents();
+    if (!count.OpenToFirstFrame(home)) state.SkipWithError("no frame was drawn");
     state.PauseTiming();
     logo->goBackHome();
     QApplication::processEvents();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenCaseByCaseID)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenCaseByCaseID)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Opening the case again over the one still shown (the window only hidden):
 // after the first iteration the blocks that keep their state do not reopen.

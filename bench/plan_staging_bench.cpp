@@ -213,19 +213,46 @@ CollisionCase& Collisions() {
   return c;
 }
 
+// The step display fills the table each time it is shown or its jaw is
+// switched, and after every edit of the plan. Range 0: the plan generated
+// anew before each fill (nothing kept); 1: one tooth's last key stage moved
+// by 0.05 mm before each fill; 2: the plan unchanged since the last fill.
 void BM_CollisionInfoFill(benchmark::State& state) {
   CollisionCase& c = Collisions();
-  int entries = 0;
+  std::vector<NodeStru> nodes;
+  c.plan.GetNodes(nodes);
+  int entries = 0, k = 0;
+  CollisionInfo first;
+  c.plan.GetCollisionInfo(&first);
   for (auto _ : state) {
+    state.PauseTiming();
+    if (state.range(0) == 0) {
+      c.plan.ResetPlan();
+      c.plan.SetNodes(nodes);
+      c.plan.GenerateStages();
+    } else if (state.range(0) == 1) {
+      std::vector<NodeStru> moved = nodes;
+      moved.back().DeepCopy(nodes.back());
+      vtkTransform* t = moved.back().teeth.at(9).transform;
+      t->PostMultiply();
+      t->Translate(0.05 * (++k % 2), 0, 0);
+      t->Update();
+      c.plan.SetNodes(moved);
+      c.plan.GenerateStages();
+    }
+    state.ResumeTiming();
     CollisionInfo info;
     c.plan.GetCollisionInfo(&info);
     entries = info.count;
     benchmark::DoNotOptimize(info.items.data());
   }
+  c.plan.SetNodes(nodes);
+  c.plan.GenerateStages();
   state.counters["stages"] = c.plan.GetStepNum();
   state.counters["pairs"] = entries;
+  state.counters["first_pair_depth"] = first.items.empty() ? 0.0 : first.items.front().value;
 }
-BENCHMARK(BM_CollisionInfoFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollisionInfoFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_OneMeshDistancePeer(benchmark::State& state) {
   CollisionCase& c = Collisions();

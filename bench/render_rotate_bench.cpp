@@ -1,8 +1,8 @@
-// Frame time of one pivot-rotation step of the 3-D view: two translucent jaws
-// and 32 teeth under depth peeling, as the workbench draws a case.
+// Frame time of one pivot-rotation step of the 3-D view, as the workbench
+// draws a segmented case: two generated jaws, each a translucent gum and its
+// 14 opaque crowns, with depth peeling on (as the view has it) and off.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,8 +15,8 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
-#include <vtkSphereSource.h>
 
+#include "tests/support/SyntheticTeeth.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/FunctionBlockManager.h"
 #include "core/RenderWindowManager.h"
@@ -27,25 +27,20 @@
 
 namespace {
 
-vtkSmartPointer<vtkActor> Ellipsoid(double cx, double cy, double cz, double sx, double sy, double sz, int resolution,
-                                    double opacity) {
-  vtkNew<vtkSphereSource> source;
-  source->SetThetaResolution(resolution);
-  source->SetPhiResolution(resolution);
+vtkSmartPointer<vtkActor> Actor(vtkPolyData* mesh, double lift, double opacity) {
   vtkNew<vtkPolyDataMapper> mapper;
-  mapper->SetInputConnection(source->GetOutputPort());
+  mapper->SetInputData(mesh);
   auto actor = vtkSmartPointer<vtkActor>::New();
   actor->SetMapper(mapper);
-  actor->SetPosition(cx, cy, cz);
-  actor->SetScale(sx, sy, sz);
+  actor->SetPosition(0, 0, lift);
   actor->GetProperty()->SetOpacity(opacity);
   return actor;
 }
 
+// Args: triangles of each generated jaw (teeth and gum), depth peeling on (1) or off (0).
 void BM_RotateStep(benchmark::State& state) {
   const int jawTriangles = static_cast<int>(state.range(0));
-  // A sphere of resolution r has about 2 r^2 triangles.
-  const int jawResolution = static_cast<int>(std::sqrt(jawTriangles / 2.0));
+  const bool peeling = state.range(1) != 0;
 
   vtkNew<vtkRenderWindow> window;
   window->SetSize(1280, 800);
@@ -54,14 +49,24 @@ void BM_RotateStep(benchmark::State& state) {
   RenderWindowManager manager;
   manager.Init(window);
   vtkRenderer* renderer = manager.GetRenderer();
+  renderer->SetUseDepthPeeling(peeling ? 1 : 0);
 
-  renderer->AddActor(Ellipsoid(0, 10, 0, 30, 8, 25, jawResolution, 0.6));
-  renderer->AddActor(Ellipsoid(0, -10, 0, 30, 8, 25, jawResolution, 0.6));
-  for (int i = 0; i < 32; ++i) {
-    const double a = (i % 16) / 15.0 * 3.1416;
-    const double y = i < 16 ? 14 : -14;
-    renderer->AddActor(Ellipsoid(25 * std::cos(a), y, 20 * std::sin(a), 3, 4, 3, 40, 1.0));
+  // The jaws are made with their crowns meeting at z = 0: the upper one is
+  // lifted so that they bite without overlapping.
+  double drawn = 0;
+  int teeth = 0;
+  for (int arch = 0; arch < 2; ++arch) {
+    const molvra::test::SyntheticJaw jaw = molvra::test::MakeSyntheticJaw(jawTriangles, arch);
+    const double lift = arch == 0 ? 10.0 : 0.0;
+    renderer->AddActor(Actor(jaw.gum, lift, 0.6));
+    drawn += jaw.gum->GetNumberOfCells();
+    for (const auto& [id, tooth] : jaw.teeth) {
+      renderer->AddActor(Actor(tooth.crown, lift, 1.0));
+      drawn += tooth.crown->GetNumberOfCells();
+      ++teeth;
+    }
   }
+  renderer->ResetCamera();
   manager.Render();
 
   int x = 640;
@@ -74,9 +79,20 @@ void BM_RotateStep(benchmark::State& state) {
   }
   interactor->InvokeEvent(vtkCommand::LeftButtonReleaseEvent, nullptr);
   state.counters["jaw_triangles"] = jawTriangles;
+  state.counters["drawn_triangles"] = drawn;
+  state.counters["teeth"] = teeth;
+  state.counters["depth_peeling"] = peeling ? 1 : 0;
+  state.counters["peels_last_frame"] = renderer->GetLastRenderingUsedDepthPeeling() ? 1 : 0;
 }
 
-BENCHMARK(BM_RotateStep)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RotateStep)
+    ->ArgNames({"jaw_triangles", "peeling"})
+    ->Args({30000, 1})
+    ->Args({30000, 0})
+    ->Args({300000, 1})
+    ->Args({300000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // VTK's X render window crashes when it cannot reach a display, so look first.
 bool DisplayReachable() {

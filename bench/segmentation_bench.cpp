@@ -1,5 +1,7 @@
 // Segmentation of a fused jaw of about 300,000 triangles and 16 crowns: the
 // boundary lines, the cut, the patches, and the peers they are held against.
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -286,6 +288,68 @@ void BM_DragStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DragStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A seed moved by the user's way (edit the seeds, delete it, place it again
+// 0.3 mm off), then the cutting lines and the teeth made again; the block
+// has made both once before. Counters: the lines' and the teeth's share.
+void BM_SeedMoved(benchmark::State& state) {
+  const Jaw& j = TheJaw();
+  RenderWindowManager windows;
+  MolvraData data;
+  FunctionBlockManager manager;
+  auto* block = new SplitTeethFB;
+  manager.RegisterGenerator(block);
+  manager.SetRenderWindowManager(&windows);
+  manager.SetMolvraData(&data);
+  ArchObject* arch = data.GetMouthObject()->GetArchObject(kLowerArch);
+  arch->SetArchPolyData(j.jaw.mesh);
+  arch->SetArchExist(true);
+  data.SetVisbleArch(kLowerArch);
+  manager.OpenFunctionBlcok(FB_SPLIT_TEETH);
+  block->SetSplitLower();
+  manager.SetOperateStep(9);
+  // In tooth order, as the detection gives the seeds: a seed placed again
+  // goes back where it was, and the reference points stay.
+  std::vector<std::size_t> order(j.seeds.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&j](std::size_t a, std::size_t b) { return j.jaw.teeth[a].id < j.jaw.teeth[b].id; });
+  for (std::size_t i : order)
+    block->AddToothSeedPoint(kLowerArch, j.jaw.teeth[i].id, j.seeds[i][0], j.seeds[i][1], j.seeds[i][2]);
+  block->OnFinishPickSeedPoint(kLowerArch);
+  auto forward = [&] {
+    manager.SetOperateStep(11);
+    block->OnGoForward();
+    manager.SetOperateStep(12);
+    return block->OnGoForward();
+  };
+  if (!forward()) return state.SkipWithError("the first run failed");
+  // The moved place: the jaw point nearest 0.3 mm beside the seed.
+  const CVector3d start = data.GetSeedObject(kLowerArch)->GetSeed(5).seedPoint;
+  const CVector3d moved(arch->GetArchPolyData()->GetPoint(
+      arch->GetPointLocator()->FindClosestPoint((start + CVector3d(0.3, 0, 0)).Data())));
+  using Clock = std::chrono::steady_clock;
+  double linesMs = 0, teethMs = 0;
+  int k = 0;
+  for (auto _ : state) {
+    const CVector3d& to = ++k % 2 ? moved : start;
+    const Clock::time_point t0 = Clock::now();
+    block->EditSeed();
+    block->DeleteSeed(kLowerArch, 5);
+    block->InsertToothSeedPoint(kLowerArch, to[0], to[1], to[2]);
+    block->OnFinishPickSeedPoint(kLowerArch);
+    manager.SetOperateStep(11);
+    block->OnGoForward();
+    const Clock::time_point t1 = Clock::now();
+    manager.SetOperateStep(12);
+    if (!block->OnGoForward()) return state.SkipWithError("a run failed");
+    linesMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    teethMs += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+  }
+  state.counters["lines_ms"] = linesMs / static_cast<double>(state.iterations());
+  state.counters["teeth_ms"] = teethMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SeedMoved)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

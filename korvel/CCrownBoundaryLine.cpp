@@ -1,9 +1,14 @@
 #include "korvel/CCrownBoundaryLine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <map>
 #include <queue>
+#include <system_error>
+#include <thread>
 
 #include <Eigen/Eigenvalues>
 #include <Eigen/Geometry>
@@ -53,14 +58,11 @@ std::vector<std::pair<int, double>> Disc(const CMeshGraph& g, int v, double radi
   return out;
 }
 
-// Signed curvature proxy per point, convex positive: the umbrella vector
-// along the normal, over the squared mean edge length, smoothed twice over
-// the neighbours so that scan noise does not stop the growth.
-std::vector<double> Convexity(const CMeshGraph& g, const Eigen::Vector3d& up) {
-  std::vector<Eigen::Vector3d> normals = g.PointNormals();
-  double orientation = 0;
-  for (const auto& n : normals) orientation += n.dot(up);
-  const double sign = orientation < 0 ? -1.0 : 1.0;
+// Curvature proxy per point, positive where the surface bulges along its
+// normals: the umbrella vector along the normal, over the squared mean edge
+// length, smoothed twice over the neighbours so that scan noise does not stop
+// the growth. Crowns facing against the normals negate it (exactly).
+std::vector<double> Convexity(const CMeshGraph& g, const std::vector<Eigen::Vector3d>& normals) {
   std::vector<double> c(g.PointCount(), 0.0);
   for (int i = 0; i < g.PointCount(); ++i) {
     Eigen::Vector3d mean = Eigen::Vector3d::Zero();
@@ -72,7 +74,7 @@ std::vector<double> Convexity(const CMeshGraph& g, const Eigen::Vector3d& up) {
     }
     if (count < 3 || edges <= 0) continue;
     mean /= count;
-    c[i] = sign * 2 * (g.Point(i) - mean).dot(normals[i]) / (edges / count);
+    c[i] = 2 * (g.Point(i) - mean).dot(normals[i]) / (edges / count);
   }
   for (int pass = 0; pass < kSmoothing; ++pass) {
     std::vector<double> s(c.size());
@@ -85,6 +87,26 @@ std::vector<double> Convexity(const CMeshGraph& g, const Eigen::Vector3d& up) {
     c.swap(s);
   }
   return c;
+}
+
+// Runs work(k) for k below count on a few threads (here when none can be had).
+template <class Work>
+void SideBySide(int count, const Work& work) {
+  const int wanted = std::min<int>(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  std::atomic<int> next{0};
+  auto run = [&] {
+    for (int k = next++; k < count; k = next++) work(k);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < wanted; ++t) {
+    try {
+      threads.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  run();
+  for (std::thread& t : threads) t.join();
 }
 
 // The longest closed chain of border edges of the cells whose corners all
@@ -357,6 +379,76 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
   return out;
 }
 
+// The flood's queue: points taken by level, then in the order queued. Each
+// point is queued once. With the levels ranked beforehand (equal levels one
+// rank), one first-in first-out bucket per rank and a two-tier bit map of
+// the buckets in use take the place of a heap.
+class RankQueue {
+ public:
+  RankQueue(int ranks, int points)
+      : m_head(static_cast<std::size_t>(ranks), -1),
+        m_tail(static_cast<std::size_t>(ranks), -1),
+        m_next(static_cast<std::size_t>(points), -1),
+        m_low((static_cast<std::size_t>(ranks) + 63) / 64, 0),
+        m_high((m_low.size() + 63) / 64, 0) {}
+  void Push(double, int rank, int point) {
+    m_next[point] = -1;
+    if (m_tail[rank] < 0) {
+      m_head[rank] = point;
+      m_low[rank >> 6] |= std::uint64_t{1} << (rank & 63);
+      m_high[rank >> 12] |= std::uint64_t{1} << ((rank >> 6) & 63);
+    } else {
+      m_next[m_tail[rank]] = point;
+    }
+    m_tail[rank] = point;
+    ++m_size;
+  }
+  bool Empty() const { return m_size == 0; }
+  int Pop() {
+    std::size_t h = 0;
+    while (m_high[h] == 0) ++h;
+    const std::size_t word = (h << 6) + static_cast<std::size_t>(__builtin_ctzll(m_high[h]));
+    const int rank = static_cast<int>((word << 6) + static_cast<std::size_t>(__builtin_ctzll(m_low[word])));
+    const int point = m_head[rank];
+    m_head[rank] = m_next[point];
+    if (m_head[rank] < 0) {
+      m_tail[rank] = -1;
+      m_low[word] &= ~(std::uint64_t{1} << (rank & 63));
+      if (m_low[word] == 0) m_high[h] &= ~(std::uint64_t{1} << (word & 63));
+    }
+    --m_size;
+    return point;
+  }
+
+ private:
+  std::vector<int> m_head, m_tail, m_next;
+  std::vector<std::uint64_t> m_low, m_high;
+  std::size_t m_size = 0;
+};
+
+// The same order from a heap of the levels themselves (levels that cannot be
+// ranked: not a number).
+class HeapQueue {
+ public:
+  void Push(double level, int, int point) { m_heap.push({level, m_order++, point}); }
+  bool Empty() const { return m_heap.empty(); }
+  int Pop() {
+    const int point = m_heap.top().point;
+    m_heap.pop();
+    return point;
+  }
+
+ private:
+  struct Entry {
+    double level;
+    long long order;
+    int point;
+    bool operator>(const Entry& o) const { return level != o.level ? level > o.level : order > o.order; }
+  };
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> m_heap;
+  long long m_order = 0;
+};
+
 }  // namespace
 
 CCrownBoundaryLine::CCrownBoundaryLine() : m_empty(vtkSmartPointer<vtkPoints>::New()) {}
@@ -375,7 +467,24 @@ vtkPoints* CCrownBoundaryLine::GetToothBoundaryPoints(int i) {
 bool CCrownBoundaryLine::Update() {
   m_lines.clear();
   if (!m_jaw || m_jaw->GetNumberOfCells() == 0 || m_seeds.empty()) return false;
-  const CMeshGraph g(m_jaw);
+  std::shared_ptr<TraceCache> cache = m_cache ? m_cache : std::make_shared<TraceCache>();
+  if (!cache->graph || cache->jaw != m_jaw.Get() || cache->time != m_jaw->GetMTime()) {
+    auto graph = std::make_shared<const CMeshGraph>(m_jaw);
+    cache->normals = graph->PointNormals();
+    cache->convexity = Convexity(*graph, cache->normals);
+    // Levels that are not a number cannot be ranked: the flood then uses a heap.
+    const std::vector<double>& c = cache->convexity;
+    cache->bulgeOrder.clear();
+    if (std::none_of(c.begin(), c.end(), [](double v) { return std::isnan(v); })) {
+      cache->bulgeOrder.resize(c.size());
+      for (std::size_t i = 0; i < c.size(); ++i) cache->bulgeOrder[i] = static_cast<int>(i);
+      std::sort(cache->bulgeOrder.begin(), cache->bulgeOrder.end(), [&c](int a, int b) { return c[a] > c[b]; });
+    }
+    cache->graph = std::move(graph);
+    cache->jaw = m_jaw.Get();
+    cache->time = m_jaw->GetMTime();
+  }
+  const CMeshGraph& g = *cache->graph;
   if (g.PointCount() == 0) return false;
 
   // The crowns' side: the normal of the seeds' plane, turned away from the
@@ -400,8 +509,20 @@ bool CCrownBoundaryLine::Update() {
       up = normal.dot(away) < 0 ? -normal : normal;
     }
   }
-  const std::vector<double> convexity = Convexity(g, up);
-  const HeightField field(g, up);
+  double orientation = 0;
+  for (const auto& normal : cache->normals) orientation += normal.dot(up);
+  const double sign = orientation < 0 ? -1.0 : 1.0;
+  std::vector<double> convexity = cache->convexity;
+  if (sign < 0)
+    for (double& c : convexity) c = -c;
+  // The surface lookup is only needed by the lines: it is built beside the flood.
+  std::unique_ptr<HeightField> field;
+  std::thread fieldThread;
+  try {
+    fieldThread = std::thread([&field, &g, up] { field = std::make_unique<HeightField>(g, up); });
+  } catch (const std::system_error&) {
+    field = std::make_unique<HeightField>(g, up);
+  }
 
   // A handful of queries: a scan of the points beats building a locator.
   auto nearestPoint = [&](const Eigen::Vector3d& p) { return g.NearestPoint(p); };
@@ -409,19 +530,16 @@ bool CCrownBoundaryLine::Update() {
   // A marker flood over the concavity: the crowns from their seeds, the gum
   // from the scan's open border and the references. Lower concavity floods
   // first, so crown and gum meet on the concavity's crest, the groove bottom.
+  // A point's level is its own, so of the entries for a point the first
+  // queued is the first taken: a point is queued once, its owner and reach
+  // kept beside it.
   const int n = static_cast<int>(m_seeds.size());
   constexpr int kGum = -2;
+  constexpr double kMarkerLevel = -1e9;
   std::vector<int> label(g.PointCount(), -1);
+  std::vector<int> owner(g.PointCount(), -1);
+  std::vector<char> queued(g.PointCount(), 0);
   std::vector<double> reach(g.PointCount(), 0.0);
-  struct Entry {
-    double level;
-    long long order;
-    int vertex, owner;
-    double reach;
-    bool operator>(const Entry& o) const { return level != o.level ? level > o.level : order > o.order; }
-  };
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-  long long order = 0;
   // Each seed starts from the surface round it, not from its point alone: a
   // seed in a molar's fossa or a premolar's groove sits in a concavity, and
   // from its point alone the gum would flood the cusps before the seed's
@@ -436,64 +554,117 @@ bool CCrownBoundaryLine::Update() {
       }
   std::vector<int> seedVertex;
   for (const CVector3d& seed : m_seeds) seedVertex.push_back(nearestPoint(seed.AsEigen()));
-  for (int s = 0; s < n; ++s) {
-    const int v = seedVertex[static_cast<std::size_t>(s)];
-    if (v < 0) continue;
-    double nearest = std::numeric_limits<double>::max();
-    for (int o = 0; o < n; ++o)
-      if (o != s && seedVertex[static_cast<std::size_t>(o)] >= 0)
-        nearest = std::min(nearest, (g.Point(seedVertex[static_cast<std::size_t>(o)]) - g.Point(v)).norm());
-    for (const auto& [w, d] : Disc(g, v, std::min(kSeedDisc, kSeedDiscShare * nearest), onBorder))
-      queue.push({-1e9, order++, w, s, d});
-  }
-  for (const auto& r : m_references) {
-    // A reference on a crown's height would flood the crown as gum.
-    if ((seedMean - r.AsEigen()).dot(up) < 3.0) continue;
-    const int v = nearestPoint(r.AsEigen());
-    if (v >= 0) queue.push({-1e9, order++, v, kGum, 0.0});
-  }
-  for (int c = 0; c < g.CellCount(); ++c)
-    for (int k = 0; k < 3; ++k)
-      if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) queue.push({-1e9, order++, g.Cell(c)[k], kGum, 0.0});
-  while (!queue.empty()) {
-    const Entry e = queue.top();
-    queue.pop();
-    if (label[e.vertex] != -1) continue;
-    label[e.vertex] = e.owner;
-    reach[e.vertex] = e.reach;
-    for (const int* j = g.NeighbourBegin(e.vertex); j != g.NeighbourEnd(e.vertex); ++j) {
-      const int w = *j;
-      if (label[w] != -1) continue;
-      const double r = e.reach + (g.Point(w) - g.Point(e.vertex)).norm();
-      // A crown never runs further from its seed than a crown is wide.
-      if (e.owner >= 0 && r > kReach) continue;
-      queue.push({-convexity[w], order++, w, e.owner, r});
+  // Ranks of the levels (-convexity) and of the markers' level, ascending.
+  std::vector<int> rank(g.PointCount(), 0);
+  int markerRank = -1, ranks = 0;
+  const std::vector<int>& byBulge = cache->bulgeOrder;
+  const bool ranked = byBulge.size() == convexity.size();
+  if (ranked) {
+    const int count = static_cast<int>(byBulge.size());
+    double previous = 0;
+    bool any = false;
+    for (int k = 0; k < count; ++k) {
+      const int v = byBulge[static_cast<std::size_t>(sign > 0 ? k : count - 1 - k)];
+      const double level = -convexity[v];
+      if (markerRank < 0 && kMarkerLevel < level) {
+        markerRank = ranks++;
+        previous = kMarkerLevel;
+        any = true;
+      }
+      if (!any || level != previous) ++ranks;
+      rank[v] = ranks - 1;
+      previous = level;
+      any = true;
+      if (markerRank < 0 && level == kMarkerLevel) markerRank = rank[v];
     }
+    if (markerRank < 0) markerRank = ranks++;
   }
+  auto flood = [&](auto& queue) {
+    auto enqueue = [&](double level, int levelRank, int vertex, int by, double r) {
+      if (queued[vertex]) return;
+      queued[vertex] = 1;
+      owner[vertex] = by;
+      reach[vertex] = r;
+      queue.Push(level, levelRank, vertex);
+    };
+    for (int s = 0; s < n; ++s) {
+      const int v = seedVertex[static_cast<std::size_t>(s)];
+      if (v < 0) continue;
+      double nearest = std::numeric_limits<double>::max();
+      for (int o = 0; o < n; ++o)
+        if (o != s && seedVertex[static_cast<std::size_t>(o)] >= 0)
+          nearest = std::min(nearest, (g.Point(seedVertex[static_cast<std::size_t>(o)]) - g.Point(v)).norm());
+      for (const auto& [w, d] : Disc(g, v, std::min(kSeedDisc, kSeedDiscShare * nearest), onBorder))
+        enqueue(kMarkerLevel, markerRank, w, s, d);
+    }
+    for (const auto& r : m_references) {
+      // A reference on a crown's height would flood the crown as gum.
+      if ((seedMean - r.AsEigen()).dot(up) < 3.0) continue;
+      const int v = nearestPoint(r.AsEigen());
+      if (v >= 0) enqueue(kMarkerLevel, markerRank, v, kGum, 0.0);
+    }
+    for (int c = 0; c < g.CellCount(); ++c)
+      for (int k = 0; k < 3; ++k)
+        if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) enqueue(kMarkerLevel, markerRank, g.Cell(c)[k], kGum, 0.0);
+    while (!queue.Empty()) {
+      const int v = queue.Pop();
+      const int by = owner[v];
+      label[v] = by;
+      for (const int* j = g.NeighbourBegin(v); j != g.NeighbourEnd(v); ++j) {
+        const int w = *j;
+        if (queued[w]) continue;
+        const double r = reach[v] + (g.Point(w) - g.Point(v)).norm();
+        // A crown never runs further from its seed than a crown is wide.
+        if (by >= 0 && r > kReach) continue;
+        enqueue(-convexity[w], rank[w], w, by, r);
+      }
+    }
+  };
+  if (ranked) {
+    RankQueue queue(ranks, g.PointCount());
+    flood(queue);
+  } else {
+    HeapQueue queue;
+    flood(queue);
+  }
+  if (fieldThread.joinable()) fieldThread.join();
 
+  std::vector<int> traced = m_only;
+  if (traced.empty())
+    for (int s = 0; s < n; ++s) traced.push_back(s);
+  m_lines.assign(static_cast<std::size_t>(n), nullptr);
   for (int s = 0; s < n; ++s) {
-    auto points = vtkSmartPointer<vtkPoints>::New();
+    m_lines[static_cast<std::size_t>(s)] = vtkSmartPointer<vtkPoints>::New();
     // Single precision would put the points a micrometre off the surface.
-    points->SetDataTypeToDouble();
+    m_lines[static_cast<std::size_t>(s)]->SetDataTypeToDouble();
+  }
+  // The lines only read the labels, the graph and the field.
+  std::vector<std::vector<Eigen::Vector3d>> made(traced.size());
+  SideBySide(static_cast<int>(traced.size()), [&](int k) {
+    const int s = traced[static_cast<std::size_t>(k)];
+    if (s < 0 || s >= n) return;
     std::vector<int> border = OuterBorder(g, label, s);
     const std::size_t m = border.size();
-    if (m >= 3) {
-      std::vector<Eigen::Vector3d> loop(m);
-      for (std::size_t k = 0; k < m; ++k) loop[k] = g.Point(border[k]);
-      // The border steps from edge to edge; smooth it along the loop, then
-      // put it back on the surface.
-      for (int pass = 0; pass < kLoopPasses; ++pass) {
-        std::vector<Eigen::Vector3d> s2(m);
-        for (std::size_t k = 0; k < m; ++k) {
-          Eigen::Vector3d sum = Eigen::Vector3d::Zero();
-          for (int o = -2; o <= 2; ++o) sum += loop[(k + m + o) % m];
-          s2[k] = sum / 5;
-        }
-        loop.swap(s2);
+    if (m < 3) return;
+    std::vector<Eigen::Vector3d> loop(m);
+    for (std::size_t i = 0; i < m; ++i) loop[i] = g.Point(border[i]);
+    // The border steps from edge to edge; smooth it along the loop, then
+    // put it back on the surface.
+    for (int pass = 0; pass < kLoopPasses; ++pass) {
+      std::vector<Eigen::Vector3d> s2(m);
+      for (std::size_t i = 0; i < m; ++i) {
+        Eigen::Vector3d sum = Eigen::Vector3d::Zero();
+        for (int o = -2; o <= 2; ++o) sum += loop[(i + m + o) % m];
+        s2[i] = sum / 5;
       }
-      for (const auto& p : SettleIntoValley(field, Resample(loop, kSpacing))) points->InsertNextPoint(p.data());
+      loop.swap(s2);
     }
-    m_lines.push_back(points);
+    made[static_cast<std::size_t>(k)] = SettleIntoValley(*field, Resample(loop, kSpacing));
+  });
+  for (std::size_t k = 0; k < traced.size(); ++k) {
+    const int s = traced[k];
+    if (s < 0 || s >= n) continue;
+    for (const auto& p : made[k]) m_lines[static_cast<std::size_t>(s)]->InsertNextPoint(p.data());
   }
   return true;
 }

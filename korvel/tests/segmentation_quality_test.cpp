@@ -203,6 +203,50 @@ TEST(CrownBoundaryLineTest, SeedInAMolarsFossaKeepsItsCusps) {
   }
 }
 
+std::vector<double> Coordinates(vtkPoints* points) {
+  std::vector<double> out;
+  for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i)
+    for (int k = 0; k < 3; ++k) out.push_back(points->GetPoint(i)[k]);
+  return out;
+}
+
+// A trace of some lines, with what an earlier trace of the jaw kept or
+// without, gives those lines exactly as the trace of all of them; the others
+// come back empty. A trace after a seed moved equals a fresh one.
+TEST(CrownBoundaryLineTest, SomeLinesAndAKeptTraceGiveTheFullTracesLines) {
+  const FusedJaw jaw = molvra::test::MakeFusedJaw(Options(1, false, 0, 0, 0));
+  std::vector<CVector3d> seeds;
+  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  auto trace = [&](const std::vector<CVector3d>& at, const std::vector<int>& only,
+                   std::shared_ptr<CCrownBoundaryLine::TraceCache> cache) {
+    CCrownBoundaryLine boundary;
+    boundary.SetArchPolyData(jaw.mesh);
+    boundary.SetSeedPoints(at, jaw.references);
+    boundary.SetLinesToTrace(only);
+    boundary.SetTraceCache(cache);
+    EXPECT_TRUE(boundary.Update());
+    std::vector<std::vector<double>> lines;
+    for (std::size_t i = 0; i < at.size(); ++i)
+      lines.push_back(Coordinates(boundary.GetToothBoundaryPoints(static_cast<int>(i))));
+    return lines;
+  };
+  const auto full = trace(seeds, {}, nullptr);
+  auto cache = std::make_shared<CCrownBoundaryLine::TraceCache>();
+  EXPECT_EQ(trace(seeds, {}, cache), full);
+  const std::vector<int> some = {4, 5, 6};
+  const auto partial = trace(seeds, some, cache);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (std::find(some.begin(), some.end(), static_cast<int>(i)) != some.end())
+      EXPECT_EQ(partial[i], full[i]);
+    else
+      EXPECT_TRUE(partial[i].empty());
+  }
+  std::vector<CVector3d> moved = seeds;
+  moved[5] = moved[5] + CVector3d(0.3, 0, 0);
+  EXPECT_EQ(trace(moved, {}, cache), trace(moved, {}, nullptr));
+}
+
 INSTANTIATE_TEST_SUITE_P(FusedJaws, SegmentationQuality,
                          ::testing::Values(Variant{"LowerPlain", Options(1, false, 0, 0, 0)},
                                            Variant{"UpperPlain", Options(0, false, 0, 0, 0)},

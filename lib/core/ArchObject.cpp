@@ -73,9 +73,15 @@ vtkSmartPointer<vtkPolyData> ArchObject::GetCaseFileArchPolyData() {
 
 vtkSmartPointer<vtkPolyData> ArchObject::GetReducedArchPolyData() { return m_reducedCopy->Get(m_archPolyData); }
 
-void ArchObject::RefreshReductions() {
-  if (m_archPolyData->GetNumberOfPoints() >= kCaseFileReductionPoints) m_caseFileReduction->Refresh(m_archPolyData);
+std::vector<KeptReduction*> ArchObject::RefreshReductions() {
+  std::vector<KeptReduction*> reductions;
+  if (m_archPolyData->GetNumberOfPoints() >= kCaseFileReductionPoints) {
+    m_caseFileReduction->Refresh(m_archPolyData);
+    reductions.push_back(m_caseFileReduction.get());
+  }
   m_reducedCopy->Refresh(m_archPolyData);
+  reductions.push_back(m_reducedCopy.get());
+  return reductions;
 }
 
 ToothObject* ArchObject::CreateToothObject(ToothID id) {

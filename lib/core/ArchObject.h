@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <vtkActor.h>
 #include <vtkCellLocator.h>
@@ -37,8 +38,9 @@ class MOLVRALIB_API ArchObject {
   // the last change of the mesh; waits while a reduction is still made.
   vtkSmartPointer<vtkPolyData> GetCaseFileArchPolyData();
   vtkSmartPointer<vtkPolyData> GetReducedArchPolyData();
-  // Starts the reductions again when the mesh was changed in place since.
-  void RefreshReductions();
+  // Starts the reductions again when the mesh was changed in place since;
+  // returns them (the case file's only from 35,000 points on).
+  std::vector<KeptReduction*> RefreshReductions();
   vtkSmartPointer<vtkActor> GetArchActor() const { return m_archActor; }
   vtkSmartPointer<vtkActor> GetSecondArchActor() const { return m_secondArchActor; }
   vtkSmartPointer<vtkPointLocator> GetPointLocator() const { return m_pointLocator; }

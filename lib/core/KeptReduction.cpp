@@ -1,8 +1,11 @@
 #include "core/KeptReduction.h"
 
+#include "core/WorkerPool.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -22,6 +25,7 @@
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
 #include <vtkCommand.h>
+#include <vtkDataArray.h>
 #include <vtkNew.h>
 #include <vtkQuadricDecimation.h>
 
@@ -78,6 +82,52 @@ vtkSmartPointer<vtkPolyData> Decimated(vtkPolyData* mesh, double reduction, cons
   return out;
 }
 
+// A digest of what the reduction reads: the points and every cell array.
+// Word by word, each word mixed in with a multiply and a shift.
+class Digest {
+ public:
+  void Add(const void* data, std::size_t bytes) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    std::size_t k = 0;
+    for (; k + 8 <= bytes; k += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + k, 8);
+      Mix(word);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p + k, bytes - k);
+    Mix(tail ^ (static_cast<std::uint64_t>(bytes) << 56));
+  }
+  void Add(std::uint64_t value) { Mix(value); }
+  void Add(vtkDataArray* array) {
+    if (!array) return Add(std::uint64_t{0});
+    Add(static_cast<std::uint64_t>(array->GetDataType()));
+    Add(static_cast<std::uint64_t>(array->GetNumberOfValues()));
+    if (array->GetNumberOfValues() > 0)
+      Add(array->GetVoidPointer(0),
+          static_cast<std::size_t>(array->GetNumberOfValues()) * static_cast<std::size_t>(array->GetDataTypeSize()));
+  }
+  std::uint64_t Value() const { return m_h; }
+
+ private:
+  void Mix(std::uint64_t word) {
+    m_h = (m_h ^ word) * 0x9E3779B97F4A7C15ull;
+    m_h ^= m_h >> 29;
+  }
+  std::uint64_t m_h = 0xCBF29CE484222325ull;
+};
+
+std::uint64_t DigestOf(vtkPolyData* mesh) {
+  Digest digest;
+  vtkPoints* points = mesh->GetPoints();
+  digest.Add(points ? points->GetData() : nullptr);
+  for (vtkCellArray* cells : {mesh->GetVerts(), mesh->GetLines(), mesh->GetPolys(), mesh->GetStrips()}) {
+    digest.Add(cells ? cells->GetOffsetsArray() : nullptr);
+    digest.Add(cells ? cells->GetConnectivityArray() : nullptr);
+  }
+  return digest.Value();
+}
+
 // Workers yield to the GUI thread: the reductions are wanted only at a save.
 // Windows runs std::async tasks on pooled threads, so the priority goes back
 // afterwards; a Linux worker's thread ends with the task.
@@ -117,17 +167,24 @@ class ReductionSlots {
     static ReductionSlots* slots = new ReductionSlots;  // outlives every worker
     return *slots;
   }
-  // False when the job was cut short before its turn came.
-  bool Acquire(const std::atomic<bool>& cancel) {
+  // False when the job was cut short, or made by another thread, before its
+  // turn came.
+  template <class GiveUp>
+  bool Acquire(const GiveUp& giveUp) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (m_free == 0) {
-      if (cancel.load()) return false;
+      if (giveUp()) return false;
       // The cancel flag is set without a notice, so waiting is in short steps.
       m_freed.wait_for(lock, std::chrono::milliseconds(10));
     }
-    if (cancel.load()) return false;
+    if (giveUp()) return false;
     --m_free;
     return true;
+  }
+  // Wakes the waiting jobs to look at their flags again.
+  void Nudge() {
+    { const std::lock_guard<std::mutex> lock(m_mutex); }
+    m_freed.notify_all();
   }
   // Hands the slot back when the reduction ends, however it ends.
   struct Turn {
@@ -171,80 +228,99 @@ double KeptReduction::CaseFileJawRule(vtkIdType points) {
 
 double KeptReduction::ReducedCopyRule(vtkIdType) { return 0.9f; }
 
+struct KeptReduction::Task {
+  vtkSmartPointer<vtkPolyData> copy;
+  double reduction = 0.0;
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> taken{false};
+  std::atomic<bool> delivered{false};
+  std::promise<vtkSmartPointer<vtkPolyData>> made;
+  std::shared_future<vtkSmartPointer<vtkPolyData>> result = made.get_future().share();
+
+  // Makes the reduction unless another thread took it; cut short, it gives
+  // null. The copy's last reference goes on the thread whose pipeline used
+  // it (VTK's garbage collector would walk that pipeline from another).
+  void Run() {
+    bool expected = false;
+    if (!taken.compare_exchange_strong(expected, true)) return;
+    vtkSmartPointer<vtkPolyData> out;
+    if (!cancel.load()) out = Decimated(copy, reduction, &cancel);
+    copy = nullptr;
+    Deliver(out);
+  }
+  // The first result made counts; a hurried second one may beat the worker's.
+  void Deliver(vtkSmartPointer<vtkPolyData> out) {
+    if (!delivered.exchange(true)) made.set_value(std::move(out));
+  }
+};
+
 KeptReduction::KeptReduction(Rule rule) : m_rule(rule) {}
 
 KeptReduction::~KeptReduction() {
   Unqueue();
-  for (Job& job : m_superseded) job.cancel->store(true);
-  if (m_pending.result.valid()) {
-    m_pending.cancel->store(true);
-    m_pending.result.wait();
-  }
-  for (Job& job : m_superseded) job.result.wait();
+  for (Job& job : m_superseded) job.task->cancel.store(true);
+  if (m_pending.task) m_pending.task->cancel.store(true);
+  // Those still waiting for a turn give up at once.
+  ReductionSlots::Instance().Nudge();
+  if (m_pending.worker.valid()) m_pending.worker.wait();
+  for (Job& job : m_superseded)
+    if (job.worker.valid()) job.worker.wait();
 }
 
-void KeptReduction::Start(vtkPolyData* mesh) {
-  if (Unqueue()) {
-    m_queuedCopy = nullptr;
-    m_queuedCancel = nullptr;
-  }
-  if (m_pending.result.valid()) {
-    m_pending.cancel->store(true);
+void KeptReduction::Start(vtkPolyData* mesh) { Begin(mesh, DigestOf(mesh)); }
+
+void KeptReduction::Begin(vtkPolyData* mesh, std::uint64_t digest) {
+  if (Unqueue()) m_queued = nullptr;
+  if (m_pending.task) {
+    m_pending.task->cancel.store(true);
     m_superseded.push_back(std::move(m_pending));
+    m_pending = Job();
   }
   const auto finished = [](const Job& job) {
-    return job.result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return !job.worker.valid() || job.worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   };
   m_superseded.erase(std::remove_if(m_superseded.begin(), m_superseded.end(), finished), m_superseded.end());
   m_result = nullptr;
   m_started = true;
   m_sourceTime = mesh->GetMTime();
+  m_sourceDigest = digest;
 
   // A copy: the mesh itself may change meanwhile.
-  const double reduction = m_rule(mesh->GetNumberOfPoints());
-  auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto copy = vtkSmartPointer<vtkPolyData>::New();
-  copy->DeepCopy(mesh);
+  auto task = std::make_shared<Task>();
+  task->reduction = m_rule(mesh->GetNumberOfPoints());
+  task->copy = vtkSmartPointer<vtkPolyData>::New();
+  task->copy->DeepCopy(mesh);
   {
     StartQueue& queue = StartQueue::Instance();
     const std::lock_guard<std::mutex> lock(queue.mutex);
     if (queue.holds > 0) {
-      m_queuedCopy = std::move(copy);
-      m_queuedReduction = reduction;
-      m_queuedCancel = cancel;
+      m_queued = std::move(task);
       queue.queued.push_back(this);
       return;
     }
   }
-  Launch(std::move(copy), reduction, cancel);
+  Launch(std::move(task));
 }
 
-void KeptReduction::Launch(vtkSmartPointer<vtkPolyData> copy, double reduction,
-                           std::shared_ptr<std::atomic<bool>> cancel) {
-  // The worker drops the copy's last reference: none may be dropped here while
-  // the worker's pipeline uses it (VTK's garbage collector would walk that
-  // pipeline from this thread). The holder is shared, the copy is not.
-  auto owned = std::make_shared<vtkSmartPointer<vtkPolyData>>(std::move(copy));
+void KeptReduction::Launch(std::shared_ptr<Task> task) {
+  m_pending.task = task;
   try {
-    m_pending.result = std::async(std::launch::async, [owned, reduction, cancel]() {
+    m_pending.worker = std::async(std::launch::async, [task]() {
       const LowPriorityScope lowPriority;
-      vtkSmartPointer<vtkPolyData> out;
-      if (ReductionSlots::Instance().Acquire(*cancel)) {
+      const auto giveUp = [&task] { return task->cancel.load() || task->taken.load(); };
+      if (ReductionSlots::Instance().Acquire(giveUp)) {
         const ReductionSlots::Turn turn;
-        out = Decimated(*owned, reduction, cancel.get());
+        task->Run();
+      } else {
+        task->Run();  // cut short: null; taken: nothing to do
       }
-      *owned = nullptr;
-      return out;
     });
-    m_pending.cancel = cancel;
   } catch (const std::system_error&) {
-    m_result = Decimated(*owned, reduction, cancel.get());  // no thread to be had: reduce here
+    task->Run();  // no thread to be had: reduce here
   }
 }
 
-void KeptReduction::LaunchQueued() {
-  Launch(std::move(m_queuedCopy), m_queuedReduction, std::move(m_queuedCancel));
-}
+void KeptReduction::LaunchQueued() { Launch(std::move(m_queued)); }
 
 bool KeptReduction::Unqueue() {
   StartQueue& queue = StartQueue::Instance();
@@ -256,14 +332,62 @@ bool KeptReduction::Unqueue() {
 }
 
 void KeptReduction::Refresh(vtkPolyData* mesh) {
-  if (!m_started || mesh->GetMTime() != m_sourceTime) Start(mesh);
+  if (!m_started) return Start(mesh);
+  const vtkMTimeType time = mesh->GetMTime();
+  if (time == m_sourceTime) return;
+  // Colours, normals and links move the time but not what is reduced.
+  const std::uint64_t digest = DigestOf(mesh);
+  if (digest == m_sourceDigest) {
+    m_sourceTime = time;
+    return;
+  }
+  Begin(mesh, digest);
 }
 
 vtkSmartPointer<vtkPolyData> KeptReduction::Get(vtkPolyData* mesh) {
   Refresh(mesh);
   if (Unqueue()) LaunchQueued();
-  if (m_pending.result.valid()) m_result = m_pending.result.get();
+  if (m_pending.task) {
+    m_result = m_pending.task->result.get();
+    // The worker may still be on its way out; the destructor waits for it.
+    if (m_pending.worker.valid()) m_superseded.push_back(std::move(m_pending));
+    m_pending = Job();
+  }
   return m_result;
+}
+
+void KeptReduction::Hurry(const std::vector<std::pair<KeptReduction*, vtkPolyData*>>& reductions) {
+  struct Item {
+    std::shared_ptr<Task> task;
+    // For a task a low-priority worker has begun: a copy of the mesh to make
+    // the same reduction again beside it, at normal priority.
+    vtkSmartPointer<vtkPolyData> again;
+  };
+  std::vector<Item> items;
+  for (const auto& [reduction, mesh] : reductions) {
+    if (!reduction || !mesh) continue;
+    if (reduction->Unqueue()) reduction->LaunchQueued();
+    const std::shared_ptr<Task>& task = reduction->m_pending.task;
+    if (!task || task->delivered.load()) continue;
+    Item item{task, nullptr};
+    if (task->taken.load()) {
+      item.again = vtkSmartPointer<vtkPolyData>::New();
+      item.again->DeepCopy(mesh);
+    }
+    items.push_back(std::move(item));
+  }
+  if (items.empty()) return;
+  WorkerPool::Shared().ParallelFor(items.size(), [&items](std::size_t i) {
+    Item& item = items[i];
+    if (!item.again) return item.task->Run();
+    const std::atomic<bool> never{false};
+    vtkSmartPointer<vtkPolyData> out = Decimated(item.again, item.task->reduction, &never);
+    item.again = nullptr;
+    item.task->Deliver(std::move(out));
+    item.task->cancel.store(true);  // the worker's own run is no longer wanted
+  });
+  // Their workers, still waiting for a turn, need not wait it out.
+  ReductionSlots::Instance().Nudge();
 }
 
 KeptReductionHold::KeptReductionHold() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <vtkPolyData.h>
@@ -12,9 +14,10 @@
 #include "core/MolvraLibExport.h"
 
 // A quadric-decimation reduction of a mesh, made on a worker thread from a
-// copy of the mesh when the mesh is set, and kept until the mesh changes (its
-// modification time moves). Asking waits for the worker; a superseded or
-// destroyed reduction is cut short, and destruction waits for every worker.
+// copy of the mesh when the mesh is set, and kept until the mesh's geometry
+// changes (its points or cells; colours, normals and links leave it as it
+// is). Asking waits for the worker; a superseded or destroyed reduction is
+// cut short, and destruction waits for every worker.
 class KeptReduction {
  public:
   // The target reduction for a mesh of that many points.
@@ -36,15 +39,25 @@ class KeptReduction {
   void Refresh(vtkPolyData* mesh);
   // The reduction of the mesh as it is now; the kept object, not to be changed.
   vtkSmartPointer<vtkPolyData> Get(vtkPolyData* mesh);
+  // Makes now, side by side on the shared worker pool at normal priority,
+  // every reduction of the list not made yet (a save is about to ask for
+  // them all), each with its mesh as it is now (refreshed). One that a
+  // low-priority worker has begun is made again beside it; the first to
+  // finish counts (both give the same).
+  static void Hurry(const std::vector<std::pair<KeptReduction*, vtkPolyData*>>& reductions);
 
  private:
+  // One reduction to make, by its worker or by whoever hurries it.
+  struct Task;
   struct Job {
-    std::future<vtkSmartPointer<vtkPolyData>> result;
-    std::shared_ptr<std::atomic<bool>> cancel;
+    std::future<void> worker;
+    std::shared_ptr<Task> task;
   };
   friend class KeptReductionHold;
-  // Runs the copy's reduction on a worker thread (here when no thread can be had).
-  void Launch(vtkSmartPointer<vtkPolyData> copy, double reduction, std::shared_ptr<std::atomic<bool>> cancel);
+  // Start with the digest of the mesh already taken.
+  void Begin(vtkPolyData* mesh, std::uint64_t digest);
+  // Runs the task on a worker thread (here when no thread can be had).
+  void Launch(std::shared_ptr<Task> task);
   // Launches the start that waited on the queue (already taken off it).
   void LaunchQueued();
   // Takes this reduction off the queue; true when it was on it.
@@ -52,14 +65,15 @@ class KeptReduction {
 
   Rule m_rule;
   bool m_started = false;
+  // The mesh as last started: its modification time and a digest of its
+  // points and cells, looked at when the time moved.
   vtkMTimeType m_sourceTime = 0;
+  std::uint64_t m_sourceDigest = 0;
   Job m_pending;
   vtkSmartPointer<vtkPolyData> m_result;
   std::vector<Job> m_superseded;
   // The start that waits for the holds to end.
-  vtkSmartPointer<vtkPolyData> m_queuedCopy;
-  double m_queuedReduction = 0.0;
-  std::shared_ptr<std::atomic<bool>> m_queuedCancel;
+  std::shared_ptr<Task> m_queued;
 };
 
 // While one lives, reductions that start wait on a queue instead of taking

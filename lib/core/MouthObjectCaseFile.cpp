@@ -16,6 +16,7 @@
 #include "core/CaseFileFields.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
+#include "core/KeptReduction.h"
 #include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
@@ -195,6 +196,22 @@ bool MouthObject::LoadRtdFile(const std::string& workPath) {
 
 namespace {
 
+// The reductions both case files write: those whose mesh changed in place
+// since are started again, and those not made yet are made now, all at once
+// (the files are written together, right after an edit too).
+void ReadyReductions(MouthObject& mouth, const bool present[2]) {
+  std::vector<std::pair<KeptReduction*, vtkPolyData*>> reductions;
+  for (int j = 0; j < 2; ++j) {
+    if (!present[j]) continue;
+    ArchObject* arch = mouth.GetArchObject(j);
+    for (KeptReduction* reduction : arch->RefreshReductions())
+      reductions.emplace_back(reduction, arch->GetArchPolyData());
+    for (const auto& entry : arch->GetToothObjects())
+      reductions.emplace_back(entry.second->RefreshReduction(), entry.second->GetToothPolyData());
+  }
+  KeptReduction::Hurry(reductions);
+}
+
 // Tooth entries of one jaw as the case files store them.
 void WriteToothEntries(std::ostream& out, ArchObject* arch, int jaw,
                        const std::function<void(ToothObject*)>& writeTooth) {
@@ -238,10 +255,7 @@ bool MouthObject::SaveRtdFile() {
   if (!writer.IsOpen()) return NotSaved(path, writer);
   std::ostream& out = writer.Stream();
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
-  // The jaws' reductions were made when their meshes were set; one changed
-  // in place since is reduced again, both jaws at once.
-  for (int j = 0; j < 2; ++j)
-    if (present[j]) GetArchObject(j)->RefreshReductions();
+  ReadyReductions(*this, present);
   const auto jawMesh = [](ArchObject* arch) { return arch->GetCaseFileArchPolyData(); };
   WriteCaseBody(out, *this, present, jawMesh, [&out](ToothObject* tooth) {
     CPolydataMethods::WritepdInToFile(out, tooth->GetToothPolyData(), 0);
@@ -265,13 +279,7 @@ bool MouthObject::SaveSrtdFile() {
   if (!writer.IsOpen()) return NotSaved(path, writer);
   const bool present[2] = {GetUpperArchExist(), GetLowerArchExist()};
 
-  // Every mesh of the copy was reduced when it was set; those changed in
-  // place since are reduced again, all at once.
-  for (int j = 0; j < 2; ++j) {
-    if (!present[j]) continue;
-    GetArchObject(j)->RefreshReductions();
-    for (const auto& entry : GetArchObject(j)->GetToothObjects()) entry.second->RefreshReduction();
-  }
+  ReadyReductions(*this, present);
 
   std::ostream& out = writer.Stream();
   CBinaryStream::WriteInt32(out, 0);

@@ -188,7 +188,10 @@ vtkSmartPointer<vtkPolyData> ToothObject::GetDecimatedToothPolyData() {
 
 vtkSmartPointer<vtkPolyData> ToothObject::GetReducedToothPolyData() { return m_reduction->Get(m_toothPolyData); }
 
-void ToothObject::RefreshReduction() { m_reduction->Refresh(m_toothPolyData); }
+KeptReduction* ToothObject::RefreshReduction() {
+  m_reduction->Refresh(m_toothPolyData);
+  return m_reduction.get();
+}
 
 double ToothObject::GetToothWidth() {
   if (m_width > 0.0) return m_width;

@@ -84,8 +84,9 @@ class MOLVRALIB_API ToothObject {
   // The tooth mesh as it is now reduced by 90 percent (the case's reduced
   // copy): kept from the last change of the mesh; waits while it is made.
   vtkSmartPointer<vtkPolyData> GetReducedToothPolyData();
-  // Starts the reduction again when the mesh was changed in place since.
-  void RefreshReduction();
+  // Starts the reduction again when the mesh was changed in place since;
+  // returns it.
+  KeptReduction* RefreshReduction();
   // Mesio-distal width along the first axis, computed once. A crown without
   // points gives 0 ("not computed"), caches nothing and puts both contact
   // points on the frame origin.

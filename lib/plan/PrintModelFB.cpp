@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include <filesystem>
 #include <system_error>
@@ -104,6 +108,78 @@ bool WriteBinaryStl(vtkPolyData* mesh, std::ostream& out) {
 }
 
 std::string TwoDigits(int step) { return (step >= 0 && step < 10 ? "0" : "") + std::to_string(step); }
+
+// The stages of a jaw, collected one after another on the calling thread and
+// handed to workers that make and write their models: each stage is written
+// as soon as its worker is done and then let go, so only a few stages are
+// held at a time. Without a worker the caller makes each stage itself.
+class StagePipeline {
+ public:
+  using Job = std::function<void()>;
+  explicit StagePipeline(const PrintModelFB::ThreadStarter& starter) {
+    const unsigned wanted = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    m_limit = std::max<std::size_t>(2, wanted);
+    for (unsigned k = 0; k < wanted; ++k) {
+      try {
+        auto work = [this] { Work(); };
+        m_threads.push_back(starter ? starter(work) : std::thread(work));
+      } catch (const std::system_error& e) {
+        LOG_WARNING("print export: a worker could not start (", e.what(), "); the rest runs here");
+        break;
+      }
+    }
+  }
+  ~StagePipeline() { Finish(); }
+  StagePipeline(const StagePipeline&) = delete;
+  StagePipeline& operator=(const StagePipeline&) = delete;
+  // Waits while as many stages as may be held wait or are being made.
+  void Add(Job job) {
+    if (m_threads.empty()) return job();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_room.wait(lock, [this] { return m_held < m_limit; });
+    ++m_held;
+    m_jobs.push_back(std::move(job));
+    m_ready.notify_one();
+  }
+  // Returns when every stage is made and written.
+  void Finish() {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_closed = true;
+    }
+    m_ready.notify_all();
+    for (std::thread& t : m_threads) t.join();
+    m_threads.clear();
+  }
+
+ private:
+  void Work() {
+    while (true) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_closed || !m_jobs.empty(); });
+        if (m_jobs.empty()) return;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+      }
+      job();
+      job = nullptr;  // the stage's meshes go before another one is taken in
+      {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        --m_held;
+      }
+      m_room.notify_one();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_ready, m_room;
+  std::deque<Job> m_jobs;
+  std::size_t m_held = 0, m_limit = 2;
+  bool m_closed = false;
+  std::vector<std::thread> m_threads;
+};
 
 }  // namespace
 
@@ -274,8 +350,6 @@ bool PrintModelFB::ExportPrintModel(std::string dir) {
   Notify(100);
   // The next export needs new tags.
   if (tags) tags->Clear();
-  m_printInfos[0].clear();
-  m_printInfos[1].clear();
   return m_failure.empty();
 }
 
@@ -383,8 +457,6 @@ void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
 
 void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, int progressFrom, int progressTo) {
   auto* plan = dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN));
-  std::vector<PrintInfo>& kept = m_printInfos[jaw];
-  kept.clear();
   const int* range = jaw == kUpperArch ? m_upperPrintStep : m_lowerPrintStep;
   const int first = range[0];
   const int last = std::min(range[1], plan->GetPlanStepNum(jaw));
@@ -397,59 +469,50 @@ void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, i
     gum->SetIsCreateUndercut(true);
     gum->SetIsCreateShellGum(m_isShellGingiva);
   }
-  std::vector<std::function<void()>> jobs;
-  for (int s = first; s <= last; ++s) {
-    const bool install = plan->IsAttachmentTInstallStep(jaw, s);
-    if (s == 0 && !install) continue;
-    plan->RecoveryStage(jaw, s, false);
-    if (gum && !gum->GetIsUpToDate()) {
-      // The gum still shown is an earlier stage's: printed, it would not fit this stage's teeth.
-      Fail("the gum of stage " + std::to_string(s) + " of the " + (jaw == kUpperArch ? "upper" : "lower") +
-           " jaw could not be made; its models are not written");
+  // What the workers could not do, per stage: reported in stage order after
+  // what the collection could not, as before.
+  std::vector<std::vector<std::string>> written(static_cast<std::size_t>(last - first + 1));
+  {
+    StagePipeline pipeline(Starter());
+    for (int s = first; s <= last; ++s) {
+      const bool install = plan->IsAttachmentTInstallStep(jaw, s);
+      if (s == 0 && !install) continue;
+      plan->RecoveryStage(jaw, s, false);
+      if (gum && !gum->GetIsUpToDate()) {
+        // The gum still shown is an earlier stage's: printed, it would not fit this stage's teeth.
+        Fail("the gum of stage " + std::to_string(s) + " of the " + (jaw == kUpperArch ? "upper" : "lower") +
+             " jaw could not be made; its models are not written");
+        Notify(std::min(m_progress.percent + increment, progressTo));
+        continue;
+      }
+      PrintInfo records[3];
+      CollectStage(jaw, s, records);
+      // The stage's models; the worker's copy of the stage model shares their meshes.
+      std::vector<PrintInfo> models;
+      if (s > 0) models.push_back(records[0]);
+      if (install) models.push_back(records[1]);
+      if (plan->IsFinalStep(jaw, s)) models.push_back(records[2]);
+      std::vector<std::string>* failures = &written[static_cast<std::size_t>(s - first)];
+      pipeline.Add([this, jaw, &folder, failures, work = records[0], models = std::move(models)]() mutable {
+        if (m_isShellGingiva) GenerateGingivaShell(jaw, work);
+        BooleanAttachments(work);
+        for (PrintInfo& model : models) {
+          AppendPolyDatas(model, *failures);
+          SaveModelToFile(folder, model, *failures);
+          model = PrintInfo();
+        }
+      });
       Notify(std::min(m_progress.percent + increment, progressTo));
-      continue;
     }
-    PrintInfo records[3];
-    CollectStage(jaw, s, records);
-    // The worker owns a copy that shares the record's meshes.
-    jobs.push_back([this, jaw, work = records[0]]() mutable {
-      if (m_isShellGingiva) GenerateGingivaShell(jaw, work);
-      BooleanAttachments(work);
-    });
-    if (s > 0) kept.push_back(records[0]);
-    if (install) kept.push_back(records[1]);
-    if (plan->IsFinalStep(jaw, s)) kept.push_back(records[2]);
-    Notify(std::min(m_progress.percent + increment, progressTo));
+    pipeline.Finish();
   }
   if (gum) {
     gum->SetIsCreateUndercut(false);
     gum->SetIsCreateShellGum(false);
   }
-  RunWorkers(jobs);
-  for (PrintInfo& record : kept) {
-    AppendPolyDatas(record);
-    SaveModelToFile(folder, record);
-  }
+  for (const std::vector<std::string>& failures : written)
+    for (const std::string& failure : failures) Fail(failure);
   Notify(progressTo);
-}
-
-void PrintModelFB::RunWorkers(std::vector<std::function<void()>>& jobs) {
-  std::atomic<std::size_t> next{0};
-  auto work = [&jobs, &next] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i]();
-  };
-  const std::size_t wanted = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < wanted; ++k) {
-    try {
-      threads.push_back(Starter() ? Starter()(work) : std::thread(work));
-    } catch (const std::system_error& e) {
-      LOG_WARNING("print export: a worker could not start (", e.what(), "); the rest runs here");
-      break;
-    }
-  }
-  work();  // whatever no worker took
-  for (std::thread& t : threads) t.join();
 }
 
 void PrintModelFB::GenerateGingivaShell(ArchType jaw, PrintInfo& record) {
@@ -484,7 +547,7 @@ void PrintModelFB::BooleanAttachments(PrintInfo& record) {
   }
 }
 
-void PrintModelFB::AppendPolyDatas(PrintInfo& record) {
+void PrintModelFB::AppendPolyDatas(PrintInfo& record, std::vector<std::string>& failures) {
   record.append = vtkSmartPointer<vtkAppendPolyData>::New();
   auto add = [&record](vtkPolyData* mesh) {
     if (mesh && mesh->GetNumberOfPoints() > 0) record.append->AddInputData(mesh);
@@ -497,8 +560,8 @@ void PrintModelFB::AppendPolyDatas(PrintInfo& record) {
       add(part.shape);
     } else if (stageModel && !(record.cutDone && (*record.cutDone)[k])) {
       // A cut that failed: the part is appended instead, and the run reports it.
-      Fail("an attachment could not be cut into tooth " + std::to_string(ToothIDToFDI(part.toothId)) + " of " +
-           record.name);
+      failures.push_back("an attachment could not be cut into tooth " + std::to_string(ToothIDToFDI(part.toothId)) +
+                         " of " + record.name);
       add(part.shape);
     }
   }
@@ -510,7 +573,7 @@ void PrintModelFB::AppendPolyDatas(PrintInfo& record) {
   if (record.append->GetNumberOfInputConnections(0) > 0) record.append->Update();
 }
 
-void PrintModelFB::SaveModelToFile(const std::string& folder, PrintInfo& record) {
+void PrintModelFB::SaveModelToFile(const std::string& folder, PrintInfo& record, std::vector<std::string>& failures) {
   vtkSmartPointer<vtkPolyData> mesh = vtkSmartPointer<vtkPolyData>::New();
   if (record.append && record.append->GetNumberOfInputConnections(0) > 0) mesh = record.append->GetOutput();
   vtkSmartPointer<vtkTransform> pose;
@@ -530,5 +593,5 @@ void PrintModelFB::SaveModelToFile(const std::string& folder, PrintInfo& record)
   const std::string path = folder + "/" + record.name + ".stl";
   SafeFileWriter writer(path);
   if (!writer.IsOpen() || !WriteBinaryStl(mesh, writer.Stream()) || !writer.Commit())
-    Fail("cannot write " + record.name + ".stl");
+    failures.push_back("cannot write " + record.name + ".stl");
 }

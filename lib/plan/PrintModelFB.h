@@ -17,9 +17,10 @@
 // stage the stage model, the attachment-step model and the final model, as
 // binary STL files in "<dir>/yyMMdd<acronym><alias>-<designs>/". Names from
 // the case are made safe before any path is built, and the folder must lie
-// inside the chosen one. Attachment cuts run on a pool of at most
-// hardware_concurrency threads per jaw; every written byte is the same on
-// every run. Progress goes out as message 15, ending at 100.
+// inside the chosen one. A stage is collected on the calling thread, then
+// shelled, cut and written by one of at most 8 workers per jaw, and let go
+// once written, so only a few stages are held at a time; every written byte
+// is the same on every run. Progress goes out as message 15, ending at 100.
 class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
  public:
   PrintModelFB();
@@ -83,9 +84,9 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
   void CollectStage(ArchType jaw, int step, PrintInfo records[3]);
   void GenerateGingivaShell(ArchType jaw, PrintInfo& record);
   void BooleanAttachments(PrintInfo& record);
-  void AppendPolyDatas(PrintInfo& record);
-  void SaveModelToFile(const std::string& folder, PrintInfo& record);
-  void RunWorkers(std::vector<std::function<void()>>& jobs);
+  // Both add what they could not do to `failures` (workers call them).
+  void AppendPolyDatas(PrintInfo& record, std::vector<std::string>& failures);
+  void SaveModelToFile(const std::string& folder, PrintInfo& record, std::vector<std::string>& failures);
   void Notify(int percent);
   void Fail(const std::string& what);
 
@@ -97,7 +98,6 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
   int m_upperPrintStep[2] = {-1, -1};
   int m_lowerPrintStep[2] = {-1, -1};
   int m_stiffenerType = 0;
-  std::vector<PrintInfo> m_printInfos[2];
   ProgressInfo m_progress{std::string(), 1};
   std::string m_failure;
 };

@@ -1,6 +1,9 @@
 #include "plan/PrintTagObject.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include <vtkAppendPolyData.h>
 #include <vtkCellLocator.h>
@@ -53,6 +56,26 @@ vtkSmartPointer<vtkPolyData> Placed(vtkPolyData* mesh, vtkTransform* t) {
 
 bool Finite(const CVector3d& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
+// The same texts come back at every stage of a print export (the name tag's
+// characters, the stage numbers), and building one is the costly part of a
+// tag: a text built once in a font is copied from then on.
+struct TextMeshes {
+  using Key = std::tuple<std::string, std::string, double, bool>;  // font, text, scale, centre
+  static constexpr std::size_t kMost = 512;
+  std::mutex mutex;
+  std::map<Key, vtkSmartPointer<vtkPolyData>> meshes;
+};
+TextMeshes& BuiltTexts() {
+  static TextMeshes texts;
+  return texts;
+}
+
+vtkSmartPointer<vtkPolyData> CopyOf(vtkPolyData* mesh) {
+  auto copy = vtkSmartPointer<vtkPolyData>::New();
+  copy->DeepCopy(mesh);
+  return copy;
+}
+
 }  // namespace
 
 void PrintTagObject::SetToothTag(ToothID tooth, CVector3d point) {
@@ -75,6 +98,15 @@ void PrintTagObject::Clear() {
 }
 
 vtkSmartPointer<vtkPolyData> PrintTagObject::CreateTextPolyData(std::string text, double scale, bool centre) {
+  std::string font;
+  const bool found = CTextSolid::FindFont(&font);
+  TextMeshes& built = BuiltTexts();
+  const TextMeshes::Key key{font, text, scale, centre};
+  if (found) {
+    const std::lock_guard<std::mutex> lock(built.mutex);
+    const auto it = built.meshes.find(key);
+    if (it != built.meshes.end()) return CopyOf(it->second);
+  }
   std::string error;
   vtkSmartPointer<vtkPolyData> solid = CTextSolid::Build(text, &error);
   if (solid->GetNumberOfCells() == 0) {
@@ -86,7 +118,14 @@ vtkSmartPointer<vtkPolyData> PrintTagObject::CreateTextPolyData(std::string text
   vtkNew<vtkTransform> t;  // pre-multiply: the centre to the origin first, then the scale
   t->Scale(scale, scale, 1.0);
   if (centre) t->Translate(-c[0], -c[1], -c[2]);
-  return Placed(solid, t);
+  vtkSmartPointer<vtkPolyData> placed = Placed(solid, t);
+  if (found) {
+    // The caller may change what it gets: the kept mesh is a copy of its own.
+    const std::lock_guard<std::mutex> lock(built.mutex);
+    if (built.meshes.size() >= TextMeshes::kMost) built.meshes.clear();
+    built.meshes[key] = CopyOf(placed);
+  }
+  return placed;
 }
 
 std::vector<std::string> PrintTagObject::SplitUtf8Characters(std::string text) {

@@ -42,6 +42,7 @@ void TreatmentPlanObject::ResetPlan() {
   DestroyAttachmentRecords();
   m_nodes.clear();
   m_treatmentName.clear();
+  m_pairDepths.clear();
 }
 
 void TreatmentPlanObject::SetArchVisible(int visibleArch) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <vtkMatrix4x4.h>
@@ -242,6 +243,25 @@ class TreatmentPlanObject {
   void WriteIprBlock(std::ostream& out) const;
   void DestroyAttachmentRecords();
   std::unique_ptr<TreatmentAttachmentInfo> RecordOf(AttachmentObject* attachment) const;
+  // A neighbour pair's overlap at a stage as the collision queries need it:
+  // exact when the teeth interpenetrate, else some positive value (depths
+  // are read only below kCollisionDistance). Kept with the meshes and
+  // placements it was measured for.
+  struct PairDepth {
+    bool measured = false;
+    const void* meshes[2] = {nullptr, nullptr};
+    vtkMTimeType meshTimes[2] = {0, 0};
+    double placements[2][16] = {};
+    double depth = 0.0;
+  };
+  struct PairCollision {
+    double lastDepth;  // at the last stage; +infinity without both placements
+    int firstStep;     // the first colliding stage, -1 none (or not looked for)
+  };
+  // Each pair's last-stage depth and, where that collides or `everyFirstStep`
+  // is set, its first colliding stage. Only depths whose meshes or
+  // placements changed since they were kept are measured, the pairs side by side.
+  std::vector<PairCollision> MeasurePairs(const std::vector<std::pair<ToothID, ToothID>>& pairs, bool everyFirstStep);
 
   double m_posPace = kDefaultPosPace;
   double m_degreePace = kDefaultDegreePace;
@@ -269,4 +289,5 @@ class TreatmentPlanObject {
   FunctionBlockManager* m_manager = nullptr;
   bool m_applyArchTransform = true;
   int m_maxStepNum = 0;
+  std::map<std::tuple<ToothID, ToothID, int>, PairDepth> m_pairDepths;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <set>
 
 #include <vtkNew.h>
 #include <vtkTransformPolyDataFilter.h>
@@ -13,6 +15,7 @@
 #include "core/ConsoleLog.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "core/WorkerPool.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CPolydataMethods.h"
 #include "plan/AttachmentInfoForPrint.h"
@@ -113,9 +116,84 @@ double TreatmentPlanObject::GetTwoTeethDistance(ToothID a, ToothID b, int stage)
 }
 
 int TreatmentPlanObject::GetFirstCollisionStep(ToothID a, ToothID b) {
-  for (int stage = 0; stage <= m_stepNum; ++stage)
-    if (GetTwoTeethDistance(a, b, stage) < kCollisionDistance) return stage;
-  return -1;
+  return MeasurePairs({{a, b}}, true).front().firstStep;
+}
+
+std::vector<TreatmentPlanObject::PairCollision> TreatmentPlanObject::MeasurePairs(
+    const std::vector<std::pair<ToothID, ToothID>>& pairs, bool everyFirstStep) {
+  constexpr double kNoDistance = std::numeric_limits<double>::infinity();
+  struct Stage {
+    PairDepth* kept = nullptr;  // null: a tooth has no placement there
+    double placements[2][16];
+  };
+  struct Job {
+    vtkPolyData* meshes[2] = {nullptr, nullptr};
+    vtkMTimeType times[2] = {0, 0};
+    std::vector<Stage> stages;
+  };
+  // Everything VTK would change or build (matrices, modification times,
+  // search trees) is read here; the workers only measure.
+  std::vector<Job> jobs(pairs.size());
+  std::set<vtkPolyData*> prepared;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const auto [a, b] = pairs[k];
+    ToothObject* teeth[2] = {Tooth(a), Tooth(b)};
+    Job& job = jobs[k];
+    job.stages.resize(static_cast<std::size_t>(std::max(0, m_stepNum) + 1));
+    if (!teeth[0] || !teeth[1]) continue;
+    for (int side = 0; side < 2; ++side) {
+      job.meshes[side] = teeth[side]->GetToothPolyData();
+      job.times[side] = job.meshes[side] ? job.meshes[side]->GetMTime() : 0;
+      if (job.meshes[side] && prepared.insert(job.meshes[side]).second)
+        CPolydataMethods::PrepareDistanceTree(job.meshes[side]);
+    }
+    for (int stage = 0; stage <= m_stepNum; ++stage) {
+      vtkMatrix4x4* matrices[2] = {GetToothStageMatrix(a, stage), GetToothStageMatrix(b, stage)};
+      if (!matrices[0] || !matrices[1]) continue;
+      Stage& entry = job.stages[static_cast<std::size_t>(stage)];
+      for (int side = 0; side < 2; ++side)
+        std::memcpy(entry.placements[side], matrices[side]->GetData(), sizeof(entry.placements[side]));
+      entry.kept = &m_pairDepths[{a, b, stage}];
+    }
+  }
+  std::vector<PairCollision> out(pairs.size(), PairCollision{kNoDistance, -1});
+  WorkerPool::Shared().ParallelFor(jobs.size(), [&](std::size_t k) {
+    Job& job = jobs[k];
+    auto depth = [&job](int stage) {
+      Stage& entry = job.stages[static_cast<std::size_t>(stage)];
+      if (!entry.kept) return kNoDistance;
+      PairDepth& kept = *entry.kept;
+      const bool same = kept.measured && std::memcmp(kept.placements, entry.placements, sizeof(kept.placements)) == 0;
+      if (same && kept.meshes[0] == job.meshes[0] && kept.meshes[1] == job.meshes[1] &&
+          kept.meshTimes[0] == job.times[0] && kept.meshTimes[1] == job.times[1])
+        return kept.depth;
+      vtkNew<vtkTransform> ta, tb;
+      ta->SetMatrix(entry.placements[0]);
+      tb->SetMatrix(entry.placements[1]);
+      // The depth is read only below kCollisionDistance, where the
+      // penetration form gives the exact value.
+      const ToothCollision result =
+          CPolydataMethods::distance_mesh_2_mesh(job.meshes[0], ta, job.meshes[1], tb, CVector3d(), nullptr, nullptr,
+                                                 CPolydataMethods::VertexValues::kPenetration);
+      kept.measured = true;
+      kept.meshes[0] = job.meshes[0];
+      kept.meshes[1] = job.meshes[1];
+      kept.meshTimes[0] = job.times[0];
+      kept.meshTimes[1] = job.times[1];
+      std::memcpy(kept.placements, entry.placements, sizeof(kept.placements));
+      kept.depth = result.m_Flag ? result.m_Distance : kNoDistance;
+      return kept.depth;
+    };
+    const int last = static_cast<int>(job.stages.size()) - 1;
+    out[k].lastDepth = depth(last);
+    if (!everyFirstStep && !(out[k].lastDepth < kCollisionDistance)) return;
+    for (int stage = 0; stage <= last; ++stage)
+      if (depth(stage) < kCollisionDistance) {
+        out[k].firstStep = stage;
+        return;
+      }
+  });
+  return out;
 }
 
 int TreatmentPlanObject::GetLastMoveStepOfTwoTeeth(ToothID a, ToothID b) {
@@ -138,15 +216,19 @@ void TreatmentPlanObject::GetTeethMoveInfo(TeethMoveInfo* out) {
 void TreatmentPlanObject::GetCollisionInfo(CollisionInfo* out) {
   if (!out) return;
   out->archType = m_archType;
-  std::map<int, int> lastMoves;
-  bool haveMoves = false;
+  std::vector<std::pair<ToothID, ToothID>> pairs;
   for (ToothID a : GetToothIDsOfArch(m_archType)) {
     ToothObject* tooth = Tooth(a);
     if (!tooth || tooth->GetIsPullOut()) continue;
     ToothObject* next = m_mouth->GetNextTooth(a, true);
-    if (!next) continue;
-    const ToothID b = next->GetToothID();
-    const double x = GetTwoTeethDistance(a, b, m_stepNum);
+    if (next) pairs.emplace_back(a, next->GetToothID());
+  }
+  const std::vector<PairCollision> measured = MeasurePairs(pairs, false);
+  std::map<int, int> lastMoves;
+  bool haveMoves = false;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const auto [a, b] = pairs[k];
+    const double x = measured[k].lastDepth;
     if (!(x < kCollisionDistance)) continue;
     const std::string text = OneDecimal(std::abs(x));
     LOG_INFO(text);
@@ -158,7 +240,7 @@ void TreatmentPlanObject::GetCollisionInfo(CollisionInfo* out) {
       haveMoves = true;
     }
     out->items.push_back(
-        {GetFirstCollisionStep(a, b), LastMoveOfPair(lastMoves, a, b), ToothIDToFDI(a), ToothIDToFDI(b), text, x});
+        {measured[k].firstStep, LastMoveOfPair(lastMoves, a, b), ToothIDToFDI(a), ToothIDToFDI(b), text, x});
   }
   out->count = static_cast<int>(out->items.size());
 }

@@ -18,6 +18,11 @@ struct CuttingLineInfo {
   vtkSmartPointer<vtkPolyData> localPatch;                // jaw cells near the seed
   vtkSmartPointer<vtkPointLocator> patchLocator;          // over the local patch
   vtkSmartPointer<vtkActor> toothActor;                   // actor of the segmented tooth
+  // What the local patch was cut for: the seed, and the jaw mesh at its
+  // modification time; a patch cut for the same is cut again by no one.
+  double patchSeed[3] = {0, 0, 0};
+  const void* patchJaw = nullptr;
+  vtkMTimeType patchJawTime = 0;
 };
 
 // Colour of cutting line i (its seed's position); the three colours repeat.

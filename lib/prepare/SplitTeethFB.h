@@ -15,6 +15,7 @@
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 #include "core/ToothID.h"
+#include "korvel/CCrownBoundaryLine.h"
 #include "korvel/CSegmentArchPolyData.h"
 #include "korvel/CVector3d.h"
 #include "prepare/CuttingLineInfo.h"
@@ -173,6 +174,24 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   SegmenterFactory m_segmenterFactory;
   // Per jaw, so that a run after one dragged line cuts only that crown.
   std::shared_ptr<CSegmentArchPolyData::RunCache> m_segmentationCache[2];
+  // The last trace of each jaw's cutting lines: after a seed moves, only its
+  // line and its neighbours' are traced again; the jaw's surface data are
+  // kept for the traces, and a locator of it for the spheres.
+  struct LineTrace {
+    const void* jaw = nullptr;
+    vtkMTimeType time = 0;
+    std::vector<int> ids;
+    std::vector<CVector3d> seeds, references;
+    std::vector<vtkSmartPointer<vtkPoints>> lines;
+  };
+  LineTrace m_lastTrace[2];
+  std::shared_ptr<CCrownBoundaryLine::TraceCache> m_traceCache[2];
+  vtkSmartPointer<vtkCellLocator> m_surfaceLocator[2];
+  const void* m_surfaceLocatorJaw[2] = {nullptr, nullptr};
+  vtkMTimeType m_surfaceLocatorTime[2] = {0, 0};
+  // The jaw whose cells and links the patches' threads last had built.
+  const void* m_linksJaw[2] = {nullptr, nullptr};
+  vtkMTimeType m_linksTime[2] = {0, 0};
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(SplitTeethFB)

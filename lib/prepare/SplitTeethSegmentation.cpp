@@ -21,6 +21,7 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "core/WorkerPool.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CCrownBoundaryLine.h"
 #include "korvel/CSegmentArchPolyData.h"
@@ -41,6 +42,7 @@ long long Now() {
       .count();
 }
 int Mod(int i, int n) { return ((i % n) + n) % n; }
+bool Same(const CVector3d& a, const CVector3d& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 vtkSmartPointer<vtkPolyData> Tube(vtkPoints* through, int count) {
   vtkSmartPointer<vtkPolyData> spline = CCommonMethod::CreateSpline(through, count, true);
@@ -213,21 +215,33 @@ bool SplitTeethFB::SplitTeeth1() {
   RemoveAllTooth();
   MouthObject* mouth = m_molvraData->GetMouthObject();
   seeds->SetGingivaPolyData(segmenter.GetGingiva());
+  std::vector<ToothObject*> teeth(static_cast<std::size_t>(n), nullptr);
+  for (int i = 0; i < n; ++i) {
+    ToothObject* tooth = mouth->GetToothObject(seeds->GetSeed(i).toothId);
+    if (!tooth) {
+      tooth = mouth->CreateToothObject(seeds->GetSeed(i).toothId);
+      if (tooth && MainRenderer()) MainRenderer()->AddActor(tooth->GetToothActor());
+    }
+    teeth[static_cast<std::size_t>(i)] = tooth;
+  }
+  // A tooth's meshes (normals, links, locators) touch only that tooth's own
+  // objects, and the ids are distinct: the teeth are set up side by side.
+  WorkerPool::Shared().ParallelFor(teeth.size(), [&teeth, &segmenter](std::size_t i) {
+    if (ToothObject* tooth = teeth[i]) {
+      vtkSmartPointer<vtkPolyData> crown = segmenter.GetToothCrown(static_cast<int>(i));
+      tooth->SetCrownPolyData(crown);
+      tooth->SetToothPolyData(crown);
+    }
+  });
   for (int i = 0; i < n; ++i) {
     SeedInfo& seed = seeds->GetSeed(i);
     vtkSmartPointer<vtkPolyData> crown = segmenter.GetToothCrown(i);
     vtkSmartPointer<vtkPolyData> border = segmenter.GetCuttingLine(i);
     seeds->SetCrownPolyData(i, crown);
     seeds->SetBoundaryPoints(i, border ? border->GetPoints() : nullptr);
-    ToothObject* tooth = mouth->GetToothObject(seed.toothId);
-    if (!tooth) {
-      tooth = mouth->CreateToothObject(seed.toothId);
-      if (!tooth) continue;
-      if (MainRenderer()) MainRenderer()->AddActor(tooth->GetToothActor());
-    }
-    tooth->SetCrownPolyData(crown);
+    ToothObject* tooth = teeth[static_cast<std::size_t>(i)];
+    if (!tooth) continue;
     tooth->SetToothType(seed.toothType);
-    tooth->SetToothPolyData(crown);
     tooth->SetBoundaryLine(border);
     CuttingLineInfo& record = lines[static_cast<std::size_t>(i)];
     record.toothActor = tooth->GetToothActor();
@@ -301,26 +315,98 @@ void SplitTeethFB::CreateTeethCuttingLine() {
   SeedObject* seeds = Seeds(m_arch);
   ArchObject* jaw = Jaw(m_arch);
   if (!seeds || !jaw || !jaw->GetArchPolyData()) return;
+  vtkPolyData* mesh = jaw->GetArchPolyData();
   const int n = seeds->GetSeedCount();
   std::vector<CVector3d> points, references;
-  for (int i = 0; i < n; ++i) points.push_back(seeds->GetSeed(i).seedPoint);
+  std::vector<int> ids;
+  for (int i = 0; i < n; ++i) {
+    points.push_back(seeds->GetSeed(i).seedPoint);
+    ids.push_back(seeds->GetSeed(i).toothId);
+  }
   for (int i = 0; i < seeds->GetReferencePointCount(); ++i) references.push_back(seeds->GetReferencePoint(i).seedPoint);
+
+  // Against the last trace of the same jaw and references: a seed that
+  // moved, came or went has its line traced again, and so have its
+  // neighbours; every other line stays as it was (with its record when it
+  // has one). The index of a seed's id in the last trace, -1 for none.
+  LineTrace& last = m_lastTrace[m_arch];
+  const bool sameJaw = last.jaw == mesh && last.time == mesh->GetMTime() && !last.ids.empty() &&
+                       last.references.size() == references.size() &&
+                       std::equal(references.begin(), references.end(), last.references.begin(), Same);
+  std::vector<int> before(static_cast<std::size_t>(n), -1);
+  std::vector<char> retrace(static_cast<std::size_t>(n), 1);
+  if (sameJaw) {
+    auto at = [&last](int id) {
+      const auto it = std::find(last.ids.begin(), last.ids.end(), id);
+      return it == last.ids.end() ? -1 : static_cast<int>(it - last.ids.begin());
+    };
+    std::vector<char> changed(static_cast<std::size_t>(n), 1);
+    for (int g = 0; g < n; ++g) {
+      before[g] = at(ids[g]);
+      changed[g] = before[g] < 0 || !Same(last.seeds[before[g]], points[g]);
+    }
+    const int m = static_cast<int>(last.ids.size());
+    for (int g = 0; g < n; ++g) {
+      const int b = before[g];
+      const bool neighboursKept = b >= 0 && (g > 0 ? ids[g - 1] : -1) == (b > 0 ? last.ids[b - 1] : -1) &&
+                                  (g + 1 < n ? ids[g + 1] : -1) == (b + 1 < m ? last.ids[b + 1] : -1);
+      retrace[g] = changed[g] || (g > 0 && changed[g - 1]) || (g + 1 < n && changed[g + 1]) || !neighboursKept;
+    }
+  }
+  std::vector<int> only;
+  for (int g = 0; g < n; ++g)
+    if (retrace[g]) only.push_back(g);
+  const int traced = static_cast<int>(only.size());
+  if (traced == n) only.clear();  // all of them
+
+  if (!m_traceCache[m_arch]) m_traceCache[m_arch] = std::make_shared<CCrownBoundaryLine::TraceCache>();
   CCrownBoundaryLine boundary;
-  boundary.SetArchPolyData(jaw->GetArchPolyData());
+  boundary.SetArchPolyData(mesh);
   boundary.SetSeedPoints(points, references);
-  boundary.Update();
+  boundary.SetTraceCache(m_traceCache[m_arch]);
+  boundary.SetLinesToTrace(only);
+  if (traced > 0) boundary.Update();
   // The spheres sit on the scan itself.
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(jaw->GetArchPolyData());
-  locator->BuildLocator();
+  vtkSmartPointer<vtkCellLocator>& locator = m_surfaceLocator[m_arch];
+  if (!locator || m_surfaceLocatorJaw[m_arch] != mesh || m_surfaceLocatorTime[m_arch] != mesh->GetMTime()) {
+    locator = vtkSmartPointer<vtkCellLocator>::New();
+    locator->SetDataSet(mesh);
+    locator->BuildLocator();
+    m_surfaceLocatorJaw[m_arch] = mesh;
+    m_surfaceLocatorTime[m_arch] = mesh->GetMTime();
+  }
   std::vector<CuttingLineInfo>& lines = m_cuttingLines[m_arch];
   lines.resize(static_cast<std::size_t>(n));
+  LineTrace next;
+  next.jaw = mesh;
+  next.time = mesh->GetMTime();
+  next.ids = ids;
+  next.seeds = points;
+  next.references = references;
   for (int g = 0; g < n; ++g) {
+    vtkSmartPointer<vtkPoints> traced = vtkSmartPointer<vtkPoints>::New();
+    traced->DeepCopy(retrace[g] ? boundary.GetToothBoundaryPoints(g) : last.lines[before[g]].Get());
+    next.lines.push_back(traced);
     auto copy = vtkSmartPointer<vtkPoints>::New();
-    copy->DeepCopy(boundary.GetToothBoundaryPoints(g));
+    copy->DeepCopy(traced);
     seeds->SetBoundaryPoints(g, copy);
     CuttingLineInfo& record = lines[static_cast<std::size_t>(g)];
+    if (!retrace[g] && record.controlSpheres.size() >= 3 && record.lineActor) {
+      // Kept as it is (a hand-placed sphere too), in the colour of its place.
+      double colour[3];
+      CuttingLineColour(g, colour);
+      for (auto& sphere : record.controlSpheres) sphere->GetProperty()->SetColor(colour);
+      record.lineActor->GetProperty()->SetColor(colour);
+      continue;
+    }
+    // The patch stays with its record: cutting checks what it was cut for.
+    const CuttingLineInfo patch = record;
     ReleaseCuttingLine(record);
+    record.localPatch = patch.localPatch;
+    record.patchLocator = patch.patchLocator;
+    std::copy(patch.patchSeed, patch.patchSeed + 3, record.patchSeed);
+    record.patchJaw = patch.patchJaw;
+    record.patchJawTime = patch.patchJawTime;
     std::vector<CVector3d> controls;
     if (copy->GetNumberOfPoints() >= 3) {
       vtkSmartPointer<vtkPolyData> spline = CCommonMethod::CreateSpline(copy, 4 * kSpheresPerLine, true);
@@ -335,11 +421,12 @@ void SplitTeethFB::CreateTeethCuttingLine() {
     }
     if (controls.size() >= 3) BuildCuttingLine(m_arch, g, controls);
   }
+  last = std::move(next);
   seeds->SetLinesOutdated(false);
   m_linesReady[m_arch] = true;
   m_spherePicker->PickFromListOff();
   Render();
-  LOG_NOTICE("SplitTeethFB::CreateTeethCuttingLine", " end! time:", Now() - start);
+  LOG_NOTICE("SplitTeethFB::CreateTeethCuttingLine", " end! time:", Now() - start, " lines traced: ", traced);
 }
 
 namespace {
@@ -403,34 +490,57 @@ void SplitTeethFB::ClipTeethPd() {
   const int n = seeds->GetSeedCount();
   if (static_cast<int>(lines.size()) < n) return;
   vtkSmartPointer<vtkPolyData> mesh = jaw->GetArchPolyData();
-  // The threads only read the mesh and the locator.
-  mesh->BuildCells();
-  mesh->BuildLinks();
-  auto locator = vtkSmartPointer<vtkCellLocator>::New();
-  locator->SetDataSet(mesh);
-  locator->BuildLocator();
+  // The threads only read the mesh. Cells and links leave its surface as it
+  // was: what was kept for it stays.
+  const vtkMTimeType unbuilt = mesh->GetMTime();
+  if (m_linksJaw[m_arch] != mesh.Get() || m_linksTime[m_arch] != unbuilt) {
+    mesh->BuildCells();
+    mesh->BuildLinks();
+    m_linksJaw[m_arch] = mesh.Get();
+    m_linksTime[m_arch] = mesh->GetMTime();
+  }
+  if (mesh->GetMTime() != unbuilt) {
+    const int j = m_arch;
+    if (m_lastTrace[j].jaw == mesh.Get() && m_lastTrace[j].time == unbuilt) m_lastTrace[j].time = mesh->GetMTime();
+    if (m_traceCache[j] && m_traceCache[j]->jaw == mesh.Get() && m_traceCache[j]->time == unbuilt)
+      m_traceCache[j]->time = mesh->GetMTime();
+    if (m_surfaceLocatorJaw[j] == mesh.Get() && m_surfaceLocatorTime[j] == unbuilt)
+      m_surfaceLocatorTime[j] = mesh->GetMTime();
+  }
+  // A patch already cut for the same seed on the same jaw stays.
+  std::vector<int> cut;
   for (int i = 0; i < n; ++i) {
-    lines[static_cast<std::size_t>(i)].localPatch = vtkSmartPointer<vtkPolyData>::New();
-    lines[static_cast<std::size_t>(i)].patchLocator = vtkSmartPointer<vtkPointLocator>::New();
+    CuttingLineInfo& record = lines[static_cast<std::size_t>(i)];
+    const CVector3d& seed = seeds->GetSeed(i).seedPoint;
+    if (record.localPatch && record.patchLocator && record.patchJaw == mesh.Get() &&
+        record.patchJawTime == mesh->GetMTime() && Same(CVector3d(record.patchSeed), seed))
+      continue;
+    record.localPatch = vtkSmartPointer<vtkPolyData>::New();
+    record.patchLocator = vtkSmartPointer<vtkPointLocator>::New();
+    for (int k = 0; k < 3; ++k) record.patchSeed[k] = seed[k];
+    record.patchJaw = mesh.Get();
+    record.patchJawTime = mesh->GetMTime();
+    cut.push_back(i);
   }
   std::vector<std::thread> threads;
-  int started = 0;
+  std::size_t started = 0;
   try {
-    for (; started < n; ++started)
-      threads.emplace_back(ClipSingleToothPd, mesh, locator, seeds->GetSeed(started).seedPoint,
-                           lines[static_cast<std::size_t>(started)].localPatch);
+    for (; started < cut.size(); ++started)
+      threads.emplace_back(ClipSingleToothPd, mesh, nullptr, seeds->GetSeed(cut[started]).seedPoint,
+                           lines[static_cast<std::size_t>(cut[started])].localPatch);
   } catch (const std::system_error& e) {
     LOG_WARNING("patch threads: ", e.what(), "; the rest is cut here");
   }
   for (std::thread& t : threads) t.join();
-  for (int i = started; i < n; ++i)
-    ClipSingleToothPd(mesh, locator, seeds->GetSeed(i).seedPoint, lines[static_cast<std::size_t>(i)].localPatch);
-  for (int i = 0; i < n; ++i) {
+  for (std::size_t k = started; k < cut.size(); ++k)
+    ClipSingleToothPd(mesh, nullptr, seeds->GetSeed(cut[k]).seedPoint,
+                      lines[static_cast<std::size_t>(cut[k])].localPatch);
+  for (int i : cut) {
     CuttingLineInfo& record = lines[static_cast<std::size_t>(i)];
     record.patchLocator->SetDataSet(record.localPatch);
     if (record.localPatch->GetNumberOfPoints() > 0) record.patchLocator->BuildLocator();
   }
-  LOG_NOTICE("SplitTeethFB::ClipTeethPd", " end! time:", Now() - start);
+  LOG_NOTICE("SplitTeethFB::ClipTeethPd", " end! time:", Now() - start, " patches cut: ", cut.size());
 }
 
 // Selection and drag.

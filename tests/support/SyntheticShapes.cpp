@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -10,8 +11,13 @@
 #include <vector>
 
 #include <vtkCellArray.h>
+#include <vtkCleanPolyData.h>
+#include <vtkCubeSource.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
+#include <vtkTriangleFilter.h>
+
+#include "korvel/CPolydataMethods.h"
 
 namespace molvra::test {
 
@@ -124,6 +130,20 @@ vtkSmartPointer<vtkPolyData> MakeLumpyEgg(int subdivisions) {
   mesh->SetPoints(out);
   mesh->SetPolys(polys);
   return mesh;
+}
+
+void WriteBlockAttachmentShapes(const std::string& folder, std::initializer_list<const char*> names) {
+  vtkNew<vtkCubeSource> cube;
+  cube->SetBounds(-1.2, 1.2, -0.8, 0.8, -0.5, 0.5);
+  vtkNew<vtkTriangleFilter> triangles;
+  triangles->SetInputConnection(cube->GetOutputPort());
+  vtkNew<vtkCleanPolyData> welded;
+  welded->SetInputConnection(triangles->GetOutputPort());
+  welded->Update();
+  for (const char* name : names) {
+    std::ofstream out(folder + name + ".dat", std::ios::binary);
+    CPolydataMethods::WritepdInToFile(out, welded->GetOutput(), 0);
+  }
 }
 
 }  // namespace molvra::test

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
@@ -19,5 +22,9 @@ vtkSmartPointer<vtkPolyData> MakeGridSheet(int n, int holeFrom = 0, int holeTo =
 // triangles; 8 gives 1,310,720), its points pushed out onto a sphere and
 // then moved by smooth waves. Oriented outwards, manifold, one piece.
 vtkSmartPointer<vtkPolyData> MakeLumpyEgg(int subdivisions);
+
+// Attachment shapes for a shape folder: "<folder><name>.dat" for each name,
+// each a closed 2.4 x 1.6 x 1.0 block centred on the origin (12 triangles).
+void WriteBlockAttachmentShapes(const std::string& folder, std::initializer_list<const char*> names);
 
 }  // namespace molvra::test

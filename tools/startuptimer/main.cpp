@@ -1,13 +1,16 @@
-// molvra-startup-timer [runs]: starts itself `runs` times (default 5) as a
+// molvra-startup-timer [runs]: starts itself `runs` times (default 10) as a
 // child that builds the login window as start-up does (which builds the home
 // window and the workbench window with every panel behind it, hidden) and
-// reports when the login window is exposed; then as many times as the peer, a
-// bare QApplication showing an empty 480 x 650 widget. Prints each run, the
-// medians in milliseconds, measured from starting the child process, and
-// their ratio. The children run in a scratch home, so the user's settings
-// stay untouched. Run it under a display (Xvfb).
+// reports when the login window is exposed, each start followed by one of
+// the peer, molvra-startup-peer: a minimal Qt program (Qt's widgets alone,
+// none of the workbench's libraries) showing an empty 480 x 650 window. Prints
+// each run, the medians and the slowest start in milliseconds, measured from
+// starting the child process, and the ratio of the medians. The children run
+// in a scratch home, so the user's settings stay untouched. Run it under a
+// display (Xvfb).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -48,54 +51,48 @@ int RunChild(int argc, char* argv[]) {
   return ReportWhenShown(app, login);
 }
 
-int RunPeer(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QWidget empty;
-  empty.resize(480, 650);
-  return ReportWhenShown(app, empty);
+// One start of the program with these arguments: milliseconds until it
+// printed "shown", -1 when it showed nothing.
+qint64 TimeStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.setProcessEnvironment(environment);
+  QElapsedTimer clock;
+  clock.start();
+  child.start(program, arguments);
+  bool shown = false;
+  while (child.waitForReadyRead(60000)) {
+    if (child.readAll().contains("shown")) {
+      shown = true;
+      break;
+    }
+  }
+  const qint64 ms = clock.elapsed();
+  child.waitForFinished(10000);
+  return shown ? ms : -1;
 }
 
-// Median of `runs` starts of this program with `mode`; -1 when a child
-// showed nothing.
-qint64 TimeRuns(const char* label, const QString& mode, int runs, const QProcessEnvironment& environment) {
+struct Runs {
+  const char* label;
   std::vector<qint64> times;
-  for (int i = 0; i < runs; ++i) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setProcessEnvironment(environment);
-    QElapsedTimer clock;
-    clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
-    bool shown = false;
-    while (child.waitForReadyRead(60000)) {
-      if (child.readAll().contains("shown")) {
-        shown = true;
-        break;
-      }
-    }
-    const qint64 ms = clock.elapsed();
-    child.waitForFinished(10000);
-    if (!shown) {
-      std::fprintf(stderr, "%s run %d: the window was not shown\n", label, i + 1);
-      return -1;
-    }
-    times.push_back(ms);
-    std::printf("%s run %d: %lld ms\n", label, i + 1, static_cast<long long>(ms));
+  qint64 Median() const {
+    std::vector<qint64> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
   }
-  std::sort(times.begin(), times.end());
-  std::printf("%s median of %d runs: %lld ms (min %lld, max %lld)\n", label, runs,
-              static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.front()),
-              static_cast<long long>(times.back()));
-  return times[times.size() / 2];
-}
+  void Report() const {
+    std::printf("%s median of %zu runs: %lld ms (min %lld, slowest %lld)\n", label, times.size(),
+                static_cast<long long>(Median()), static_cast<long long>(*std::min_element(times.begin(), times.end())),
+                static_cast<long long>(*std::max_element(times.begin(), times.end())));
+  }
+};
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc > 1 && QByteArray(argv[1]) == "--child") return RunChild(argc, argv);
-  if (argc > 1 && QByteArray(argv[1]) == "--peer") return RunPeer(argc, argv);
   QCoreApplication app(argc, argv);
-  const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+  const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
   // The children keep their settings and data folder in a scratch home.
   QTemporaryDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -103,9 +100,26 @@ int main(int argc, char* argv[]) {
   environment.insert("XDG_CONFIG_HOME", home.path() + "/.config");
   environment.insert("XDG_DATA_HOME", home.path() + "/.local/share");
   environment.insert("MOLVRA_DATA_ROOT", home.path());
-  const qint64 login = TimeRuns("login window", "--child", runs, environment);
-  const qint64 peer = TimeRuns("empty widget", "--peer", runs, environment);
-  if (login < 0 || peer < 0) return 1;
-  std::printf("ratio login window / empty widget: %.2f\n", peer > 0 ? double(login) / double(peer) : 0.0);
+  // Beside this program where it was installed, else where it was built.
+  QString peer = QCoreApplication::applicationDirPath() + "/molvra-startup-peer";
+  if (!QFileInfo::exists(peer)) peer = MOLVRA_STARTUP_PEER;
+  Runs login{"login window", {}}, empty{"empty window (peer)", {}};
+  // Alternated, so that the machine's drift falls on both alike.
+  for (int i = 0; i < runs; ++i) {
+    const qint64 a = TimeStart(QCoreApplication::applicationFilePath(), {"--child"}, environment);
+    const qint64 b = TimeStart(peer, {}, environment);
+    if (a < 0 || b < 0) {
+      std::fprintf(stderr, "run %d: the %s was not shown\n", i + 1, a < 0 ? "login window" : "peer's window");
+      return 1;
+    }
+    login.times.push_back(a);
+    empty.times.push_back(b);
+    std::printf("run %d: login window %lld ms, empty window %lld ms\n", i + 1, static_cast<long long>(a),
+                static_cast<long long>(b));
+  }
+  login.Report();
+  empty.Report();
+  std::printf("ratio login window / empty window (medians): %.2f\n",
+              empty.Median() > 0 ? double(login.Median()) / double(empty.Median()) : 0.0);
   return 0;
 }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include <vtkCellArray.h>
+#include <vtkDoubleArray.h>
 #include <vtkNew.h>
+#include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkQuadricDecimation.h>
@@ -207,6 +209,17 @@ const ChangeCase kChanges[] = {
        MoveInPlace(m->GetArchObject(kLowerArch)->GetArchPolyData(), 0.25);
        MoveInPlace(m->GetToothObject(8)->GetToothPolyData(), -0.5);
      }},
+    {"PointsMovedInPlaceWithOnlyTheMeshMarked",
+     [](MouthObject* m) {
+       m->SaveRtdFile();
+       m->SaveSrtdFile();
+       vtkPolyData* mesh = m->GetToothObject(14)->GetToothPolyData();
+       double p[3];
+       mesh->GetPoint(7, p);
+       p[0] += 0.3;
+       mesh->GetPoints()->SetPoint(7, p);
+       mesh->Modified();
+     }},
     {"LowerJawOnly", [](MouthObject* m) { m->GetArchObject(kUpperArch)->SetArchExist(false); }},
     {"SavedAgainAfterAToothChange",
      [](MouthObject* m) {
@@ -306,6 +319,66 @@ TEST(KeptReductionTest, AMeshThatIsNotCleanTrianglesIsKeptAsItIs) {
   KeptReduction reduction(&KeptReduction::ReducedCopyRule);
   reduction.Start(clean);
   EXPECT_LT(reduction.Get(clean)->GetNumberOfPolys(), clean->GetNumberOfPolys());
+}
+
+// What moves a mesh's modification time without touching its points or
+// cells (contact colours, links, a mark) keeps the reduction made; a change
+// of either makes it again, as the decimation makes it from the mesh as it is.
+TEST(KeptReductionTest, OnlyAChangeOfPointsOrCellsMakesTheReductionAgain) {
+  struct Row {
+    const char* change;
+    std::function<void(vtkPolyData*)> apply;
+    bool kept;
+  };
+  const std::vector<Row> rows = {
+      {"colours",
+       [](vtkPolyData* m) {
+         vtkNew<vtkDoubleArray> colours;
+         colours->SetName("colorLup");
+         colours->SetNumberOfTuples(m->GetNumberOfPoints());
+         colours->Fill(-1.0);
+         m->GetPointData()->SetScalars(colours);
+       },
+       true},
+      {"links and a mark",
+       [](vtkPolyData* m) {
+         m->BuildLinks();
+         m->Modified();
+       },
+       true},
+      {"a point moved, the mesh marked",
+       [](vtkPolyData* m) {
+         double p[3];
+         m->GetPoint(3, p);
+         p[1] += 0.2;
+         m->GetPoints()->SetPoint(3, p);
+         m->Modified();
+       },
+       false},
+      {"a cell turned",
+       [](vtkPolyData* m) {
+         vtkIdType n = 0;
+         const vtkIdType* ids = nullptr;
+         m->GetPolys()->GetCellAtId(0, n, ids);
+         const vtkIdType turned[3] = {ids[0], ids[2], ids[1]};
+         m->GetPolys()->ReplaceCellAtId(0, 3, turned);
+         m->Modified();
+       },
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeSyntheticTooth(molvra::test::CrownShape(), 5).solid;
+    KeptReduction reduction(&KeptReduction::ReducedCopyRule);
+    reduction.Start(mesh);
+    const vtkSmartPointer<vtkPolyData> before = reduction.Get(mesh);
+    ASSERT_NE(before, nullptr);
+    row.apply(mesh);
+    const vtkSmartPointer<vtkPolyData> after = reduction.Get(mesh);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after == before, row.kept);
+    EXPECT_EQ(BlockOf(after), BlockOf(Decimate(mesh, 0.9f)));
+  }
 }
 
 // Far more reductions than run at a time, as a case's teeth and jaws start

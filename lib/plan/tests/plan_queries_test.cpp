@@ -1,6 +1,7 @@
 // What a plan tells the views: moving flags, neighbour collisions, stage
 // matrices, IPR values, and the attachment kinds some outputs leave out.
 #include <cmath>
+#include <functional>
 #include <list>
 
 #include <vtkCubeSource.h>
@@ -229,6 +230,77 @@ TEST_F(BoxTeethTest, NeighboursOverlappingByMoreThanTheLimitAtTheEndAreReported)
     EXPECT_EQ(e.secondToothFDI, ToothIDToFDI(4));
     EXPECT_EQ(e.valueText, "0.2");
     EXPECT_NEAR(e.value, -0.2, 1e-9);
+  }
+}
+
+// The table keeps each pair's last depths: a refill after the plan or a
+// tooth's mesh changed must give what a plan that kept nothing gives.
+TEST_F(BoxTeethTest, ARefillAfterAnEditGivesTheTableOfAPlanThatKeptNothing) {
+  plan.AddNode();
+  ShiftTooth4(-0.8);
+  plan.AddNode();
+  ShiftTooth4(0.1);
+  plan.AddNode();
+  ASSERT_TRUE(plan.GenerateStages());
+  CollisionInfo before;
+  plan.GetCollisionInfo(&before);
+  ASSERT_EQ(before.count, 1);
+  EXPECT_EQ(before.items[0].valueText, "0.2");
+
+  int freshFirstStep = -2;
+  auto fresh = [this, &freshFirstStep] {
+    std::vector<NodeStru> nodes;
+    plan.GetNodes(nodes);
+    TreatmentPlanObject other{kUpperArch};
+    other.SetData(&data, mouth);
+    other.SetIsLocal(true);
+    other.ResetPlan();
+    other.SetNodes(nodes);
+    EXPECT_TRUE(other.GenerateStages());
+    CollisionInfo info;
+    other.GetCollisionInfo(&info);
+    freshFirstStep = other.GetFirstCollisionStep(3, 4);
+    return info;
+  };
+  auto moveLastStage = [this](double x) {
+    std::vector<NodeStru> nodes;
+    plan.GetNodes(nodes);
+    const NodeStru shared = nodes.back();
+    nodes.back().DeepCopy(shared);  // the plan's own transforms stay as they are
+    vtkTransform* t = nodes.back().teeth.at(4).transform;
+    t->PostMultiply();
+    t->Translate(x, 0, 0);
+    t->Update();
+    plan.SetNodes(nodes);
+    ASSERT_TRUE(plan.GenerateStages());
+  };
+  struct Row {
+    const char* edit;
+    std::function<void()> apply;
+    int entries;
+    const char* depth;
+  };
+  const std::vector<Row> rows = {
+      {"tooth 4 ends 0.1 further back", [&] { moveLastStage(0.1); }, 0, ""},
+      {"tooth 4 ends 0.3 further in", [&] { moveLastStage(-0.3); }, 1, "0.4"},
+      {"tooth 3 widened by 0.2 in place", [&] { mouth->GetToothObject(3)->SetToothPolyData(Box(-1, 1.2, 1)); }, 1,
+       "0.5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.edit);
+    row.apply();
+    CollisionInfo refill;
+    plan.GetCollisionInfo(&refill);
+    const CollisionInfo expected = fresh();
+    ASSERT_EQ(refill.count, row.entries);
+    ASSERT_EQ(expected.count, row.entries);
+    for (int k = 0; k < row.entries; ++k) {
+      EXPECT_EQ(refill.items[k].valueText, row.depth);
+      EXPECT_EQ(refill.items[k].firstStep, expected.items[k].firstStep);
+      EXPECT_EQ(refill.items[k].secondStep, expected.items[k].secondStep);
+      EXPECT_EQ(refill.items[k].value, expected.items[k].value);
+    }
+    EXPECT_EQ(plan.GetFirstCollisionStep(3, 4), freshFirstStep);
   }
 }
 

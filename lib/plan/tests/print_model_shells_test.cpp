@@ -26,8 +26,6 @@
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
-#include <vtkCleanPolyData.h>
-#include <vtkCubeSource.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
@@ -38,7 +36,6 @@
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
 #include <vtkTransformFilter.h>
-#include <vtkTriangleFilter.h>
 #include <vtkWindowToImageFilter.h>
 
 #include "anatomy/GingivaObject.h"
@@ -51,7 +48,6 @@
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "core/Subject.h"
-#include "korvel/CPolydataMethods.h"
 #include "korvel/CTextSolid.h"
 #include "plan/AttachmentInfoForPrint.h"
 #include "core/MolvraData.h"
@@ -66,6 +62,7 @@
 #include "tests/support/BlockScene.h"
 #include "tests/support/PonticJaws.h"
 #include "tests/support/StandardToothFolder.h"
+#include "tests/support/SyntheticShapes.h"
 #include "tests/support/TestOutput.h"
 #include "tests/support/WindowPicture.h"
 
@@ -515,17 +512,7 @@ class PrintModelAttachmentTest : public PrintModelShellsTest {
     attachments = scene.Register(new AttachmentFB);
     const std::string shapes = scene.folder + "shapes/";
     fs::create_directories(shapes);
-    vtkNew<vtkCubeSource> cube;
-    cube->SetBounds(-1.2, 1.2, -0.8, 0.8, -0.5, 0.5);
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(cube->GetOutputPort());
-    vtkNew<vtkCleanPolyData> welded;
-    welded->SetInputConnection(triangles->GetOutputPort());
-    welded->Update();
-    for (const char* name : {"a1", "g3"}) {
-      std::ofstream out(shapes + name + ".dat", std::ios::binary);
-      CPolydataMethods::WritepdInToFile(out, welded->GetOutput(), 0);
-    }
+    molvra::test::WriteBlockAttachmentShapes(shapes, {"a1", "g3"});
     attachments->Initialized();
     attachments->Getm_AttatchmentRepositoryPtr()->LoadFromFolder(shapes);
     for (ArchType jaw : {kUpperArch, kLowerArch}) block->GetTreatmentPlanObject(jaw)->SetAttachmentFB(attachments);

@@ -241,6 +241,20 @@ TEST_F(PrintModelTest, AnUnwritableFolderGivesFalseAndTheLastProgressNamesIt) {
   EXPECT_NE(progress.messages.back().text.find("folder"), std::string::npos);
 }
 
+// A folder where one stage's file goes: that stage cannot be written, the
+// export says which and gives false, and the other stages are written.
+TEST_F(PrintModelTest, AStageThatCannotBeWrittenIsNamedAndTheOthersAreWritten) {
+  fs::create_directories(Folder() + "/ABC123456-2-U02.stl");
+  print->SetUpperPrintStep(1, 3);
+  EXPECT_FALSE(print->ExportPrintModel(dir));
+  ASSERT_FALSE(progress.messages.empty());
+  EXPECT_EQ(progress.messages.back().percent, 100);
+  EXPECT_NE(progress.messages.back().text.find("cannot write ABC123456-2-U02.stl"), std::string::npos)
+      << progress.messages.back().text;
+  for (const std::string& file : Files(Folder(), kUpperArch, 1, 3))
+    EXPECT_EQ(fs::is_regular_file(file), file.find("U02") == std::string::npos) << file;
+}
+
 // Tooth 26's gum line sunk 30 mm down its long axis, below where the gum's
 // base would lie: from then on no gum of the lower jaw can be made, and the
 // gum still shown is the one made before. The export writes none of those

@@ -22,6 +22,7 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
+#include "korvel/CTextSolid.h"
 #include "plan/PrintTagFB.h"
 #include "plan/PrintTagObject.h"
 #include "plan/tests/PlanOutputFixture.h"
@@ -39,6 +40,33 @@ TEST(PrintTextTest, TextIsCentredOnTheOriginAndOneUnitThick) {
   EXPECT_GT(b[3] - b[2], 1.0);  // an em of 1 scaled by 2, less the glyph's margins
   EXPECT_LT(b[3] - b[2], 2.4);
   EXPECT_EQ(PrintTagObject::CreateTextPolyData("", 2.0, true)->GetNumberOfCells(), 0);
+}
+
+// A text built again is the same mesh, and each caller's own: changing one
+// leaves the next as it was. Without a font there is none, whatever was built.
+TEST(PrintTextTest, ATextBuiltAgainIsTheSameAndACopyOfItsOwn) {
+  auto coordinates = [](vtkPolyData* mesh) {
+    std::vector<double> out;
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i)
+      for (int k = 0; k < 3; ++k) out.push_back(mesh->GetPoint(i)[k]);
+    return out;
+  };
+  vtkSmartPointer<vtkPolyData> first = PrintTagObject::CreateTextPolyData("U05", 2.0, true);
+  ASSERT_GT(first->GetNumberOfCells(), 0);
+  const std::vector<double> built = coordinates(first);
+  const vtkIdType cells = first->GetNumberOfCells();
+  first->GetPoints()->SetPoint(0, 100, 100, 100);
+  first->GetPoints()->Modified();
+  vtkSmartPointer<vtkPolyData> again = PrintTagObject::CreateTextPolyData("U05", 2.0, true);
+  EXPECT_EQ(coordinates(again), built);
+  EXPECT_EQ(again->GetNumberOfCells(), cells);
+  EXPECT_NE(again.Get(), first.Get());
+  EXPECT_NE(coordinates(PrintTagObject::CreateTextPolyData("U05", 1.0, true)), built);
+
+  CTextSolid::SetFontFamilies({"No Such Family Anywhere"});
+  const vtkIdType withoutFont = PrintTagObject::CreateTextPolyData("U05", 2.0, true)->GetNumberOfCells();
+  CTextSolid::SetFontFamilies({});
+  EXPECT_EQ(withoutFont, 0);
 }
 
 TEST(PrintTextTest, Utf8TextSplitsIntoCharacters) {

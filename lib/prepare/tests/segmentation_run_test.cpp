@@ -18,6 +18,7 @@
 
 #include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
+#include "korvel/CCrownBoundaryLine.h"
 #include "tests/support/FusedJaw.h"
 #include "tests/support/LocalCodePage.h"
 
@@ -196,6 +197,79 @@ TEST_F(SegmentationRunTest, CuttingLinesAndTheRunMakeOneToothPerSeedOnBothJaws) 
     EXPECT_EQ(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(0).toothId), first);
     data.SetVisbleArch(kBothArch);
   }
+}
+
+// In single precision, as the seeds keep their lines.
+std::vector<float> Coordinates(vtkPoints* points) {
+  std::vector<float> out;
+  for (vtkIdType i = 0; points && i < points->GetNumberOfPoints(); ++i)
+    for (int k = 0; k < 3; ++k) out.push_back(static_cast<float>(points->GetPoint(i)[k]));
+  return out;
+}
+
+// A seed placed again elsewhere retraces its line and its neighbours' (as a
+// trace of every line would make them); the other lines keep their records
+// as they were, and the run makes every tooth again. The seeds come in tooth
+// order, as the detection gives them, so the reference points stay.
+TEST_F(SegmentationRunTest, AMovedSeedRetracesItsLineAndItsNeighboursOnly) {
+  const ArchType arch = kLowerArch;
+  OpenPicking(arch);
+  std::vector<molvra::test::FusedJawTooth> teeth = Fused(arch).teeth;
+  std::sort(teeth.begin(), teeth.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  for (const auto& tooth : teeth)
+    ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
+  block->OnFinishPickSeedPoint(arch);
+  manager.SetOperateStep(11);
+  ASSERT_TRUE(block->OnGoForward());
+  const int n = Seeds(arch)->GetSeedCount();
+  ASSERT_GE(n, 8);
+  std::vector<vtkActor*> actors;
+  std::vector<std::vector<float>> before;
+  for (int i = 0; i < n; ++i) {
+    actors.push_back(Lines(arch)[i].lineActor);
+    before.push_back(Coordinates(Seeds(arch)->GetSeed(i).boundaryPoints));
+  }
+  constexpr int kMoved = 5;
+  const CVector3d from = Seeds(arch)->GetSeed(kMoved).seedPoint;
+  const ToothID id = Seeds(arch)->GetSeed(kMoved).toothId;
+  vtkPolyData* mesh = Jaw(arch)->GetArchPolyData();
+  const CVector3d to(
+      mesh->GetPoint(Jaw(arch)->GetPointLocator()->FindClosestPoint((from + CVector3d(0.4, 0, 0)).Data())));
+  ASSERT_GT((to - from).Length(), 0.1);
+
+  block->EditSeed();
+  block->DeleteSeed(arch, kMoved);
+  ASSERT_TRUE(block->InsertToothSeedPoint(arch, to[0], to[1], to[2]));
+  block->OnFinishPickSeedPoint(arch);
+  manager.SetOperateStep(11);
+  ASSERT_TRUE(block->OnGoForward());
+  ASSERT_EQ(Seeds(arch)->GetSeedCount(), n);
+  ASSERT_EQ(Seeds(arch)->GetSeed(kMoved).toothId, id);
+
+  std::vector<CVector3d> seeds, references;
+  for (int i = 0; i < n; ++i) seeds.push_back(Seeds(arch)->GetSeed(i).seedPoint);
+  for (int i = 0; i < Seeds(arch)->GetReferencePointCount(); ++i)
+    references.push_back(Seeds(arch)->GetReferencePoint(i).seedPoint);
+  CCrownBoundaryLine everyLine;
+  everyLine.SetArchPolyData(mesh);
+  everyLine.SetSeedPoints(seeds, references);
+  ASSERT_TRUE(everyLine.Update());
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<float> now = Coordinates(Seeds(arch)->GetSeed(i).boundaryPoints);
+    if (std::abs(i - kMoved) <= 1) {
+      EXPECT_EQ(now, Coordinates(everyLine.GetToothBoundaryPoints(i)));
+      EXPECT_GE(Lines(arch)[i].controlSpheres.size(), 3u);
+    } else {
+      EXPECT_EQ(now, before[i]);
+      EXPECT_EQ(Lines(arch)[i].lineActor.Get(), actors[i]);
+    }
+  }
+  EXPECT_NE(Coordinates(Seeds(arch)->GetSeed(kMoved).boundaryPoints), before[kMoved]);
+
+  ASSERT_TRUE(IntoResult(arch));
+  for (int i = 0; i < n; ++i)
+    EXPECT_NE(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(i).toothId), nullptr);
 }
 
 TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain) {
