@@ -16,6 +16,8 @@
 #include <vtkWindowToImageFilter.h>
 #include <vtkPNGWriter.h>
 
+#include <vtkWeakPointer.h>
+
 #include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
 #include "tests/support/FusedJaw.h"
@@ -196,6 +198,16 @@ TEST_F(SegmentationRunTest, CuttingLinesAndTheRunMakeOneToothPerSeedOnBothJaws) 
     EXPECT_EQ(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(0).toothId), first);
     data.SetVisbleArch(kBothArch);
   }
+}
+
+// A run keeps its jaw's graph for the next run of the same jaw; the closed
+// case leaves neither the jaw nor anything of the run behind.
+TEST_F(SegmentationRunTest, AClosedCaseLeavesNoJawOfItsRunsInTheBlock) {
+  IntoCuttingLines(kLowerArch);
+  ASSERT_TRUE(IntoResult(kLowerArch));
+  const vtkWeakPointer<vtkPolyData> jaw = Jaw(kLowerArch)->GetArchPolyData().GetPointer();
+  manager.CloseCaseData();
+  EXPECT_EQ(jaw, nullptr);
 }
 
 TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain) {
