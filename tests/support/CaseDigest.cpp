@@ -103,6 +103,8 @@ const char* SectionName(DigestSection section) {
       return "plans";
     case kDigestRenderers:
       return "renderers";
+    case kDigestToothPlaces:
+      return "tooth places";
     default:
       return "?";
   }
@@ -157,7 +159,7 @@ CaseDigest CaseDigest::Take(const FunctionBlockManager& blocks) {
     for (const auto& [id, tooth] : arch->GetToothObjects()) {
       if (!tooth) continue;
       const std::string t = Tooth(id);
-      d.Add(kDigestTeeth, t + "'s transform", Elements(tooth->GetCoordinateSystem()->GetMatrix()));
+      d.Add(kDigestToothPlaces, t + "'s transform", Elements(tooth->GetCoordinateSystem()->GetMatrix()));
       d.Add(kDigestTeeth, t + "'s state",
             {double(tooth->GetIsPullOut()), double(tooth->GetLockState()), double(tooth->GetHasSproutHat()),
              double(tooth->GetToothType())});
@@ -166,7 +168,7 @@ CaseDigest CaseDigest::Take(const FunctionBlockManager& blocks) {
       d.Own(tooth->GetCrownPolyData(), t + "'s crown");
       d.Own(tooth->GetToothPolyData(), t + "'s mesh");
       if (vtkActor* actor = tooth->GetToothActor()) {
-        d.Add(kDigestTeeth, t + "'s shown place",
+        d.Add(kDigestToothPlaces, t + "'s shown place",
               Elements(vtkLinearTransform::SafeDownCast(actor->GetUserTransform())));
         d.Add(kDigestRenderers, t + "'s visibility", {}, actor->GetVisibility() ? "shown" : "hidden");
       }

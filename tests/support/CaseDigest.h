@@ -23,22 +23,23 @@ class vtkProp;
 namespace molvra::test {
 
 enum DigestSection : unsigned {
-  kDigestJaws = 1u << 0,         // jaw presence, transforms, scan meshes
-  kDigestTeeth = 1u << 1,        // tooth transforms, flags, crown and root meshes
-  kDigestSeeds = 1u << 2,        // seeds and their cutting lines
-  kDigestFeatures = 1u << 3,     // FA points, axes, key points
-  kDigestGums = 1u << 4,         // gum meshes
-  kDigestAttachments = 1u << 5,  // attachments on teeth
-  kDigestIpr = 1u << 6,          // IPR values per jaw and stage
-  kDigestCaps = 1u << 7,         // eruption caps
-  kDigestPontics = 1u << 8,      // pontic teeth
-  kDigestPlans = 1u << 9,        // open plans, their nodes and stages
-  kDigestRenderers = 1u << 10,   // which props are in which renderer
-  kDigestAll = (1u << 11) - 1,
+  kDigestJaws = 1u << 0,          // jaw presence, transforms, scan meshes
+  kDigestTeeth = 1u << 1,         // tooth flags, crown and root meshes
+  kDigestSeeds = 1u << 2,         // seeds and their cutting lines
+  kDigestFeatures = 1u << 3,      // FA points, axes, key points
+  kDigestGums = 1u << 4,          // gum meshes
+  kDigestAttachments = 1u << 5,   // attachments on teeth
+  kDigestIpr = 1u << 6,           // IPR values per jaw and stage
+  kDigestCaps = 1u << 7,          // eruption caps
+  kDigestPontics = 1u << 8,       // pontic teeth
+  kDigestPlans = 1u << 9,         // open plans, their nodes and stages
+  kDigestRenderers = 1u << 10,    // which props are in which renderer
+  kDigestToothPlaces = 1u << 11,  // tooth transforms and where the teeth show
+  kDigestAll = (1u << 12) - 1,
 };
 
 // What a case file keeps, read back by the real load.
-constexpr unsigned kDigestSavedCase = kDigestJaws | kDigestTeeth | kDigestFeatures | kDigestGums;
+constexpr unsigned kDigestSavedCase = kDigestJaws | kDigestTeeth | kDigestToothPlaces | kDigestFeatures | kDigestGums;
 // Everything the model and the blocks hold, without the renderers.
 constexpr unsigned kDigestCaseData = kDigestAll & ~kDigestRenderers;
 

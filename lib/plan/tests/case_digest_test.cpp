@@ -63,7 +63,7 @@ TEST_F(CaseDigestTest, TheSameStateAgreesAndAChangeIsNamedInWords) {
          moved->SetElement(0, 3, moved->GetElement(0, 3) + 0.5);
          frame->SetMatrix(moved);
        },
-       molvra::test::kDigestTeeth, "tooth 21's transform: row 0 is ("},
+       molvra::test::kDigestToothPlaces, "tooth 21's transform: row 0 is ("},
       {"an IPR value set",
        [&] {
          ipr->SetSingleStepIPRList(2, new std::list<IPRValueInfo>{{2, 5, 6, 0.3}}, kUpperArch);
