@@ -199,8 +199,10 @@ void ActionWalkTest::SetUp() {
   NetworkRequestFrame::SetRequestTimeoutMs(15000);
   NetworkRequestFrame::SetContentTimeoutMs(15000);
   m_errors = std::make_unique<ErrorLines>();
-  // Faults found by the walk that another change is mending are listed in
-  // m_knownFaults, each walked past until its mend is in; none is open now.
+  // Faults the walk found that are not mended yet: each is counted, printed
+  // with the walk's figures and walked past, so that the walk goes on to
+  // find the next.
+  m_knownFaults = {};
 }
 
 void ActionWalkTest::TearDown() {
@@ -830,7 +832,7 @@ ActionWalkTest::Outcome ActionWalkTest::BackToList() {
 void ActionWalkTest::SaveForReopen() {
   m_saved[m_openCase] = mt::CaseDigest::Take(*Blocks());
   const bool staged = road::Plans() && road::Plans()->GetTreatmentIsOpen(kBothArch);
-  m_savedSections[m_openCase] = staged ? mt::kDigestSavedCase & ~mt::kDigestToothPlaces : mt::kDigestSavedCase;
+  m_savedSections[m_openCase] = staged ? mt::kDigestTeeth | mt::kDigestFeatures : mt::kDigestSavedCase;
 }
 
 // ------------------------------------------------------------ nested waits
@@ -923,8 +925,9 @@ ActionWalkTest::Outcome ActionWalkTest::ActDuringSync(bool leave) {
          });
   const int boxes = m_boxes.size();
   if (!road::ClickShownTool(22, Frame())) return Skipped("the synchronise tool is not shown");
-  if (!QTest::qWaitFor([&] { return !sync->isChecked() || m_boxes.size() > boxes; }, 180000))
-    return Broken("the sync did not end in three minutes");
+  // The walk's request and reply limits are 15 s.
+  if (!QTest::qWaitFor([&] { return !sync->isChecked() || m_boxes.size() > boxes; }, 90000))
+    return Broken("the sync did not end in 90 s");
   if (!acted) return Done();
   if (leave) {
     if (!QTest::qWaitFor([&] { return Where() == Place::kList; }, 30000))

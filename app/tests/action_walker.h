@@ -195,8 +195,9 @@ class ActionWalkTest : public RoadFixture {
   std::unique_ptr<QObject> m_actionScope;
   // The tool's shown button clicked; false when none is shown.
   bool TryTool(int actionId);
-  // Waits until `done` holds or a new box shows; false on timeout.
-  bool WaitOrBox(const std::function<bool()>& done, int timeoutMs);
+  // Waits until `done` holds or a box shows after the first `boxes`
+  // (counted before the click: a box may show inside it); false on timeout.
+  bool WaitOrBox(const std::function<bool()>& done, int timeoutMs, int boxes);
 
   std::mt19937_64 m_random;
   std::uint64_t m_seed = 0;
@@ -214,7 +215,8 @@ class ActionWalkTest : public RoadFixture {
   bool m_justClosed = false;
   std::map<QString, molvra::test::CaseDigest> m_saved;  // case id -> digest at its close
   // The sections a reopened case must give again: with a plan open at the
-  // close, the teeth showed one of its stages, not their saved places.
+  // close, the jaws, teeth and gums showed one of its stages, not their
+  // saved places.
   std::map<QString, unsigned> m_savedSections;
   void SaveForReopen();
   struct ClosedProp {

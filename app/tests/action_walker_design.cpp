@@ -82,8 +82,7 @@ std::vector<vtkActor*> ShownParts(Handle* handle) {
 
 bool ActionWalkTest::TryTool(int actionId) { return road::ClickShownTool(actionId, Frame()); }
 
-bool ActionWalkTest::WaitOrBox(const std::function<bool()>& done, int timeoutMs) {
-  const int boxes = m_boxes.size();
+bool ActionWalkTest::WaitOrBox(const std::function<bool()>& done, int timeoutMs, int boxes) {
   return QTest::qWaitFor([&] { return done() || m_boxes.size() > boxes; }, timeoutMs);
 }
 
@@ -106,8 +105,9 @@ ActionWalkTest::Outcome ActionWalkTest::WizardStep(bool forward) {
   if (button.isEmpty()) return Skipped("the bubble shows no such button");
   // The step's work runs inside the click (its waits included); what it
   // hands on runs from the event loop right after.
+  const int boxes = m_boxes.size();
   QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, button.center());
-  WaitOrBox([&] { return StateView() != from || Where() != Place::kWorkbench; }, 2000);
+  WaitOrBox([&] { return StateView() != from || Where() != Place::kWorkbench; }, 2000, boxes);
   m_note += StateView() == from ? " (refused)" : " to step " + std::to_string(StateView());
   return Done();
 }
@@ -342,9 +342,12 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
   }
   auto* byDefault = dialog->findChild<QPushButton*>("defaultBtn");
   if (!byDefault) return Broken("the plan type choice has no default button");
+  // A jaw whose teeth were not moved has nothing to stage: the strip says so.
+  Expect("^Warning: Teeth haven't been moved yet!$");
+  const int boxes = m_boxes.size();
   QTest::mouseClick(byDefault, Qt::LeftButton);
   const ArchType jaw = upper ? kUpperArch : kLowerArch;
-  if (!WaitOrBox([&] { return road::Plans()->GetPlanStepNum(jaw) > 0; }, 60000))
+  if (!WaitOrBox([&] { return road::Plans()->GetPlanStepNum(jaw) > 0; }, 60000, boxes))
     return Broken("the default plan made no stages");
   return Done();
 }
@@ -413,6 +416,21 @@ ActionWalkTest::Outcome ActionWalkTest::PlanList() {
       if (add && add->isVisible()) QTest::mouseClick(add, Qt::LeftButton);
     }
     if (plans->isVisible()) plans->close();
+    // The new plan asks for its kind: the default one, or no choice.
+    SchemeSelectionDialog* choice = Workbench()->Cases()->SchemeSelection();
+    if (fresh && QTest::qWaitFor([&] { return choice->isVisible(); }, 1000)) {
+      if (Chance(0.5)) {
+        m_note += ", the default kind";
+        Expect("^Warning: Teeth haven't been moved yet!$");
+        const int boxes = m_boxes.size();
+        QTest::mouseClick(choice->findChild<QPushButton*>("defaultBtn"), Qt::LeftButton);
+        WaitOrBox([] { return road::Plans()->GetTreatmentIsOpen(kBothArch); }, 60000, boxes);
+      } else {
+        m_note += ", no kind chosen";
+        QTest::keyClick(choice, Qt::Key_Escape);
+        if (choice->isVisible()) choice->close();
+      }
+    }
     return Done();
   }
   const int row = rows[Pick(rows.size())];
@@ -523,9 +541,10 @@ ActionWalkTest::Outcome ActionWalkTest::ExportPrintModels() {
              chosen = true;
            }
          });
+  int boxes = m_boxes.size();
   QTest::mouseClick(tool->findChild<QPushButton*>("SchemeExport"), Qt::LeftButton);
   SchemeExportSTLDialog* dialog = Workbench()->Cases()->ExportStl();
-  if (!WaitOrBox([&] { return chosen && dialog->isVisible(); }, 20000)) {
+  if (!WaitOrBox([&] { return chosen && dialog->isVisible(); }, 20000, boxes)) {
     SchemeExportSTLDialog::SetFolderChooser(nullptr);
     return Broken("the STL export dialog did not show");
   }
@@ -538,8 +557,9 @@ ActionWalkTest::Outcome ActionWalkTest::ExportPrintModels() {
       field->clear();
       QTest::keyClicks(field, "1");
     }
+  boxes = m_boxes.size();
   QTest::mouseClick(dialog->findChild<QPushButton*>("sureBtn"), Qt::LeftButton);
-  const bool closed = WaitOrBox([&] { return !dialog->isVisible(); }, 180000);
+  const bool closed = WaitOrBox([&] { return !dialog->isVisible(); }, 180000, boxes);
   SchemeExportSTLDialog::SetFolderChooser(nullptr);
   if (!closed) return Broken("the STL export did not end within three minutes");
   if (dialog->isVisible()) dialog->close();
@@ -564,9 +584,10 @@ ActionWalkTest::Outcome ActionWalkTest::ExportVideo() {
              chosen = true;
            }
          });
+  int boxes = m_boxes.size();
   QTest::mouseClick(tool->findChild<QPushButton*>("SchemeExport"), Qt::LeftButton);
   SchemeExportVideoDialog* dialog = Workbench()->Cases()->ExportVideo();
-  if (!WaitOrBox([&] { return chosen && dialog->isVisible(); }, 20000)) {
+  if (!WaitOrBox([&] { return chosen && dialog->isVisible(); }, 20000, boxes)) {
     SchemeExportVideoDialog::SetFolderChooser(nullptr);
     return Broken("the video export dialog did not show");
   }
@@ -579,8 +600,9 @@ ActionWalkTest::Outcome ActionWalkTest::ExportVideo() {
     QTest::keyClicks(start, QString::number(std::max(0, last - 2)));
   }
   CasesPanelHost* cases = Workbench()->Cases();
+  boxes = m_boxes.size();
   QTest::mouseClick(dialog->findChild<QPushButton*>("sureBtn"), Qt::LeftButton);
-  if (WaitOrBox([&] { return cases->IsRecordingVideo(); }, 20000) && cases->IsRecordingVideo())
+  if (WaitOrBox([&] { return cases->IsRecordingVideo(); }, 20000, boxes) && cases->IsRecordingVideo())
     if (!QTest::qWaitFor([&] { return !cases->IsRecordingVideo(); }, 120000))
       return Broken("the video recording did not end within two minutes");
   SchemeExportVideoDialog::SetFolderChooser(nullptr);
@@ -594,7 +616,9 @@ ActionWalkTest::Outcome ActionWalkTest::Synchronise() {
   // A failed upload leaves the tool on (the box said why): the first click
   // switches it off.
   if (sync->isChecked() && !TryTool(22)) return Skipped("the synchronise tool is not shown");
+  const int boxes = m_boxes.size();
   if (!TryTool(22)) return Skipped("the synchronise tool is not shown");
-  if (!WaitOrBox([&] { return !sync->isChecked(); }, 180000)) return Broken("the sync did not end in three minutes");
+  // The walk's request and reply limits are 15 s.
+  if (!WaitOrBox([&] { return !sync->isChecked(); }, 90000, boxes)) return Broken("the sync did not end in 90 s");
   return Done();
 }
