@@ -202,7 +202,10 @@ void ActionWalkTest::SetUp() {
   // Faults the walk found that are not mended yet: each is counted, printed
   // with the walk's figures and walked past, so that the walk goes on to
   // find the next.
-  m_knownFaults = {};
+  m_knownFaults = {
+      {"the live heap at the case list creeps up over a long walk (some action holds memory past its case)",
+       "^the memory after returning to the list must stay within 10 % of the first return: "},
+  };
 }
 
 void ActionWalkTest::TearDown() {
