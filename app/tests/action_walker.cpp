@@ -370,15 +370,7 @@ bool ActionWalkTest::Step(int number, const std::vector<Action>& actions) {
 // ------------------------------------------------------------ where
 
 void ActionWalkTest::During(std::function<bool()> ready, std::function<void()> act) {
-  auto* timer = new QTimer(m_actionScope.get());
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
-    if (!ready()) return;
-    timer->stop();
-    timer->deleteLater();
-    act();
-  });
-  timer->start();
+  When(std::move(ready), std::move(act), m_actionScope.get());
 }
 
 bool ActionWalkTest::SeenAt(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
@@ -407,22 +399,7 @@ bool ActionWalkTest::SeenAt(vtkActor* actor, vtkRenderer* renderer, int& x, int&
     }
     picker->AddLocator(found->locator);
   }
-  auto matrix = vtkSmartPointer<vtkMatrix4x4>::New();
-  actor->GetMatrix(matrix);
-  const vtkIdType stride = std::max<vtkIdType>(1, mesh->GetNumberOfCells() / 400);
-  for (vtkIdType k = 0; k < mesh->GetNumberOfCells(); k += stride) {
-    vtkCell* cell = mesh->GetCell(k);
-    double c[4] = {0, 0, 0, 1}, p[3];
-    for (int i = 0; i < cell->GetNumberOfPoints(); ++i) {
-      mesh->GetPoint(cell->GetPointId(i), p);
-      for (int j = 0; j < 3; ++j) c[j] += p[j] / cell->GetNumberOfPoints();
-    }
-    double w[4];
-    matrix->MultiplyPoint(c, w);
-    mt::WorldToDisplay(renderer, w, x, y);
-    if (picker->Pick(x, y, 0, renderer) && picker->GetActor() == actor) return true;
-  }
-  return false;
+  return mt::WhereShown(actor, renderer, x, y, picker);
 }
 
 ActionWalkTest::Place ActionWalkTest::Where() const {
@@ -445,17 +422,7 @@ bool ActionWalkTest::InPreparation() const {
 
 std::vector<std::pair<std::string, vtkRenderer*>> ActionWalkTest::Renderers() const {
   RenderWindowManager* view = View3d();
-  std::vector<std::pair<std::string, vtkRenderer*>> all = {{"main", view->GetRenderer()},
-                                                           {"mask", view->GetMaskRenderer()},
-                                                           {"transparent", view->GetTransRenderer()},
-                                                           {"grid", view->GetGridScaleRenderer()},
-                                                           {"upper view", view->GetUpRenderer()},
-                                                           {"middle view", view->GetMidRenderer()},
-                                                           {"lower view", view->GetLowRenderer()},
-                                                           {"right view", view->GetRightViewRenderer()},
-                                                           {"left view", view->GetLeftViewRenderer()},
-                                                           {"upper occlusal view", view->GetUpOclViewRenderer()},
-                                                           {"lower occlusal view", view->GetLowOclViewRenderer()}};
+  std::vector<std::pair<std::string, vtkRenderer*>> all = mt::NamedRenderers(view);
   // Renderers of the window that no getter names.
   if (vtkRenderWindow* window = view->GetRenderWindow()) {
     vtkRendererCollection* renderers = window->GetRenderers();
@@ -467,8 +434,6 @@ std::vector<std::pair<std::string, vtkRenderer*>> ActionWalkTest::Renderers() co
         all.emplace_back("window's renderer " + std::to_string(k), renderer);
     }
   }
-  all.erase(std::remove_if(all.begin(), all.end(), [](const auto& entry) { return entry.second == nullptr; }),
-            all.end());
   return all;
 }
 

@@ -385,8 +385,8 @@ void RoadFixture::OpenExport(const char* choice, const std::function<void(QWidge
   ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 30000)) << "the export choice was not offered";
 }
 
-void RoadFixture::When(std::function<bool()> ready, std::function<void()> act) {
-  auto* timer = new QTimer;
+void RoadFixture::When(std::function<bool()> ready, std::function<void()> act, QObject* owner) {
+  auto* timer = new QTimer(owner);
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
     if (!ready()) return;

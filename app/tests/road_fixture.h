@@ -35,6 +35,7 @@ class MainWindow;
 class MainWindowFramelessWindow;
 class NavigateWidget;
 class PatientListWidget;
+class QObject;
 class QWidget;
 class vtkActor;
 class vtkRenderer;
@@ -116,7 +117,8 @@ class RoadFixture : public ::testing::Test {
   void OpenExport(const char* choice, const std::function<void(QWidget*)>& offered = {});
   // Runs `act` once `ready` holds, from the event loop, so that it also runs
   // inside a modal dialog's loop.
-  static void When(std::function<bool()> ready, std::function<void()> act);
+  // With an owner, it is dropped with the owner if it has not run by then.
+  static void When(std::function<bool()> ready, std::function<void()> act, QObject* owner = nullptr);
   // A display position where a pick on the renderer finds the actor: the
   // middle of one of its triangles that nothing else covers.
   static bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y);

@@ -132,6 +132,24 @@ std::string CaseDigest::NameOf(vtkProp* prop) const {
   return std::string();
 }
 
+std::vector<std::pair<std::string, vtkRenderer*>> NamedRenderers(RenderWindowManager* view) {
+  if (!view) return {};
+  std::vector<std::pair<std::string, vtkRenderer*>> all = {{"main", view->GetRenderer()},
+                                                           {"mask", view->GetMaskRenderer()},
+                                                           {"transparent", view->GetTransRenderer()},
+                                                           {"grid", view->GetGridScaleRenderer()},
+                                                           {"upper view", view->GetUpRenderer()},
+                                                           {"middle view", view->GetMidRenderer()},
+                                                           {"lower view", view->GetLowRenderer()},
+                                                           {"right view", view->GetRightViewRenderer()},
+                                                           {"left view", view->GetLeftViewRenderer()},
+                                                           {"upper occlusal view", view->GetUpOclViewRenderer()},
+                                                           {"lower occlusal view", view->GetLowOclViewRenderer()}};
+  all.erase(std::remove_if(all.begin(), all.end(), [](const auto& entry) { return entry.second == nullptr; }),
+            all.end());
+  return all;
+}
+
 CaseDigest CaseDigest::Take(const FunctionBlockManager& blocks) {
   CaseDigest d;
   MolvraData* data = blocks.GetMolvraData();
@@ -287,19 +305,7 @@ CaseDigest CaseDigest::Take(const FunctionBlockManager& blocks) {
     }
 
   if (RenderWindowManager* view = blocks.GetRenderWindowManager()) {
-    const std::pair<const char*, vtkRenderer*> renderers[] = {{"main", view->GetRenderer()},
-                                                              {"mask", view->GetMaskRenderer()},
-                                                              {"transparent", view->GetTransRenderer()},
-                                                              {"grid", view->GetGridScaleRenderer()},
-                                                              {"upper view", view->GetUpRenderer()},
-                                                              {"middle view", view->GetMidRenderer()},
-                                                              {"lower view", view->GetLowRenderer()},
-                                                              {"right view", view->GetRightViewRenderer()},
-                                                              {"left view", view->GetLeftViewRenderer()},
-                                                              {"upper occlusal view", view->GetUpOclViewRenderer()},
-                                                              {"lower occlusal view", view->GetLowOclViewRenderer()}};
-    for (const auto& [name, renderer] : renderers) {
-      if (!renderer) continue;
+    for (const auto& [name, renderer] : NamedRenderers(view)) {
       std::vector<std::string> named;
       std::map<std::string, std::pair<int, int>> unnamed;  // class -> (in renderer, shown)
       vtkPropCollection* props = renderer->GetViewProps();

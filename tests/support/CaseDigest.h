@@ -11,6 +11,7 @@
 //   const std::string d = before.FirstDifference(CaseDigest::Take(*blocks), kCaseSections);
 //   EXPECT_EQ(d, "");
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <vtkSmartPointer.h>
@@ -19,6 +20,8 @@
 class FunctionBlockManager;
 class vtkPolyData;
 class vtkProp;
+class vtkRenderer;
+class RenderWindowManager;
 
 namespace molvra::test {
 
@@ -49,6 +52,10 @@ struct DigestField {
   std::vector<double> numbers;  // compared with a tolerance
   std::string text;             // compared exactly
 };
+
+// The view's renderers by name ("main", "mask", "upper view", ...); those
+// the view does not have are left out.
+std::vector<std::pair<std::string, vtkRenderer*>> NamedRenderers(RenderWindowManager* view);
 
 class CaseDigest {
  public:
