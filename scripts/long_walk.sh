@@ -9,10 +9,10 @@
 #   bash scripts/long_walk.sh [seed ...]        (seeds 1 2 3 4 5 by default)
 #
 # MOLVRA_WALK_ACTIONS   actions per walk (5000)
-# MOLVRA_WALK_BUILD     build folder holding bin/app_tests (build); a build
-#                       made with -DMOLVRA_SANITIZE=ON runs the walk under
-#                       AddressSanitizer and UndefinedBehaviorSanitizer, with
-#                       the suppressions of sanitize.supp when there is one
+# MOLVRA_WALK_BUILD     build folder holding bin/app_tests (build); the
+#                       sanitizer build of scripts/sanitize.sh (build-sanitize)
+#                       runs the walk under AddressSanitizer and
+#                       UndefinedBehaviorSanitizer with its suppressions
 # MOLVRA_WALK_LOGS      folder of the walks' logs (<build>/test-output/walk)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,16 +28,16 @@ export MOLVRA_TEST_OUTPUT_DIR=$BUILD_DIR/test-output
 export QTWEBENGINE_DISABLE_SANDBOX=$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0)
 
 if grep -q '^MOLVRA_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
-  # A report ends the walk with a failure; leaks are checked at exit.
+  # The suppressions of scripts/sanitize.sh, split the same way by the
+  # sanitizer that reads each line; a report ends the walk with a failure.
   SUPPRESSIONS=$LOGS/suppressions
   mkdir -p "$SUPPRESSIONS"
-  : >"$SUPPRESSIONS/lsan.supp"
-  : >"$SUPPRESSIONS/ubsan.supp"
-  if [ -f "$SOURCE_DIR/sanitize.supp" ]; then
-    grep -E '^leak:' "$SOURCE_DIR/sanitize.supp" >"$SUPPRESSIONS/lsan.supp" || true
-    grep -vE '^(leak:|#|$)' "$SOURCE_DIR/sanitize.supp" >"$SUPPRESSIONS/ubsan.supp" || true
-  fi
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
+  grep -E '^leak:' "$SOURCE_DIR/sanitize.supp" >"$SUPPRESSIONS/lsan.supp" || true
+  grep -E '^(undefined|null|alignment|vptr|function|shift|signed-integer-overflow|unsigned-integer-overflow|float-cast-overflow|float-divide-by-zero|integer-divide-by-zero|bounds|enum|bool|return|nonnull-attribute|returns-nonnull-attribute|vla-bound|object-size|pointer-overflow|implicit-[a-z-]*):' \
+    "$SOURCE_DIR/sanitize.supp" >"$SUPPRESSIONS/ubsan.supp" || true
+  grep -E '^(interceptor_name|interceptor_via_fun|interceptor_via_lib|odr_violation):' "$SOURCE_DIR/sanitize.supp" \
+    >"$SUPPRESSIONS/asan.supp" || true
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$SUPPRESSIONS/asan.supp"
   export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPPRESSIONS/ubsan.supp"
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --disable-gpu-compositing}"
