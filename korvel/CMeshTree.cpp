@@ -186,6 +186,20 @@ std::shared_ptr<const CMeshTree> CMeshTree::Get(vtkPolyData* mesh) {
   return entry->tree;
 }
 
+void CMeshTree::ClearCache() {
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  // A tree still being built is counted by nobody: its entry is gone.
+  cache.entries.clear();
+  cache.triangles = 0;
+}
+
+std::size_t CMeshTree::CachedTriangles() {
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.triangles;
+}
+
 void CMeshTree::Build(vtkPolyData* mesh) {
   vtkPoints* points = mesh->GetPoints();
   if (!points) return;
@@ -507,8 +521,7 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
   return winner;
 }
 
-int CMeshTree::NearTriangle(const Eigen::Vector3d& p, int hint, double tolerance, double& lower,
-                            double& upper) const {
+int CMeshTree::NearTriangle(const Eigen::Vector3d& p, int hint, double tolerance, double& lower, double& upper) const {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   lower = upper = kInfinity;
   if (m_walk.empty()) return -1;

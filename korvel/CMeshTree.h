@@ -34,6 +34,12 @@ class KORVEL_API CMeshTree {
   // Trees kept at most, counted in triangles; the least recently used beyond
   // it are dropped (a query holding one keeps it alive).
   static constexpr std::size_t kCacheTriangleBudget = 4'000'000;
+  // Drops every kept tree (a query holding one keeps it alive): the meshes
+  // of a closed case are gone, and their trees would stay until the budget
+  // pushed them out.
+  static void ClearCache();
+  // The triangles of the trees kept now.
+  static std::size_t CachedTriangles();
 
   ~CMeshTree();
   CMeshTree(const CMeshTree&) = delete;

@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -33,7 +37,11 @@
 #include "MainWindow.h"
 #include "MainWindowFramelessWindow.h"
 #include "SessionStore.h"
+#include "VTKOpenGLWidget.h"
 #include "WorkbenchMessageBox.h"
+#include "attachment/AttachmentFB.h"
+#include "attachment/IprObject.h"
+#include "attachment/SetIprFB.h"
 #include "cases/CasesPanelHost.h"
 #include "cases/PatientListFramelessWindow.h"
 #include "cases/PatientListModel.h"
@@ -45,6 +53,7 @@
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
+#include "design/AttachmentButton.h"
 #include "design/DesignToolMoreButton.h"
 #include "movement/MoveToothFB.h"
 #include "net/LoginDialog.h"
@@ -52,6 +61,7 @@
 #include "net/MainPageDialog.h"
 #include "net/MainPageFramelessWidget.h"
 #include "net/NetworkRequestFrame.h"
+#include "plan/TreatmentPlanFB.h"
 #include "tests/support/FusedJaw.h"
 #include "tests/support/InteractorEvents.h"
 #include "tests/support/TestOutput.h"
@@ -61,12 +71,91 @@
 #include "wizard/WizardPanelHost.h"
 #include "wizard/tests/WizardFixture.h"
 
-namespace {
+namespace road {
 
 FunctionBlockManager* Blocks() { return FunctionBlockManager::GetInstance(); }
+MolvraData* Data() { return Blocks()->GetMolvraData(); }
 RenderWindowManager* View3d() { return Blocks()->GetRenderWindowManager(); }
+vtkRenderWindowInteractor* Interactor() { return View3d()->GetRenderWindowInteractor(); }
+MoveToothFB* Mover() { return dynamic_cast<MoveToothFB*>(Blocks()->GetFunctionBlock(FB_MOVE_TOOTH)); }
+TreatmentPlanFB* Plans() { return dynamic_cast<TreatmentPlanFB*>(Blocks()->GetFunctionBlock(FB_TREATMENT_PLAN)); }
+AttachmentFB* Attachments() { return dynamic_cast<AttachmentFB*>(Blocks()->GetFunctionBlock(FB_ATTACHMENT)); }
+SetIprFB* Ipr() { return dynamic_cast<SetIprFB*>(Blocks()->GetFunctionBlock(FB_SET_IPR)); }
 
-}  // namespace
+bool InScene(vtkProp* prop) { return prop && prop->GetVisibility() && View3d()->GetRenderer()->HasViewProp(prop); }
+
+int TeethOf(ArchType arch) {
+  ArchObject* jaw = Data()->GetMouthObject()->GetArchObject(arch);
+  int count = 0;
+  for (ToothID id = 1; jaw && id <= 32; ++id) count += jaw->GetToothObject(id) != nullptr;
+  return count;
+}
+
+int AttachmentCount() {
+  int count = 0;
+  for (const auto& entry : Attachments()->GetWholeAttachmentsOnToothInfoMap()) count += entry.second.size();
+  return count;
+}
+
+bool ClickShownTool(int actionId, QWidget* frame) {
+  QAction* action = ActionManager::GetInstance()->GetAction(actionId);
+  if (!action) return false;
+  auto find = [&]() -> QToolButton* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QToolButton* button : top->findChildren<QToolButton*>())
+        if (button->defaultAction() == action && button->isVisible()) return button;
+    return nullptr;
+  };
+  QToolButton* button = find();
+  if (!button && frame) {
+    for (DesignToolMoreButton* more : frame->findChildren<DesignToolMoreButton*>())
+      if (more->isVisible()) {
+        QTest::mouseClick(more, Qt::LeftButton);
+        break;
+      }
+    QApplication::processEvents();
+    button = find();
+  }
+  if (!button) return false;
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  return true;
+}
+
+bool DropAttachment(AttachmentButton* kind, VTKOpenGLWidget* view, int x, int y) {
+  const QPoint at(x, y);
+  // The press starts the drag and its own loop; inside it the pointer
+  // arrives over the tooth, the button is let go there, and the drag ends.
+  bool dropped = false;
+  QTimer::singleShot(50, view, [&] {
+    QMimeData* data = kind->MakeMimeData();
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    dropped = drop.isAccepted();
+    delete data;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(view, &escape);
+  });
+  QTest::mousePress(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
+  QTest::mouseRelease(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
+  return dropped;
+}
+
+void ClickIprArrow(IprObject* label, bool down) {
+  const double* p = (down ? label->GetLowerTriangleActor() : label->GetUpTriangleActor())->GetPosition();
+  const int* size = down ? label->GetLowerTriangleSize() : label->GetUpTriangleSize();
+  const int x = static_cast<int>(std::lround(p[0] + size[0] / 2.0));
+  const int y = static_cast<int>(std::lround(p[1] + size[1] * (down ? 2.0 / 3.0 : 1.0 / 3.0)));
+  molvra::test::PressLeft(Interactor(), x, y);
+  molvra::test::ReleaseLeft(Interactor(), x, y);
+}
+
+}  // namespace road
+
+using road::Blocks;
+using road::View3d;
 
 RoadFixture::RoadFixture() = default;
 RoadFixture::~RoadFixture() = default;
@@ -76,7 +165,7 @@ void RoadFixture::SetUp() {
   ASSERT_TRUE(m_work.isValid());
   // The account store lives in the documents folder a real user has.
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-  ASSERT_TRUE(m_server.StartStore(MOLVRA_DEMO_STORE)) << m_server.LastError().toStdString();
+  ASSERT_TRUE(m_server.StartStore(MOLVRA_DEMO_STORE, m_serverScript)) << m_server.LastError().toStdString();
   m_server.PointSettingsAtServer();
   IniSetting::SetWorkDir(m_work.path());
   // As start-up does: the language file, then the translator.
@@ -263,27 +352,7 @@ void RoadFixture::FitOrientation() {
 }
 
 void RoadFixture::ClickTool(int actionId) {
-  QAction* action = ActionManager::GetInstance()->GetAction(actionId);
-  ASSERT_NE(action, nullptr);
-  auto find = [&]() -> QToolButton* {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      for (QToolButton* button : top->findChildren<QToolButton*>())
-        if (button->defaultAction() == action && button->isVisible()) return button;
-    return nullptr;
-  };
-  QToolButton* button = find();
-  if (!button) {
-    for (DesignToolMoreButton* more : Frame()->findChildren<DesignToolMoreButton*>())
-      if (more->isVisible()) {
-        QTest::mouseClick(more, Qt::LeftButton);
-        break;
-      }
-    QApplication::processEvents();
-    button = find();
-  }
-  ASSERT_NE(button, nullptr) << "no tool button of action " << actionId << " is shown";
-  QTest::mouseClick(button, Qt::LeftButton);
-  QApplication::processEvents();
+  ASSERT_TRUE(road::ClickShownTool(actionId, Frame())) << "no tool button of action " << actionId << " is shown";
 }
 
 void RoadFixture::SelectTooth(int toothId) {
@@ -316,8 +385,8 @@ void RoadFixture::OpenExport(const char* choice, const std::function<void(QWidge
   ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 30000)) << "the export choice was not offered";
 }
 
-void RoadFixture::When(std::function<bool()> ready, std::function<void()> act) {
-  auto* timer = new QTimer;
+void RoadFixture::When(std::function<bool()> ready, std::function<void()> act, QObject* owner) {
+  auto* timer = new QTimer(owner);
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
     if (!ready()) return;

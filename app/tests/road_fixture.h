@@ -14,17 +14,58 @@
 #include <functional>
 #include <memory>
 
+#include "core/ToothID.h"
 #include "net/tests/CaseServerFixture.h"
 
+class AttachmentButton;
+class AttachmentFB;
+class FunctionBlockManager;
+class IprObject;
+class MolvraData;
+class MoveToothFB;
+class RenderWindowManager;
+class SetIprFB;
+class TreatmentPlanFB;
+class VTKOpenGLWidget;
+class vtkProp;
+class vtkRenderWindowInteractor;
 class LoginFramelessWidget;
 class MainPageDialog;
 class MainWindow;
 class MainWindowFramelessWindow;
 class NavigateWidget;
 class PatientListWidget;
+class QObject;
 class QWidget;
 class vtkActor;
 class vtkRenderer;
+
+// What the road's tests reach of the workbench, as its user would see it.
+namespace road {
+
+FunctionBlockManager* Blocks();
+MolvraData* Data();
+RenderWindowManager* View3d();
+vtkRenderWindowInteractor* Interactor();
+MoveToothFB* Mover();
+TreatmentPlanFB* Plans();
+AttachmentFB* Attachments();
+SetIprFB* Ipr();
+// Shown in the 3-D view: in the main renderer and visible.
+bool InScene(vtkProp* prop);
+int TeethOf(ArchType arch);
+int AttachmentCount();
+// Clicks the shown tool button of the action: the design palette's, through
+// its "more" page when the column does not hold it. False when no button of
+// the action is shown.
+bool ClickShownTool(int actionId, QWidget* frame);
+// Drags an attachment kind from its button and drops it on the view at a
+// widget position (the drag runs its own loop); true when the view took it.
+bool DropAttachment(AttachmentButton* kind, VTKOpenGLWidget* view, int x, int y);
+// Clicks the up or down arrow of a shown IPR label.
+void ClickIprArrow(IprObject* label, bool down);
+
+}  // namespace road
 
 // Every box shown on the road (the workbench's boxes and the pages' own
 // modal boxes), answered with confirm.
@@ -76,7 +117,8 @@ class RoadFixture : public ::testing::Test {
   void OpenExport(const char* choice, const std::function<void(QWidget*)>& offered = {});
   // Runs `act` once `ready` holds, from the event loop, so that it also runs
   // inside a modal dialog's loop.
-  static void When(std::function<bool()> ready, std::function<void()> act);
+  // With an owner, it is dropped with the owner if it has not run by then.
+  static void When(std::function<bool()> ready, std::function<void()> act, QObject* owner = nullptr);
   // A display position where a pick on the renderer finds the actor: the
   // middle of one of its triangles that nothing else covers.
   static bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y);
@@ -92,6 +134,8 @@ class RoadFixture : public ::testing::Test {
   // SetUp builds the sign-in window.
   int m_language = 1;
   CaseServerProcess m_server;
+  // The script the server starts with, before SetUp; empty: the store alone.
+  QByteArray m_serverScript;
   QTemporaryDir m_work;
   std::unique_ptr<LoginFramelessWidget> m_login;
   QList<RoadBox> m_boxes;

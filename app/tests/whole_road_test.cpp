@@ -120,22 +120,17 @@ namespace {
 
 namespace mt = molvra::test;
 
-FunctionBlockManager* Blocks() { return FunctionBlockManager::GetInstance(); }
-MolvraData* Data() { return Blocks()->GetMolvraData(); }
-RenderWindowManager* View3d() { return Blocks()->GetRenderWindowManager(); }
-vtkRenderWindowInteractor* Interactor() { return View3d()->GetRenderWindowInteractor(); }
-
-// Shown in the 3-D view: in the renderer and visible.
-bool InScene(vtkProp* prop) { return prop && prop->GetVisibility() && View3d()->GetRenderer()->HasViewProp(prop); }
-
-int TeethOf(ArchType arch) {
-  ArchObject* jaw = Data()->GetMouthObject()->GetArchObject(arch);
-  int count = 0;
-  for (ToothID id = 1; jaw && id <= 32; ++id) count += jaw->GetToothObject(id) != nullptr;
-  return count;
-}
-
-MoveToothFB* Mover() { return dynamic_cast<MoveToothFB*>(Blocks()->GetFunctionBlock(FB_MOVE_TOOTH)); }
+using road::AttachmentCount;
+using road::Attachments;
+using road::Blocks;
+using road::Data;
+using road::InScene;
+using road::Interactor;
+using road::Ipr;
+using road::Mover;
+using road::Plans;
+using road::TeethOf;
+using road::View3d;
 
 // The tooth's movement from its scanned place, as the numbers panel shows it.
 std::vector<double> Moved(ToothID id) {
@@ -384,8 +379,6 @@ QStringList WholeRoadTest::CaseFiles() const {
   return files;
 }
 
-TreatmentPlanFB* Plans() { return dynamic_cast<TreatmentPlanFB*>(Blocks()->GetFunctionBlock(FB_TREATMENT_PLAN)); }
-
 // The staging tool shows the playback strip; each jaw's create button asks
 // for the plan type and the default one stages the jaw.
 void WholeRoadTest::Staging() {
@@ -435,14 +428,6 @@ void WholeRoadTest::Playback() {
   ShotStep("23_played_to_the_end");
 }
 
-AttachmentFB* Attachments() { return dynamic_cast<AttachmentFB*>(Blocks()->GetFunctionBlock(FB_ATTACHMENT)); }
-
-int AttachmentCount() {
-  int count = 0;
-  for (const auto& entry : Attachments()->GetWholeAttachmentsOnToothInfoMap()) count += entry.second.size();
-  return count;
-}
-
 // The attachment tool's manual page: the first kind dragged from its button
 // and dropped on the labial face of tooth 21.
 void WholeRoadTest::PlaceAttachment() {
@@ -458,25 +443,10 @@ void WholeRoadTest::PlaceAttachment() {
   ASSERT_TRUE(WhereShown(Data()->GetToothActor(tooth), View3d()->GetRenderer(), x, y));
   VTKOpenGLWidget* view = Workbench()->View();
   const double scale = view->devicePixelRatioF();
-  const QPoint at(static_cast<int>(x / scale), static_cast<int>(view->height() - 1 - y / scale));
   const int before = AttachmentCount();
-  // The press starts the drag and its own loop; inside it the pointer
-  // arrives over the tooth, the button is let go there, and the drag ends.
-  bool dropped = false;
-  QTimer::singleShot(50, view, [&] {
-    QMimeData* data = kind->MakeMimeData();
-    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &enter);
-    QDropEvent drop(at, Qt::MoveAction, data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &drop);
-    dropped = drop.isAccepted();
-    delete data;
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(view, &escape);
-  });
-  QTest::mousePress(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
-  QTest::mouseRelease(kind, Qt::LeftButton, Qt::NoModifier, kind->rect().center());
-  EXPECT_TRUE(dropped) << "the view refused the drop";
+  EXPECT_TRUE(
+      road::DropAttachment(kind, view, static_cast<int>(x / scale), static_cast<int>(view->height() - 1 - y / scale)))
+      << "the view refused the drop";
   ASSERT_EQ(AttachmentCount(), before + 1);
   EXPECT_EQ(Attachments()->GetAttachmentListWithGivenToothID(tooth).size(), 1u) << "not on tooth 21";
   ShotStep("21_attachment");
@@ -523,8 +493,6 @@ void WholeRoadTest::AnalysisTables() {
   Shot(bolton, "25_bolton");
 }
 
-SetIprFB* Ipr() { return dynamic_cast<SetIprFB*>(Blocks()->GetFunctionBlock(FB_SET_IPR)); }
-
 // With the upper jaw shown alone, the up arrow of one of its IPR labels
 // raises that pair's value at the current stage.
 void WholeRoadTest::SetIprValue() {
@@ -548,20 +516,15 @@ void WholeRoadTest::SetIprValue() {
   ASSERT_NE(label, nullptr) << "no IPR label of the upper jaw is shown";
   const double before = label->GetIprValue();
   const bool down = before > 0.3;
-  const double* p = (down ? label->GetLowerTriangleActor() : label->GetUpTriangleActor())->GetPosition();
-  const int* size = down ? label->GetLowerTriangleSize() : label->GetUpTriangleSize();
-  const int x = static_cast<int>(std::lround(p[0] + size[0] / 2.0));
-  const int y = static_cast<int>(std::lround(p[1] + size[1] * (down ? 2.0 / 3.0 : 1.0 / 3.0)));
   const double expected = before + (down ? -0.1 : 0.1);
-  mt::PressLeft(Interactor(), x, y);
-  mt::ReleaseLeft(Interactor(), x, y);
+  road::ClickIprArrow(label, down);
   double stored = -1;
   IPRStepMap& steps = *Ipr()->Getm_WholeIPRMap(kUpperArch);
   if (steps.count(step))
     for (const IPRValueInfo& entry : *steps[step])
       if (entry.toothId == key) stored = entry.value;
-  EXPECT_NEAR(stored, expected, 1e-6) << "tooth " << ToothIDToFDI(key) << " at stage " << step << ", clicked at " << x
-                                      << "," << y;
+  EXPECT_NEAR(stored, expected, 1e-6) << "tooth " << ToothIDToFDI(key) << " at stage " << step << ", the "
+                                      << (down ? "down" : "up") << " arrow clicked";
   ShotStep("22_ipr_value");
   // The front view shows both jaws again.
   auto* front = Workbench()->Wizard()->Viewpoint()->findChild<QAbstractButton*>("btnFrontViewpoint");

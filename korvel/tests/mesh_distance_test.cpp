@@ -218,6 +218,24 @@ TEST(MeshDistanceTest, ChangedGeometryIsMeasuredAgain) {
   EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(moving, nullptr, fixed, beside).m_Distance, 0.5, 1e-9);
 }
 
+TEST(MeshDistanceTest, AClearedCacheKeepsNoTreeAndBuildsThemAgain) {
+  CMeshTree::ClearCache();
+  auto a = MakeGridCube(1.0, 4);
+  auto b = MakeGridCube(1.0, 4);
+  auto beside = Placement(0, CVector3d(0, 0, 1), CVector3d(3, 0, 0));
+  EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(a, nullptr, b, beside).m_Distance, 2.0, 1e-9);
+  const std::size_t kept = CMeshTree::CachedTriangles();
+  EXPECT_EQ(kept, CMeshTree::Get(a)->TriangleCount() + CMeshTree::Get(b)->TriangleCount());
+  // A tree held across the clear still answers; the cache keeps nothing.
+  const std::shared_ptr<const CMeshTree> held = CMeshTree::Get(a);
+  CMeshTree::ClearCache();
+  EXPECT_EQ(CMeshTree::CachedTriangles(), 0u);
+  EXPECT_NEAR(held->Query(Eigen::Vector3d(0.5, 0.5, 5)).distance, 4.0, 1e-9);
+  EXPECT_NE(CMeshTree::Get(a), held);
+  EXPECT_NEAR(CPolydataMethods::distance_mesh_2_mesh(a, nullptr, b, beside).m_Distance, 2.0, 1e-9);
+  EXPECT_EQ(CMeshTree::CachedTriangles(), kept);
+}
+
 TEST(MeshDistanceTest, ThreadsOnDistinctPairsAndOnOnePairGiveTheSerialResults) {
   // Serial results on copies, so that the threads below build the trees of
   // the originals while they run.

@@ -239,6 +239,15 @@ void GingivaFB::OnFBClose() {
   if (m_renderWindowManager) Render();  // none once the window is gone
 }
 
+void GingivaFB::OnFBExit() {
+  for (ArchType arch : {kUpperArch, kLowerArch}) {
+    RemoveDebugActors(arch);
+    m_Environments[arch] = GumCreationEnvironment();
+  }
+  m_PendingMovedTeeth.clear();
+  m_HasPendingMove = false;
+}
+
 bool GingivaFB::SaveGumToCTMFie(const std::string& upperName, const std::string& lowerName) {
   if (!m_molvraData) return false;
   std::string folder = m_molvraData->GetWorkPath(true);

@@ -27,6 +27,8 @@ class MOLVRALIB_API GingivaFB : public AbstractFunctionBlock {
   void OnArchVisible(const ArchType& arch) override;
   void OnFBOpen() override;
   void OnFBClose() override;
+  // The closed case's teeth, held for the gum runs, go with the case.
+  void OnFBExit() override;
 
   // Writes each jaw's gum (at least 50 points) as "<work>/UserDataInfo/<name>".
   // A jaw that fails is logged and the other is still written; false when any

@@ -5,13 +5,13 @@
 
 #include <vtkImageActor.h>
 #include <vtkPicker.h>
+#include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
+#include <vtkWeakPointer.h>
 
 #include "core/MolvraLibExport.h"
 #include "korvel/CVector3d.h"
-
-class vtkRenderer;
 
 // A clickable picture in the 3-D view: two PNG images (one shown at a time)
 // anchored at a scene point, turned to face the camera by its owner and hit
@@ -62,7 +62,8 @@ class MOLVRALIB_API ImageButtonObject {
   vtkSmartPointer<vtkPicker> m_picker;
   vtkSmartPointer<vtkTransform> m_firstTransform;
   vtkSmartPointer<vtkTransform> m_secondTransform;
-  vtkRenderer* m_renderer = nullptr;
+  // Weak: the renderer goes with its workbench, the button may stay.
+  vtkWeakPointer<vtkRenderer> m_renderer;
   CVector3d m_anchor;
   std::map<int, double> m_widths;
   std::map<int, double> m_heights;

@@ -13,6 +13,7 @@
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
 #include "core/ToothObject.h"
+#include "korvel/CMeshTree.h"
 #include "plan/PrintTagObject.h"
 #include "prepare/SeedObject.h"
 
@@ -149,4 +150,7 @@ void MolvraData::CloseData() {
     m_sproutHatObject->Clear();
     m_sproutHatObject.reset();
   }
+  // The search trees of the closed case's meshes would outlive them in the
+  // process-wide cache, case after case, up to its budget.
+  CMeshTree::ClearCache();
 }

@@ -68,6 +68,8 @@ void PrintTagFB::OnFBInit() {
   m_isPrintToothTag = m_isPrintGingivaTag = false;
 }
 
+void PrintTagFB::OnFBExit() { m_gingivaPicker = nullptr; }
+
 void PrintTagFB::OnFBOpen() {
   if (!m_toothTagActors[0]) OnFBInit();
   m_isPrintToothTag = m_isPrintGingivaTag = false;

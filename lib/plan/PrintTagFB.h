@@ -26,6 +26,9 @@ class MOLVRALIB_API PrintTagFB : public AbstractFunctionBlock {
   void OnFBInit() override;
   void OnFBOpen() override;
   void OnFBClose() override;
+  // The closed case's gums leave the picker's list (and with them their
+  // meshes); the next case's start makes a new list.
+  void OnFBExit() override;
 
   void SetPrintToothTag(bool on) { m_isPrintToothTag = on; }
   void SetPrintGingivaTag(bool on) { m_isPrintGingivaTag = on; }

@@ -38,6 +38,32 @@ bool IsFileOfStem(const std::string& name, const std::string& stem) {
          (name[stem.size()] == '_' || name[stem.size()] == '.');
 }
 
+// Case-blind, with runs of digits compared by their value.
+bool NumberedNameLess(const QString& a, const QString& b) {
+  int i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].isDigit() && b[j].isDigit()) {
+      int ei = i, ej = j;
+      while (ei < a.size() && a[ei].isDigit()) ++ei;
+      while (ej < b.size() && b[ej].isDigit()) ++ej;
+      // Leading zeros aside, the longer run is the larger number.
+      QStringRef x = a.midRef(i, ei - i), y = b.midRef(j, ej - j);
+      while (x.size() > 1 && x[0] == '0') x = x.mid(1);
+      while (y.size() > 1 && y[0] == '0') y = y.mid(1);
+      if (x.size() != y.size()) return x.size() < y.size();
+      if (const int c = x.compare(y); c != 0) return c < 0;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const QChar x = a[i].toLower(), y = b[j].toLower();
+    if (x != y) return x < y;
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
 }  // namespace
 
 TreatmentPlanFB::TreatmentPlanFB() {
@@ -93,6 +119,13 @@ void TreatmentPlanFB::OnFBClose() {
     m_isShowPonticTeeth = true;
   }
   Render();
+}
+
+void TreatmentPlanFB::OnFBExit() {
+  m_treatmentNameTable.clear();
+  m_treatmentList.clear();
+  m_treatmentCount = 0;
+  m_currentTreatmentName.clear();
 }
 
 void TreatmentPlanFB::OnArchVisible(const ArchType& arch) {
@@ -293,8 +326,10 @@ void TreatmentPlanFB::UpdateTreatmentList(std::vector<FileInfoToUI>& list) {
   const std::string folder = TreatmentFolder();
   if (!folder.empty()) {
     QDir dir(QString::fromStdString(folder));
-    const QFileInfoList files =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
+    // In the order the plans were made: "treatmentplan10" after "treatmentplan9".
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return NumberedNameLess(a.fileName(), b.fileName()); });
     for (const QFileInfo& file : files) {
       if (file.suffix() != "rtp") continue;
       const std::string name = file.fileName().toStdString();

@@ -58,6 +58,9 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
 
   void OnFBOpen() override;
   void OnFBClose() override;
+  // The closed case's plan names go with it: the next case numbers its
+  // plan files from its own table.
+  void OnFBExit() override;
   void OnArchVisible(const ArchType& arch) override;
 
   // The jaw's plan, owned by the block; null for any other arch value.

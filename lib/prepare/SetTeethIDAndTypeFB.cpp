@@ -73,9 +73,12 @@ void SetTeethIDAndTypeFB::OnFBOpen() {
   m_deleteButton->SetFirstImage(deleteImage);
   m_deleteButton->SetSecondImage(deleteImage);
   m_deleteButton->SetScale(0.09, 0.09, 0.09);
-  if (!m_deleteButtonAdded) {
+  // A later workbench brings renderers of its own: the button moves to the
+  // overlay it is drawn and picked in now.
+  if (m_deleteButtonRenderer.GetPointer() != m_overlayRenderer.GetPointer()) {
+    if (m_deleteButtonRenderer) m_deleteButton->RemoveFromRenderer(m_deleteButtonRenderer);
     m_deleteButton->AddToRenderer(m_overlayRenderer);
-    m_deleteButtonAdded = true;
+    m_deleteButtonRenderer = m_overlayRenderer;
   }
   m_deleteButton->SetVisible(false);
 

@@ -9,6 +9,7 @@
 #include <vtkImageData.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
+#include <vtkWeakPointer.h>
 
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
@@ -111,7 +112,8 @@ class MOLVRALIB_API SetTeethIDAndTypeFB : public AbstractFunctionBlock {
   double m_savedParallelScale = 1.0;
   double m_savedFocalPoint[3] = {0, 0, 0};
   std::unique_ptr<ImageButtonObject> m_deleteButton;
-  bool m_deleteButtonAdded = false;
+  // The overlay the delete button was added to; gone with its workbench.
+  vtkWeakPointer<vtkRenderer> m_deleteButtonRenderer;
   std::map<std::string, vtkSmartPointer<vtkImageData>> m_images;
 };
 

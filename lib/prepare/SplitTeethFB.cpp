@@ -122,6 +122,8 @@ void SplitTeethFB::OnFBExit() {
   if (Step() == 11) RecordSeedAndCuttingline(kLowerArch);
   ClearAllSeeds(kUpperArch);
   ClearAllSeeds(kLowerArch);
+  // The last run's cache holds the closed case's jaw and its graph.
+  for (auto& cache : m_segmentationCache) cache.reset();
 }
 
 void SplitTeethFB::SetSplitArch(ArchType arch) {

@@ -76,11 +76,14 @@ void WorldToDisplay(vtkRenderer* renderer, const double world[3], int& x, int& y
   y = int(std::lround(d[1]));
 }
 
-bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y) {
+bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y, vtkCellPicker* given) {
   auto* mesh = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
   if (!mesh || mesh->GetNumberOfCells() == 0) return false;
-  auto picker = vtkSmartPointer<vtkCellPicker>::New();
-  picker->SetTolerance(0.0005);
+  vtkSmartPointer<vtkCellPicker> picker = given;
+  if (!picker) {
+    picker = vtkSmartPointer<vtkCellPicker>::New();
+    picker->SetTolerance(0.0005);
+  }
   auto m = vtkSmartPointer<vtkMatrix4x4>::New();
   actor->GetMatrix(m);
   const vtkIdType stride = std::max<vtkIdType>(1, mesh->GetNumberOfCells() / 400);

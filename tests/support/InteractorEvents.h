@@ -3,6 +3,7 @@
 #include <string>
 
 class vtkActor;
+class vtkCellPicker;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 
@@ -35,7 +36,8 @@ void WorldToDisplay(vtkRenderer* renderer, const double world[3], int& x, int& y
 
 // A display position where a pick on the renderer finds the actor: the
 // middle of one of its triangles that nothing else covers. False when the
-// actor has no such triangle in sight.
-bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y);
+// actor has no such triangle in sight. A given picker (one with cell
+// locators, say) does the picks.
+bool WhereShown(vtkActor* actor, vtkRenderer* renderer, int& x, int& y, vtkCellPicker* picker = nullptr);
 
 }  // namespace molvra::test

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -113,19 +114,46 @@ CaseServer::~CaseServer() {
 
 bool CaseServer::IsHttps() const { return !options_.certFile.empty() && !options_.keyFile.empty(); }
 
+namespace {
+
+// The script file's modification time (nanoseconds) and size; size -1 when
+// it cannot be seen.
+std::pair<std::int64_t, std::int64_t> ScriptStamp(const std::string& path) {
+  std::error_code failed;
+  const auto size = std::filesystem::file_size(path, failed);
+  if (failed) return {0, -1};
+  const auto time = std::filesystem::last_write_time(path, failed);
+  if (failed) return {0, -1};
+  return {
+      static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count()),
+      static_cast<std::int64_t>(size)};
+}
+
+bool ReadScript(const std::string& path, Json::Value& script, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && text.empty()) {
+    if (error) *error = "cannot read script " + path;
+    return false;
+  }
+  Json::Value parsed;
+  if (!ParseJson(text, parsed) || !parsed.isObject() || !parsed["rules"].isArray()) {
+    if (error) *error = "the script must be a JSON object with a \"rules\" array";
+    return false;
+  }
+  script = parsed;
+  return true;
+}
+
+}  // namespace
+
 bool CaseServer::Load(std::string* error) {
   if (!options_.scriptFile.empty()) {
-    std::ifstream in(options_.scriptFile, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && text.empty()) {
-      if (error) *error = "cannot read script " + options_.scriptFile;
-      return false;
-    }
-    if (!ParseJson(text, script_) || !script_.isObject() || !script_["rules"].isArray()) {
-      if (error) *error = "the script must be a JSON object with a \"rules\" array";
-      return false;
-    }
+    const auto stamp = ScriptStamp(options_.scriptFile);
+    if (!ReadScript(options_.scriptFile, script_, error)) return false;
     ruleUses_.assign(script_["rules"].size(), 0);
+    scriptStamp_ = stamp.first;
+    scriptSize_ = stamp.second;
   }
   if (!options_.storeDir.empty() && !store_.Load(options_.storeDir, error)) return false;
   if (options_.scriptFile.empty() && options_.storeDir.empty()) {
@@ -318,6 +346,7 @@ void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
   const std::string token = req.get_header_value("Authorization");
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    ReloadChangedScript();
     if (!token.empty()) {
       const bool valid = script_.isObject() && !Text(script_, "token").empty() ? token == Text(script_, "token")
                                                                                : tokens_.count(token) > 0;
@@ -336,6 +365,8 @@ void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
   } else if (!HandleScripted(call)) {
     HandleDemo(call);
   }
+  if (call.padBytes > 0 && res.get_header_value("Content-Type").rfind("application/json", 0) == 0)
+    res.body.append(static_cast<size_t>(call.padBytes), ' ');
   if (objectDownload) --downloadsInFlight_;
   // One line per request: no query, no header, no body.
   if (res.status == -1) res.status = 200;
@@ -344,36 +375,58 @@ void CaseServer::Handle(const httplib::Request& req, httplib::Response& res) {
   std::cout << std::endl;
 }
 
+void CaseServer::ReloadChangedScript() {
+  if (options_.scriptFile.empty()) return;
+  const auto stamp = ScriptStamp(options_.scriptFile);
+  if (stamp.second < 0 || (stamp.first == scriptStamp_ && stamp.second == scriptSize_)) return;
+  std::string error;
+  Json::Value script;
+  if (!ReadScript(options_.scriptFile, script, &error)) {
+    // Half written, perhaps: the next request looks again.
+    std::cout << "script not reloaded: " << error << std::endl;
+    return;
+  }
+  script_ = script;
+  ruleUses_.assign(script_["rules"].size(), 0);
+  scriptStamp_ = stamp.first;
+  scriptSize_ = stamp.second;
+  std::cout << "script reloaded: " << script_["rules"].size() << " rules" << std::endl;
+}
+
 bool CaseServer::HandleScripted(Call& call) {
-  if (!script_.isObject()) return false;
-  const Json::Value& rules = script_["rules"];
-  int chosen = -1;
+  // The rule is copied under the lock: a reload may replace the script
+  // while this request still answers.
+  Json::Value rule;
+  bool chosen = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!script_.isObject()) return false;
+    const Json::Value& rules = script_["rules"];
     for (Json::ArrayIndex i = 0; i < rules.size(); ++i) {
-      const Json::Value& rule = rules[i];
-      const std::string method = Text(rule, "method");
+      const Json::Value& candidate = rules[i];
+      const std::string method = Text(candidate, "method");
       if (!method.empty() && method != "*" && method != call.method) continue;
-      const std::string path = Text(rule, "path");
+      const std::string path = Text(candidate, "path");
       const bool prefix = !path.empty() && path.back() == '*';
       if (prefix ? call.rawPath.compare(0, path.size() - 1, path, 0, path.size() - 1) != 0 : call.rawPath != path)
         continue;
-      const int times = Number(rule, "times", -1);
+      const int times = Number(candidate, "times", -1);
       if (times >= 0 && ruleUses_[i] >= times) continue;
       ++ruleUses_[i];
-      chosen = static_cast<int>(i);
+      chosen = true;
+      rule = candidate;
       break;
     }
   }
-  if (chosen < 0) {
+  if (!chosen) {
     if (!options_.storeDir.empty()) return false;  // the store answers the rest
     call.res.status = 404;
     call.res.set_content("{\"code\":404,\"msg\":\"no rule\"}", "application/json");
     return true;
   }
-  const Json::Value& rule = rules[chosen];
   const int delay = Number(rule, "delayMs", 0);
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  call.padBytes = std::max(0, Number(rule, "padBytes", 0));
   if (rule["passThrough"].asBool() && !options_.storeDir.empty()) return false;
 
   if (rule["requireToken"].asBool() && call.auth != "valid") {

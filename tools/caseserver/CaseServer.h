@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -61,7 +62,14 @@ constexpr int kCheckCodeTries = 5;
 // "times" are not used up answers; a request no rule matches gets 404.
 // "drop" closes the connection after the headers. "passThrough" (with a
 // store) lets the store answer after the rule's delay. "padToBytes" pads the
-// body with spaces to that size (an oversized reply that is still JSON).
+// rule's own body with spaces to that size (an oversized reply that is still
+// JSON); "padBytes" appends that many spaces to a JSON reply (the rule's or
+// the store's): still valid JSON, but past a client's bound on reply sizes.
+//
+// The script file is read again when it changes (its time or size), and the
+// rules' uses start again from zero: a test plays a slow or failing server
+// into part of a session by writing the file anew. A file that cannot be
+// read or parsed leaves the previous rules in force.
 //
 // Every object download's request-log entry carries "inFlight": the number
 // of object downloads being served at its start, so tests can check a
@@ -103,6 +111,7 @@ class CaseServer {
     int userId = -1;
     int code = 0;       // the reply's code, for the console
     int inFlight = 0;   // object downloads in flight, this one included
+    int padBytes = 0;   // spaces appended to the JSON reply
     bool page = false;  // a request of the web pages' listener
   };
 
@@ -113,6 +122,8 @@ class CaseServer {
   void Reply(Call& call, int code, const std::string& msg, const Json::Value& data = Json::Value());
   void LogRequest(const Call& call);
   bool HandleScripted(Call& call);
+  // Under mutex_: reads the script file again when it changed on disk.
+  void ReloadChangedScript();
   void HandleDemo(Call& call);
   void HandleObjects(Call& call);
   bool HandleAccount(Call& call);
@@ -161,6 +172,9 @@ class CaseServer {
   AlignService align_;  // demo mode's AI alignment service
   Json::Value script_;
   std::vector<int> ruleUses_;
+  // The script file's time and size when it was last read.
+  std::int64_t scriptStamp_ = 0;
+  std::int64_t scriptSize_ = -1;
   std::map<std::string, int> tokens_;  // login token -> user id
   std::map<std::string, UploadGrant> uploadTokens_;
   std::map<std::string, CheckCode> checkCodes_;  // telephone -> code

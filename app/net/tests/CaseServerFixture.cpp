@@ -8,7 +8,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,6 +76,22 @@ bool CaseServerProcess::StartStore(const QString& storeDir, const QByteArray& sc
     arguments << "--script" << path;
   }
   return Launch(arguments, tls);
+}
+
+bool CaseServerProcess::SetScript(const QByteArray& script) {
+  const QString path = dir_.filePath("script.json");
+  const QDateTime before = QFileInfo(path).lastModified();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size() || !file.commit()) {
+    error_ = "cannot write the script";
+    return false;
+  }
+  // The server sees a change by the file's time and size: a rewrite within
+  // the clock's granularity, of the same size, must still look new.
+  QFile written(path);
+  if (before.isValid() && QFileInfo(path).lastModified() <= before && written.open(QIODevice::ReadWrite))
+    written.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime);
+  return true;
 }
 
 bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {

@@ -41,6 +41,9 @@ class CaseServerProcess {
   bool StartStore(const QString& storeDir, const QByteArray& script = QByteArray(), const Tls& tls = Tls());
   bool StartDemo();
   void Stop();
+  // Replaces the script of a server started with one; the server answers
+  // by the new rules from its next request on (their uses counted anew).
+  bool SetScript(const QByteArray& script);
   // Options given to every later start, such as {"--url-ttl", "1"}.
   void SetExtraArguments(const QStringList& arguments) { extraArguments_ = arguments; }
 

@@ -18,6 +18,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 #include <vtkTransformFilter.h>
+#include <vtkWeakPointer.h>
 
 #include "anatomy/GingivaFB.h"
 #include "anatomy/GingivaObject.h"
@@ -257,6 +258,20 @@ TEST_F(GingivaTest, LowerOnlyCaseAndPulledOutToothWithoutPontic) {
   const auto& ids = data.GetGingivaObject(kLowerArch)->GetGumCreationEnvironment().m_ToothIDs;
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 25), 0);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 24), 1);
+}
+
+// The gum runs hold the jaw's teeth: once the case is closed the block keeps
+// none of them, so that the next case does not carry the last one's meshes.
+TEST_F(GingivaTest, AClosedCaseLeavesNoneOfItsTeethInTheBlock) {
+  Build();
+  ASSERT_TRUE(manager.GetFunctionBlock(FB_GINGIVA));
+  block->Update(kBothArch, false);
+  std::map<ToothID, vtkWeakPointer<vtkPolyData>> meshes;
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (Tooth(id)) meshes[id] = Tooth(id)->GetToothPolyData().GetPointer();
+  ASSERT_FALSE(meshes.empty());
+  manager.CloseCaseData();
+  for (const auto& [id, mesh] : meshes) EXPECT_EQ(mesh, nullptr) << "tooth " << ToothIDToFDI(id);
 }
 
 // A drag regenerates nothing until the release, then once; moving teeth of

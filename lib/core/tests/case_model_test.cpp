@@ -24,6 +24,9 @@
 #include "core/MouthObject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "korvel/CMeshTree.h"
+#include "korvel/CPolydataMethods.h"
+#include "korvel/ToothCollision.h"
 #include "plan/PrintTagObject.h"
 #include "prepare/SeedObject.h"
 #include "tests/support/SyntheticCase.h"
@@ -426,3 +429,22 @@ TEST_F(CaseModelTest, MouthFrameFollowsPresentJaws) {
 }
 
 }  // namespace
+
+// The distance searches keep a tree per mesh in a process-wide cache; the
+// trees of a closed case's meshes go with it instead of piling up case after
+// case until the cache's budget.
+TEST_F(CaseModelTest, ClosingTheCaseDropsTheSearchTreesOfItsMeshes) {
+  MolvraData data;
+  molvra::test::SyntheticCaseOptions options;
+  options.teeth = {8, 9};
+  options.lower = false;
+  molvra::test::BuildSyntheticCase(data, dir, "case7", options);
+  CMeshTree::ClearCache();
+  MouthObject* mouth = data.GetMouthObject();
+  const ToothCollision apart = CPolydataMethods::distance_mesh_2_mesh(
+      mouth->GetToothObject(8)->GetToothPolyData(), nullptr, mouth->GetToothObject(9)->GetToothPolyData(), nullptr);
+  EXPECT_GT(apart.m_Distance, -1e9);
+  ASSERT_GT(CMeshTree::CachedTriangles(), 0u);
+  data.CloseData();
+  EXPECT_EQ(CMeshTree::CachedTriangles(), 0u);
+}

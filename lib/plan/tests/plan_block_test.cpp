@@ -410,3 +410,35 @@ TEST_F(PlanBlockTest, TypedTextsThatAreNoNumbersMoveNothingAndThrowNothing) {
 }
 
 }  // namespace
+
+// Past ten plans the list keeps the order they were made in, and the next
+// case of the session numbers its plan files from its own table.
+TEST_F(PlanBlockTest, PlansListInTheOrderMadePastTenAndTheNextCaseNumbersFromItsOwnTable) {
+  std::vector<std::string> made;
+  for (int k = 0; k < 12; ++k) {
+    made.push_back("p" + std::to_string(k));
+    Make(kUpperArch, made.back(), 8);
+    ASSERT_TRUE(block->SaveTreatment(kUpperArch, "", false, false));
+  }
+  std::vector<std::string> listed;
+  for (const FileInfoToUI& e : List()) listed.push_back(e.name);
+  EXPECT_EQ(listed, made);
+
+  scene.manager.CloseCaseData();
+  molvra::test::SyntheticCaseOptions options;
+  options.jawTriangles = 500;
+  options.toothResolution = 2;
+  const std::string next = scene.folder + "../case_2611/";
+  fs::create_directories(next);
+  molvra::test::BuildSyntheticCase(scene.data, next, "case_2611", options);
+  mouth = scene.data.GetMouthObject();
+  block->InitFunctionBlock();
+  block->OpenFunctionBlock();
+  folder = block->GetTreatmentPlanObject(kUpperArch)->GetTreatmentFolder();
+  ASSERT_NE(folder.find("case_2611"), std::string::npos) << folder;
+  Make(kUpperArch, "first of the next case", 8);
+  ASSERT_TRUE(block->SaveTreatment(kUpperArch, "", false, false));
+  EXPECT_EQ(block->GetTreatmentName(kUpperArch), "treatmentplan0");
+  EXPECT_EQ(Text("fileList.json"), R"({"TreatmentNameToFileName":[{"treatmnetName":"first of the next case",)"
+                                   R"("treatmnetFileName":"treatmentplan0"}]})");
+}

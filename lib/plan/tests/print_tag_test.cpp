@@ -17,6 +17,8 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include <vtkWeakPointer.h>
+
 #include "anatomy/GingivaObject.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
@@ -301,6 +303,15 @@ TEST_F(PrintTagPickTest, AClickPlacesATagAndADragDoesNot) {
   EXPECT_GT(
       vtkPolyData::SafeDownCast(tagBlock->GetToothTagActor(kUpperArch)->GetMapper()->GetInput())->GetNumberOfCells(),
       0);
+}
+
+// The gums stand in the tag picker's list while the case is open; a closed
+// case leaves none of its gums, nor their meshes, held there.
+TEST_F(PrintTagPickTest, AClosedCaseLeavesItsGumsToNoPicker) {
+  std::vector<vtkWeakPointer<vtkActor>> gums;
+  for (ArchType jaw : {kUpperArch, kLowerArch}) gums.emplace_back(scene.data.GetGingivaObject(jaw)->GetGingivaActor());
+  scene.manager.CloseCaseData();
+  for (const vtkWeakPointer<vtkActor>& gum : gums) EXPECT_EQ(gum, nullptr);
 }
 
 TEST_F(PrintTagPickTest, TheGumIsServedFirstAndTheToothModeStaysArmed) {

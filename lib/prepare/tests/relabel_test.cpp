@@ -349,3 +349,48 @@ TEST_F(RelabelTest, ScreenshotsShowTheSelectedLabelItsChoicesAndTheDeleteButton)
 }
 
 }  // namespace
+
+// The next workbench of a session renders in windows of its own: the delete
+// button shows and is picked in the overlay of the view it is opened in,
+// not in the first one's (gone with its window).
+TEST_F(RelabelTest, TheDeleteButtonWorksInTheNextWorkbenchsView) {
+  PickTeeth(kUpperArch, 5);
+  StoreIds(kUpperArch, {3, 5, 7, 8, 9});
+  OpenRelabel(kUpperArch);
+  manager.CloseFunctionBlock(FB_SET_TEETH_ID_AND_TYPE);
+
+  vtkNew<vtkRenderWindow> nextWindow;
+  nextWindow->SetSize(800, 600);
+  vtkNew<vtkRenderWindowInteractor> nextInteractor;
+  nextInteractor->SetRenderWindow(nextWindow);
+  RenderWindowManager next;
+  next.Init(nextWindow);
+  for (ArchType arch : {kUpperArch, kLowerArch}) next.GetRenderer()->AddActor(Jaw(arch)->GetArchActor());
+  manager.SetRenderWindowManager(&next);
+  data.SetVisbleArch(kUpperArch);
+  manager.SetOperateStep(3);
+  manager.OpenFunctionBlcok(FB_SET_TEETH_ID_AND_TYPE);
+  nextWindow->Render();
+  vtkImageActor* button = relabel->GetDeleteButton()->GetImageActor(0);
+  EXPECT_TRUE(next.GetTransRenderer()->HasViewProp(button));
+  EXPECT_FALSE(renderWindowManager.GetTransRenderer()->HasViewProp(button));
+
+  auto press = [&](MouseEvent which, vtkProp3D* target) {
+    const double* b = target->GetBounds();
+    vtkRenderer* overlay = next.GetTransRenderer();
+    overlay->SetWorldPoint((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2, 1);
+    overlay->WorldToDisplay();
+    const double* d = overlay->GetDisplayPoint();
+    nextInteractor->SetEventPosition(static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1])));
+    manager.MousePress(which);
+    manager.MouseRelease(which);
+  };
+  press(MOUSE_RIGHT, Label(2).plate);
+  ASSERT_TRUE(Shown(button));
+  nextWindow->Render();
+  press(MOUSE_LEFT, button);
+  EXPECT_EQ(relabel->GetLabelCount(), 4);
+  EXPECT_EQ(LabelIds(), (std::vector<int>{3, 5, 8, 9}));
+  manager.CloseFunctionBlock(FB_SET_TEETH_ID_AND_TYPE);
+  manager.SetRenderWindowManager(&renderWindowManager);
+}

@@ -16,6 +16,8 @@
 #include <vtkWindowToImageFilter.h>
 #include <vtkPNGWriter.h>
 
+#include <vtkWeakPointer.h>
+
 #include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
 #include "korvel/CCrownBoundaryLine.h"
@@ -270,6 +272,16 @@ TEST_F(SegmentationRunTest, AMovedSeedRetracesItsLineAndItsNeighboursOnly) {
   ASSERT_TRUE(IntoResult(arch));
   for (int i = 0; i < n; ++i)
     EXPECT_NE(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(i).toothId), nullptr);
+}
+
+// A run keeps its jaw's graph for the next run of the same jaw; the closed
+// case leaves neither the jaw nor anything of the run behind.
+TEST_F(SegmentationRunTest, AClosedCaseLeavesNoJawOfItsRunsInTheBlock) {
+  IntoCuttingLines(kLowerArch);
+  ASSERT_TRUE(IntoResult(kLowerArch));
+  const vtkWeakPointer<vtkPolyData> jaw = Jaw(kLowerArch)->GetArchPolyData().GetPointer();
+  manager.CloseCaseData();
+  EXPECT_EQ(jaw, nullptr);
 }
 
 TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain) {
