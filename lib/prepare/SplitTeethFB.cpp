@@ -122,8 +122,18 @@ void SplitTeethFB::OnFBExit() {
   if (Step() == 11) RecordSeedAndCuttingline(kLowerArch);
   ClearAllSeeds(kUpperArch);
   ClearAllSeeds(kLowerArch);
-  // The last run's cache holds the closed case's jaw and its graph.
-  for (auto& cache : m_segmentationCache) cache.reset();
+  // The last run's and the last trace's caches hold the closed case's jaw,
+  // its graph and a locator over it.
+  for (int k = 0; k < 2; ++k) {
+    m_segmentationCache[k].reset();
+    m_lastTrace[k] = LineTrace();
+    m_traceCache[k].reset();
+    m_surfaceLocator[k] = nullptr;
+    m_surfaceLocatorJaw[k] = nullptr;
+    m_surfaceLocatorTime[k] = 0;
+    m_linksJaw[k] = nullptr;
+    m_linksTime[k] = 0;
+  }
 }
 
 void SplitTeethFB::SetSplitArch(ArchType arch) {
