@@ -25,6 +25,8 @@
 #include <QDate>
 #include <vtkActor.h>
 #include <vtkCamera.h>
+#include <vtkCleanPolyData.h>
+#include <vtkCubeSource.h>
 #include <vtkCellArray.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
@@ -36,6 +38,7 @@
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
 #include <vtkTransformFilter.h>
+#include <vtkTriangleFilter.h>
 #include <vtkWindowToImageFilter.h>
 
 #include "anatomy/GingivaObject.h"
@@ -924,6 +927,16 @@ TEST(PrintModelPonticTest, AShownPonticFillsTheGapAndAHiddenOneLeavesIt) {
     ASSERT_TRUE(plan->GenerateStages());
     block->SetTreatmentName(kUpperArch, "p");
     mouth->GetArchObject(kUpperArch)->GetArchTransform()->Identity();
+    // Crowns alone are no printable model: the upper jaw gets a closed slab
+    // of gum well past the roots, one piece in every row.
+    vtkNew<vtkCubeSource> slab;
+    slab->SetBounds(-5.0, 5.0, 40.0, 43.0, -5.0, 5.0);
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(slab->GetOutputPort());
+    vtkNew<vtkCleanPolyData> joined;
+    joined->SetInputConnection(triangles->GetOutputPort());
+    joined->Update();
+    scene.data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->DeepCopy(joined->GetOutput());
 
     // The pontic where stage 1 puts it, as the scene shows it with pontics on.
     scene.data.SetVisbleArch(kBothArch);
