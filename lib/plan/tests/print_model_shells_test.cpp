@@ -25,8 +25,6 @@
 #include <QDate>
 #include <vtkActor.h>
 #include <vtkCamera.h>
-#include <vtkCleanPolyData.h>
-#include <vtkCubeSource.h>
 #include <vtkCellArray.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
@@ -38,7 +36,6 @@
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
 #include <vtkTransformFilter.h>
-#include <vtkTriangleFilter.h>
 #include <vtkWindowToImageFilter.h>
 
 #include "anatomy/GingivaObject.h"
@@ -59,6 +56,7 @@
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 #include "plan/tests/PlanOutputFixture.h"
+#include "plan/tests/SlabGum.h"
 #include "plan/tests/StlReadBack.h"
 #include "tests/support/ClosedShells.h"
 #include "tests/support/DentalJaws.h"
@@ -899,6 +897,7 @@ TEST(PrintModelPonticTest, AShownPonticFillsTheGapAndAHiddenOneLeavesIt) {
       if (id != 5 || row.pulledOut) options.teeth.push_back(id);
     options.bite = -10.0;
     molvra::test::BuildPonticJaws(scene.data, scene.folder, options);
+    GiveSlabGum(scene.data, kUpperArch, 40.0);  // one piece in every row
     scene.data.SetPatientNameAcronym("ABC");
     scene.data.SetCaseAliasId("123456");
     scene.data.SetNumberOfCaseDesigns(2);
@@ -927,17 +926,6 @@ TEST(PrintModelPonticTest, AShownPonticFillsTheGapAndAHiddenOneLeavesIt) {
     ASSERT_TRUE(plan->GenerateStages());
     block->SetTreatmentName(kUpperArch, "p");
     mouth->GetArchObject(kUpperArch)->GetArchTransform()->Identity();
-    // Crowns alone are no printable model: the upper jaw gets a closed slab
-    // of gum well past the roots, one piece in every row.
-    vtkNew<vtkCubeSource> slab;
-    slab->SetBounds(-5.0, 5.0, 40.0, 43.0, -5.0, 5.0);
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(slab->GetOutputPort());
-    vtkNew<vtkCleanPolyData> joined;
-    joined->SetInputConnection(triangles->GetOutputPort());
-    joined->Update();
-    scene.data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->DeepCopy(joined->GetOutput());
-
     // The pontic where stage 1 puts it, as the scene shows it with pontics on.
     scene.data.SetVisbleArch(kBothArch);
     block->SetIsShowPonticTeeth(true);
