@@ -478,10 +478,13 @@ void PrintModelFB::GeneratePrintModel(const std::string& folder, ArchType jaw, i
       const bool install = plan->IsAttachmentTInstallStep(jaw, s);
       if (s == 0 && !install) continue;
       plan->RecoveryStage(jaw, s, false);
-      if (gum && !gum->GetIsUpToDate()) {
-        // The gum still shown is an earlier stage's: printed, it would not fit this stage's teeth.
-        Fail("the gum of stage " + std::to_string(s) + " of the " + (jaw == kUpperArch ? "upper" : "lower") +
-             " jaw could not be made; its models are not written");
+      vtkPolyData* shown = gum ? gum->GetGingivaPolyData(false).Get() : nullptr;
+      const bool noGum = !shown || shown->GetNumberOfCells() == 0;
+      if (noGum || !gum->GetIsUpToDate()) {
+        // Crowns without a gum are no printable model, and the gum still shown
+        // after a failed run is an earlier stage's: it would not fit this stage's teeth.
+        Fail("the gum of stage " + std::to_string(s) + " of the " + JawName(jaw) + " jaw " +
+             (noGum ? "is missing" : "could not be made") + "; its models are not written");
         Notify(std::min(m_progress.percent + increment, progressTo));
         continue;
       }

@@ -52,8 +52,9 @@ class MOLVRALIB_API PrintModelFB : public AbstractFunctionBlock {
     last = range[1];
   }
   // The whole export (dir in the local 8-bit code page). False when the
-  // folder, a file or an attachment cut failed, when a stage's gum, its
-  // undercut piece or a placed tag could not be made, or when tags are placed
+  // folder, a file or an attachment cut failed, when a stage has no gum (a
+  // jaw without its scan) or its gum, its undercut piece or a placed tag
+  // could not be made, or when tags are placed
   // but no font for them is installed; the final progress message (100) then
   // names the first failure (stage, jaw, tooth, what is missing). Without a
   // font nothing is exported; a model whose cut failed is still written, with

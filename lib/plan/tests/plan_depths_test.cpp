@@ -25,6 +25,7 @@
 #include "movement/SingleToothMoveInfo.h"
 #include "plan/PrintModelFB.h"
 #include "plan/TreatmentPlanFB.h"
+#include "plan/tests/SlabGum.h"
 #include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/OcclusalContactCase.h"
@@ -317,6 +318,7 @@ class PlanPonticTest : public ::testing::Test {
       if (id != 5) options.teeth.push_back(id);
     options.bite = -10.0;
     BuildPonticJaws(scene.data, scene.folder, options);
+    GiveSlabGum(scene.data, kUpperArch, 40.0);
     block->InitFunctionBlock();
     block->OpenFunctionBlock();
     return block;
@@ -411,6 +413,9 @@ TEST_F(PlanPonticTest, AnExportedStageTakesAVisiblePonticIntoTheGap) {
         mesh = tooth->GetToothPolyData();
       teeth += static_cast<std::uint32_t>(mesh->GetNumberOfCells());
     }
+  // and the gum, written with every model
+  teeth += static_cast<std::uint32_t>(
+      scene.data.GetGingivaObject(kUpperArch)->GetGingivaPolyData(false)->GetNumberOfCells());
   print->SetUpperPrintStep(1, 1);
 
   scene.data.SetVisbleArch(kBothArch);

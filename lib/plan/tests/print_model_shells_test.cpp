@@ -56,6 +56,7 @@
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 #include "plan/tests/PlanOutputFixture.h"
+#include "plan/tests/SlabGum.h"
 #include "plan/tests/StlReadBack.h"
 #include "tests/support/ClosedShells.h"
 #include "tests/support/DentalJaws.h"
@@ -896,6 +897,7 @@ TEST(PrintModelPonticTest, AShownPonticFillsTheGapAndAHiddenOneLeavesIt) {
       if (id != 5 || row.pulledOut) options.teeth.push_back(id);
     options.bite = -10.0;
     molvra::test::BuildPonticJaws(scene.data, scene.folder, options);
+    GiveSlabGum(scene.data, kUpperArch, 40.0);  // one piece in every row
     scene.data.SetPatientNameAcronym("ABC");
     scene.data.SetCaseAliasId("123456");
     scene.data.SetNumberOfCaseDesigns(2);
@@ -924,7 +926,6 @@ TEST(PrintModelPonticTest, AShownPonticFillsTheGapAndAHiddenOneLeavesIt) {
     ASSERT_TRUE(plan->GenerateStages());
     block->SetTreatmentName(kUpperArch, "p");
     mouth->GetArchObject(kUpperArch)->GetArchTransform()->Identity();
-
     // The pontic where stage 1 puts it, as the scene shows it with pontics on.
     scene.data.SetVisbleArch(kBothArch);
     block->SetIsShowPonticTeeth(true);

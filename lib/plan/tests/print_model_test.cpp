@@ -286,6 +286,27 @@ TEST_F(PrintModelTest, AStageWhoseGumCannotBeMadeIsNotWrittenWithAnOlderGum) {
       << progress.messages.back().text;
 }
 
+// A jaw with teeth but without its scan (a case made from crowns alone) gets
+// no gum from the gingiva block at any stage: crowns alone are no printable
+// model, so its models are not written and the export says which jaw and stage.
+TEST_F(PrintModelTest, AJawWithoutAnyGumIsNotWrittenAndTheExportSaysSo) {
+  mouth->GetArchObject(kLowerArch)->SetArchExist(false);
+  scene.data.GetGingivaObject(kLowerArch)->Clear();
+
+  print->SetUpperPrintStep(1, 2);
+  print->SetLowerPrintStep(1, 2);
+  ::testing::internal::CaptureStderr();
+  const bool exported = print->ExportPrintModel(dir);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(exported);
+  std::vector<std::string> expected = Files(fs::path(Folder()).filename().string(), kUpperArch, 1, 2);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Written(), expected);
+  ASSERT_FALSE(progress.messages.empty());
+  EXPECT_NE(progress.messages.back().text.find("gum of stage 1 of the lower jaw"), std::string::npos)
+      << progress.messages.back().text;
+}
+
 // Tags placed on the upper jaw go onto the upper models only, and every
 // upper model of a stage carries the stage model's name.
 TEST_F(PrintModelTest, OnlyTheTaggedJawsModelsCarryTags) {
