@@ -114,14 +114,15 @@ bool CaseServerProcess::Launch(QStringList arguments, const Tls& tls) {
   process_ = std::make_unique<TestChildProcess>();
   process_->setProcessChannelMode(QProcess::MergedChannels);
   process_->start(ProgramPath(), arguments);
-  if (!process_->waitForStarted(5000)) {
+  if (!process_->waitForStarted(60000)) {
     error_ = "cannot start " + ProgramPath();
     return false;
   }
   static const QRegularExpression listening("listening on \\S+:(\\d+)");
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < 5000) {
+  // Until it is listening: a loaded machine can take many seconds to start a process.
+  while (clock.elapsed() < 60000) {
     if (process_->state() != QProcess::Running && !process_->bytesAvailable()) break;
     process_->waitForReadyRead(100);
     output_ += process_->readAll();
