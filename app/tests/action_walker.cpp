@@ -205,6 +205,9 @@ void ActionWalkTest::SetUp() {
   m_knownFaults = {
       {"the live heap at the case list creeps up over a long walk (some action holds memory past its case)",
        "^the memory after returning to the list must stay within 10 % of the first return: "},
+      {"an attachment added while a plan was open is not there when the case and the plan are opened again",
+       "^opening a case and its plan again must give the plan it was saved with: attachment [0-9]+ of tooth [0-9]+ "
+       "\\(attachments\\): there at its close, missing when its case and plan were opened again$"},
   };
 }
 
@@ -778,6 +781,7 @@ ActionWalkTest::Outcome ActionWalkTest::OpenCase() {
         },
         10000);
     if (!diff.empty()) return Broken("closing and opening a case again must give the case it was saved with: " + diff);
+    return ReopenPlans(chosen->id);
   }
   return Done();
 }
@@ -798,9 +802,22 @@ ActionWalkTest::Outcome ActionWalkTest::BackToList() {
 }
 
 void ActionWalkTest::SaveForReopen() {
+  // What the last clicks posted (a stage the strip asked for) runs before
+  // the next click, as in the program's own loop; the test's clicks are sent
+  // past the queue.
+  QApplication::processEvents();
   m_saved[m_openCase] = mt::CaseDigest::Take(*Blocks());
-  const bool staged = road::Plans() && road::Plans()->GetTreatmentIsOpen(kBothArch);
-  m_savedSections[m_openCase] = staged ? mt::kDigestTeeth | mt::kDigestFeatures : mt::kDigestSavedCase;
+  // The jaws, teeth and gums come back as they were shown at the close, a
+  // stage of an open plan too: the case's state file holds them.
+  m_savedSections[m_openCase] = mt::kDigestSavedCase;
+  ShownPlans& shown = m_savedPlans[m_openCase];
+  shown = ShownPlans();
+  if (TreatmentPlanFB* plans = road::Plans())
+    for (ArchType jaw : {kUpperArch, kLowerArch})
+      if (plans->GetTreatmentIsOpen(jaw)) {
+        shown.stem[jaw] = plans->GetTreatmentName(jaw);
+        shown.stage[jaw] = plans->GetCurrentStep(jaw);
+      }
 }
 
 // ------------------------------------------------------------ nested waits

@@ -214,11 +214,19 @@ class ActionWalkTest : public RoadFixture {
   QString m_openCase;  // case id of the open case, empty at home or the list
   bool m_justClosed = false;
   std::map<QString, molvra::test::CaseDigest> m_saved;  // case id -> digest at its close
-  // The sections a reopened case must give again: with a plan open at the
-  // close, the jaws, teeth and gums showed one of its stages, not their
-  // saved places.
+  // The sections a reopened case must give again.
   std::map<QString, unsigned> m_savedSections;
   void SaveForReopen();
+  // The plans a case showed at its close (file stem and stage per jaw, empty
+  // where none was open): a reopened case opens them again from the plan list
+  // and shows those stages, and its plans, attachments and IPR must be what
+  // they were at the close.
+  struct ShownPlans {
+    std::string stem[2];
+    int stage[2] = {-1, -1};
+  };
+  std::map<QString, ShownPlans> m_savedPlans;
+  Outcome ReopenPlans(const QString& caseId);
   struct ClosedProp {
     QString caseId;
     std::string name;

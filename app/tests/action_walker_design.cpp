@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -393,6 +394,56 @@ ActionWalkTest::Outcome ActionWalkTest::PlayStages() {
       break;
     }
   }
+  return Done();
+}
+
+// The plans the case showed at its close, opened again through the plan
+// list (the plan files through the real load) at the stages then shown.
+ActionWalkTest::Outcome ActionWalkTest::ReopenPlans(const QString& caseId) {
+  const ShownPlans shown = m_savedPlans[caseId];
+  std::string stem = shown.stem[kUpperArch].empty() ? shown.stem[kLowerArch] : shown.stem[kUpperArch];
+  if (stem.empty()) return Done();
+  for (ArchType jaw : {kUpperArch, kLowerArch})
+    if (!shown.stem[jaw].empty() && shown.stem[jaw] != stem) return Done();  // two plans: no single row opens both
+  TreatmentPlayWidget* strip = Workbench()->Design()->TreatmentPlay();
+  m_note += "; its plan opened again";
+  if (!strip->isVisible() && !TryTool(23)) return Skipped("the staging tool is not shown");
+  if (!QTest::qWaitFor([&] { return strip->isVisible(); }, 20000)) return Broken("the playback strip did not show");
+  std::string name;
+  for (const auto& [planName, planStem] : road::Plans()->GetTreatmentNameTable())
+    if (planStem == stem) name = planName;
+  SchemeToolWidget* tool = Workbench()->Cases()->SchemeTool();
+  SchemeManagementDialog* plans = Workbench()->Cases()->SchemeManagement();
+  if (!plans->isVisible()) QTest::mouseClick(tool->findChild<QPushButton*>("SchemeManagement"), Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return plans->isVisible(); }, 20000)) return Broken("the plan list did not show");
+  QWidget* row = nullptr;
+  for (int k = 1; k <= SchemeManagementDialog::kRows && !row; ++k) {
+    auto* label = plans->findChild<QLabel*>(QString("schemeName%1").arg(k));
+    auto* frame = plans->findChild<QWidget*>(QString("SchemeFrame%1").arg(k));
+    if (label && frame && frame->isVisible() && label->text().toStdString() == name) row = frame;
+  }
+  if (!row) return Broken("the plan list of the reopened case shows no plan \"" + name + "\" (" + stem + ")");
+  QTest::mouseClick(row, Qt::LeftButton);
+  if (plans->isVisible()) plans->close();
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    if (shown.stem[jaw].empty()) continue;
+    TreatmentPlayBarWidget* bar = jaw == kUpperArch ? strip->UpperBar() : strip->LowerBar();
+    if (!QTest::qWaitFor([&] { return road::Plans()->GetTreatmentIsOpen(jaw); }, 20000))
+      return Broken(std::string("the reopened plan \"") + name + "\" opened no " + (jaw ? "lower" : "upper") + " plan");
+    if (!bar->isVisible()) return Done();  // the jaw is hidden: its stage cannot be chosen on the strip
+    if (!QTest::qWaitFor([&] { return bar->GetPlanState() == 1; }, 20000))
+      return Broken(std::string("the strip shows no reopened ") + (jaw ? "lower" : "upper") + " plan");
+    bar->repaint();
+    const QPoint at(static_cast<int>(bar->StageX(shown.stage[jaw])), bar->height() - 20);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+    // The strip asks for the stage through the event loop.
+    QTest::qWaitFor([&] { return road::Plans()->GetCurrentStep(jaw) == shown.stage[jaw]; }, 10000);
+  }
+  const std::string diff = m_saved.at(caseId).FirstDifference(
+      mt::CaseDigest::Take(*Blocks()), mt::kDigestPlans | mt::kDigestAttachments | mt::kDigestIpr, "at its close",
+      "when its case and plan were opened again");
+  if (!diff.empty()) return Broken("opening a case and its plan again must give the plan it was saved with: " + diff);
   return Done();
 }
 

@@ -132,6 +132,14 @@ void DentalArchFB::OnFBInit() {
 void DentalArchFB::OnFBExit() {
   m_ArchAxis.reset();
   m_AxisRenderer = nullptr;
+  // The activate buttons are the case's: the picker would keep every case's
+  // pair (and their meshes) for the session.
+  vtkRenderer* main = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
+  for (auto& [jaw, actor] : m_ActivateButtons) {
+    m_ActivatePicker->DeletePickList(actor);
+    if (main) main->RemoveActor(actor);
+  }
+  m_ActivateButtons.clear();
 }
 
 void DentalArchFB::OnFBOpen() {

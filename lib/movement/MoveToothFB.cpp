@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <vector>
 
 #include <vtkActor.h>
+#include <vtkMatrix4x4.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
@@ -25,6 +28,13 @@ constexpr double kKeyColor[3] = {1.0, 0.0, 1.0};
 void Paint(ToothObject* tooth, const double color[3]) {
   if (!tooth || !tooth->GetToothActor()) return;
   tooth->SetColor(color[0], color[1], color[2], tooth->GetToothActor()->GetProperty()->GetOpacity());
+}
+
+std::vector<double> MatrixElements(ToothObject* tooth) {
+  vtkMatrix4x4* m = tooth->GetCoordinateSystem()->GetMatrix();
+  std::vector<double> elements(16);
+  for (int k = 0; k < 16; ++k) elements[k] = m->GetElement(k / 4, k % 4);
+  return elements;
 }
 
 // A copy of the actor's placement, so that the handle does not follow later
@@ -338,28 +348,35 @@ bool MoveToothFB::RotateTooth(const CVector3d& axis, double angleDegrees) {
 
 // ---- history ----
 
-void MoveToothFB::UnDo() {
-  MouthObject* mouth = Mouth();
-  if (!mouth) return;
-  mouth->UndoMovement();
-  if (m_selectedToothId == kNoTooth) {
-    mouth->SaveEnvironmentStateBeforeClose();
-    if (m_functionBlockManager) m_functionBlockManager->OnTeethMove(GetToothIDsOfArch(m_molvraData->GetVisibleArch()));
-  } else if (m_functionBlockManager) {
-    m_functionBlockManager->OnTeethMove({m_selectedToothId});
-  }
-}
+void MoveToothFB::UnDo() { StepHistory(true); }
 
-void MoveToothFB::ReDo() {
+void MoveToothFB::ReDo() { StepHistory(false); }
+
+// A history step puts back every tooth of its snapshot, those of a hidden jaw
+// and beside the selected tooth too: the announcement names them after the
+// visible jaws' teeth or the selected tooth, so that the gum and the move
+// figures of every moved tooth follow.
+void MoveToothFB::StepHistory(bool undo) {
   MouthObject* mouth = Mouth();
   if (!mouth) return;
-  mouth->RedoMovement();
+  std::map<ToothID, std::vector<double>> before;
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (ToothObject* tooth = mouth->GetToothObject(id)) before[id] = MatrixElements(tooth);
+  undo ? mouth->UndoMovement() : mouth->RedoMovement();
+  std::vector<ToothID> announced;
   if (m_selectedToothId == kNoTooth) {
     mouth->SaveEnvironmentStateBeforeClose();
-    if (m_functionBlockManager) m_functionBlockManager->OnTeethMove(GetToothIDsOfArch(m_molvraData->GetVisibleArch()));
-  } else if (m_functionBlockManager) {
-    m_functionBlockManager->OnTeethMove({m_selectedToothId});
+    announced = GetToothIDsOfArch(m_molvraData->GetVisibleArch());
+  } else {
+    announced = {m_selectedToothId};
   }
+  for (const auto& [id, elements] : before) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (tooth && MatrixElements(tooth) != elements &&
+        std::find(announced.begin(), announced.end(), id) == announced.end())
+      announced.push_back(id);
+  }
+  if (m_functionBlockManager) m_functionBlockManager->OnTeethMove(announced);
 }
 
 // ---- events ----

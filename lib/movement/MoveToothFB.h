@@ -177,6 +177,8 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   void OnFBExit() override;
 
  private:
+  // Undo (true) or redo, and the announcement of the teeth it moved.
+  void StepHistory(bool undo);
   MouthObject* Mouth() const;
   ToothObject* Tooth(ToothID id) const;
   void RefreshOpenFlags();

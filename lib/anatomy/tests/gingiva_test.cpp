@@ -30,6 +30,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
+#include "movement/MoveToothFB.h"
 #include "tests/support/LocalCodePage.h"
 #include "tests/support/CtmFile.h"
 #include "tests/support/SyntheticCase.h"
@@ -272,6 +273,48 @@ TEST_F(GingivaTest, AClosedCaseLeavesNoneOfItsTeethInTheBlock) {
   ASSERT_FALSE(meshes.empty());
   manager.CloseCaseData();
   for (const auto& [id, mesh] : meshes) EXPECT_EQ(mesh, nullptr) << "tooth " << ToothIDToFDI(id);
+}
+
+// An undo puts back every tooth of its snapshot: a lower tooth moved and then
+// undone while only the upper jaw shows, or while an upper tooth is selected,
+// gives the lower gum back as it was before the move.
+TEST_F(GingivaTest, AnUndoGivesBackTheGumOfEveryToothItPutsBack) {
+  struct Case {
+    const char* what;
+    ArchType shown;
+    int selectedFdi;  // 0: none
+  };
+  auto* mover = new MoveToothFB;
+  manager.RegisterGenerator(mover);
+  mover->SetRenderWindowManager(&renderWindowManager);
+  mover->SetFunctionBlockManager(&manager);
+  mover->SetMolvraData(&data);
+  // The second case runs in the next case of the session.
+  for (const Case& c :
+       {Case{"only the upper jaw shown", kUpperArch, 0}, Case{"an upper tooth selected", kBothArch, 14}}) {
+    SCOPED_TRACE(c.what);
+    Build();
+    manager.SetOperateStep(16);
+    mover->InitFunctionBlock();
+    mover->OpenFunctionBlock();
+    manager.OpenFunctionBlcok(FB_GINGIVA);
+    const auto before = Copy(GumOf(kLowerArch));
+    const int moved = 36;
+    vtkActor* movedActor = Tooth(FDIToToothID(moved))->GetToothActor();
+    ASSERT_EQ(mover->SelectSingleTooth(movedActor), FDIToToothID(moved));
+    mover->TranslateToothWithInputDistance(moved, TOOTH_MOVE_BUCCAL, "1.39");
+    ASSERT_FALSE(SameMesh(before, GumOf(kLowerArch)));
+    mover->SelectSingleTooth(movedActor);  // the same tooth again lets it go
+    data.SetVisbleArch(c.shown);
+    manager.OnArchVisible(c.shown);
+    if (c.selectedFdi)
+      ASSERT_EQ(mover->SelectSingleTooth(Tooth(FDIToToothID(c.selectedFdi))->GetToothActor()),
+                FDIToToothID(c.selectedFdi));
+    mover->UnDo();
+    EXPECT_TRUE(SameMesh(before, GumOf(kLowerArch)));
+    renderWindowManager.CloseCaseData();
+    manager.CloseCaseData();
+  }
 }
 
 // A drag regenerates nothing until the release, then once; moving teeth of

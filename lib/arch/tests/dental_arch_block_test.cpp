@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <vtkWeakPointer.h>
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkCellPicker.h>
@@ -305,6 +307,24 @@ TEST_F(DentalArchBlockTest, OpenShowsRedAndGreenTubesAndBothActivateButtons) {
   m_scene->Renderer()->GetViewport(viewport);
   EXPECT_NEAR(viewport[2], 1.0, 1e-9);
   EXPECT_EQ(m_block->GetArchActor(kUpperArch), nullptr);
+}
+
+// The activate buttons belong to their case: the next case's are the ones
+// picked, and the closed case's are let go with it.
+TEST_F(DentalArchBlockTest, TheClosedCasesActivateButtonsGoWithItAndTheNextCaseHasItsOwn) {
+  Build();
+  Open();
+  const vtkWeakPointer<vtkActor> closed[2] = {m_block->GetActivateButton(kUpperArch),
+                                              m_block->GetActivateButton(kLowerArch)};
+  ASSERT_NE(closed[0], nullptr);
+  m_scene->view.CloseCaseData();
+  m_scene->manager.CloseCaseData();
+  BuildIdealArchCase(m_scene->data, m_scene->folder, "case_2600", {&m_arches[0], &m_arches[1]});
+  m_scene->manager.InitFunctionBlcok(FB_DENTAL_ARCH);
+  for (ArchType jaw : {kUpperArch, kLowerArch}) {
+    EXPECT_EQ(closed[jaw], nullptr) << "jaw " << jaw;
+    ASSERT_NE(m_block->GetActivateButton(jaw), nullptr) << "jaw " << jaw;
+  }
 }
 
 // The block's own profile draws the cross-section into the upper side view

@@ -266,7 +266,7 @@ TEST_F(MovementTest, MovedFlagsFollowTheTeeth) {
   EXPECT_FALSE(block->GetToothMovedFlag(kLowerArch));  // recomputed from the teeth
 }
 
-TEST_F(MovementTest, UndoAnnouncesTheVisibleJawsOrTheSelectedTooth) {
+TEST_F(MovementTest, UndoAnnouncesTheVisibleJawsOrTheSelectedToothAndEveryToothItMoved) {
   Load();
   Select(11);
   block->TranslateToothWithInputDistance(11, TOOTH_MOVE_MESIAL, "0.5");
@@ -284,7 +284,8 @@ TEST_F(MovementTest, UndoAnnouncesTheVisibleJawsOrTheSelectedTooth) {
   log.messages.clear();
   block->ReDo();
   ASSERT_EQ(watcher->moves.size(), 1u);
-  EXPECT_EQ(watcher->moves[0], std::vector<ToothID>{FDIToToothID(36)});
+  // The selected tooth first, then the tooth the redo moved beside it.
+  EXPECT_EQ(watcher->moves[0], (std::vector<ToothID>{FDIToToothID(36), FDIToToothID(11)}));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(StateFile())));
   EXPECT_NEAR(Numbers(11)[0], 0.5, 1e-9);  // the redo shows the move again
   ASSERT_FALSE(log.messages.empty());
