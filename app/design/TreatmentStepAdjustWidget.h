@@ -45,6 +45,8 @@ class TreatmentStepAdjustWidget : public AdjustWidgetWithSpinBoxAndLineEdit {
 
 // Mesial, buccal and extrusion: a signed text covers both directions.
 class TreatmentStepAdjustTranslationWidget : public TreatmentStepAdjustWidget {
+  Q_OBJECT
+
  public:
   explicit TreatmentStepAdjustTranslationWidget(QWidget* parent = nullptr)
       : TreatmentStepAdjustWidget(Rows::kTranslation, parent) {}
@@ -52,6 +54,8 @@ class TreatmentStepAdjustTranslationWidget : public TreatmentStepAdjustWidget {
 
 // Rotation, torque and tip.
 class TreatmentStepAdjustRotationWidget : public TreatmentStepAdjustWidget {
+  Q_OBJECT
+
  public:
   explicit TreatmentStepAdjustRotationWidget(QWidget* parent = nullptr)
       : TreatmentStepAdjustWidget(Rows::kRotation, parent) {}

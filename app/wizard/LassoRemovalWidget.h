@@ -26,11 +26,15 @@ class LassoRemovalWidget : public QWidget {
 };
 
 class RemoveBracketWidget : public LassoRemovalWidget {
+  Q_OBJECT
+
  public:
   explicit RemoveBracketWidget(QWidget* parent = nullptr) : LassoRemovalWidget(Removes::kBrackets, parent) {}
 };
 
 class RemoveAttachWidget : public LassoRemovalWidget {
+  Q_OBJECT
+
  public:
   explicit RemoveAttachWidget(QWidget* parent = nullptr) : LassoRemovalWidget(Removes::kAttachments, parent) {}
 };
