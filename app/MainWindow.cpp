@@ -99,6 +99,7 @@ void MainWindow::CreateCoreObjects() {
   mMolvraData = std::make_shared<MolvraData>();
   mFunctionBlockManager = FunctionBlockManager::GetInstance();
   mHostContext.window = this;
+  mHostContext.workbench = this;
   mHostContext.view = mVTKOpenGLWidget;
   mHostContext.render = mRenderWindowManager;
   mHostContext.data = mMolvraData;

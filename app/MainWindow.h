@@ -12,23 +12,28 @@
 #include <vtkSmartPointer.h>
 
 #include "PanelHostContext.h"
+#include "PanelHostLinks.h"
 #include "cases/PatientListWidget.h"
 #include "core/Subject.h"
 
-// The core classes and the hosts are declared with the hosts' context.
+// The core classes are declared with the hosts' context.
+class CasesPanelHost;
+class DesignPanelHost;
+class NetPanelHost;
 class QAction;
 class QMenuBar;
 class QResizeEvent;
 class QStatusBar;
 class vtkEventQtSlotConnect;
 class vtkObject;
+class WizardPanelHost;
 
 // The workbench window: the 3-D view, bound to the function-block core,
 // with the panel hosts of the wizard, the design work, the plans and the
 // case server on it. One instance, built hidden at start-up behind the
 // login window and kept until the process ends; a case is opened with
 // EnterCaseDividing.
-class MainWindow : public QMainWindow, public Observer {
+class MainWindow : public QMainWindow, public Observer, public WorkbenchWindow {
   Q_OBJECT
 
  public:
@@ -61,8 +66,8 @@ class MainWindow : public QMainWindow, public Observer {
  public slots:
   void closeMainwindowEvent();
   void clearMainwindowEvent();
-  void onSubWidgetHide();
-  void onSubWidgetVisible();
+  void onSubWidgetHide() override;
+  void onSubWidgetVisible() override;
   void MousePress(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
   void MouseRelease(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
   void KeyPress(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);

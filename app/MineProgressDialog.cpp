@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "core/FunctionBlockManager.h"
+#include "widgets/RoundedMask.h"
 
 namespace {
 int reportPauseMs = 200;
@@ -88,19 +89,6 @@ QString MineProgressDialog::DescriptionText() const { return descriptionLabel_->
 QString MineProgressDialog::LogoStyleSheet() const { return logoLabel_->styleSheet(); }
 
 void MineProgressDialog::paintEvent(QPaintEvent* event) {
-  QStyleOption option;
-  option.initFrom(this);
-  QPainter painter(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-  painter.end();
-  QBitmap mask(size());
-  mask.fill(Qt::color0);
-  QPainter maskPainter(&mask);
-  maskPainter.setRenderHint(QPainter::Antialiasing);
-  maskPainter.setPen(Qt::NoPen);
-  maskPainter.setBrush(Qt::color1);
-  maskPainter.drawRoundedRect(mask.rect(), 12, 12);
-  maskPainter.end();
-  setMask(mask);
+  PaintRoundedWindow(this, 12);
   QDialog::paintEvent(event);
 }

@@ -3,33 +3,36 @@
 #include <memory>
 
 class ActionManager;
-class CasesPanelHost;
-class DesignPanelHost;
+class CasesPanels;
+class DesignPanels;
 class FunctionBlockManager;
 class MolvraData;
-class NetPanelHost;
+class NetPanels;
 class Observer;
 class QWidget;
 class RenderWindowManager;
 class VTKOpenGLWidget;
-class WizardPanelHost;
+class WizardPanels;
+class WorkbenchWindow;
 
 // What the panel hosts share: the window they are laid out in, the 3-D view
-// their panels sit on, the core objects, and each other. The main window
+// their panels sit on, the core objects, and each other's links (declared in
+// PanelHostLinks.h). The main window
 // owns it and fills it in construction order; a host driven on its own
 // leaves the other hosts null, and a host skips what it would ask of them.
 struct PanelHostContext {
-  QWidget* window = nullptr;  // the panels' places are taken in its size
+  QWidget* window = nullptr;             // the panels' places are taken in its size
+  WorkbenchWindow* workbench = nullptr;  // the same window, as the hosts ask it
   VTKOpenGLWidget* view = nullptr;
   std::shared_ptr<RenderWindowManager> render;
   std::shared_ptr<MolvraData> data;
   FunctionBlockManager* blocks = nullptr;
   ActionManager* actions = nullptr;  // set at its place in the construction order
   Observer* observer = nullptr;      // told by the blocks some hosts subscribe it to
-  WizardPanelHost* wizard = nullptr;
-  DesignPanelHost* design = nullptr;
-  CasesPanelHost* cases = nullptr;
-  NetPanelHost* net = nullptr;
+  WizardPanels* wizard = nullptr;
+  DesignPanels* design = nullptr;
+  CasesPanels* cases = nullptr;
+  NetPanels* net = nullptr;
 
   int Width() const;
   int Height() const;

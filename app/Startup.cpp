@@ -143,15 +143,6 @@ int RunUpdateOffer(int flag, const StartupHooks& hooks) {
   return StartUpdater(hooks) ? 1 : 0;
 }
 
-bool RestartProgram(molvra::platform::ProcessLauncher* launcher) {
-  molvra::platform::ProcessLauncher& start = launcher ? *launcher : molvra::platform::ProcessLauncher::System();
-  if (!start.StartDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1), false)) {
-    return false;
-  }
-  QCoreApplication::quit();
-  return true;
-}
-
 int RunStartup(const StartupHooks& hooks) {
   WriteDefaultSettings();
   ApplyRemoteDebuggingSetting();

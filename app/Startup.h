@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramRestart.h"
 #include "widgets/ScaleFactor.h"
 
 #include <QDateTime>
@@ -64,12 +65,6 @@ struct StartupHooks {
 // Update offer for flag 1 or 2: 1 when accepted and the updater started, 0
 // otherwise (an error box explains a failed start).
 int RunUpdateOffer(int flag, const StartupHooks& hooks);
-
-// After a language change: starts a new instance of the program with the
-// same arguments, then quits the event loop; the new instance reads the
-// language at its start. False (and the loop keeps running) when the new
-// instance cannot be started.
-bool RestartProgram(molvra::platform::ProcessLauncher* launcher = nullptr);
 
 // Steps after the Qt application exists: defaults, language and translator,
 // codec and font, version query, then the update offer or the login window.

@@ -50,6 +50,8 @@ CasePageTitleFrame BuildCasePageTitleFrame(QWidget* window, const QString& title
   parts.closeButton->setAutoDefault(false);
   row->addWidget(parts.minButton);
   row->addWidget(parts.closeButton);
+  QObject::connect(parts.minButton, &QPushButton::clicked, window, &QWidget::showMinimized);
+  QObject::connect(parts.closeButton, &QPushButton::clicked, window, &QWidget::close);
   layout->addWidget(frame);
   parts.view = new QWebEngineView(window);
   parts.view->setObjectName("webEngineView");

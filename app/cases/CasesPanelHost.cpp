@@ -25,7 +25,6 @@
 #include "plan/PrintModelFB.h"
 #include "plan/OutputTreatmentVideoFB.h"
 #include "plan/VideoExportParameterSettingFB.h"
-#include "MainWindow.h"
 #include "cases/SchemeExportSTLDialog.h"
 #include "cases/SchemeExportTypeDialog.h"
 #include "cases/SchemeExportVideoDialog.h"
@@ -35,9 +34,7 @@
 #include "cases/SchemeToolWidget.h"
 #include "cases/SubmitSchemeFramelessWidget.h"
 #include "cases/SubmitSchemeWidget.h"
-#include "design/DesignPanelHost.h"
 #include "design/TreatmentPlayWidget.h"
-#include "net/NetPanelHost.h"
 
 CasesPanelHost::CasesPanelHost(PanelHostContext& context) : m_context(context) {}
 
@@ -76,7 +73,7 @@ void CasesPanelHost::InitSchemeManagementConnections() {
   qRegisterMetaType<bool>("bool");
   connect(m_schemeManagement, &SchemeManagementDialog::existAttachmentAndIPR, this,
           &CasesPanelHost::checkAttachmentAndIPR, Qt::QueuedConnection);
-  if (DesignPanelHost* design = m_context.design) {
+  if (DesignPanels* design = m_context.design) {
     connect(m_schemeManagement, &SchemeManagementDialog::UpdateTreantPlayWidget, design->TreatmentPlay(),
             &TreatmentPlayWidget::UpdateScheme);
     connect(m_schemeManagement, &SchemeManagementDialog::TriggerOnDeleteScheme, design->TreatmentPlay(),
@@ -124,12 +121,11 @@ void CasesPanelHost::InitToolConnections() {
   connect(m_schemeTool, &SchemeToolWidget::ShowSchemeRemoteListWidget, this, &CasesPanelHost::ShowSchemeListWidget);
   connect(m_schemeTool, &SchemeToolWidget::triggerOnSchemeExprot, m_schemeManagement,
           &SchemeManagementDialog::ClickSchemeExportBtn);
-  NetPanelHost* net = m_context.net;
+  NetPanels* net = m_context.net;
   if (!net) return;
-  connect(m_submitScheme, &SubmitSchemeFramelessWidget::triggerOnSubmitTreatmentPlan, net,
-          &NetPanelHost::onSubmitTpStart);
+  connect(m_submitScheme, &SubmitSchemeFramelessWidget::triggerOnSubmitTreatmentPlan, net, &NetPanels::onSubmitTpStart);
   SubmitSchemeWidget* page = m_submitScheme->GetSubmitSchemeWidget();
-  connect(page, &SubmitSchemeWidget::triggerOnSproutHatUpload, net, &NetPanelHost::onSproutHatUpload);
+  connect(page, &SubmitSchemeWidget::triggerOnSproutHatUpload, net, &NetPanels::onSproutHatUpload);
   connect(page, &SubmitSchemeWidget::triggerOnFileCreated, net, [net] { net->ShowDataSyncProgress(); });
 }
 
@@ -292,7 +288,7 @@ void CasesPanelHost::ShowSchemeExportVideoDialog(QString, QString) {
 // the recording ends at the end step or when the playback stops earlier.
 void CasesPanelHost::onExportVideoOptionSubmit(QVariantMap exportMap) {
   if (m_recording || !m_context.design || !m_context.blocks) return;
-  auto* window = dynamic_cast<MainWindow*>(m_context.window);
+  WorkbenchWindow* window = m_context.workbench;
   TreatmentPlayWidget* playback = m_context.design->TreatmentPlay();
   auto* settings = dynamic_cast<VideoExportParameterSettingFB*>(
       m_context.blocks->GetFunctionBlock(FB_VIDEO_EXPORT_PARAMETER_SETTING));
@@ -339,7 +335,7 @@ void CasesPanelHost::onExportVideoOptionSubmit(QVariantMap exportMap) {
 
   // Like every path handed to the library: in the local 8-bit encoding.
   video->Setm_vediopicPath(exportUrl.toLocal8Bit().toStdString());
-  m_frames = std::make_unique<WindowFrameSource>(window);
+  m_frames = std::make_unique<WindowFrameSource>(m_context.window);
   video->SetFrameSource(m_frames.get());
   video->Setm_StartStep(stageStart);
   if (speed >= 1 && speed <= 3) video->SetFrameRate(static_cast<OutputTreatmentVideoFB::FrameRate>(speed - 1));
@@ -383,7 +379,7 @@ void CasesPanelHost::EndVideoRecording() {
   else
     ShowWorkbenchMessage(WorkbenchText("error", "错误"), WorkbenchText("video export failed", "方案视频导出失败"),
                          false);
-  if (auto* window = dynamic_cast<MainWindow*>(m_context.window)) window->onSubWidgetVisible();
+  if (WorkbenchWindow* window = m_context.workbench) window->onSubWidgetVisible();
 }
 
 // ---------------------------------------------------------------- submission

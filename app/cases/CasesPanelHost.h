@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "PanelHostLinks.h"
 #include "PanelHostPlace.h"
 
 class MineProgressDialog;
@@ -27,7 +28,7 @@ struct PanelHostContext;
 // and the submitted-plan list. Creates them in three steps (the window's
 // construction order interleaves them with the other hosts'), wires them,
 // shows and hides them and deletes its parentless windows.
-class CasesPanelHost : public QObject {
+class CasesPanelHost : public CasesPanels {
   Q_OBJECT
 
  public:
@@ -46,15 +47,15 @@ class CasesPanelHost : public QObject {
 
   // Staging on or off: the management dialog follows it, placed, with the
   // scheme now playing.
-  void ShowPlanList(bool on, const QString& schemeName);
-  void ShowSchemeTool();
-  void SetSchemeOpened();
+  void ShowPlanList(bool on, const QString& schemeName) override;
+  void ShowSchemeTool() override;
+  void SetSchemeOpened() override;
 
   SchemeToolWidget* SchemeTool() const { return m_schemeTool; }
   SchemeManagementDialog* SchemeManagement() const { return m_schemeManagement; }
   SchemeSelectionDialog* SchemeSelection() const { return m_schemeSelection; }
   MineProgressDialog* Busy() const { return m_busy; }
-  SubmitSchemeFramelessWidget* Submission() const { return m_submitScheme; }
+  SubmitSchemeFramelessWidget* Submission() const override { return m_submitScheme; }
   SchemeListFramelessWidget* SchemeList() const { return m_schemeList; }
   SchemeExportTypeDialog* ExportType() const { return m_exportType; }
   SchemeExportSTLDialog* ExportStl() const { return m_exportStl; }
@@ -62,14 +63,14 @@ class CasesPanelHost : public QObject {
 
  public slots:
   void ShowSchemeManagementWidget();
-  void UpdateSchemeLists();
+  void UpdateSchemeLists() override;
   void ShowTreatmentPlan(bool remoteScheme);
   void ShowTreatmentPlan();
   void checkAttachmentAndIPR(bool attachExist, bool iprExist);
   void ResetTreatmentPlayWidget();
-  void ShowSchemeSelectionDialog(bool isUpper);
-  void ShowMineProgressDialog();
-  void HideMineProgressDialog();
+  void ShowSchemeSelectionDialog(bool isUpper) override;
+  void ShowMineProgressDialog() override;
+  void HideMineProgressDialog() override;
   void ShowSchemeExportTypeDialog(QString name, QString date);
   void ShowSchemeExportSTLDialog(QString name, QString date);
   void ShowSchemeExportVideoDialog(QString name, QString date);

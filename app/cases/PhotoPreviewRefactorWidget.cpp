@@ -1,6 +1,5 @@
 #include "cases/PhotoPreviewRefactorWidget.h"
 
-#include <QPushButton>
 #include <QWebEngineView>
 
 #include "CurrentCaseStore.h"
@@ -16,8 +15,6 @@ PhotoPreviewRefactorWidget::PhotoPreviewRefactorWidget(QWidget* parent) : CasePa
   setMinimumSize(880, 600);
   const CasePageTitleFrame parts = BuildCasePageTitleFrame(this, tr("患者照片"));
   m_view = parts.view;
-  connect(parts.closeButton, &QPushButton::clicked, this, &PhotoPreviewRefactorWidget::OnCloseBtnClicked);
-  connect(parts.minButton, &QPushButton::clicked, this, &PhotoPreviewRefactorWidget::OnMinBtnClicked);
 }
 
 void PhotoPreviewRefactorWidget::LoadImageView() {
@@ -27,6 +24,3 @@ void PhotoPreviewRefactorWidget::LoadImageView() {
   }
   CasePage::Load(m_view, CasePageUrl("imageViewWidget", {{"caseId", CurrentCaseStore::GetInstance().GetCaseId()}}));
 }
-
-void PhotoPreviewRefactorWidget::OnCloseBtnClicked() { close(); }
-void PhotoPreviewRefactorWidget::OnMinBtnClicked() { showMinimized(); }

@@ -17,10 +17,6 @@ class PhotoPreviewRefactorWidget : public CasePageWindow {
   void LoadImageView();
   QWebEngineView* GetView() const { return m_view; }
 
- private slots:
-  void OnCloseBtnClicked();
-  void OnMinBtnClicked();
-
  private:
   QWebEngineView* m_view;
   bool m_downloadsAttached = false;

@@ -10,6 +10,21 @@
 
 namespace scheme_export {
 
+const char kDialogButtonsStyle[] =
+    "QPushButton#cancelBtn{background-color:#FAFAFA;border:1px solid #A8B0C1;border-radius:8px;font-size:14px;"
+    "color:#364650;}"
+    "QPushButton#cancelBtn:hover{background-color:#EEEEEE;}"
+    "QPushButton#cancelBtn:pressed{background-color:#E0E0E0;}"
+    "QPushButton#sureBtn{background-color:#4186AA;border:none;border-radius:8px;font-size:14px;color:white;}"
+    "QPushButton#sureBtn:hover{background-color:#36729A;}"
+    "QPushButton#sureBtn:pressed{background-color:#2B5F80;}"
+    "QPushButton#miniBtn{border:none;image:url(:/images/btnSmallMiniBlack_normal.svg);}"
+    "QPushButton#miniBtn:hover{image:url(:/images/btnSmallMiniBlack_hover.svg);}"
+    "QPushButton#miniBtn:pressed{image:url(:/images/btnSmallMiniBlack_press.svg);}"
+    "QPushButton#closeBtn{border:none;image:url(:/images/btnSmallCloseBlack_normal.svg);}"
+    "QPushButton#closeBtn:hover{image:url(:/images/btnSmallCloseBlack_hover.svg);}"
+    "QPushButton#closeBtn:pressed{image:url(:/images/btnSmallCloseBlack_press.svg);}";
+
 QString ChooseFolder(QWidget* parent, const QString& title, const FolderChooser& chooser) {
   if (chooser) return chooser(parent, title, "./");
   return QFileDialog::getExistingDirectory(parent, title, "./", QFileDialog::ShowDirsOnly);
@@ -33,19 +48,19 @@ void DragRelease(QWidget* window, QMouseEvent* event, int band, const QPoint& la
   if (event->pos().y() < band) window->move(window->pos() + event->globalPos() - last);
 }
 
-void PaintRounded(QWidget* window, int radius) {
-  QStyleOption option;
-  option.initFrom(window);
-  QPainter painter(window);
-  window->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, window);
-  QBitmap mask(window->size());
-  mask.fill(Qt::color0);
-  QPainter maskPainter(&mask);
-  maskPainter.setRenderHint(QPainter::Antialiasing);
-  maskPainter.setPen(Qt::NoPen);
-  maskPainter.setBrush(Qt::color1);
-  maskPainter.drawRoundedRect(window->rect(), radius, radius, Qt::AbsoluteSize);
-  window->setMask(mask);
+void TitleDragDialog::mousePressEvent(QMouseEvent* event) {
+  DragPress(event, kTitleBand, m_lastCursor);
+  QDialog::mousePressEvent(event);
+}
+
+void TitleDragDialog::mouseMoveEvent(QMouseEvent* event) {
+  DragMove(this, event, kTitleBand, m_lastCursor);
+  QDialog::mouseMoveEvent(event);
+}
+
+void TitleDragDialog::mouseReleaseEvent(QMouseEvent* event) {
+  DragRelease(this, event, kTitleBand, m_lastCursor);
+  QDialog::mouseReleaseEvent(event);
 }
 
 }  // namespace scheme_export

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPoint>
 #include <QString>
 
@@ -21,6 +22,10 @@ QString ChooseFolder(QWidget* parent, const QString& title, const FolderChooser&
 // plan names are the user's own text, never markup.
 QString FontTooltip(const QString& text);
 
+// The style of the dialogs' cancel, confirm, minimise and close buttons, after
+// each dialog's own style.
+extern const char kDialogButtonsStyle[];
+
 // Dragging by the title strip: a press, move or release with a local y below
 // `band` moves `window` by the cursor's displacement from `last`. The press
 // and the move store the cursor; the release applies the last displacement.
@@ -28,8 +33,19 @@ void DragPress(QMouseEvent* event, int band, QPoint& last);
 void DragMove(QWidget* window, QMouseEvent* event, int band, QPoint& last);
 void DragRelease(QWidget* window, QMouseEvent* event, int band, const QPoint& last);
 
-// Paints the window's style-sheet background and cuts it to a rectangle with
-// corners of `radius` pixels.
-void PaintRounded(QWidget* window, int radius);
+// A frameless dialog that the user drags by its top 40 pixels.
+class TitleDragDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  static constexpr int kTitleBand = 40;
+  QPoint m_lastCursor;
+};
 
 }  // namespace scheme_export

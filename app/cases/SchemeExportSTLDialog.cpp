@@ -19,6 +19,7 @@
 #include "plan/PrintModelFB.h"
 #include "plan/PrintTagFB.h"
 #include "plan/TreatmentPlanFB.h"
+#include "widgets/RoundedMask.h"
 
 namespace {
 
@@ -55,20 +56,7 @@ const char* kDialogStyle =
     "border-radius:4px;font-size:14px;color:#364650;}"
     "QPushButton#numberIdentificationBtn:hover,QPushButton#stepMarkBtn:hover{background-color:#C2DFED;}"
     "QPushButton#numberIdentificationBtn:pressed,QPushButton#stepMarkBtn:pressed{background-color:#A7C9DA;}"
-    "QFrame#bottomBtnFrame{background-color:white;border-top:1px solid #D8D8D8;}"
-    "QPushButton#cancelBtn{background-color:#FAFAFA;border:1px solid #A8B0C1;border-radius:8px;font-size:14px;"
-    "color:#364650;}"
-    "QPushButton#cancelBtn:hover{background-color:#EEEEEE;}"
-    "QPushButton#cancelBtn:pressed{background-color:#E0E0E0;}"
-    "QPushButton#sureBtn{background-color:#4186AA;border:none;border-radius:8px;font-size:14px;color:white;}"
-    "QPushButton#sureBtn:hover{background-color:#36729A;}"
-    "QPushButton#sureBtn:pressed{background-color:#2B5F80;}"
-    "QPushButton#miniBtn{border:none;image:url(:/images/btnSmallMiniBlack_normal.svg);}"
-    "QPushButton#miniBtn:hover{image:url(:/images/btnSmallMiniBlack_hover.svg);}"
-    "QPushButton#miniBtn:pressed{image:url(:/images/btnSmallMiniBlack_press.svg);}"
-    "QPushButton#closeBtn{border:none;image:url(:/images/btnSmallCloseBlack_normal.svg);}"
-    "QPushButton#closeBtn:hover{image:url(:/images/btnSmallCloseBlack_hover.svg);}"
-    "QPushButton#closeBtn:pressed{image:url(:/images/btnSmallCloseBlack_press.svg);}";
+    "QFrame#bottomBtnFrame{background-color:white;border-top:1px solid #D8D8D8;}";
 
 template <typename W>
 W* Make(QWidget* parent, const char* name, const QRect& geometry, const char* text = nullptr) {
@@ -124,12 +112,11 @@ struct SchemeExportSTLDialog::Form {
   QPushButton* sureBtn = nullptr;
 };
 
-QPoint SchemeExportSTLDialog::s_lastCursor;
-
-SchemeExportSTLDialog::SchemeExportSTLDialog(QWidget* parent) : QDialog(parent), m_form(new Form) {
+SchemeExportSTLDialog::SchemeExportSTLDialog(QWidget* parent)
+    : scheme_export::TitleDragDialog(parent), m_form(new Form) {
   setObjectName("SchemeExportSTLDialog");
   resize(320, 917);
-  setStyleSheet(kDialogStyle);
+  setStyleSheet(QString(kDialogStyle) + scheme_export::kDialogButtonsStyle);
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   // A step field hands its focus to the dialog on Return.
   setFocusPolicy(Qt::ClickFocus);
@@ -456,22 +443,7 @@ void SchemeExportSTLDialog::onClickSureBtn() {
 
 // ---------------------------------------------------------------- window
 
-void SchemeExportSTLDialog::mousePressEvent(QMouseEvent* event) {
-  scheme_export::DragPress(event, m_titleHeight, s_lastCursor);
-  QDialog::mousePressEvent(event);
-}
-
-void SchemeExportSTLDialog::mouseMoveEvent(QMouseEvent* event) {
-  scheme_export::DragMove(this, event, m_titleHeight, s_lastCursor);
-  QDialog::mouseMoveEvent(event);
-}
-
-void SchemeExportSTLDialog::mouseReleaseEvent(QMouseEvent* event) {
-  scheme_export::DragRelease(this, event, m_titleHeight, s_lastCursor);
-  QDialog::mouseReleaseEvent(event);
-}
-
 void SchemeExportSTLDialog::paintEvent(QPaintEvent* event) {
-  scheme_export::PaintRounded(this, 12);
+  PaintRoundedWindow(this, 12);
   QDialog::paintEvent(event);
 }

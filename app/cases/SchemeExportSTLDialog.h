@@ -22,7 +22,7 @@ class QPushButton;
 // is shown, clicks on the jaws place the tags instead of moving teeth, so
 // every way of closing it (Cancel, the close button, Escape, Confirm) opens
 // tooth moving again and closes the tag block.
-class SchemeExportSTLDialog : public QDialog {
+class SchemeExportSTLDialog : public scheme_export::TitleDragDialog {
   Q_OBJECT
 
  public:
@@ -40,9 +40,6 @@ class SchemeExportSTLDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private slots:
@@ -82,6 +79,4 @@ class SchemeExportSTLDialog : public QDialog {
   QList<QLineEdit*> m_stepEdits;
   int m_upperEndLimit = 0;
   int m_lowerEndLimit = 0;
-  int m_titleHeight = 40;
-  static QPoint s_lastCursor;
 };

@@ -1,4 +1,5 @@
 #include "cases/SchemeExportTypeDialog.h"
+#include "widgets/RoundedMask.h"
 
 #include <QBitmap>
 #include <QFrame>
@@ -94,17 +95,6 @@ void SchemeExportTypeDialog::OnClickExportSTLBtn() {
 }
 
 void SchemeExportTypeDialog::paintEvent(QPaintEvent* event) {
-  QStyleOption option;
-  option.initFrom(this);
-  QPainter painter(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-  QBitmap mask(size());
-  mask.fill(Qt::color0);
-  QPainter maskPainter(&mask);
-  maskPainter.setRenderHint(QPainter::Antialiasing);
-  maskPainter.setPen(Qt::NoPen);
-  maskPainter.setBrush(Qt::color1);
-  maskPainter.drawRoundedRect(rect(), 8, 8);
-  setMask(mask);
+  PaintRoundedWindow(this, 8);
   QDialog::paintEvent(event);
 }

@@ -66,20 +66,7 @@ const char* kDialogStyle =
     "QRadioButton::indicator{image:none;width:0px;}"
     "QPushButton#selectSavePathBtn{background-color:#DFEBF1;border:none;border-radius:4px;font-size:14px;}"
     "QPushButton#selectSavePathBtn:hover{background-color:#C2DFED;}"
-    "QPushButton#selectSavePathBtn:pressed{background-color:#A7C9DA;}"
-    "QPushButton#cancelBtn{background-color:#FAFAFA;border:1px solid #A8B0C1;border-radius:8px;font-size:14px;"
-    "color:#364650;}"
-    "QPushButton#cancelBtn:hover{background-color:#EEEEEE;}"
-    "QPushButton#cancelBtn:pressed{background-color:#E0E0E0;}"
-    "QPushButton#sureBtn{background-color:#4186AA;border:none;border-radius:8px;font-size:14px;color:white;}"
-    "QPushButton#sureBtn:hover{background-color:#36729A;}"
-    "QPushButton#sureBtn:pressed{background-color:#2B5F80;}"
-    "QPushButton#miniBtn{border:none;image:url(:/images/btnSmallMiniBlack_normal.svg);}"
-    "QPushButton#miniBtn:hover{image:url(:/images/btnSmallMiniBlack_hover.svg);}"
-    "QPushButton#miniBtn:pressed{image:url(:/images/btnSmallMiniBlack_press.svg);}"
-    "QPushButton#closeBtn{border:none;image:url(:/images/btnSmallCloseBlack_normal.svg);}"
-    "QPushButton#closeBtn:hover{image:url(:/images/btnSmallCloseBlack_hover.svg);}"
-    "QPushButton#closeBtn:pressed{image:url(:/images/btnSmallCloseBlack_press.svg);}";
+    "QPushButton#selectSavePathBtn:pressed{background-color:#A7C9DA;}";
 
 QLabel* Caption(const char* name, const char* text, bool fixedHeight = true) {
   auto* label = new QLabel(QString::fromUtf8(text));
@@ -100,15 +87,13 @@ QSpacerItem* Gap(int height) { return new QSpacerItem(20, height, QSizePolicy::M
 
 }  // namespace
 
-QPoint SchemeExportVideoDialog::s_lastCursor;
-
 SchemeExportVideoDialog::SchemeExportVideoDialog(QWidget* parent)
-    : QDialog(parent), m_speedGroup(new QButtonGroup), m_viewGroup(new QButtonGroup) {
+    : scheme_export::TitleDragDialog(parent), m_speedGroup(new QButtonGroup), m_viewGroup(new QButtonGroup) {
   setObjectName("SchemeExportVideoDialog");
   resize(426, 716);
   setMinimumWidth(426);
   setMaximumHeight(716);
-  setStyleSheet(kDialogStyle);
+  setStyleSheet(QString(kDialogStyle) + scheme_export::kDialogButtonsStyle);
   m_scaleFactor = GetScaleFactor();
   if (m_scaleFactor <= 0) m_scaleFactor = 1.0;
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -353,21 +338,6 @@ void SchemeExportVideoDialog::onClickSureBtn() {
   params["speedOption"] = m_speedOption;
   emit triggerOnExplorVideo(params);
   close();
-}
-
-void SchemeExportVideoDialog::mousePressEvent(QMouseEvent* event) {
-  scheme_export::DragPress(event, m_titleHeight, s_lastCursor);
-  QDialog::mousePressEvent(event);
-}
-
-void SchemeExportVideoDialog::mouseMoveEvent(QMouseEvent* event) {
-  scheme_export::DragMove(this, event, m_titleHeight, s_lastCursor);
-  QDialog::mouseMoveEvent(event);
-}
-
-void SchemeExportVideoDialog::mouseReleaseEvent(QMouseEvent* event) {
-  scheme_export::DragRelease(this, event, m_titleHeight, s_lastCursor);
-  QDialog::mouseReleaseEvent(event);
 }
 
 // The mask is drawn at the display scale and scaled down, so its rounded

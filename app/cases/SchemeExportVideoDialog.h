@@ -18,7 +18,7 @@ class TreatmentPlanFB;
 // what is shown, first and last step, speed. It checks the steps (numbers,
 // start not above end, neither above the plan's last step) and hands the
 // options on in one map; it records nothing itself.
-class SchemeExportVideoDialog : public QDialog {
+class SchemeExportVideoDialog : public scheme_export::TitleDragDialog {
   Q_OBJECT
 
  public:
@@ -36,9 +36,6 @@ class SchemeExportVideoDialog : public QDialog {
   void triggerOnExplorVideo(QVariantMap exportParams);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private slots:
@@ -56,7 +53,6 @@ class SchemeExportVideoDialog : public QDialog {
   void Connect();
   void Warn(const QString& english, const QString& chinese);
 
-  int m_titleHeight = 40;
   QButtonGroup* m_speedGroup;
   QButtonGroup* m_viewGroup;
   int m_speedOption = 2;
@@ -73,5 +69,4 @@ class SchemeExportVideoDialog : public QDialog {
   QPushButton* m_closeBtn = nullptr;
   QPushButton* m_cancelBtn = nullptr;
   QPushButton* m_sureBtn = nullptr;
-  static QPoint s_lastCursor;
 };

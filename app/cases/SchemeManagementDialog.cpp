@@ -22,6 +22,7 @@
 #include "core/FunctionBlockManager.h"
 #include "plan/TreatmentPlanFB.h"
 #include "widgets/EventRelayWidgets.h"
+#include "widgets/RoundedMask.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ QString FromLocal(const std::string& text) { return QString::fromLocal8Bit(text.
 
 }  // namespace
 
-SchemeManagementDialog::SchemeManagementDialog(QWidget* parent) : QDialog(parent) {
+SchemeManagementDialog::SchemeManagementDialog(QWidget* parent) : scheme_export::TitleDragDialog(parent) {
   setObjectName("SchemeManagementDialog");
   setWindowTitle(tr("Dialog"));
   resize(314, 395);
@@ -413,22 +414,7 @@ void SchemeManagementDialog::Warn(const char* english, const char* chinese) {
 
 // ---------------------------------------------------------------- window
 
-void SchemeManagementDialog::mousePressEvent(QMouseEvent* event) {
-  scheme_export::DragPress(event, m_dragBand, m_lastPress);
-  QDialog::mousePressEvent(event);
-}
-
-void SchemeManagementDialog::mouseMoveEvent(QMouseEvent* event) {
-  scheme_export::DragMove(this, event, m_dragBand, m_lastPress);
-  QDialog::mouseMoveEvent(event);
-}
-
-void SchemeManagementDialog::mouseReleaseEvent(QMouseEvent* event) {
-  scheme_export::DragRelease(this, event, m_dragBand, m_lastPress);
-  QDialog::mouseReleaseEvent(event);
-}
-
 void SchemeManagementDialog::paintEvent(QPaintEvent* event) {
-  scheme_export::PaintRounded(this, 12);
+  PaintRoundedWindow(this, 12);
   QDialog::paintEvent(event);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include "cases/SchemeExportDialogSupport.h"
+
 class MineFrame;
 class MineLabel;
 class QFrame;
@@ -18,7 +20,7 @@ class TreatmentPlanFB;
 // open, rename in place, delete and export a plan, and reach the submission
 // windows. Works on the plans only through the plan block; the rest of the
 // program hears from it through its signals.
-class SchemeManagementDialog : public QDialog {
+class SchemeManagementDialog : public scheme_export::TitleDragDialog {
   Q_OBJECT
 
  public:
@@ -46,9 +48,6 @@ class SchemeManagementDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private slots:
@@ -90,12 +89,10 @@ class SchemeManagementDialog : public QDialog {
   void Warn(const char* english, const char* chinese);
 
   TreatmentPlanFB* m_plan = nullptr;
-  int m_dragBand = 40;
   QVector<PlanRow> m_rows;
   QString m_currentSchemeName;
   QString m_currentSchemeDate;
   bool m_schemeOpened = false;
-  QPoint m_lastPress;
   QPushButton* m_submissionAudit = nullptr;
   QPushButton* m_submissionRecord = nullptr;
 };

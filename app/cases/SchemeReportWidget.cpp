@@ -1,6 +1,5 @@
 #include "cases/SchemeReportWidget.h"
 
-#include <QPushButton>
 #include <QWebEngineView>
 
 #include "CurrentCaseStore.h"
@@ -15,13 +14,8 @@ SchemeReportWidget::SchemeReportWidget(QWidget* parent) : CasePageWindow(parent)
   resize(880, 600);
   const CasePageTitleFrame parts = BuildCasePageTitleFrame(this, tr("方案报告"));
   m_view = parts.view;
-  connect(parts.closeButton, &QPushButton::clicked, this, &SchemeReportWidget::OnCloseBtnClicked);
-  connect(parts.minButton, &QPushButton::clicked, this, &SchemeReportWidget::OnMinBtnClicked);
 }
 
 void SchemeReportWidget::LoadSchemeReport() {
   CasePage::Load(m_view, CasePageUrl("schemeReportInfo", {{"caseId", CurrentCaseStore::GetInstance().GetCaseId()}}));
 }
-
-void SchemeReportWidget::OnCloseBtnClicked() { close(); }
-void SchemeReportWidget::OnMinBtnClicked() { showMinimized(); }

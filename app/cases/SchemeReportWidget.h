@@ -16,10 +16,6 @@ class SchemeReportWidget : public CasePageWindow {
   void LoadSchemeReport();
   QWebEngineView* GetView() const { return m_view; }
 
- private slots:
-  void OnCloseBtnClicked();
-  void OnMinBtnClicked();
-
  private:
   QWebEngineView* m_view;
 };

@@ -10,22 +10,16 @@
 #include "SmallSharedWidgets.h"
 #include "WorkbenchMessageBox.h"
 #include "anatomy/ToothFeaturesFB.h"
+#include "design/DesignPanelParts.h"
 #include "widgets/MolvraSpinBox.h"
 #include "widgets/StyledControls.h"
 #include "widgets/TextWrapLabel.h"
 
+using design_panel::TransparentFrame;
+
 namespace {
 ToothFeaturesFB* FeatureBlock() {
   return dynamic_cast<ToothFeaturesFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_TOOTH_FEATURES));
-}
-
-QFrame* Frame(const char* name, QWidget* parent) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::StyledPanel);
-  frame->setFrameShadow(QFrame::Raised);
-  frame->setStyleSheet(QString("QFrame#%1{border:none;background:transparent;}").arg(name));
-  return frame;
 }
 
 QFrame* Line(const char* name, QWidget* parent) {
@@ -111,13 +105,13 @@ void AdjustFACCWidget::BuildFrames() {
   m_mainLayout->setSpacing(0);
   m_mainLayout->setContentsMargins(0, 0, 0, 0);
 
-  QFrame* titleFrame = Frame("frame", this);
+  QFrame* titleFrame = TransparentFrame("frame", this);
   m_titleLayout = FrameLayout(titleFrame, "titleLayout");
   m_title = Label("titleLabel", kWhite15, titleFrame);
   m_title->setText("FACC");
   m_titleLayout->addWidget(m_title);
 
-  QFrame* adjustFrame = Frame("frame_2", this);
+  QFrame* adjustFrame = TransparentFrame("frame_2", this);
   m_adjustLayout = FrameLayout(adjustFrame, "adjustLayout");
   m_adjustLabel = Label("adjustFACCLabel", kWhite15, adjustFrame);
   m_adjustLayout->addWidget(m_adjustLabel);
@@ -133,7 +127,7 @@ void AdjustFACCWidget::BuildFrames() {
   m_firstLineLayout->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   m_adjustLayout->addLayout(m_firstLineLayout);
 
-  QFrame* resetFrame = Frame("frame_3", this);
+  QFrame* resetFrame = TransparentFrame("frame_3", this);
   m_resetLayout = FrameLayout(resetFrame, "resetLayout");
   m_resetLabel = Label("resetFACCLabel", kWhite15, resetFrame);
   m_resetLayout->addWidget(m_resetLabel);

@@ -12,20 +12,9 @@ class AdjustJawJumpWidget : public AdjustWidgetWithLineEdit {
  public:
   explicit AdjustJawJumpWidget(QWidget* parent = nullptr);
 
- protected slots:
-  void ClickFirstLeftButton() override;
-  void ClickFirstRightButton() override;
-  void ClickSecondLeftButton() override;
-  void ClickSecondRightButton() override;
-  void ClickThirdLeftButton() override;
-  void ClickThirdRightButton() override;
-  void EditFirstInput() override;
-  void EditSecondInput() override;
-  void EditThirdInput() override;
-
  private:
-  void Step(int type);
-  void Edit(int type);
+  void Step(int type) override;
+  void Edit(int type, const std::string& text) override;
 
   MoveArchFB* m_moveArchFB;
 };

@@ -12,20 +12,9 @@ class AdjustTranslationWidget : public AdjustWidgetWithLineEdit {
  public:
   explicit AdjustTranslationWidget(QWidget* parent = nullptr);
 
- protected slots:
-  void ClickFirstLeftButton() override;
-  void ClickFirstRightButton() override;
-  void ClickSecondLeftButton() override;
-  void ClickSecondRightButton() override;
-  void ClickThirdLeftButton() override;
-  void ClickThirdRightButton() override;
-  void EditFirstInput() override;
-  void EditSecondInput() override;
-  void EditThirdInput() override;
-
  private:
-  void Step(int type);
-  void Edit(int type);
+  void Step(int type) override;
+  void Edit(int type, const std::string& text) override;
 
   MoveToothFB* m_moveToothFB;
 };

@@ -12,16 +12,8 @@ class AdjustTranslationXYZWidget : public AdjustWidgetWithButton {
  public:
   explicit AdjustTranslationXYZWidget(QWidget* parent = nullptr);
 
- protected slots:
-  void ClickFirstLeftButton() override;
-  void ClickFirstRightButton() override;
-  void ClickSecondLeftButton() override;
-  void ClickSecondRightButton() override;
-  void ClickThirdLeftButton() override;
-  void ClickThirdRightButton() override;
-
  private:
-  void Step(int type);
+  void Step(int type) override;
 
   AdjustToothCoordinateFB* m_adjustToothCoordinateFB;
 };

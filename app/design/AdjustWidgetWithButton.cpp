@@ -23,12 +23,7 @@ AdjustWidgetWithButton::AdjustWidgetWithButton(QWidget* parent) : QWidget(parent
   m_title->setObjectName("txtTitle");
   m_title->setStyleSheet("QLabel#txtTitle{font-size:13px; color:#FFFFFF; font-weight:500; min-width:50px;}");
 
-  connect(m_buttons[0], &QPushButton::clicked, this, &AdjustWidgetWithButton::ClickFirstLeftButton);
-  connect(m_buttons[1], &QPushButton::clicked, this, &AdjustWidgetWithButton::ClickFirstRightButton);
-  connect(m_buttons[2], &QPushButton::clicked, this, &AdjustWidgetWithButton::ClickSecondLeftButton);
-  connect(m_buttons[3], &QPushButton::clicked, this, &AdjustWidgetWithButton::ClickSecondRightButton);
-  connect(m_buttons[4], &QPushButton::clicked, this, &AdjustWidgetWithButton::ClickThirdLeftButton);
-  connect(m_buttons[5], &QPushButton::clicked, this, &AdjustWidgetWithButton::ClickThirdRightButton);
+  for (int k = 0; k < 6; ++k) connect(m_buttons[k], &QPushButton::clicked, this, [this, k] { Step(m_buttonTypes[k]); });
 }
 
 void AdjustWidgetWithButton::SetTitle(const QString& title) { m_title->setText(title); }

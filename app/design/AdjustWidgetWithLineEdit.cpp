@@ -19,9 +19,9 @@ AdjustWidgetWithLineEdit::AdjustWidgetWithLineEdit(QWidget* parent) : AdjustWidg
                                        "color:#FFFFFF; min-width:50px; max-width:50px;}")
                                    .arg(names[k]));
   }
-  connect(m_inputs[0], &QLineEdit::returnPressed, this, &AdjustWidgetWithLineEdit::EditFirstInput);
-  connect(m_inputs[1], &QLineEdit::returnPressed, this, &AdjustWidgetWithLineEdit::EditSecondInput);
-  connect(m_inputs[2], &QLineEdit::returnPressed, this, &AdjustWidgetWithLineEdit::EditThirdInput);
+  for (int k = 0; k < 3; ++k)
+    connect(m_inputs[k], &QLineEdit::returnPressed, this,
+            [this, k] { Edit(m_inputTypes[k], m_inputs[k]->text().toStdString()); });
 }
 
 void AdjustWidgetWithLineEdit::SetCurrentTooth(const SingleToothMoveInfo& info) { m_currentTooth = info.toothNumber; }
@@ -36,11 +36,4 @@ void AdjustWidgetWithLineEdit::SetValues(const std::string& first, const std::st
 void AdjustWidgetWithLineEdit::ClearValues() {
   m_currentTooth = 0;
   for (QLineEdit* input : m_inputs) input->clear();
-}
-
-bool AdjustWidgetWithLineEdit::SenderText(std::string& text) const {
-  auto* input = qobject_cast<QLineEdit*>(sender());
-  if (!input) return false;
-  text = input->text().toStdString();
-  return true;
 }

@@ -9,7 +9,7 @@ struct SingleToothMoveInfo;
 
 // The step-button rows with a target field at the end of each row, and the
 // tooth the rows act on (an FDI number, 0 for none). The fields take any
-// text; Enter runs the row's edit slot.
+// text; Enter edits by the row's move type with the field's text.
 class AdjustWidgetWithLineEdit : public AdjustWidgetWithButton {
   Q_OBJECT
 
@@ -24,16 +24,11 @@ class AdjustWidgetWithLineEdit : public AdjustWidgetWithButton {
   // No tooth any more, and three empty fields.
   void ClearValues();
 
- protected slots:
-  virtual void EditFirstInput() = 0;
-  virtual void EditSecondInput() = 0;
-  virtual void EditThirdInput() = 0;
-
  protected:
-  // The text of the field whose Enter runs the current slot; false when the
-  // slot was not run by a field.
-  bool SenderText(std::string& text) const;
+  virtual void Edit(int type, const std::string& text) = 0;
 
   QLineEdit* m_inputs[3];
+  // The fields' move types, top to bottom.
+  std::array<int, 3> m_inputTypes{};
   int m_currentTooth = 0;
 };

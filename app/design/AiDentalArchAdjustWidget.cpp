@@ -12,26 +12,17 @@
 #include "IniSetting.h"
 #include "ai/AlignParameterFB.h"
 #include "core/FunctionBlockManager.h"
+#include "design/DesignPanelParts.h"
 #include "widgets/StyledControls.h"
 
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("AiDentalArchAdjustWidgetClass", text); }
 
-QFrame* Line() {
-  auto* line = new QFrame;
-  line->setFixedHeight(1);
-  line->setStyleSheet("background-color:rgba(0, 0, 0, 0.17);border:none;");
-  return line;
-}
-
-QLabel* Label(const char* name, const QString& text) {
-  auto* label = new QLabel(text);
-  label->setObjectName(name);
-  return label;
-}
-
 }  // namespace
+
+using design_panel::Label;
+using design_panel::Line;
 
 AiDentalArchAdjustWidget::AiDentalArchAdjustWidget(QWidget* parent, FunctionBlockManager* blocks)
     : QWidget(parent), m_blocks(blocks ? blocks : FunctionBlockManager::GetInstance()), m_mode(new MolvraComboBox) {
@@ -47,9 +38,7 @@ AiDentalArchAdjustWidget::AiDentalArchAdjustWidget(QWidget* parent, FunctionBloc
       "QLabel#labMidLineIntro{color:rgba(255, 255, 255, 0.37);font-size:12px;}"
       "QPushButton#btnComplete{background-color:#4186AA;border:none;border-radius:4px;color:#FFFFFF;"
       "font-size:13px;min-height:30px;}");
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(12);
+  QVBoxLayout* layout = design_panel::Column(this);
   layout->addWidget(Label("labMidLineAdjustTitle", Tr("牙中线调整")));
   layout->addWidget(Line());
   QLabel* intro = Label("labAdjustIntro", Tr("请在模型上调整牙中线"));
@@ -71,12 +60,9 @@ AiDentalArchAdjustWidget::AiDentalArchAdjustWidget(QWidget* parent, FunctionBloc
   optionFrame->setMinimumHeight(30);
   layout->addWidget(optionFrame);
   layout->addStretch();
-  auto* cancel = new QPushButton(Tr("取消"));
-  cancel->setObjectName("btnCancel");
-  auto* complete = new QPushButton(Tr("完成"));
-  complete->setObjectName("btnComplete");
-  layout->addWidget(cancel);
-  layout->addWidget(complete);
+  const design_panel::FootButtons foot = design_panel::AddFootButtons(layout, Tr("取消"), Tr("完成"));
+  QPushButton* cancel = foot.cancel;
+  QPushButton* complete = foot.complete;
   setAttribute(Qt::WA_StyledBackground);
 
   // Chosen once: a language change later needs a new panel.

@@ -11,6 +11,8 @@
 #include "ai/AlignParameterFB.h"
 #include "core/FunctionBlockManager.h"
 
+#include "design/DesignPanelParts.h"
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("AiDentalArchSettingWidgetClass", text); }
@@ -19,22 +21,12 @@ AlignParameterFB* Block() {
   return dynamic_cast<AlignParameterFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ALIGN_PARAMETER));
 }
 
-QFrame* Line() {
-  auto* line = new QFrame;
-  line->setFixedHeight(1);
-  line->setStyleSheet("background-color:rgba(0, 0, 0, 0.17);border:none;");
-  return line;
-}
-
-QLabel* Label(const char* name, const QString& text) {
-  auto* label = new QLabel(text);
-  label->setObjectName(name);
-  return label;
-}
-
 QString Value(double v) { return QString::number(v, 'f', 2); }
 
 }  // namespace
+
+using design_panel::Label;
+using design_panel::Line;
 
 AiDentalArchSettingWidget::AiDentalArchSettingWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("AiDentalArchSettingWidgetClass");

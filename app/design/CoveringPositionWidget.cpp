@@ -11,20 +11,18 @@
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 
+#include "design/DesignPanelParts.h"
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CoveringPositionWidgetClass", text); }
 
 Subject* ParameterBlock() { return FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_ALIGN_PARAMETER); }
 
-QFrame* Line() {
-  auto* line = new QFrame;
-  line->setFixedHeight(1);
-  line->setStyleSheet("background-color:rgba(0, 0, 0, 0.17);border:none;");
-  return line;
-}
-
 }  // namespace
+
+using design_panel::Label;
+using design_panel::Line;
 
 CoveringPositionWidget::CoveringPositionWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("CoveringPositionWidgetClass");
@@ -40,14 +38,8 @@ CoveringPositionWidget::CoveringPositionWidget(QWidget* parent) : QWidget(parent
       "background-color:rgba(255, 255, 255, 0.03);color:#FFFFFF;font-size:13px;padding:0px 6px;}"
       "QPushButton#btnComplete{background-color:#4186AA;border:none;border-radius:4px;color:#FFFFFF;"
       "font-size:13px;min-height:30px;}");
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 20, 20, 20);
-  layout->setSpacing(12);
-  auto label = [](const char* name, const QString& text) {
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-  };
+  QVBoxLayout* layout = design_panel::Column(this);
+  const auto label = design_panel::Label;
   layout->addWidget(label("labSetPositionTitle", Tr("覆颌覆盖定位")));
   layout->addWidget(Line());
   QLabel* intro = label("labSetPositionIntro", Tr("请在模型上调整前牙（11，12，31，41）的高度及矢状向位置"));
@@ -74,12 +66,9 @@ CoveringPositionWidget::CoveringPositionWidget(QWidget* parent) : QWidget(parent
   layout->addLayout(grid);
   layout->addStretch();
   layout->addWidget(Line());
-  auto* cancel = new QPushButton(Tr("取消"));
-  cancel->setObjectName("btnCancel");
-  auto* complete = new QPushButton(Tr("完成"));
-  complete->setObjectName("btnComplete");
-  layout->addWidget(cancel);
-  layout->addWidget(complete);
+  const design_panel::FootButtons foot = design_panel::AddFootButtons(layout, Tr("取消"), Tr("完成"));
+  QPushButton* cancel = foot.cancel;
+  QPushButton* complete = foot.complete;
   setAttribute(Qt::WA_StyledBackground);
   adjustSize();
   cancel->hide();

@@ -5,7 +5,6 @@
 #include "ActionManager.h"
 #include "PanelHostContext.h"
 #include "VTKOpenGLWidget.h"
-#include "cases/CasesPanelHost.h"
 #include "core/FunctionBlockManager.h"
 #include "design/AdjustCoordinateAxisWidget.h"
 #include "design/AdjustCoordinateSystemFramelessWidget.h"
@@ -36,7 +35,6 @@
 #include "wizard/StateViewManager.h"
 #include "wizard/UndoAndRedoWidget.h"
 #include "wizard/ViewpointControlWidget.h"
-#include "wizard/WizardPanelHost.h"
 
 DesignPanelHost::DesignPanelHost(PanelHostContext& context) : m_context(context) {}
 
@@ -144,14 +142,12 @@ void DesignPanelHost::InitPlaybackConnections() {
   connect(m_treatmentPlay, &TreatmentPlayWidget::SendIsUpper, m_treatmentStep, &TreatmentStepWidget::SendIsUpper);
   connect(m_treatmentPlay, &TreatmentPlayWidget::SendStep, m_treatmentStep, &TreatmentStepWidget::SendStep);
   connect(m_treatmentPlay, &TreatmentPlayWidget::UpdateMovementTable, this, &DesignPanelHost::UpdateMovementTable);
-  if (CasesPanelHost* cases = m_context.cases) {
-    connect(m_treatmentPlay, &TreatmentPlayWidget::updateSchemeList, cases, &CasesPanelHost::UpdateSchemeLists);
+  if (CasesPanels* cases = m_context.cases) {
+    connect(m_treatmentPlay, &TreatmentPlayWidget::updateSchemeList, cases, &CasesPanels::UpdateSchemeLists);
     connect(m_treatmentPlay, &TreatmentPlayWidget::ShowSchemeSelectionDialog, cases,
-            &CasesPanelHost::ShowSchemeSelectionDialog);
-    connect(m_treatmentPlay, &TreatmentPlayWidget::ShowMineProgressDialog, cases,
-            &CasesPanelHost::ShowMineProgressDialog);
-    connect(m_treatmentPlay, &TreatmentPlayWidget::HideMineProgressDialog, cases,
-            &CasesPanelHost::HideMineProgressDialog);
+            &CasesPanels::ShowSchemeSelectionDialog);
+    connect(m_treatmentPlay, &TreatmentPlayWidget::ShowMineProgressDialog, cases, &CasesPanels::ShowMineProgressDialog);
+    connect(m_treatmentPlay, &TreatmentPlayWidget::HideMineProgressDialog, cases, &CasesPanels::HideMineProgressDialog);
   }
   connect(m_treatmentPlay, &TreatmentPlayWidget::schemeLoaded, this, &DesignPanelHost::onSchemeLoad);
   connect(m_treatmentPlay, &TreatmentPlayWidget::TriggerStepUpdated, m_movementTable,

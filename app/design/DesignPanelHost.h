@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "PanelHostLinks.h"
 #include "PanelHostPlace.h"
 #include "core/FunctionBlockType.h"
 #include "core/ToothID.h"
@@ -48,7 +49,7 @@ struct PanelHostContext;
 // section view. Creates them in four steps (the window's construction order
 // interleaves them with the other hosts'), wires them, runs the handlers of
 // the design actions and deletes its parentless windows.
-class DesignPanelHost : public QObject {
+class DesignPanelHost : public DesignPanels {
   Q_OBJECT
 
  public:
@@ -70,7 +71,7 @@ class DesignPanelHost : public QObject {
   // Its windows without a parent (the extraction window included), which it deletes.
   QList<QWidget*> Windows() const;
 
-  TreatmentPlayWidget* TreatmentPlay() const { return m_treatmentPlay; }
+  TreatmentPlayWidget* TreatmentPlay() const override { return m_treatmentPlay; }
   AutoPlayIntro* Demonstration() const { return m_autoPlayIntro; }
   OverlayWidget* Overlay() const { return m_overlay; }
   MovementAmountFramelessWidget* MovementTable() const { return m_movementTable; }
@@ -109,13 +110,13 @@ class DesignPanelHost : public QObject {
   void ShowAIAlignTitle(ArchType type);
   void ChangeMovementTable(ArchType type);
   void UpdateMovementTable(int toothId);
-  void UpdateFromMoveTooth(int toothId);
+  void UpdateFromMoveTooth(int toothId) override;
   void onAiAlignTriggerWidgetOpen(AI_ALIGN_SUB_WIDGET subWidget);
   void onAiAlignSubWidgetHide(AI_ALIGN_SUB_WIDGET subWidget);
   void onAiAlignSubWidgetComplete(AI_ALIGN_SUB_WIDGET subWidget);
   void onSchemeLoad();
-  void onOperateVideoPlay(QString playFileName);
-  void onOperateVideoWidgetHide();
+  void onOperateVideoPlay(QString playFileName) override;
+  void onOperateVideoWidgetHide() override;
 
  private:
   void InitPlaybackConnections();

@@ -13,7 +13,6 @@
 #include "ai/AlignParameterFB.h"
 #include "arch/DentalArchFB.h"
 #include "attachment/SetIprFB.h"
-#include "cases/CasesPanelHost.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/RenderWindowManager.h"
@@ -42,7 +41,6 @@
 #include "movement/MoveToothFB.h"
 #include "plan/TreatmentPlanFB.h"
 #include "wizard/MoveToothWidget.h"
-#include "wizard/WizardPanelHost.h"
 
 void DesignPanelHost::AddActionHandlers(ActionHandlers& handlers) {
   using Handler = void (DesignPanelHost::*)(bool);

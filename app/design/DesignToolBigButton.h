@@ -1,17 +1,9 @@
 #pragma once
 
-#include <QBrush>
-#include <QFont>
-#include <QPen>
-#include <QPixmap>
-#include <QLinearGradient>
-
-#include "widgets/MolvraButton.h"
-
-class QAction;
+#include "design/DesignToolPaint.h"
 
 // Tool of the expanded grid (90 x 64): icon above, text below.
-class DesignToolBigButton : public MolvraButton {
+class DesignToolBigButton : public DesignToolButton {
   Q_OBJECT
 
  public:
@@ -19,12 +11,4 @@ class DesignToolBigButton : public MolvraButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QPixmap m_icon;
-  QLinearGradient m_background;
-  QBrush m_hoverBrush;
-  QBrush m_checkedBrush;
-  QFont m_font;
-  QPen m_pen;
 };

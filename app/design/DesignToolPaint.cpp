@@ -1,6 +1,7 @@
 #include "design/DesignToolPaint.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QIcon>
 #include <QPainter>
 
@@ -31,3 +32,22 @@ void PaintToolBackground(QPainter& painter, const QAbstractButton& button, const
 }
 
 }  // namespace design_tool_paint
+
+DesignToolButton::DesignToolButton(const QString& iconPath, QAction* action, int height, QWidget* parent)
+    : MolvraButton(parent),
+      m_icon(design_tool_paint::ToolIcon(iconPath)),
+      m_background(design_tool_paint::ToolBackground(height)),
+      m_hoverBrush(QColor(0, 0, 0, 43)),
+      m_checkedBrush(QColor(0, 0, 0, 69)),
+      m_pen(QColor(38, 40, 48)) {
+  setDefaultAction(action);
+}
+
+void DesignToolButton::PaintTool(const QRect& icon, const QRect& textBox, int alignment) {
+  QPainter painter(this);
+  design_tool_paint::PaintToolBackground(painter, *this, m_background, m_checkedBrush, m_hoverBrush, IsHovered());
+  painter.drawPixmap(icon, m_icon);
+  painter.setPen(m_pen);
+  painter.setFont(m_font);
+  painter.drawText(textBox, alignment, text());
+}

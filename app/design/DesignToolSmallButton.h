@@ -1,19 +1,9 @@
 #pragma once
 
-#include <QBrush>
-#include <QFont>
-#include <QPen>
-#include <QPixmap>
-#include <QLinearGradient>
+#include "design/DesignToolPaint.h"
 
-#include "widgets/MolvraButton.h"
-
-class QAction;
-
-// A tool button paints itself entirely and shows its action's text and
-// checked state, so both palettes always agree.
 // Tool of the collapsed column (125 x 40): icon left, text beside it.
-class DesignToolSmallButton : public MolvraButton {
+class DesignToolSmallButton : public DesignToolButton {
   Q_OBJECT
 
  public:
@@ -21,12 +11,4 @@ class DesignToolSmallButton : public MolvraButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QPixmap m_icon;
-  QLinearGradient m_background;
-  QBrush m_hoverBrush;
-  QBrush m_checkedBrush;
-  QFont m_font;
-  QPen m_pen;
 };

@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "anatomy/AddSproutHatFB.h"
+#include "design/DesignPanelParts.h"
 #include "design/CuteHatButton.h"
 #include "design/StatusCheckBox.h"
 
-namespace {
-QFrame* Panel(const char* name, QWidget* parent) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::StyledPanel);
-  frame->setFrameShadow(QFrame::Raised);
-  frame->setStyleSheet(QString("QFrame#%1{border:none;background:transparent;}").arg(name));
-  return frame;
-}
-}  // namespace
+using design_panel::TransparentFrame;
 
 TeethCuteHatWidget::TeethCuteHatWidget(QWidget* parent) : QWidget(parent) {
   BuildForm();
@@ -54,7 +46,7 @@ void TeethCuteHatWidget::BuildForm() {
   main->setSpacing(0);
   main->setContentsMargins(0, 0, 0, 0);
 
-  QFrame* header = Panel("headerFrame", this);
+  QFrame* header = TransparentFrame("headerFrame", this);
   header->setFixedHeight(95);
   auto* headerLayout = new QVBoxLayout(header);
   headerLayout->setObjectName("verticalLayout_2");
@@ -64,7 +56,7 @@ void TeethCuteHatWidget::BuildForm() {
   m_title->setObjectName("labTitle");
   m_title->setFixedHeight(21);
   m_title->setStyleSheet("color:#FFFFFF;font-size:15px;font-weight:500;");
-  m_statusFrame = Panel("statusFrame", header);
+  m_statusFrame = TransparentFrame("statusFrame", header);
   m_statusFrame->setMinimumHeight(28);
   headerLayout->addWidget(m_title);
   headerLayout->addWidget(m_statusFrame);
@@ -76,7 +68,7 @@ void TeethCuteHatWidget::BuildForm() {
   line->setMaximumHeight(1);
   line->setStyleSheet("background-color:rgba(0, 0, 0, 0.17);border:none;");
 
-  QFrame* content = Panel("contentFrame", this);
+  QFrame* content = TransparentFrame("contentFrame", this);
   auto* contentLayout = new QVBoxLayout(content);
   contentLayout->setObjectName("verticalLayout_3");
   contentLayout->setSpacing(10);
@@ -85,7 +77,7 @@ void TeethCuteHatWidget::BuildForm() {
   m_intro->setObjectName("labIntro");
   m_intro->setFixedHeight(17);
   m_intro->setStyleSheet("color:rgba(255, 255, 255, 0.67);font-size:12px;font-weight:400;margin-left:1px;");
-  m_mainFrame = Panel("mainFrame", content);
+  m_mainFrame = TransparentFrame("mainFrame", content);
   contentLayout->addWidget(m_intro);
   contentLayout->addWidget(m_mainFrame);
 

@@ -16,26 +16,16 @@
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "design/DesignPanelParts.h"
 #include "design/AdjustStepBasedOnStepWidget.h"
 #include "design/AdjustStepBasedOnValueWidget.h"
-#include "design/TreatmentStepAdjustRotationWidget.h"
-#include "design/TreatmentStepAdjustTranslationWidget.h"
+#include "design/TreatmentStepAdjustWidget.h"
 #include "movement/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "widgets/MessageBoxFramelessWidget.h"
 #include "widgets/StyledControls.h"
 
-namespace {
-QFrame* Panel(const char* name, QWidget* parent) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::StyledPanel);
-  frame->setFrameShadow(QFrame::Raised);
-  frame->setStyleSheet(QString("QFrame#%1{border:none;background:transparent;}").arg(name));
-  return frame;
-}
-
-}  // namespace
+using design_panel::TransparentFrame;
 
 TreatmentStepWidget::TreatmentStepWidget(QWidget* parent)
     : QWidget(parent),
@@ -85,7 +75,7 @@ void TreatmentStepWidget::BuildForm() {
   m_mainLayout->setSpacing(0);
   m_mainLayout->setContentsMargins(0, 0, 0, 0);
 
-  QFrame* titleFrame = Panel("frame", this);
+  QFrame* titleFrame = TransparentFrame("frame", this);
   auto* titleLayout = new QHBoxLayout(titleFrame);
   titleLayout->setObjectName("horizontalLayout");
   titleLayout->setSpacing(0);
@@ -105,7 +95,7 @@ void TreatmentStepWidget::BuildForm() {
   targetRow->addWidget(m_moveToTarget);
   targetRow->addSpacerItem(new QSpacerItem(40, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-  QFrame* paceFrame = Panel("frame_4", this);
+  QFrame* paceFrame = TransparentFrame("frame_4", this);
   m_paceLayout = new QVBoxLayout(paceFrame);
   m_paceLayout->setObjectName("adjustStepRangeLayout");
   m_paceLayout->setSpacing(12);
@@ -118,7 +108,7 @@ void TreatmentStepWidget::BuildForm() {
   m_paceLayout->addWidget(m_paceMode);
   m_paceLayout->addWidget(m_valuePace);
 
-  QFrame* buttonFrame = Panel("frameButton", this);
+  QFrame* buttonFrame = TransparentFrame("frameButton", this);
   buttonFrame->setStyleSheet(
       "QFrame#frameButton{border:none;background-color:#343f48;border-bottom-right-radius:10px;}");
   auto* buttons = new QHBoxLayout(buttonFrame);

@@ -49,6 +49,18 @@ QDateTime Time(const QJsonObject& object, const char* key) {
   return value.isString() ? QDateTime::fromString(value.toString(), Qt::ISODate) : QDateTime();
 }
 
+// Each element of a reply's array read as a T; an element that is no object
+// reads as an empty one, unless `objectsOnly` passes it over.
+template <typename T, typename Read>
+QList<T> ReadEach(const QJsonValue& array, Read read, bool objectsOnly = false) {
+  QList<T> list;
+  for (const QJsonValue& element : array.toArray()) {
+    if (objectsOnly && !element.isObject()) continue;
+    list.append(read(element.toObject()));
+  }
+  return list;
+}
+
 QString JoinSteps(const std::vector<int>& steps) {
   QStringList parts;
   for (int step : steps) parts << QString::number(step);
@@ -89,10 +101,17 @@ PatientListData ParseCaseRow(const QJsonObject& row, bool fullList) {
 }
 
 QList<PatientListData> ParseRows(const QJsonValue& list, bool fullList) {
-  QList<PatientListData> rows;
-  const QJsonArray array = list.toArray();
-  for (const QJsonValue& element : array) rows.append(ParseCaseRow(element.toObject(), fullList));
-  return rows;
+  return ReadEach<PatientListData>(list, [fullList](const QJsonObject& row) { return ParseCaseRow(row, fullList); });
+}
+
+// A plan file's entry in the plan-creation body.
+QJsonObject PlanFileItem(const FileStat& file) {
+  QJsonObject item;
+  item.insert("fileName", file.fileName);
+  item.insert("fileUrl", file.fileUrl);
+  item.insert("updateTime", IsoTime(file.updateTime));
+  item.insert("fileType", file.fileType);
+  return item;
 }
 
 // Rows and plans travel in QVariant and queued signals.
@@ -194,11 +213,7 @@ QByteArray GenerateJson::BuildCreateSchemeJson(const QList<FileStat>& uploaded, 
       if (entry.schemeName != scheme.schemeName) continue;
       const FileStat* file = FirstUploadedIn(uploaded, entry.uploadedPath);
       if (!file) continue;
-      QJsonObject item;
-      item.insert("fileName", file->fileName);
-      item.insert("fileUrl", file->fileUrl);
-      item.insert("updateTime", IsoTime(file->updateTime));
-      item.insert("fileType", file->fileType);
+      QJsonObject item = PlanFileItem(*file);
       switch (file->fileType) {
         case 13:
           item.insert("installAttachSteps", JoinSteps(scheme.upperAttachSteps));
@@ -223,11 +238,7 @@ QByteArray GenerateJson::BuildCreateSchemeJson(const QList<FileStat>& uploaded, 
     }
     for (const FileStat& file : uploaded) {
       if (!file.fileName.contains(QLatin1String("fileList.json"))) continue;
-      QJsonObject item;
-      item.insert("fileName", file.fileName);
-      item.insert("fileUrl", file.fileUrl);
-      item.insert("updateTime", IsoTime(file.updateTime));
-      item.insert("fileType", file.fileType);
+      QJsonObject item = PlanFileItem(file);
       item.insert("stepNum", 0);
       fileList.append(item);
     }
@@ -339,77 +350,66 @@ QList<PatientListData> GenerateJson::ParseRefetchCaseList(const QByteArray& repl
 }
 
 QList<AuditProcessInfo> GenerateJson::ParseAuditProcess(const QByteArray& reply) {
-  QList<AuditProcessInfo> list;
-  for (const QJsonValue& element : DataOf(reply).toArray()) {
-    const QJsonObject object = element.toObject();
+  return ReadEach<AuditProcessInfo>(DataOf(reply), [](const QJsonObject& object) {
     AuditProcessInfo info;
     info.seqNum = Number(object, "seqNum");
     info.auditProcess = QString::fromLocal8Bit(Text(object, "auditProcess").toLocal8Bit());
     info.auditProcessEn = Text(object, "auditProcessEn");
-    list.append(info);
-  }
-  return list;
+    return info;
+  });
 }
 
 QList<SchemeBriefInfo> GenerateJson::ParseSchemeList(const QByteArray& reply) {
-  QList<SchemeBriefInfo> list;
-  for (const QJsonValue& element : DataOf(reply).toArray()) {
-    if (!element.isObject()) continue;
-    const QJsonObject object = element.toObject();
+  const auto read = [](const QJsonObject& object) {
     SchemeBriefInfo info;
     info.schemeName = Text(object, "schemeName");
     info.recNum = Number(object, "recNum");
     info.seqNum = Number(object, "seqNum");
     info.approveStatus = Number(object, "approveStatus");
     info.caseCategories = Number(object, "caseCategories");
-    list.append(info);
-  }
-  return list;
+    return info;
+  };
+  return ReadEach<SchemeBriefInfo>(DataOf(reply), read, true);
 }
 
 QList<SchemeRecordInfo> GenerateJson::ParseSchemeDetail(const QByteArray& reply) {
-  QList<SchemeRecordInfo> records;
-  for (const QJsonValue& element : DataOf(reply).toArray()) {
-    const QJsonObject object = element.toObject();
+  const auto readScheme = [](const QJsonObject& show) {
+    SchemeInfo scheme;
+    scheme.seqNum = Number(show, "seqNum");
+    scheme.schemeName = Text(show, "schemeName");
+    const QJsonValue isPass = show.value("isPass");
+    if (isPass.isUndefined())
+      scheme.isPass = 0;
+    else if (isPass.isDouble())
+      scheme.isPass = Number(isPass);
+    else if (isPass.isBool())
+      scheme.isPass = isPass.toBool() ? 1 : 0;
+    else
+      scheme.isPass = -1;
+    scheme.status = Number(show, "status");
+    scheme.updateTime = Time(show, "updateTime");
+    scheme.description = Text(show, "description");
+    for (const QJsonValue& fileValue : show.value("cmSchemeInfoFileVoList").toArray()) {
+      if (!fileValue.isObject()) continue;
+      const QJsonObject file = fileValue.toObject();
+      const QJsonValue type = file.value("fileType");
+      if (!type.isDouble()) continue;
+      if (Number(type) == 13) scheme.upperFileName = Text(file, "fileName");
+      if (Number(type) == 14) scheme.lowerFileName = Text(file, "fileName");
+    }
+    return scheme;
+  };
+  return ReadEach<SchemeRecordInfo>(DataOf(reply), [&readScheme](const QJsonObject& object) {
     SchemeRecordInfo record;
     record.recNum = Number(object, "recNum");
     record.createTime = Time(object, "createTime");
-    for (const QJsonValue& showValue : object.value("cmSchemeInfoShowVoList").toArray()) {
-      const QJsonObject show = showValue.toObject();
-      SchemeInfo scheme;
-      scheme.seqNum = Number(show, "seqNum");
-      scheme.schemeName = Text(show, "schemeName");
-      const QJsonValue isPass = show.value("isPass");
-      if (isPass.isUndefined())
-        scheme.isPass = 0;
-      else if (isPass.isDouble())
-        scheme.isPass = Number(isPass);
-      else if (isPass.isBool())
-        scheme.isPass = isPass.toBool() ? 1 : 0;
-      else
-        scheme.isPass = -1;
-      scheme.status = Number(show, "status");
-      scheme.updateTime = Time(show, "updateTime");
-      scheme.description = Text(show, "description");
-      for (const QJsonValue& fileValue : show.value("cmSchemeInfoFileVoList").toArray()) {
-        if (!fileValue.isObject()) continue;
-        const QJsonObject file = fileValue.toObject();
-        const QJsonValue type = file.value("fileType");
-        if (!type.isDouble()) continue;
-        if (Number(type) == 13) scheme.upperFileName = Text(file, "fileName");
-        if (Number(type) == 14) scheme.lowerFileName = Text(file, "fileName");
-      }
-      record.schemes.append(scheme);
-    }
-    records.append(record);
-  }
-  return records;
+    record.schemes = ReadEach<SchemeInfo>(object.value("cmSchemeInfoShowVoList"), readScheme);
+    return record;
+  });
 }
 
 QList<FileStat> GenerateJson::ParseRemoteFileList(const QByteArray& reply) {
-  QList<FileStat> files;
-  for (const QJsonValue& element : DataOf(reply).toArray()) {
-    const QJsonObject object = element.toObject();
+  return ReadEach<FileStat>(DataOf(reply), [](const QJsonObject& object) {
     FileStat file;
     file.webName = Text(object, "fileName");
     file.fileUrl = Text(object, "fileUrl");
@@ -419,9 +419,8 @@ QList<FileStat> GenerateJson::ParseRemoteFileList(const QByteArray& reply) {
     const QJsonValue size = object.value("fileSize");
     if (size.isDouble() && size.toDouble() >= 0 && size.toDouble() < 9.0e15)
       file.announcedSize = static_cast<qint64>(size.toDouble());
-    files.append(file);
-  }
-  return files;
+    return file;
+  });
 }
 
 QString GenerateJson::ParseSoftVersion(const QByteArray& reply, int& updateFlag) {

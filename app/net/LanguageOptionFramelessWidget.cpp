@@ -1,6 +1,6 @@
 #include "net/LanguageOptionFramelessWidget.h"
 
-#include "Startup.h"
+#include "ProgramRestart.h"
 #include "net/LanguageOptionWidget.h"
 #include "widgets/PopupTitleBarWidget.h"
 

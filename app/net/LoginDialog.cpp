@@ -13,7 +13,7 @@
 
 #include "IniSetting.h"
 #include "SessionStore.h"
-#include "Startup.h"
+#include "ProgramRestart.h"
 #include "net/GenerateJson.h"
 #include "net/LoginStyle.h"
 #include "net/MainPageDialog.h"

@@ -9,7 +9,6 @@
 #include "PanelHostContext.h"
 #include "SharedHelpers.h"
 #include "WorkbenchMessageBox.h"
-#include "cases/CasesPanelHost.h"
 #include "cases/SubmitSchemeFramelessWidget.h"
 #include "net/AIProcess.h"
 #include "net/DataSync.h"

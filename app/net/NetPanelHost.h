@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+#include "PanelHostLinks.h"
+
 class AIProcess;
 class DataSync;
 class DataSyncResult;
@@ -19,7 +21,7 @@ struct PanelHostContext;
 // The workbench's case-server side: the AI-service client, the case-file
 // sync and its progress dialog. Starts the uploads of the open case and
 // reports their progress and result.
-class NetPanelHost : public QObject {
+class NetPanelHost : public NetPanels {
   Q_OBJECT
 
  public:
@@ -37,7 +39,7 @@ class NetPanelHost : public QObject {
 
   // Upload (sync type 1) of the open case's folder.
   void UploadCaseFiles();
-  void ShowDataSyncProgress();
+  void ShowDataSyncProgress() override;
 
   DataSync* Sync() const { return m_dataSync.get(); }
   DataSyncProgressDialog* SyncProgress() const { return m_syncProgress; }
@@ -48,8 +50,8 @@ class NetPanelHost : public QObject {
   void onDataSyncFinished(DataSyncResult& result, const int& syncType, const int& syncFileType);
   void onProgressBarRefresh();
   void onProgressBarMaxValueSet(int value);
-  void onSubmitTpStart(QStringList fileList);
-  void onSproutHatUpload();
+  void onSubmitTpStart(QStringList fileList) override;
+  void onSproutHatUpload() override;
 
  public:
   // Reports the uploaded case as designed (PUT), starting at `attempt`; false

@@ -1,10 +1,13 @@
 #include "net/SettingsUi.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "IniSetting.h"
 #include "SharedHelpers.h"
@@ -44,6 +47,33 @@ QPushButton* FlatButton(const char* name, QWidget* parent) {
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
   return button;
+}
+
+PageColumns TwoColumnPage(QWidget* page) {
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(40, 40, 40, 40);
+  row->setSpacing(64);
+  PageColumns columns;
+  columns.left = new QFrame(page);
+  columns.left->setObjectName("frame");
+  columns.left->setFixedWidth(160);
+  columns.leftColumn = new QVBoxLayout(columns.left);
+  columns.leftColumn->setContentsMargins(0, 0, 0, 0);
+  columns.right = new QFrame(page);
+  columns.right->setObjectName("frame_2");
+  columns.rightColumn = new QVBoxLayout(columns.right);
+  columns.rightColumn->setContentsMargins(0, 0, 0, 0);
+  columns.rightColumn->setSpacing(16);
+  row->addWidget(columns.left);
+  row->addWidget(columns.right, 1);
+  return columns;
+}
+
+QFrame* DividerLine(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName("lineRow");
+  line->setFixedHeight(1);
+  return line;
 }
 
 void CentreOnScreen(QWidget* window) {

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // Small pieces the settings dialog and its pages and dialogs share.
@@ -20,6 +22,18 @@ extern const char kFormStyle[];
 // pages' style sheets.
 QLabel* NamedLabel(const char* name, QWidget* parent);
 QPushButton* FlatButton(const char* name, QWidget* parent);
+// The two columns of a settings page: the avatar column of 160 px on the
+// left, the page's rows on the right; both columns without margins, the
+// right one with 16 px between its rows.
+struct PageColumns {
+  QFrame* left;
+  QVBoxLayout* leftColumn;
+  QFrame* right;
+  QVBoxLayout* rightColumn;
+};
+PageColumns TwoColumnPage(QWidget* page);
+// The thin grey line between two groups of a page's rows.
+QFrame* DividerLine(QWidget* parent);
 // Moves a parentless dialog to the middle of the primary screen.
 void CentreOnScreen(QWidget* window);
 // The 420 x 220 box with a bold title, the text and only the confirm button;

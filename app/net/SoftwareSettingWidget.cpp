@@ -47,24 +47,16 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   setObjectName("SoftwareSettingWidgetClass");
   resize(760, 451);
   setStyleSheet(kPageStyle);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(40, 40, 40, 40);
-  row->setSpacing(64);
-  auto* left = new QFrame(this);
-  left->setObjectName("frame");
-  left->setFixedWidth(160);
-  auto* leftColumn = new QVBoxLayout(left);
-  leftColumn->setContentsMargins(0, 0, 0, 0);
+  const settings_ui::PageColumns page = settings_ui::TwoColumnPage(this);
+  QFrame* left = page.left;
+  QVBoxLayout* leftColumn = page.leftColumn;
   m_imageUser = NamedLabel("imageUser", left);
   m_imageUser->setFixedSize(160, 160);
   leftColumn->addWidget(m_imageUser);
   leftColumn->addStretch();
 
-  auto* right = new QFrame(this);
-  right->setObjectName("frame_2");
-  auto* rightColumn = new QVBoxLayout(right);
-  rightColumn->setContentsMargins(0, 0, 0, 0);
-  rightColumn->setSpacing(16);
+  QFrame* right = page.right;
+  QVBoxLayout* rightColumn = page.rightColumn;
   m_labLanguageTitle = NamedLabel("labLanguageTitle", right);
   m_labLanguageIntro = NamedLabel("labLanguageIntro", right);
   m_labLanguage = NamedLabel("labLanguage", right);
@@ -72,9 +64,7 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   m_btnModifyLanguage->setMaximumWidth(60);
   // "language" does not fit in 60 px at 15 px.
   m_btnModifyLanguage->setMaximumWidth(80);
-  auto* line = new QFrame(right);
-  line->setObjectName("lineRow");
-  line->setFixedHeight(1);
+  QFrame* line = settings_ui::DividerLine(right);
   m_labWorkDirTitle = NamedLabel("labWorkDirTitle", right);
   m_labWorkDir = NamedLabel("labWorkDir", right);
   // A long folder must not widen the fixed-size dialog.
@@ -100,8 +90,6 @@ SoftwareSettingWidget::SoftwareSettingWidget(QWidget* parent) : QWidget(parent) 
   folderRow->addWidget(m_btnModifyWorkDir);
   rightColumn->addLayout(folderRow);
   rightColumn->addStretch();
-  row->addWidget(left);
-  row->addWidget(right, 1);
 
   // The form's own texts.
   m_labLanguageTitle->setText(QString::fromUtf8("语言 Language"));

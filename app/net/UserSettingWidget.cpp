@@ -34,15 +34,9 @@ UserSettingWidget::UserSettingWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("UserSettingWidgetClass");
   resize(760, 451);
   setStyleSheet(kPageStyle);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(40, 40, 40, 40);
-  row->setSpacing(64);
-
-  auto* left = new QFrame(this);
-  left->setObjectName("frame");
-  left->setFixedWidth(160);
-  auto* leftColumn = new QVBoxLayout(left);
-  leftColumn->setContentsMargins(0, 0, 0, 0);
+  const settings_ui::PageColumns page = settings_ui::TwoColumnPage(this);
+  QFrame* left = page.left;
+  QVBoxLayout* leftColumn = page.leftColumn;
   leftColumn->setSpacing(12);
   m_imageUser = NamedLabel("imageUser", left);
   m_imageUser->setFixedSize(160, 160);
@@ -51,11 +45,8 @@ UserSettingWidget::UserSettingWidget(QWidget* parent) : QWidget(parent) {
   leftColumn->addWidget(m_btnModify);
   leftColumn->addStretch();
 
-  auto* right = new QFrame(this);
-  right->setObjectName("frame_2");
-  auto* rightColumn = new QVBoxLayout(right);
-  rightColumn->setContentsMargins(0, 0, 0, 0);
-  rightColumn->setSpacing(16);
+  QFrame* right = page.right;
+  QVBoxLayout* rightColumn = page.rightColumn;
   m_labUserNameTitle = NamedLabel("labUserNameTitle", right);
   m_labUserName = NamedLabel("labUserName", right);
   m_btnModifyUserName = FlatButton("btnModifyUserName", right);
@@ -63,9 +54,7 @@ UserSettingWidget::UserSettingWidget(QWidget* parent) : QWidget(parent) {
   m_labPasswordTitle = NamedLabel("labPasswordTitle", right);
   m_btnModifyPassword = FlatButton("btnModifyPassword", right);
   m_btnModifyPassword->setMaximumWidth(60);
-  auto* line = new QFrame(right);
-  line->setObjectName("lineRow");
-  line->setFixedHeight(1);
+  QFrame* line = settings_ui::DividerLine(right);
   m_labAccountStatus = NamedLabel("labAccountStatus", right);
   m_btnLogout = FlatButton("btnLogout", right);
   m_btnLogout->setMaximumWidth(60);
@@ -85,9 +74,6 @@ UserSettingWidget::UserSettingWidget(QWidget* parent) : QWidget(parent) {
   rightColumn->addWidget(m_labAccountStatus);
   rightColumn->addWidget(m_btnLogout);
   rightColumn->addStretch();
-
-  row->addWidget(left);
-  row->addWidget(right, 1);
 
   // The form's own texts are the Chinese ones.
   m_labUserNameTitle->setText(QString::fromUtf8("用户名"));

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
 #include <cmath>
 
 QBitmap MakeRoundedMask(const QSize& size, int radius, double scale) {
@@ -19,4 +22,19 @@ QBitmap MakeRoundedMask(const QSize& size, int radius, double scale) {
   }
   const QPixmap scaled = QPixmap(bitmap).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return QBitmap(scaled);
+}
+
+void PaintRoundedWindow(QWidget* window, int radius) {
+  QStyleOption option;
+  option.initFrom(window);
+  QPainter painter(window);
+  window->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, window);
+  QBitmap mask(window->size());
+  mask.fill(Qt::color0);
+  QPainter maskPainter(&mask);
+  maskPainter.setRenderHint(QPainter::Antialiasing);
+  maskPainter.setPen(Qt::NoPen);
+  maskPainter.setBrush(Qt::color1);
+  maskPainter.drawRoundedRect(window->rect(), radius, radius, Qt::AbsoluteSize);
+  window->setMask(mask);
 }

@@ -1,11 +1,16 @@
 #include "wizard/AbstractStateView.h"
 
+#include "WorkbenchMessageBox.h"
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
-#include "wizard/StateViewManager.h"
 
-AbstractStateView::AbstractStateView(StateViewManager* views, FunctionBlockManager* manager)
-    : m_manager(manager), m_views(views) {}
+AbstractStateView::AbstractStateView(StateViewSwitcher* views, FunctionBlockManager* manager, int id,
+                                     StateViewLook look)
+    : m_id(id), m_manager(manager), m_views(views), m_look(look) {}
+
+void AbstractStateView::OnNextStep() { SwitchTo(m_id + 1); }
+void AbstractStateView::OnPrevStep() { SwitchTo(m_id - 1); }
+QString AbstractStateView::GetPrevStepText() { return WorkbenchText("previous", "返回上一步"); }
 
 bool AbstractStateView::Enter() {
   if (!OnEnter()) return false;

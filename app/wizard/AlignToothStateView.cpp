@@ -5,10 +5,8 @@
 #include "wizard/GingivaShader.h"
 #include "wizard/ToothShader.h"
 
-AlignToothStateView::AlignToothStateView(StateViewManager* views, FunctionBlockManager* manager)
-    : AbstractStateView(views, manager) {
-  m_id = 14;
-}
+AlignToothStateView::AlignToothStateView(StateViewSwitcher* views, FunctionBlockManager* manager)
+    : AbstractStateView(views, manager, 14, {1, 0, -1, -1}) {}
 
 bool AlignToothStateView::OnEnter() {
   emit SetAllViewpointButtonEnabel(true);

@@ -8,7 +8,7 @@ class AlignToothStateView : public AbstractStateView {
   Q_OBJECT
 
  public:
-  AlignToothStateView(StateViewManager* views, FunctionBlockManager* manager);
+  AlignToothStateView(StateViewSwitcher* views, FunctionBlockManager* manager);
 
   void OnNextStep() override {}
   void OnPrevStep() override {}
@@ -16,13 +16,7 @@ class AlignToothStateView : public AbstractStateView {
   QString GetPrevStepText() override { return QString(); }
   QString GetNextStepText() override { return QString(); }
   bool OnEnter() override;
-  bool OnLeave() override { return true; }
   void OnShow() override;
-  void OnHide() override {}
-  int GetPrevButtonStyle() override { return 1; }
-  int GetNextButtonStyle() override { return 0; }
-  int GetTitleRow() override { return -1; }
-  int GetTitleColumn() override { return -1; }
 
  signals:
   void ShowNavigateWidget(bool show);

@@ -9,13 +9,10 @@
 
 AutoMarkFDIWidget::AutoMarkFDIWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("AutoMarkFDIWidget");
-  setWindowTitle("Form");
-  resize(220, 60);
-  auto* outer = PanelLayout(this, "verticalLayout_2", 0, 0);
-  QFrame* frame = PanelFrame("frame", "border-radius:10px;", this);
-  outer->addWidget(frame);
-  auto* layout = PanelLayout(frame, "titleLayout", 12, 20);
-  m_title = PanelLabel("txtTitle", 15, kPanelWhite, frame);
+  const TitledPanel body = RoundedTitledPanel(this);
+  QFrame* frame = body.frame;
+  QVBoxLayout* layout = body.layout;
+  m_title = body.title;
   m_title->setText(PanelText("lost marker points, too many errors?", "丢失标记点，错误过多？"));
   m_text = PanelDescription(PanelText("It is recommended to click the button below to manually remark the tooth "
                                       "positions.",

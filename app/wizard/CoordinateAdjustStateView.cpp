@@ -3,12 +3,10 @@
 #include "BlockCall.h"
 #include "WorkbenchMessageBox.h"
 #include "prepare/OrientationFB.h"
-#include "wizard/StateViewManager.h"
+#include "wizard/SeparationRight.h"
 
-CoordinateAdjustStateView::CoordinateAdjustStateView(StateViewManager* views, FunctionBlockManager* manager)
-    : AbstractStateView(views, manager) {
-  m_id = 1;
-}
+CoordinateAdjustStateView::CoordinateAdjustStateView(StateViewSwitcher* views, FunctionBlockManager* manager)
+    : AbstractStateView(views, manager, 1, {2, 0, 0, 0}) {}
 
 void CoordinateAdjustStateView::OnNextStep() { SwitchTo(2); }
 
@@ -38,7 +36,7 @@ bool CoordinateAdjustStateView::OnLeave() {
 }
 
 void CoordinateAdjustStateView::OnShow() {
-  const bool granted = StateViewManager::HasSeparationRight();
+  const bool granted = HasSeparationRight();
   emit ShowNavigateWidget(granted);
   emit ShowCoordinateAjustWidget(granted);
 }

@@ -7,7 +7,7 @@ class CoordinateAdjustStateView : public AbstractStateView {
   Q_OBJECT
 
  public:
-  CoordinateAdjustStateView(StateViewManager* views, FunctionBlockManager* manager);
+  CoordinateAdjustStateView(StateViewSwitcher* views, FunctionBlockManager* manager);
 
   void OnNextStep() override;
   // Arms the orientation block's one-click fitting; no switch.
@@ -20,10 +20,6 @@ class CoordinateAdjustStateView : public AbstractStateView {
   // The bar and the axis hint only for a user with the separation right.
   void OnShow() override;
   void OnHide() override;
-  int GetPrevButtonStyle() override { return 2; }
-  int GetNextButtonStyle() override { return 0; }
-  int GetTitleRow() override { return 0; }
-  int GetTitleColumn() override { return 0; }
 
  signals:
   void ShowCoordinateAjustWidget(bool show);

@@ -15,10 +15,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcFinish, "molvra.wizard.finish")
 }
 
-FinishSplittingToothStateView::FinishSplittingToothStateView(StateViewManager* views, FunctionBlockManager* manager)
-    : AbstractStateView(views, manager) {
-  m_id = 13;
-}
+FinishSplittingToothStateView::FinishSplittingToothStateView(StateViewSwitcher* views, FunctionBlockManager* manager)
+    : AbstractStateView(views, manager, 13, {1, 0, 0, 4}) {}
 
 void FinishSplittingToothStateView::OnNextStep() {
   SwitchTo(14);
@@ -31,7 +29,6 @@ QString FinishSplittingToothStateView::GetTipText() {
   return WorkbenchText("Confirm and finish the segmentation \n procedure, then start aligning.",
                        "最后确认并完成分牙所有步骤，进入排牙状态。");
 }
-QString FinishSplittingToothStateView::GetPrevStepText() { return WorkbenchText("previous", "返回上一步"); }
 QString FinishSplittingToothStateView::GetNextStepText() {
   return WorkbenchText("finish segmentation", "确认完成分牙");
 }

@@ -11,22 +11,17 @@ class FinishSplittingToothStateView : public AbstractStateView {
   static constexpr const char* kUpperGumFile = "Initial_upper_gum.ctm";
   static constexpr const char* kLowerGumFile = "Initial_lower_gum.ctm";
 
-  FinishSplittingToothStateView(StateViewManager* views, FunctionBlockManager* manager);
+  FinishSplittingToothStateView(StateViewSwitcher* views, FunctionBlockManager* manager);
 
   // Then the implant teeth are greyed, whether or not the switch went through.
   void OnNextStep() override;
   void OnPrevStep() override;
   QString GetTipText() override;
-  QString GetPrevStepText() override;
   QString GetNextStepText() override;
   bool OnEnter() override;
   bool OnLeave() override;
   void OnShow() override;
   void OnHide() override;
-  int GetPrevButtonStyle() override { return 1; }
-  int GetNextButtonStyle() override { return 0; }
-  int GetTitleRow() override { return 0; }
-  int GetTitleColumn() override { return 4; }
 
  signals:
   void ShowFinishSplittingToothWidget(bool show);

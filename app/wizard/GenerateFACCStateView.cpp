@@ -14,14 +14,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcFacc, "molvra.wizard.facc")
 }
 
-GenerateFACCStateView::GenerateFACCStateView(StateViewManager* views, FunctionBlockManager* manager, int id,
+GenerateFACCStateView::GenerateFACCStateView(StateViewSwitcher* views, FunctionBlockManager* manager, int id,
                                              bool isUpper)
-    : AbstractStateView(views, manager), m_isUpper(isUpper) {
-  m_id = id;
-}
-
-void GenerateFACCStateView::OnNextStep() { SwitchTo(m_id + 1); }
-void GenerateFACCStateView::OnPrevStep() { SwitchTo(m_id - 1); }
+    : JawStateView(views, manager, id, isUpper, 2, 2) {}
 
 QString GenerateFACCStateView::GetTipText() {
   if (m_isUpper)
@@ -30,7 +25,6 @@ QString GenerateFACCStateView::GetTipText() {
   return WorkbenchText("Generate and adjust mandibular FACC, and \n generate teeth after confirmation",
                        "生成并调整下颌FACC，确认后生成牙根");
 }
-QString GenerateFACCStateView::GetPrevStepText() { return WorkbenchText("previous", "返回上一步"); }
 QString GenerateFACCStateView::GetNextStepText() { return WorkbenchText("generate tooth root", "生成牙根"); }
 
 bool GenerateFACCStateView::OnEnter() {

@@ -5,23 +5,17 @@
 // The FA-point step of one jaw (views 6 and 11): the forward entry predicts
 // FA points and long axes for the teeth without one; the step cannot be left
 // in either direction until every tooth of the jaw has its FACC.
-class GenerateFACCStateView : public AbstractStateView {
+class GenerateFACCStateView : public JawStateView {
   Q_OBJECT
 
  public:
-  void OnNextStep() override;
-  void OnPrevStep() override;
+  GenerateFACCStateView(StateViewSwitcher* views, FunctionBlockManager* manager, int id, bool isUpper);
   QString GetTipText() override;
-  QString GetPrevStepText() override;
   QString GetNextStepText() override;
   bool OnEnter() override;
   bool OnLeave() override;
   void OnShow() override;
   void OnHide() override;
-  int GetPrevButtonStyle() override { return 1; }
-  int GetNextButtonStyle() override { return 2; }
-  int GetTitleRow() override { return m_isUpper ? 1 : 2; }
-  int GetTitleColumn() override { return 2; }
 
   // One predictor for the jaw's run; teeth with fewer than 10 crown points
   // or with a long axis are skipped; a failed tooth clears the AI flag.
@@ -30,9 +24,4 @@ class GenerateFACCStateView : public AbstractStateView {
 
  signals:
   void ShowAdjustFACCWidget(bool show, bool isUpper);
-
- protected:
-  GenerateFACCStateView(StateViewManager* views, FunctionBlockManager* manager, int id, bool isUpper);
-
-  bool m_isUpper;
 };

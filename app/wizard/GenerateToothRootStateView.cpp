@@ -7,11 +7,9 @@
 #include "core/FunctionBlockManager.h"
 #include "core/ViewpointControlFB.h"
 
-GenerateToothRootStateView::GenerateToothRootStateView(StateViewManager* views, FunctionBlockManager* manager, int id,
+GenerateToothRootStateView::GenerateToothRootStateView(StateViewSwitcher* views, FunctionBlockManager* manager, int id,
                                                        bool isUpper)
-    : AbstractStateView(views, manager), m_isUpper(isUpper) {
-  m_id = id;
-}
+    : JawStateView(views, manager, id, isUpper, 0, 2) {}
 
 void GenerateToothRootStateView::OnNextStep() {
   if (m_isUpper)
@@ -20,8 +18,6 @@ void GenerateToothRootStateView::OnNextStep() {
     SwitchTo(13);
 }
 
-void GenerateToothRootStateView::OnPrevStep() { SwitchTo(m_id - 1); }
-
 QString GenerateToothRootStateView::GetTipText() {
   if (m_isUpper)
     return WorkbenchText("Generate and adjust maxillary FACC,\nconfirm to generate tooth root",
@@ -29,7 +25,6 @@ QString GenerateToothRootStateView::GetTipText() {
   return WorkbenchText("Generate and adjust  mandibular FACC, and \n generate the tooth root after confirmation",
                        "生成并调整下颌FACC，确认后生成牙根");
 }
-QString GenerateToothRootStateView::GetPrevStepText() { return WorkbenchText("previous", "返回上一步"); }
 QString GenerateToothRootStateView::GetNextStepText() {
   return m_isUpper ? WorkbenchText("finish maxillary", "完成上颌分牙")
                    : WorkbenchText("finish mandibular", "完成下颌分牙");

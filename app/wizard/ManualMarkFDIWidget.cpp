@@ -13,13 +13,10 @@
 ManualMarkFDIWidget::ManualMarkFDIWidget(QWidget* parent, FunctionBlockManager* blocks)
     : QWidget(parent), m_blocks(blocks ? blocks : FunctionBlockManager::GetInstance()) {
   setObjectName("ManualMarkFDIWidget");
-  setWindowTitle("Form");
-  resize(220, 60);
-  auto* outer = PanelLayout(this, "verticalLayout_2", 0, 0);
-  QFrame* frame = PanelFrame("frame", "border-radius:10px;", this);
-  outer->addWidget(frame);
-  auto* layout = PanelLayout(frame, "titleLayout", 12, 20);
-  m_title = PanelLabel("txtTitle", 15, kPanelWhite, frame);
+  const TitledPanel body = RoundedTitledPanel(this);
+  QFrame* frame = body.frame;
+  QVBoxLayout* layout = body.layout;
+  m_title = body.title;
   m_title->setText(PanelText("manully mark tooth position", "手动方式标记牙位"));
   m_text = PanelDescription(PanelText("click mouse left button to select from left to right. selection succeeds "
                                       "when mark point indicates.",

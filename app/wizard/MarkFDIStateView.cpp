@@ -4,12 +4,8 @@
 #include "WorkbenchMessageBox.h"
 #include "prepare/SplitTeethFB.h"
 
-MarkFDIStateView::MarkFDIStateView(StateViewManager* views, FunctionBlockManager* manager, int id, bool isUpper)
-    : AbstractStateView(views, manager), m_isUpper(isUpper) {
-  m_id = id;
-}
-
-void MarkFDIStateView::OnNextStep() { SwitchTo(m_id + 1); }
+MarkFDIStateView::MarkFDIStateView(StateViewSwitcher* views, FunctionBlockManager* manager, int id, bool isUpper)
+    : JawStateView(views, manager, id, isUpper, 0, 0) {}
 
 void MarkFDIStateView::OnPrevStep() {
   emit SetAllViewpointButtonEnabel(true);
@@ -23,7 +19,6 @@ QString MarkFDIStateView::GetTipText() {
   return WorkbenchText("Adjust tooth position, mark the immovables\n and select corresponding reason.",
                        "调整牙位与标记不可移动牙位以及原因。");
 }
-QString MarkFDIStateView::GetPrevStepText() { return WorkbenchText("previous", "返回上一步"); }
 QString MarkFDIStateView::GetNextStepText() {
   return m_isUpper ? WorkbenchText("confirm", "确认上颌标记牙位") : WorkbenchText("confirm", "确认下颌标记牙位");
 }

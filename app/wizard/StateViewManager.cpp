@@ -2,23 +2,17 @@
 
 #include <QLoggingCategory>
 
-#include "CurrentCaseStore.h"
-#include "SessionStore.h"
 #include "core/FunctionBlockManager.h"
 #include "wizard/AlignToothStateView.h"
 #include "wizard/CoordinateAdjustStateView.h"
+#include "wizard/CutToothConfirmStateView.h"
+#include "wizard/CutToothStateView.h"
 #include "wizard/FinishSplittingToothStateView.h"
-#include "wizard/LowerCutToothConfirmState.h"
-#include "wizard/LowerCutToothStateView.h"
-#include "wizard/LowerGenerateFACCStateView.h"
-#include "wizard/LowerGenerateToothRootStateView.h"
-#include "wizard/LowerMarkFDIStateView.h"
+#include "wizard/GenerateFACCStateView.h"
+#include "wizard/GenerateToothRootStateView.h"
+#include "wizard/MarkFDIStateView.h"
+#include "wizard/SeparationRight.h"
 #include "wizard/TrimModelStateView.h"
-#include "wizard/UpperCutToothConfirmStateView.h"
-#include "wizard/UpperCutToothStateView.h"
-#include "wizard/UpperGenerateFACCStateView.h"
-#include "wizard/UpperGenerateToothRootStateView.h"
-#include "wizard/UpperMarkFDIStateView.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcWizard, "molvra.wizard")
@@ -37,14 +31,18 @@ StateViewManager::StateViewManager(FunctionBlockManager* blocks) {
 
 StateViewManager::~StateViewManager() { qDeleteAll(m_views); }
 
+// Views 3 to 7 work on the upper jaw, 8 to 12 on the lower one, in the
+// same order: numbering, cutting lines, the cut, FA points, roots.
 void StateViewManager::CreateViews(FunctionBlockManager* blocks) {
-  m_views = {new CoordinateAdjustStateView(this, blocks),       new TrimModelStateView(this, blocks),
-             new UpperMarkFDIStateView(this, blocks),           new UpperCutToothStateView(this, blocks),
-             new UpperCutToothConfirmStateView(this, blocks),   new UpperGenerateFACCStateView(this, blocks),
-             new UpperGenerateToothRootStateView(this, blocks), new LowerMarkFDIStateView(this, blocks),
-             new LowerCutToothStateView(this, blocks),          new LowerCutToothConfirmState(this, blocks),
-             new LowerGenerateFACCStateView(this, blocks),      new LowerGenerateToothRootStateView(this, blocks),
-             new FinishSplittingToothStateView(this, blocks),   new AlignToothStateView(this, blocks)};
+  m_views = {new CoordinateAdjustStateView(this, blocks), new TrimModelStateView(this, blocks)};
+  for (const bool upper : {true, false}) {
+    const int first = upper ? 3 : 8;
+    m_views += {new MarkFDIStateView(this, blocks, first, upper), new CutToothStateView(this, blocks, first + 1, upper),
+                new CutToothConfirmStateView(this, blocks, first + 2, upper),
+                new GenerateFACCStateView(this, blocks, first + 3, upper),
+                new GenerateToothRootStateView(this, blocks, first + 4, upper)};
+  }
+  m_views += {new FinishSplittingToothStateView(this, blocks), new AlignToothStateView(this, blocks)};
 }
 
 // The jaw views forward only the viewpoint signal of the other jaw's
@@ -121,15 +119,6 @@ std::unique_ptr<AbstractStateView> StateViewManager::SetStateView(int id, std::u
     return old;
   }
   return nullptr;
-}
-
-bool StateViewManager::HasSeparationRight() {
-  const SessionStore& session = SessionStore::GetInstance();
-  const CurrentCaseStore& current = CurrentCaseStore::GetInstance();
-  if (current.GetDesigner() == session.GetUserInfo().id)
-    return session.HasPermission(QStringLiteral("separateTeethBtn")) &&
-           current.GetCaseStatus() >= SessionStore::MODEL_PROCESSING;
-  return session.HasPermission(QStringLiteral("manageSeparateTeethBtn"));
 }
 
 void StateViewManager::SwitchStateView(int fromId, int toId) {

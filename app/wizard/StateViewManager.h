@@ -12,7 +12,7 @@ class FunctionBlockManager;
 // The preparation wizard: owns the 14 state views (ids 1 to 14) and performs
 // every switch between two of them. The process uses GetInstance, over the
 // process's block manager; tests may build their own over theirs.
-class StateViewManager : public QObject {
+class StateViewManager : public QObject, public StateViewSwitcher {
   Q_OBJECT
 
  public:
@@ -24,20 +24,15 @@ class StateViewManager : public QObject {
   // Leaves fromId's view and enters toId's. A refused leave keeps the
   // from-view; a refused entry enters the from-view again. Without the
   // separation right a forward switch is refused before any work.
-  void SwitchStateView(int fromId, int toId);
+  void SwitchStateView(int fromId, int toId) override;
   // Enters the view without leaving the current one (a case being opened).
   void SetCurrentStateView(int id);
   AbstractStateView* GetCurrentStateView() { return m_currentView; }
   AbstractStateView* GetStateView(int id) const;
-  bool IsForward() const { return m_isForward; }
+  bool IsForward() const override { return m_isForward; }
   // Replaces a view and hands the old one back (tests put in views that
   // count or re-enter); the current view pointer follows.
   std::unique_ptr<AbstractStateView> SetStateView(int id, std::unique_ptr<AbstractStateView> view);
-
-  // The separation right of the logged-in user on the open case: as its
-  // designer with "separateTeethBtn" from case status 15 on, otherwise with
-  // "manageSeparateTeethBtn".
-  static bool HasSeparationRight();
 
   bool GetIsBusy() const { return m_isBusy; }
   void SetIsBusy(bool busy) { m_isBusy = busy; }

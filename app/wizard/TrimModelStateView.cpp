@@ -10,10 +10,8 @@
 #include "prepare/SplitTeethFB.h"
 #include "wizard/SeedProposal.h"
 
-TrimModelStateView::TrimModelStateView(StateViewManager* views, FunctionBlockManager* manager)
-    : AbstractStateView(views, manager) {
-  m_id = 2;
-}
+TrimModelStateView::TrimModelStateView(StateViewSwitcher* views, FunctionBlockManager* manager)
+    : AbstractStateView(views, manager, 2, {1, 0, 0, 1}) {}
 
 void TrimModelStateView::OnNextStep() { SwitchTo(HasArch(FB_REPAIR_MODEL, kUpperArch) ? 3 : 8); }
 void TrimModelStateView::OnPrevStep() { SwitchTo(1); }
@@ -22,7 +20,6 @@ QString TrimModelStateView::GetTipText() {
   return WorkbenchText("Use the toolbar on the left to trim, smooth,\n fill holes to complete model processing.",
                        "使用左侧工具栏修剪、打磨、补洞等工具完成模型修整工作。");
 }
-QString TrimModelStateView::GetPrevStepText() { return WorkbenchText("previous", "返回上一步"); }
 QString TrimModelStateView::GetNextStepText() { return WorkbenchText("finish model processing", "完成模型处理"); }
 
 bool TrimModelStateView::OnEnter() {

@@ -13,22 +13,17 @@ class TrimModelStateView : public AbstractStateView {
   Q_OBJECT
 
  public:
-  TrimModelStateView(StateViewManager* views, FunctionBlockManager* manager);
+  TrimModelStateView(StateViewSwitcher* views, FunctionBlockManager* manager);
 
   void OnNextStep() override;
   void OnPrevStep() override;
   QString GetTipText() override;
-  QString GetPrevStepText() override;
   QString GetNextStepText() override;
   // Backward, the jaws go back to the meshes the trimming block keeps.
   bool OnEnter() override;
   bool OnLeave() override;
   void OnShow() override;
   void OnHide() override;
-  int GetPrevButtonStyle() override { return 1; }
-  int GetNextButtonStyle() override { return 0; }
-  int GetTitleRow() override { return 0; }
-  int GetTitleColumn() override { return 1; }
 
   // Seeds for both jaws from the tooth-detection service, handed to the
   // segmentation block (see ProposeSeedsForBothJaws in SeedProposal.h).

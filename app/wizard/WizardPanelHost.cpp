@@ -15,7 +15,6 @@
 #include "core/ViewpointControlFB.h"
 #include "prepare/RepairModelFB.h"
 #include "prepare/SplitTeethFB.h"
-#include "design/DesignPanelHost.h"
 #include "wizard/AutoMarkFDIWidget.h"
 #include "wizard/CutToothWidget.h"
 #include "wizard/FillHoleWidget.h"
@@ -26,8 +25,7 @@
 #include "wizard/MoveToothWidget.h"
 #include "wizard/NavigateWidget.h"
 #include "wizard/PatientInfoWidget.h"
-#include "wizard/RemoveAttachWidget.h"
-#include "wizard/RemoveBracketWidget.h"
+#include "wizard/LassoRemovalWidget.h"
 #include "wizard/StateViewManager.h"
 #include "wizard/TrimModelToolbarWidget.h"
 #include "wizard/TrimModelWidget.h"
@@ -84,7 +82,7 @@ void WizardPanelHost::InitViewpointConnections() {
 
 template <typename Panel, typename Signal>
 void WizardPanelHost::ConnectDemonstration(Panel* panel, Signal signal) {
-  if (m_context.design) connect(panel, signal, m_context.design, &DesignPanelHost::onOperateVideoPlay);
+  if (m_context.design) connect(panel, signal, m_context.design, &DesignPanels::onOperateVideoPlay);
 }
 
 void WizardPanelHost::InitPanels() {
@@ -109,8 +107,7 @@ void WizardPanelHost::InitPanels() {
   // The tooth-move panel feeds the design host's movement table.
   m_moveTooth->hide();
   if (m_context.design)
-    connect(m_moveTooth, &MoveToothWidget::UpdateMovementTable, m_context.design,
-            &DesignPanelHost::UpdateFromMoveTooth);
+    connect(m_moveTooth, &MoveToothWidget::UpdateMovementTable, m_context.design, &DesignPanels::UpdateFromMoveTooth);
 }
 
 void WizardPanelHost::InitTrimConnections() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "PanelHostLinks.h"
 #include "PanelHostPlace.h"
 #include "prepare/PolishingType.h"
 
@@ -37,7 +38,7 @@ struct PanelHostContext;
 // that the window's construction order holds across the hosts), wires them
 // to the state views, shows and hides them. The panels are the view's
 // children and go with it.
-class WizardPanelHost : public QObject {
+class WizardPanelHost : public WizardPanels {
   Q_OBJECT
 
  public:
@@ -49,12 +50,12 @@ class WizardPanelHost : public QObject {
   void InitPanels();
   PanelHostPlaces PanelPlaces() const;
 
-  ViewpointControlWidget* Viewpoint() const { return m_viewpoint; }
-  ViewpointControlFB* ViewpointBlock() const { return m_viewpointBlock; }
+  ViewpointControlWidget* Viewpoint() const override { return m_viewpoint; }
+  ViewpointControlFB* ViewpointBlock() const override { return m_viewpointBlock; }
   PatientInfoWidget* PatientInfo() const { return m_patientInfo; }
   PatientInfoSmallWidget* PatientInfoSmall() const { return m_patientInfoSmall; }
-  UndoAndRedoWidget* UndoRedo() const { return m_undoRedo; }
-  MoveToothWidget* MoveTooth() const { return m_moveTooth; }
+  UndoAndRedoWidget* UndoRedo() const override { return m_undoRedo; }
+  MoveToothWidget* MoveTooth() const override { return m_moveTooth; }
   NavigateWidget* Navigate() const { return m_navigate; }
   FinishSplittingToothWidget* FinishSplitting() const { return m_finishSplitting; }
   TrimModelToolbarWidget* TrimToolbar() const { return m_trimToolbar; }

@@ -41,6 +41,16 @@ QLabel* PanelLabel(const QString& objectName, int pixelSize, const QString& colo
   return label;
 }
 
+TitledPanel RoundedTitledPanel(QWidget* panel) {
+  panel->setWindowTitle("Form");
+  panel->resize(220, 60);
+  auto* outer = PanelLayout(panel, "verticalLayout_2", 0, 0);
+  QFrame* frame = PanelFrame("frame", "border-radius:10px;", panel);
+  outer->addWidget(frame);
+  QVBoxLayout* layout = PanelLayout(frame, "titleLayout", 12, 20);
+  return {frame, layout, PanelLabel("txtTitle", 15, kPanelWhite, frame)};
+}
+
 QFrame* PanelLine(const QString& objectName, QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setObjectName(objectName);

@@ -25,6 +25,15 @@ QFrame* PanelFrame(const QString& objectName, const QString& corners, QWidget* p
 QVBoxLayout* PanelLayout(QWidget* owner, const QString& objectName, int spacing, int margins);
 // A label styled by its own object name: pixel size and colour.
 QLabel* PanelLabel(const QString& objectName, int pixelSize, const QString& color, QWidget* parent);
+// The numbering panels' body: `panel` 220 x 60, filled by a frame with all
+// corners rounded, whose column (12 px apart, 20 px margins) starts with the
+// white 15 px title.
+struct TitledPanel {
+  QFrame* frame;
+  QVBoxLayout* layout;
+  QLabel* title;
+};
+TitledPanel RoundedTitledPanel(QWidget* panel);
 // A 1 px sunken horizontal line between sections.
 QFrame* PanelLine(const QString& objectName, QWidget* parent);
 // A non-interactive description of fixed height: the given one, or the

@@ -6,11 +6,7 @@
 #include <vector>
 
 #include "AlignArchive.h"
-
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "HttpForward.h"
 
 namespace caseserver {
 

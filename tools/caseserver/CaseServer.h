@@ -16,12 +16,7 @@
 
 #include "AlignService.h"
 #include "CaseStore.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "HttpForward.h"
 
 namespace caseserver {
 

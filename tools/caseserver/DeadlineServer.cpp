@@ -160,6 +160,17 @@ milliseconds Duration(time_t sec, time_t usec) {
   return milliseconds(static_cast<long long>(sec) * 1000 + static_cast<long long>(usec) / 1000);
 }
 
+// Both directions shut down before the close, so that the peer sees the end
+// of the connection at once.
+void ShutDownAndClose(socket_t sock) {
+#if defined(_WIN32)
+  shutdown(sock, SD_BOTH);
+#else
+  shutdown(sock, SHUT_RDWR);
+#endif
+  httplib::detail::close_socket(sock);
+}
+
 }  // namespace
 
 void HeadersComplete() {
@@ -187,12 +198,7 @@ bool DeadlineServer<httplib::Server>::process_and_close_socket(socket_t sock) {
   DeadlineStream stream(sock, nullptr, Duration(read_timeout_sec_, read_timeout_usec_),
                         Duration(write_timeout_sec_, write_timeout_usec_));
   const bool ok = Serve(stream);
-#if defined(_WIN32)
-  shutdown(sock, SD_BOTH);
-#else
-  shutdown(sock, SHUT_RDWR);
-#endif
-  httplib::detail::close_socket(sock);
+  ShutDownAndClose(sock);
   return ok;
 }
 
@@ -214,12 +220,7 @@ bool DeadlineServer<httplib::SSLServer>::process_and_close_socket(socket_t sock)
     SSL_free(ssl);
     ERR_clear_error();
   }
-#if defined(_WIN32)
-  shutdown(sock, SD_BOTH);
-#else
-  shutdown(sock, SHUT_RDWR);
-#endif
-  httplib::detail::close_socket(sock);
+  ShutDownAndClose(sock);
   return ok;
 }
 

@@ -4,9 +4,7 @@
 
 #include <string>
 
-namespace httplib {
-struct Request;
-}
+#include "HttpForward.h"
 
 namespace caseserver {
 

@@ -3,10 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "HttpForward.h"
 
 // The tooth-detection service of demo mode: "GET /toothdetect" answers the
 // service check and "POST /toothdetect/detect" (multipart, one part "image"

@@ -4,6 +4,7 @@
 
 #include "core/ToothObject.h"
 #include "design/DesignPanelHost.h"
+#include "design/tests/DesignHostWithAction.h"
 #include "design/ExtractFramelessWidget.h"
 #include "design/ExtractToothButton.h"
 #include "design/ExtractToothWidget.h"
@@ -134,18 +135,8 @@ TEST_F(ExtractionTest, ARememberedTileSurvivesARefreshButNotAnotherCase) {
 }
 
 TEST_F(ExtractionTest, TheToolActionFillsAndShowsTheChartAndTheCloseButtonSwitchesItOff) {
-  PanelHostTestContext test;
-  DesignPanelHost host(test.context);
-  host.CreateAxisPanels();
-  host.CreateBiteAndCapPanels();
-  host.CreateToolPanels();
-  host.CreateFloatingPanels();
-  DesignPanelHost::ActionHandlers handlers;
-  host.AddActionHandlers(handlers);
-  QObject::connect(ActionManager::GetInstance(), &ActionManager::ToggleAction, &host,
-                   [&handlers](QAction* action, bool checked) {
-                     if (action == Action(12)) handlers.at(12)(checked);
-                   });
+  DesignHostWithAction fixture(12);
+  DesignPanelHost& host = fixture.host;
   ExtractFramelessWidget* chart = nullptr;
   for (QWidget* w : host.Windows())
     if (auto* e = qobject_cast<ExtractFramelessWidget*>(w)) chart = e;

@@ -10,6 +10,7 @@
 #include "design/AdjustRotationXYZWidget.h"
 #include "design/AdjustTranslationXYZWidget.h"
 #include "design/DesignPanelHost.h"
+#include "design/tests/DesignHostWithAction.h"
 #include "design/JawJumpWidget.h"
 #include "design/ToothMoveFramelessWindow.h"
 #include "design/ToothMoveWindow.h"
@@ -214,19 +215,8 @@ TEST_F(CoordinateWindowTest, EveryButtonStepsAlongOrAboutItsAxis) {
 }
 
 TEST_F(CoordinateWindowTest, TheTitleBarsCloseSwitchesTheToolOff) {
-  PanelHostTestContext test;
-  DesignPanelHost host(test.context);
-  host.CreateAxisPanels();
-  host.CreateBiteAndCapPanels();
-  host.CreateToolPanels();
-  host.CreateFloatingPanels();
-  DesignPanelHost::ActionHandlers handlers;
-  host.AddActionHandlers(handlers);
-  // As the main window connects them.
-  QObject::connect(ActionManager::GetInstance(), &ActionManager::ToggleAction, &host,
-                   [&handlers](QAction* action, bool checked) {
-                     if (action == Action(17)) handlers.at(17)(checked);
-                   });
+  DesignHostWithAction fixture(17);
+  DesignPanelHost& host = fixture.host;
   Action(17)->setChecked(true);
   ASSERT_TRUE(manager->IsOpenFunctionBlcok(FB_ADJUST_TOOTH_COORDINATE));
   coordinates->findChild<QPushButton*>("BtnClose")->click();
@@ -278,18 +268,8 @@ TEST_F(NumbersTest, FloatingWindowIsOneForTheProcess) {
 // With AI align on, a selection opens the floating window through its action,
 // placed by the design host's handler, and a deselection closes it again.
 TEST_F(NumbersTest, ASelectionUnderAIAlignShowsTheFloatingWindowBesideThePanels) {
-  PanelHostTestContext test;
-  DesignPanelHost host(test.context);
-  host.CreateAxisPanels();
-  host.CreateBiteAndCapPanels();
-  host.CreateToolPanels();
-  host.CreateFloatingPanels();
-  DesignPanelHost::ActionHandlers handlers;
-  host.AddActionHandlers(handlers);
-  QObject::connect(ActionManager::GetInstance(), &ActionManager::ToggleAction, &host,
-                   [&handlers](QAction* action, bool checked) {
-                     if (action == Action(31)) handlers.at(31)(checked);
-                   });
+  DesignHostWithAction fixture(31);
+  DesignPanelHost& host = fixture.host;
   MoveToothWidget panel;
   Action(11)->setChecked(true);
   Select(11);
