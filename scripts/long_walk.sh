@@ -18,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_DIR=$(pwd)
 source scripts/processes.sh
+source scripts/sanitizer_env.sh
 BUILD_DIR=$(cd "${MOLVRA_WALK_BUILD:-build}" && pwd)
 PROGRAM=$BUILD_DIR/bin/app_tests
 [ -x "$PROGRAM" ] || { echo "no $PROGRAM: build app_tests first" >&2; exit 2; }
@@ -28,19 +29,10 @@ export MOLVRA_TEST_OUTPUT_DIR=$BUILD_DIR/test-output
 export QTWEBENGINE_DISABLE_SANDBOX=$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0)
 
 if grep -q '^MOLVRA_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
-  # The suppressions of scripts/sanitize.sh, split the same way by the
-  # sanitizer that reads each line; a report ends the walk with a failure.
-  SUPPRESSIONS=$LOGS/suppressions
-  mkdir -p "$SUPPRESSIONS"
-  grep -E '^leak:' "$SOURCE_DIR/sanitize.supp" >"$SUPPRESSIONS/lsan.supp" || true
-  grep -E '^(undefined|null|alignment|vptr|function|shift|signed-integer-overflow|unsigned-integer-overflow|float-cast-overflow|float-divide-by-zero|integer-divide-by-zero|bounds|enum|bool|return|nonnull-attribute|returns-nonnull-attribute|vla-bound|object-size|pointer-overflow|implicit-[a-z-]*):' \
-    "$SOURCE_DIR/sanitize.supp" >"$SUPPRESSIONS/ubsan.supp" || true
-  grep -E '^(interceptor_name|interceptor_via_fun|interceptor_via_lib|odr_violation):' "$SOURCE_DIR/sanitize.supp" \
-    >"$SUPPRESSIONS/asan.supp" || true
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$SUPPRESSIONS/asan.supp"
-  export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPPRESSIONS/ubsan.supp"
-  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --disable-gpu-compositing}"
+  # The suppressions and options of scripts/sanitize.sh; a report ends the
+  # walk with a failure.
+  molvra_sanitizer_environment "$SOURCE_DIR" "$LOGS/suppressions"
+  SANITIZED=1
   echo "the walk runs under the sanitizers ($BUILD_DIR)"
 fi
 
@@ -49,6 +41,7 @@ seeds=("$@")
 
 molvra_stop_all_on_exit
 molvra_start_virtual_display "$LOGS/xvfb-walk.log"
+[ "${SANITIZED:-0}" != 1 ] || molvra_keep_gl_driver
 failed=0
 for seed in "${seeds[@]}"; do
   log=$LOGS/long-walk-$seed.log

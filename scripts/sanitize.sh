@@ -19,6 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_DIR=$(pwd)
 source scripts/processes.sh
+source scripts/sanitizer_env.sh
 BUILD_DIR=${MOLVRA_SANITIZE_DIR:-$SOURCE_DIR/build-sanitize}
 JOBS=${MOLVRA_SANITIZE_JOBS:-$(nproc)}
 TESTS=${MOLVRA_SANITIZE_TESTS:-$(nproc)}
@@ -38,32 +39,12 @@ fi
 BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 
 # One suppression file, split by the sanitizer that reads each line.
-SUPPRESSIONS=$BUILD_DIR/sanitize-suppressions
-mkdir -p "$SUPPRESSIONS"
-grep -E '^leak:' sanitize.supp >"$SUPPRESSIONS/lsan.supp" || true
-grep -E '^(undefined|null|alignment|vptr|function|shift|signed-integer-overflow|unsigned-integer-overflow|float-cast-overflow|float-divide-by-zero|integer-divide-by-zero|bounds|enum|bool|return|nonnull-attribute|returns-nonnull-attribute|vla-bound|object-size|pointer-overflow|implicit-[a-z-]*):' \
-  sanitize.supp >"$SUPPRESSIONS/ubsan.supp" || true
-grep -E '^(interceptor_name|interceptor_via_fun|interceptor_via_lib|odr_violation):' sanitize.supp \
-  >"$SUPPRESSIONS/asan.supp" || true
-
-# A report ends its program with a failure; leaks are checked at exit.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$SUPPRESSIONS/asan.supp"
-export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPPRESSIONS/ubsan.supp"
-# The web pages draw without a GPU.
-export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --disable-gpu-compositing}"
+molvra_sanitizer_environment "$SOURCE_DIR" "$BUILD_DIR/sanitize-suppressions"
 
 molvra_stop_all_on_exit
 molvra_start_virtual_display "$BUILD_DIR/xvfb-sanitize.log"
 echo "Sanitized tests run on the virtual display $DISPLAY, $TESTS programs side by side"
-# The GL driver stays loaded to the end (the tests only, not the display):
-# unloaded when a window's display closes, the blocks its globals hold look
-# leaked, with nameless stacks.
-DRIVER=/usr/lib/$(gcc -print-multiarch 2>/dev/null)/dri/swrast_dri.so
-if [ -f "$DRIVER" ]; then
-  export LD_PRELOAD="$DRIVER${LD_PRELOAD:+:$LD_PRELOAD}"
-  export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-fi
+molvra_keep_gl_driver
 cd "$BUILD_DIR"
 start=$(date +%s)
 # The sanitizers make the geometry several times slower than a plain build.

@@ -30,13 +30,15 @@
 #include <vtkRendererCollection.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <streambuf>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The runtime's own count of live heap bytes (GCC ships no sanitizer headers).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__linux__)
 #include <malloc.h>
 #endif
