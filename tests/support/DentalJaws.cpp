@@ -345,13 +345,17 @@ const DentalTooth* DentalJaw::Tooth(int fdi) const {
 
 namespace {
 
+// A ray through an edge of two facets must not slip between them: the scan
+// would get a slit there.
+constexpr double kHitTolerance = 1e-6;
+
 // The first point where the segment from `from` to `to` meets the mesh.
 bool FirstHit(vtkCellLocator* locator, const CVector3d& from, const CVector3d& to, CVector3d& hit) {
   double a[3] = {from[0], from[1], from[2]}, b[3] = {to[0], to[1], to[2]}, x[3], pc[3], t = 0;
   int sub = 0;
   vtkIdType cell = -1;
   vtkNew<vtkGenericCell> generic;
-  if (!locator->IntersectWithLine(a, b, 0.0, t, x, pc, sub, cell, generic)) return false;
+  if (!locator->IntersectWithLine(a, b, kHitTolerance, t, x, pc, sub, cell, generic)) return false;
   hit = CVector3d(x);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vtkCamera.h>
 #include <vtkFeatureEdges.h>
 #include <vtkNew.h>
+#include <vtkImplicitPolyDataDistance.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyDataConnectivityFilter.h>
 #include <vtkPolyDataMapper.h>
@@ -102,6 +103,27 @@ TEST(DentalJaws, ScansAreOneSurfaceOpenAtTheBaseOnceTheRepairHasRemovedTheirDefe
     // Every crown shows on the scan, and its seed lies on it.
     const std::set<int> labels(d.jaw[arch].cellLabels.begin(), d.jaw[arch].cellLabels.end());
     EXPECT_EQ(labels.size(), 15u);
+    // The scan is the crowns' outer surface: no cell lies deep inside a
+    // crown, as one would where a ray slipped between two of its facets.
+    for (const mt::DentalTooth& tooth : d.jaw[arch].teeth) {
+      vtkNew<vtkImplicitPolyDataDistance> inside;
+      inside->SetInput(tooth.solid);
+      double bounds[6];
+      tooth.solid->GetBounds(bounds);
+      int sunk = 0;
+      for (vtkIdType c = 0; c < scan->GetNumberOfCells(); ++c) {
+        vtkIdType n = 0;
+        const vtkIdType* pts = nullptr;
+        scan->GetCellPoints(c, n, pts);
+        double centre[3] = {0, 0, 0};
+        for (vtkIdType k = 0; k < n; ++k)
+          for (int i = 0; i < 3; ++i) centre[i] += scan->GetPoint(pts[k])[i] / n;
+        bool near = true;
+        for (int i = 0; i < 3; ++i) near = near && centre[i] > bounds[2 * i] && centre[i] < bounds[2 * i + 1];
+        if (near && inside->EvaluateFunction(centre) < -0.3) ++sunk;
+      }
+      EXPECT_EQ(sunk, 0) << "cells inside crown " << tooth.fdi;
+    }
     // As scanned: a loose fragment beside the jaw, holes in the gum.
     EXPECT_EQ(mt::CountRegions(scan), 2);
     EXPECT_EQ(OpenLoops(scan), 5);
