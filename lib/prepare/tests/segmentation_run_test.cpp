@@ -330,8 +330,8 @@ TEST_F(SegmentationRunTest, ARunAgainKeepsTheMeshesOfUnchangedCrownsAndMakesTheT
   // again; `changed` is the seed whose crown must come out otherwise (-1: none).
   auto rerunAndCheck = [&](const std::function<void()>& edit, int changed) {
     const int n = Seeds(arch)->GetSeedCount();
-    std::vector<vtkPolyData*> meshes, reduced;
-    std::vector<vtkSmartPointer<vtkPolyData>> crowns;
+    // Held, so that no new mesh can take a freed one's address.
+    std::vector<vtkSmartPointer<vtkPolyData>> meshes, reduced, crowns;
     for (int i = 0; i < n; ++i) {
       if (i == kTouched) {
         auto rooted = vtkSmartPointer<vtkPolyData>::New();
@@ -368,8 +368,8 @@ TEST_F(SegmentationRunTest, ARunAgainKeepsTheMeshesOfUnchangedCrownsAndMakesTheT
       const bool same = i != kTouched && SameMeshContent(crowns[i], now->GetCrownPolyData());
       if (i == changed) EXPECT_FALSE(same);
       kept += same;
-      EXPECT_EQ(now->GetToothPolyData().Get() == meshes[i], same);
-      EXPECT_EQ(now->GetReducedToothPolyData().Get() == reduced[i], same);
+      EXPECT_EQ(now->GetToothPolyData() == meshes[i], same);
+      EXPECT_EQ(now->GetReducedToothPolyData() == reduced[i], same);
     }
     EXPECT_GE(kept, n - 4);
   };
