@@ -35,6 +35,7 @@
 #include "MainWindowTitleBar.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/ToothObject.h"
 #include "net/CaseFileType.h"
 #include "net/DataSync.h"
 #include "net/DataSyncResult.h"
@@ -199,6 +200,26 @@ void BM_LoadDataAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadDataAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The standard-tooth fit of the case's teeth alone (the registrations that
+// the first open runs in the move block's set-up), one after another on this
+// thread. Counter: the teeth fitted.
+void BM_StandardTeethFit(benchmark::State& state) {
+  if (!Case().ready) return state.SkipWithError("the case was not prepared");
+  MolvraData data;
+  data.SetWorkPath((Case().work.path() + "/" + kCaseId + "/").toStdString());
+  data.SetCaseId(kCaseId);
+  if (!data.LoadData()) return state.SkipWithError("the case did not load");
+  MouthObject* mouth = data.GetMouthObject();
+  mouth->LoadStandardTeeth();
+  std::vector<ToothObject*> teeth;
+  for (ToothID id = 1; id <= 32; ++id)
+    if (ToothObject* tooth = mouth->GetToothObject(id)) teeth.push_back(tooth);
+  for (auto _ : state)
+    for (ToothObject* tooth : teeth) tooth->FitStandardTooth();
+  state.counters["teeth"] = static_cast<double>(teeth.size());
+}
+BENCHMARK(BM_StandardTeethFit)->Unit(benchmark::kMillisecond);
 
 void BM_DownloadCase(benchmark::State& state) {
   if (!Case().ready) return state.SkipWithError("the case was not prepared");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MolvraLibExport.h"
+
 class vtkCellLocator;
 class vtkPointLocator;
 class vtkPolyData;
@@ -9,3 +11,7 @@ class vtkPolyData;
 // built when it has points.
 void CopyIntoLocatedMesh(vtkPolyData* target, vtkPolyData* mesh, vtkPointLocator* pointLocator,
                          vtkCellLocator* cellLocator);
+
+// Whether the two meshes hold the same points, cells and point and cell
+// arrays, value for value.
+MOLVRALIB_API bool SameMeshContent(vtkPolyData* a, vtkPolyData* b);

@@ -1,6 +1,7 @@
 #include "core/ToothObject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <vtkCellArray.h>
 #include <vtkClipPolyData.h>
@@ -122,7 +123,10 @@ ToothObject::~ToothObject() {
 }
 
 void ToothObject::SetCrownPolyData(vtkSmartPointer<vtkPolyData> mesh) {
-  if (mesh) CopyIntoLocatedMesh(m_crownPolyData, mesh, m_crownPointLocator, m_crownCellLocator);
+  if (!mesh) return;
+  CopyIntoLocatedMesh(m_crownPolyData, mesh, m_crownPointLocator, m_crownCellLocator);
+  m_crownSetTime = m_crownPolyData->GetMTime();
+  m_toothFromCrown = false;
 }
 
 void ToothObject::SetToothPolyData(vtkSmartPointer<vtkPolyData> mesh) {
@@ -140,6 +144,48 @@ void ToothObject::SetToothPolyData(vtkSmartPointer<vtkPolyData> mesh) {
   m_toothCellLocator->SetDataSet(m_toothPolyData);
   if (m_toothPolyData->GetNumberOfCells() > 0) m_toothCellLocator->BuildLocator();
   m_reduction->Start(m_toothPolyData);
+  m_toothSetTime = m_toothPolyData->GetMTime();
+  m_toothFromCrown = m_crownPolyData->GetMTime() == m_crownSetTime && SameMeshContent(mesh, m_crownPolyData);
+}
+
+struct ToothObject::CutMeshes {
+  vtkSmartPointer<vtkPolyData> crown, tooth;
+  vtkSmartPointer<vtkPointLocator> crownPoints;
+  vtkSmartPointer<vtkCellLocator> crownCells, toothCells;
+  std::unique_ptr<KeptReduction> reduction;
+};
+
+std::shared_ptr<ToothObject::CutMeshes> ToothObject::GiveMeshesCutFrom(vtkPolyData* crown) {
+  if (!m_toothFromCrown || m_crownPolyData->GetMTime() != m_crownSetTime ||
+      m_toothPolyData->GetMTime() != m_toothSetTime || !SameMeshContent(crown, m_crownPolyData))
+    return nullptr;
+  auto out = std::make_shared<CutMeshes>();
+  out->crown = std::exchange(m_crownPolyData, vtkSmartPointer<vtkPolyData>::New());
+  out->tooth = std::exchange(m_toothPolyData, vtkSmartPointer<vtkPolyData>::New());
+  out->crownPoints = std::exchange(m_crownPointLocator, vtkSmartPointer<vtkPointLocator>::New());
+  out->crownCells = std::exchange(m_crownCellLocator, vtkSmartPointer<vtkCellLocator>::New());
+  out->toothCells = std::exchange(m_toothCellLocator, vtkSmartPointer<vtkCellLocator>::New());
+  out->reduction = std::exchange(m_reduction, std::make_unique<KeptReduction>(&KeptReduction::ReducedCopyRule));
+  m_toothFromCrown = false;
+  // The actors draw what this tooth holds now.
+  for (vtkActor* actor : {m_toothActor.Get(), m_subWinToothActor.Get()})
+    if (auto* mapper = vtkPolyDataMapper::SafeDownCast(actor->GetMapper())) mapper->SetInputData(m_toothPolyData);
+  return out;
+}
+
+void ToothObject::TakeMeshes(std::shared_ptr<CutMeshes> meshes) {
+  if (!meshes) return;
+  m_crownPolyData = meshes->crown;
+  m_toothPolyData = meshes->tooth;
+  m_crownPointLocator = meshes->crownPoints;
+  m_crownCellLocator = meshes->crownCells;
+  m_toothCellLocator = meshes->toothCells;
+  m_reduction = std::move(meshes->reduction);
+  m_crownSetTime = m_crownPolyData->GetMTime();
+  m_toothSetTime = m_toothPolyData->GetMTime();
+  m_toothFromCrown = true;
+  for (vtkActor* actor : {m_toothActor.Get(), m_subWinToothActor.Get()})
+    if (auto* mapper = vtkPolyDataMapper::SafeDownCast(actor->GetMapper())) mapper->SetInputData(m_toothPolyData);
 }
 
 void ToothObject::SetBoundaryLine(vtkSmartPointer<vtkPolyData> mesh) {

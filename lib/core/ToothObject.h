@@ -75,6 +75,15 @@ class MOLVRALIB_API ToothObject {
   // points are not split at creases, so a closed mesh stays closed), then
   // reduces it by 90 percent on a worker thread.
   void SetToothPolyData(vtkSmartPointer<vtkPolyData> mesh);
+  // What a tooth cut from a crown set up: its crown and tooth meshes with
+  // their locators and reduced copy, handed to the tooth made in its place.
+  struct CutMeshes;
+  // When the crown and the tooth mesh are still those set from a mesh of the
+  // same content as `crown` (nothing changed them since), hands them over and
+  // is left with empty ones; null otherwise, and nothing changes.
+  std::shared_ptr<CutMeshes> GiveMeshesCutFrom(vtkPolyData* crown);
+  // Takes them in place of setting the crown and the tooth mesh again.
+  void TakeMeshes(std::shared_ptr<CutMeshes> meshes);
   // Keeps the boundary points and resamples them into the closed 50-point loop.
   void SetBoundaryLine(vtkSmartPointer<vtkPolyData> mesh);
   void SetStandardToothPolyData(vtkSmartPointer<vtkPolyData> mesh);
@@ -136,4 +145,9 @@ class MOLVRALIB_API ToothObject {
   CVector3d m_contactPointB;
   vtkSmartPointer<vtkTransform> m_actorTransform;
   std::unique_ptr<KeptReduction> m_reduction;
+  // The meshes' modification times as their setters left them, and whether
+  // the tooth mesh was set from a mesh equal to the crown.
+  vtkMTimeType m_crownSetTime = 0;
+  vtkMTimeType m_toothSetTime = 0;
+  bool m_toothFromCrown = false;
 };

@@ -670,7 +670,7 @@ void SetTeethIDAndTypeFB::GetToothCandidateStartPos(int index, CVector3d& out) {
   if (found != m_labels.end()) out = found->second.anchor;
 }
 
-std::string SetTeethIDAndTypeFB::GetBackgroudPath(ToothidOperateType op, ToothType type) {
+std::string SetTeethIDAndTypeFB::GetBackgroudPath(ToothidOperateType op, int type) {
   if (op == TOOTHID_SELECTED || op == TOOTHID_HOVER) return m_imageFolder + "backgroud_3.png";
   if (op != TOOTHID_NORMAL) return m_imageFolder;
   if (type == 0 || type == 1) return m_imageFolder + "backgroud_1.png";
@@ -685,7 +685,7 @@ std::string SetTeethIDAndTypeFB::GetConditionPath(int k) {
   return m_imageFolder + Prefix() + "Component_" + (chosen ? std::to_string(11 * k) : std::to_string(k)) + ".png";
 }
 
-std::string SetTeethIDAndTypeFB::GetToothTypePath(ToothType type) {
+std::string SetTeethIDAndTypeFB::GetToothTypePath(int type) {
   if (type < 2 || type > 4) return m_imageFolder + Prefix();
   return m_imageFolder + Prefix() + "Component_" + std::to_string(type + 2) + ".png";
 }

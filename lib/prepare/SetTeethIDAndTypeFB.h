@@ -70,9 +70,9 @@ class MOLVRALIB_API SetTeethIDAndTypeFB : public AbstractFunctionBlock {
   void SetTeethIdVisible(bool visible);
   void ShowDeleteButton(int index);
   void GetToothCandidateStartPos(int index, CVector3d& out);
-  std::string GetBackgroudPath(ToothidOperateType op, ToothType type);
+  std::string GetBackgroudPath(ToothidOperateType op, int type);
   std::string GetConditionPath(int k);
-  std::string GetToothTypePath(ToothType type);
+  std::string GetToothTypePath(int type);
 
   // What the tests and the wizard look at.
   const std::map<int, ToothIdLabel>& GetLabels() const { return m_labels; }

@@ -2,6 +2,7 @@
 // their local patches and drags, and the run that cuts the jaw into crowns.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -211,9 +212,16 @@ bool SplitTeethFB::SplitTeeth1() {
     LOG_WARNING("segmentation failed for ", failed.size(), " teeth, kind ", kind);
     return false;
   }
-  // Every crown is there: now the old teeth go.
-  RemoveAllTooth();
+  // Every crown is there: now the old teeth go, and every tooth is made
+  // anew. A crown cut as the last run cut it hands its old tooth's meshes
+  // (with their locators and reduced copy) to the new tooth, which then
+  // need not be set up again; everything else of the tooth starts afresh.
   MouthObject* mouth = m_molvraData->GetMouthObject();
+  std::vector<std::shared_ptr<ToothObject::CutMeshes>> cut(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    if (ToothObject* old = mouth->GetToothObject(seeds->GetSeed(i).toothId))
+      cut[static_cast<std::size_t>(i)] = old->GiveMeshesCutFrom(segmenter.GetToothCrown(i));
+  RemoveAllTooth();
   seeds->SetGingivaPolyData(segmenter.GetGingiva());
   std::vector<ToothObject*> teeth(static_cast<std::size_t>(n), nullptr);
   for (int i = 0; i < n; ++i) {
@@ -224,14 +232,20 @@ bool SplitTeethFB::SplitTeeth1() {
     }
     teeth[static_cast<std::size_t>(i)] = tooth;
   }
+  std::vector<char> taken(static_cast<std::size_t>(n), 0);
+  for (std::size_t i = 0; i < teeth.size(); ++i)
+    if (teeth[i] && cut[i]) {
+      teeth[i]->TakeMeshes(std::move(cut[i]));
+      taken[i] = 1;
+    }
   // A tooth's meshes (normals, links, locators) touch only that tooth's own
   // objects, and the ids are distinct: the teeth are set up side by side.
-  WorkerPool::Shared().ParallelFor(teeth.size(), [&teeth, &segmenter](std::size_t i) {
-    if (ToothObject* tooth = teeth[i]) {
-      vtkSmartPointer<vtkPolyData> crown = segmenter.GetToothCrown(static_cast<int>(i));
-      tooth->SetCrownPolyData(crown);
-      tooth->SetToothPolyData(crown);
-    }
+  WorkerPool::Shared().ParallelFor(teeth.size(), [&teeth, &taken, &segmenter](std::size_t i) {
+    ToothObject* tooth = teeth[i];
+    if (!tooth || taken[i]) return;
+    vtkSmartPointer<vtkPolyData> crown = segmenter.GetToothCrown(static_cast<int>(i));
+    tooth->SetCrownPolyData(crown);
+    tooth->SetToothPolyData(crown);
   });
   for (int i = 0; i < n; ++i) {
     SeedInfo& seed = seeds->GetSeed(i);

@@ -8,10 +8,6 @@
 #include "core/ToothID.h"
 #include "korvel/CVector3d.h"
 
-// Tooth types the relabelling offers besides 0 (ordinary): 2 implant, 3 and 4
-// two further kinds it only stores and shows.
-using ToothType = int;
-
 // Plate kind of a label: 0 normal, 1 selected (2 is drawn like 1).
 enum ToothidOperateType : int {
   TOOTHID_NORMAL = 0,
@@ -22,7 +18,9 @@ enum ToothidOperateType : int {
 // One label of the relabelling overlay, for the seed at the same index.
 struct ToothIdLabel {
   ToothID toothId = 0;
-  ToothType toothType = 0;
+  // 0 ordinary; the relabelling also offers 2 implant, 3 and 4 two further
+  // kinds it only stores and shows.
+  int toothType = 0;
   vtkSmartPointer<vtkFollower> numberText;
   vtkSmartPointer<vtkImageActor> plate;  // also the label's click target
   vtkSmartPointer<vtkImageActor> typePicture;

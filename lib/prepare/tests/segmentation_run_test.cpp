@@ -1,6 +1,7 @@
 // The segmentation block on fused jaws with known crowns: cutting lines,
 // patches, drags, the run into crowns and its failures.
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include <algorithm>
@@ -18,9 +19,12 @@
 
 #include <vtkWeakPointer.h>
 
+#include "core/LocatedMesh.h"
+#include "core/ToothObject.h"
 #include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
 #include "korvel/CCrownBoundaryLine.h"
+#include "tests/support/CaseDigest.h"
 #include "tests/support/FusedJaw.h"
 #include "tests/support/LocalCodePage.h"
 
@@ -272,6 +276,132 @@ TEST_F(SegmentationRunTest, AMovedSeedRetracesItsLineAndItsNeighboursOnly) {
   ASSERT_TRUE(IntoResult(arch));
   for (int i = 0; i < n; ++i)
     EXPECT_NE(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(i).toothId), nullptr);
+}
+
+// After a seed moved or a line was dragged, the run makes every tooth anew,
+// as a run on a fresh case would (flags set since and a mesh changed since
+// are gone), but a tooth whose crown came out as before keeps its meshes and
+// reduced copy; a tooth whose crown changed gets new ones. The same holds in
+// the next case.
+TEST_F(SegmentationRunTest, ARunAgainKeepsTheMeshesOfUnchangedCrownsAndMakesTheTeethAFreshRunMakes) {
+  const ArchType arch = kLowerArch;
+  std::vector<molvra::test::FusedJawTooth> teeth = Fused(arch).teeth;
+  std::sort(teeth.begin(), teeth.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  constexpr int kMoved = 5;
+  constexpr int kDragged = 9;
+  constexpr int kTouched = 12;  // its mesh is changed after the run, as a root would change it
+  const unsigned sections = molvra::test::kDigestTeeth | molvra::test::kDigestSeeds | molvra::test::kDigestFeatures |
+                            molvra::test::kDigestRenderers;
+  // Seeds at the given places in tooth order, into the result step.
+  auto segment = [&](const std::vector<CVector3d>& at) {
+    OpenPicking(arch);
+    for (std::size_t i = 0; i < teeth.size(); ++i)
+      ASSERT_TRUE(block->AddToothSeedPoint(arch, teeth[i].id, at[i][0], at[i][1], at[i][2]));
+    block->OnFinishPickSeedPoint(arch);
+    manager.SetOperateStep(11);
+    ASSERT_TRUE(block->OnGoForward());
+    ASSERT_TRUE(IntoResult(arch));
+  };
+  auto tooth = [&](int i) { return data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(i).toothId); };
+  auto moveSeed = [&](const CVector3d& p) {
+    block->EditSeed();
+    block->DeleteSeed(arch, kMoved);
+    ASSERT_TRUE(block->InsertToothSeedPoint(arch, p[0], p[1], p[2]));
+    block->OnFinishPickSeedPoint(arch);
+    manager.SetOperateStep(11);
+    ASSERT_TRUE(block->OnGoForward());
+  };
+  // Sphere 10 of line kDragged 0.6 outwards.
+  auto dragLine = [&] {
+    manager.SetOperateStep(11);
+    ASSERT_TRUE(block->OnGoBack());
+    CuttingLineInfo& line = Lines(arch)[kDragged];
+    const CVector3d from(line.controlSpheres[10]->GetPosition());
+    CVector3d out = from - Seeds(arch)->GetSeed(kDragged).seedPoint;
+    out[1] = 0;
+    const CVector3d target = from + out.UnitVector() * 0.6;
+    vtkPolyData* jaw = Jaw(arch)->GetArchPolyData();
+    block->SetDragInfectRange(2);
+    block->SelectBoundarySphere(line.controlSpheres[10]);
+    block->UpdataBoundarySpherePos(CVector3d(jaw->GetPoint(jaw->FindPoint(target[0], target[1], target[2]))));
+    block->SelectBoundarySphere(nullptr);
+  };
+  // Marks every tooth and changes one tooth's mesh, makes the edit and runs
+  // again; `changed` is the seed whose crown must come out otherwise (-1: none).
+  auto rerunAndCheck = [&](const std::function<void()>& edit, int changed) {
+    const int n = Seeds(arch)->GetSeedCount();
+    // Held, so that no new mesh can take a freed one's address.
+    std::vector<vtkSmartPointer<vtkPolyData>> meshes, reduced, crowns;
+    for (int i = 0; i < n; ++i) {
+      if (i == kTouched) {
+        auto rooted = vtkSmartPointer<vtkPolyData>::New();
+        rooted->DeepCopy(tooth(i)->GetCrownPolyData());
+        rooted->GetPoints()->SetPoint(0, 0, 0, -30);
+        tooth(i)->SetToothPolyData(rooted);
+      }
+      tooth(i)->SetLockState(true);
+      tooth(i)->SetIsPullOut(true);
+      meshes.push_back(tooth(i)->GetToothPolyData());
+      reduced.push_back(tooth(i)->GetReducedToothPolyData());
+      crowns.push_back(vtkSmartPointer<vtkPolyData>::New());
+      crowns.back()->DeepCopy(tooth(i)->GetCrownPolyData());
+    }
+    edit();
+    ASSERT_TRUE(IntoResult(arch));
+    ASSERT_EQ(Seeds(arch)->GetSeedCount(), n);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      ToothObject* now = tooth(i);
+      ASSERT_NE(now, nullptr);
+      EXPECT_FALSE(now->GetLockState());
+      EXPECT_FALSE(now->GetIsPullOut());
+      EXPECT_TRUE(now->GetToothActor()->GetVisibility());
+      EXPECT_TRUE(Renderer()->HasViewProp(now->GetToothActor()));
+      // What setting the tooth up from its crown makes.
+      ToothObject fresh(now->GetToothID(), nullptr);
+      fresh.SetCrownPolyData(Seeds(arch)->GetSeed(i).crown);
+      fresh.SetToothPolyData(Seeds(arch)->GetSeed(i).crown);
+      EXPECT_TRUE(SameMeshContent(now->GetCrownPolyData(), fresh.GetCrownPolyData()));
+      EXPECT_TRUE(SameMeshContent(now->GetToothPolyData(), fresh.GetToothPolyData()));
+      EXPECT_TRUE(SameMeshContent(now->GetReducedToothPolyData(), fresh.GetReducedToothPolyData()));
+      const bool same = i != kTouched && SameMeshContent(crowns[i], now->GetCrownPolyData());
+      if (i == changed) EXPECT_FALSE(same);
+      kept += same;
+      EXPECT_EQ(now->GetToothPolyData() == meshes[i], same);
+      EXPECT_EQ(now->GetReducedToothPolyData() == reduced[i], same);
+    }
+    EXPECT_GE(kept, n - 4);
+  };
+  auto freshCase = [&] {
+    manager.CloseCaseData();
+    data.LoadData();
+    for (ArchType jaw : {kUpperArch, kLowerArch}) {
+      auto mesh = vtkSmartPointer<vtkPolyData>::New();
+      mesh->DeepCopy(Fused(jaw).mesh);
+      Jaw(jaw)->SetArchPolyData(mesh);
+      Jaw(jaw)->SetArchExist(true);
+      Renderer()->AddActor(Jaw(jaw)->GetArchActor());
+    }
+  };
+
+  std::vector<CVector3d> start;
+  for (const auto& t : teeth) start.push_back(t.seed);
+  std::vector<CVector3d> moved = start;
+  vtkPolyData* mesh = Jaw(arch)->GetArchPolyData();
+  moved[kMoved] = CVector3d(
+      mesh->GetPoint(Jaw(arch)->GetPointLocator()->FindClosestPoint((start[kMoved] + CVector3d(0.4, 0, 0)).Data())));
+  ASSERT_GT((moved[kMoved] - start[kMoved]).Length(), 0.1);
+
+  segment(start);
+  rerunAndCheck([&] { moveSeed(moved[kMoved]); }, -1);
+  const molvra::test::CaseDigest fast = molvra::test::CaseDigest::Take(manager);
+  freshCase();
+  segment(moved);
+  EXPECT_EQ(fast.FirstDifference(molvra::test::CaseDigest::Take(manager), sections, "run again", "fresh run"), "");
+  // The next case: a dragged line, then the seed back.
+  rerunAndCheck(dragLine, kDragged);
+  rerunAndCheck([&] { moveSeed(start[kMoved]); }, -1);
 }
 
 // A run keeps its jaw's graph for the next run of the same jaw; the closed
