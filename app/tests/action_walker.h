@@ -122,6 +122,10 @@ class ActionWalkTest : public RoadFixture {
 
   // ---- where the user is ----
   Place Where() const;
+  QWidget* WindowAt(Place place) const;
+  // Gives the focus to the window the next action clicks in, as a user's
+  // click (and any window manager) would.
+  void Refocus();
   bool InDesign() const;
   bool InPreparation() const;
   QString OpenCaseId() const { return m_openCase; }

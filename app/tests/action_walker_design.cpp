@@ -322,24 +322,20 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
   dialog->installEventFilter(&showLog);
   const QPoint create(bar->width() - 56, bar->height() - 20);
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
-  bool shown = QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
-                               20000) &&
-               dialog->isVisible();
-  if (!shown && showLog.events.find("close") != std::string::npos) {
-    // The choice closed by itself as it showed: the user clicks again.
-    ++m_figures.known["the plan type choice closed by itself as it showed (events:" + showLog.events + ")"];
-    m_note += " (the choice closed by itself; clicked again)";
-    bar->repaint();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
-    shown = QTest::qWaitFor([&] { return dialog->isVisible(); }, 20000);
-  }
+  // The popup closes as it shows when the program loses the focus just
+  // then: the step gave the focus to the workbench before the click.
+  const bool shown =
+      QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
+                      20000) &&
+      dialog->isVisible();
   if (!shown) {
     QWidget* popup = QApplication::activePopupWidget();
     QWidget* modal = QApplication::activeModalWidget();
     return Broken("the plan type choice did not show (" + std::to_string(spyCreate.count()) +
                   " create clicks seen; active popup: " + (popup ? popup->metaObject()->className() : "none") +
-                  ", active modal: " + (modal ? modal->metaObject()->className() : "none") + "; asked " +
-                  std::to_string(spyAsk.count()) + ", dialog events:" + showLog.events + ")");
+                  ", active modal: " + (modal ? modal->metaObject()->className() : "none") + ", active window: " +
+                  (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none") +
+                  "; asked " + std::to_string(spyAsk.count()) + ", dialog events:" + showLog.events + ")");
   }
   auto* byDefault = dialog->findChild<QPushButton*>("defaultBtn");
   if (!byDefault) return Broken("the plan type choice has no default button");
