@@ -105,10 +105,11 @@ ActionWalkTest::Outcome ActionWalkTest::WizardStep(bool forward) {
   const QRect button = forward ? bubble->NextButtonRect() : bubble->PrevButtonRect();
   if (button.isEmpty()) return Skipped("the bubble shows no such button");
   // The step's work runs inside the click (its waits included); what it
-  // hands on runs from the event loop right after.
+  // hands on runs from the event loop right after. A refused step stays
+  // where it was: a moment's grace tells it apart, not seconds.
   const int boxes = m_boxes.size();
   QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, button.center());
-  WaitOrBox([&] { return StateView() != from || Where() != Place::kWorkbench; }, 2000, boxes);
+  WaitOrBox([&] { return StateView() != from || Where() != Place::kWorkbench; }, 500, boxes);
   m_note += StateView() == from ? " (refused)" : " to step " + std::to_string(StateView());
   return Done();
 }
@@ -463,9 +464,11 @@ ActionWalkTest::Outcome ActionWalkTest::PlanList() {
       if (add && add->isVisible()) QTest::mouseClick(add, Qt::LeftButton);
     }
     if (plans->isVisible()) plans->close();
-    // The new plan asks for its kind: the default one, or no choice.
+    // Should the new plan ask for its kind (the choice shows inside the
+    // click, if at all): the default one, or no choice.
     SchemeSelectionDialog* choice = Workbench()->Cases()->SchemeSelection();
-    if (fresh && QTest::qWaitFor([&] { return choice->isVisible(); }, 1000)) {
+    QApplication::processEvents();
+    if (fresh && choice->isVisible()) {
       if (Chance(0.5)) {
         m_note += ", the default kind";
         Expect("^Warning: Teeth haven't been moved yet!$");
