@@ -123,8 +123,9 @@ class ActionWalkTest : public RoadFixture {
   // ---- where the user is ----
   Place Where() const;
   QWidget* WindowAt(Place place) const;
-  // Gives the focus to the window the next action clicks in, as a user's
-  // click (and any window manager) would.
+  // Gives the focus to the window the next click goes to, as a user's
+  // click (and any window manager) would: at the start of each action, and
+  // before a click that shows a popup.
   void Refocus();
   bool InDesign() const;
   bool InPreparation() const;

@@ -322,6 +322,8 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
   } showLog;
   dialog->installEventFilter(&showLog);
   const QPoint create(bar->width() - 56, bar->height() - 20);
+  // Turning the tool on may have shown and hidden a busy dialog just now.
+  Refocus();
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
   // The popup closes as it shows when the program loses the focus just
   // then: the step gave the focus to the workbench before the click.
@@ -552,6 +554,8 @@ ActionWalkTest::Outcome ActionWalkTest::RemoveAttachment() {
              QApplication::activePopupWidget()->close();
            }
          });
+  // The menu is a popup too: the focus goes back to the workbench first.
+  Refocus();
   mt::PressRight(Interactor(), x, y);
   mt::ReleaseRight(Interactor(), x, y);
   QTest::qWaitFor([&] { return removed; }, 3000);
