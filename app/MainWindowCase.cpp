@@ -325,6 +325,7 @@ QList<QWidget*> MainWindow::LeavingPanels() const {
 // Back to the case list: the workbench is emptied for the next case, which
 // must find no palette, window or block of this one.
 void MainWindow::clearMainwindowEvent() {
+  mNetHost->CaseClosed();
   mCasesHost->AbandonVideoRecording();
   mActionManager->UncheckAll();
   StepDisplayFramelessWidget::GetInstance()->close();
@@ -349,6 +350,7 @@ void MainWindow::clearMainwindowEvent() {
 // The frame's close button: the case goes first, then every window that is
 // still up.
 void MainWindow::closeMainwindowEvent() {
+  mNetHost->CaseClosed();
   mRenderWindowManager->CloseCaseData();
   mFunctionBlockManager->CloseCaseData();
   PatientInfoWidget* patientInfo = mWizardHost->PatientInfo();

@@ -413,6 +413,18 @@ void DataSync::onRemoteFileInfoUpdated(int, QByteArray data) {
 
 void DataSync::SaveQueuedRecords() {
   m_savingRecords = true;
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  if (front->IsWaiting()) {
+    // Another call waits below on the stack (a list's load while the user
+    // left the case): each try would be refused, and waiting here would
+    // hold that call. The records are saved once it returned; the end of
+    // the sync waits for them.
+    if (!m_recordsDeferred) {
+      m_recordsDeferred = true;
+      connect(front, &NetworkRequestFrame::requestFinished, this, &DataSync::OnFrontFree, Qt::QueuedConnection);
+    }
+    return;
+  }
   while (!m_pendingRecords.isEmpty()) {
     const QByteArray data = m_pendingRecords.takeFirst();
     // Stored but never recorded, the server would not list the file.
@@ -420,6 +432,14 @@ void DataSync::SaveQueuedRecords() {
   }
   m_savingRecords = false;
   ReportFinish();
+}
+
+void DataSync::OnFrontFree() {
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  if (front->IsWaiting()) return;  // taken again meanwhile: its end comes too
+  disconnect(front, &NetworkRequestFrame::requestFinished, this, &DataSync::OnFrontFree);
+  m_recordsDeferred = false;
+  SaveQueuedRecords();
 }
 
 bool DataSync::SaveRecord(const QByteArray& data) {

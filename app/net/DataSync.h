@@ -103,6 +103,8 @@ class DataSync : public QObject {
   // Saves the queued file records one after the other, then reports a
   // finish that arrived meanwhile.
   void SaveQueuedRecords();
+  // The front is free again after the call that held it returned.
+  void OnFrontFree();
   bool SaveRecord(const QByteArray& data);
   void ReportFinish();
 
@@ -118,6 +120,7 @@ class DataSync : public QObject {
 
   QList<QByteArray> m_pendingRecords;
   bool m_savingRecords = false;
+  bool m_recordsDeferred = false;  // waiting for another call to return
   int m_recordFailures = 0;
   bool m_finishPending = false;
   int m_workerFailures = 0;

@@ -190,7 +190,13 @@ void MainPageDialog::onUserLogout() {
   emit closeParent(true);
 }
 
-void MainPageDialog::homeBack() { emit openParent(); }
+// The buttons rest against a double click while the window they opened
+// comes up; once the user is back home that window has gone, and a click on
+// them must open it again.
+void MainPageDialog::homeBack() {
+  SetMainButtonsEnabled(true);
+  emit openParent();
+}
 
 void MainPageDialog::openCaseListWidget() {
   SetMainButtonsEnabled(false);

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <utility>
+
 #include "CurrentCaseStore.h"
 #include "PanelHostContext.h"
 #include "SharedHelpers.h"
@@ -50,13 +52,21 @@ void NetPanelHost::AddActionHandlers(ActionHandlers& handlers) {
 void NetPanelHost::UploadCaseFiles() { StartUpload(2, QStringList()); }
 
 bool NetPanelHost::StartUpload(int syncFileType, const QStringList& files) {
+  // A refused start leaves the running upload's case as it was.
+  if (m_dataSync->IsBusy()) return RefuseUpload();
   m_caseId = CurrentCaseStore::GetInstance().GetCaseId();
+  m_caseStatus = CurrentCaseStore::GetInstance().GetCaseStatus();
+  m_closedDuringUpload = false;
   // The sync builds local folders from the id: refuse one that could leave
   // the work folder (IsValidCaseId logs it).
   if (!IsValidCaseId(m_caseId)) return false;
   m_dataSync->SetSyncType(1);
   m_dataSync->SetSyncFileType(syncFileType);
   if (m_dataSync->StartDataSync(m_caseId, files)) return true;
+  return RefuseUpload();
+}
+
+bool NetPanelHost::RefuseUpload() {
   // Refused (a sync runs, or no token): no finish will come to hide the
   // progress or give "synchronize" back, so it is done here; a plan
   // submission is told by its caller.
@@ -79,9 +89,15 @@ void NetPanelHost::ShowDataSyncProgress() {
   QCoreApplication::processEvents();
 }
 
+void NetPanelHost::CaseClosed() {
+  m_syncProgress->hide();
+  if (m_dataSync->IsBusy()) m_closedDuringUpload = true;
+}
+
 void NetPanelHost::onProgressBarMaxValueSet(int value) {
   m_syncProgress->SetMaximum(value);
-  ShowDataSyncProgress();
+  // The progress belongs to the workbench of its case.
+  if (!m_closedDuringUpload) ShowDataSyncProgress();
 }
 
 void NetPanelHost::onProgressBarRefresh() { m_syncProgress->UpdateProgress(m_syncProgress->GetValue() + 1); }
@@ -99,6 +115,12 @@ void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const 
   m_syncProgress->SetValue(0);
   m_syncProgress->ResetAnimation();
   m_syncProgress->hide();
+  // The store holds the case now open (or none): a case closed during its
+  // upload is reported as it was when the upload started.
+  const bool closed = std::exchange(m_closedDuringUpload, false);
+  const CurrentCaseStore& store = CurrentCaseStore::GetInstance();
+  const QString caseId = closed ? m_caseId : store.GetCaseId();
+  const int caseStatus = closed ? m_caseStatus : store.GetCaseStatus();
   if (result.GetFailCount() != 0) {
     ShowWorkbenchMessage(WorkbenchText("error", "错误"),
                          WorkbenchIsEnglish() ? QString("file upload failed: %1").arg(result.GetFailCount())
@@ -110,9 +132,9 @@ void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const 
   }
   if (syncFileType == 2) {
     m_context.SetChecked(22, false);
-    if (CurrentCaseStore::GetInstance().GetCaseStatus() == 15) {
+    if (caseStatus == 15) {
       int attempt = 1;
-      RequestCaseDesign(attempt);
+      RequestCaseDesign(caseId, attempt);
     }
   } else if (syncFileType == 1 && m_context.cases) {
     m_context.cases->Submission()->CreateMyCaseScheme(m_dataSync->GetSyncFileList());
@@ -121,9 +143,9 @@ void NetPanelHost::onDataSyncFinished(DataSyncResult& result, const int&, const 
 
 // Two attempts, 100 ms apart; after the second failure the user is told, as
 // the server keeps the case undesigned.
-bool NetPanelHost::RequestCaseDesign(int& attempt) {
+bool NetPanelHost::RequestCaseDesign(const QString& caseId, int& attempt) {
   auto* front = NetworkRequestFrame::GetInstance();
-  const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, CurrentCaseStore::GetInstance().GetCaseId());
+  const QString path = ServerApi::WithCaseId(ServerApi::kCaseDesign, caseId);
   for (; attempt < 3; ++attempt) {
     if (front->Request(path, REQUEST_PUT)) return true;
     qDebug().noquote() << front->GetErrorMessage();

@@ -40,6 +40,9 @@ class NetPanelHost : public NetPanels {
   // Upload (sync type 1) of the open case's folder.
   void UploadCaseFiles();
   void ShowDataSyncProgress() override;
+  // The open case closes: an upload of it that still runs goes on without
+  // its progress on screen, and its end is reported for that case.
+  void CaseClosed();
 
   DataSync* Sync() const { return m_dataSync.get(); }
   DataSyncProgressDialog* SyncProgress() const { return m_syncProgress; }
@@ -54,18 +57,23 @@ class NetPanelHost : public NetPanels {
   void onSproutHatUpload() override;
 
  public:
-  // Reports the uploaded case as designed (PUT), starting at `attempt`; false
-  // after the last failed attempt, with the error shown.
-  bool RequestCaseDesign(int& attempt);
+  // Reports the case as designed (PUT), starting at `attempt`; false after
+  // the last failed attempt, with the error shown.
+  bool RequestCaseDesign(const QString& caseId, int& attempt);
 
  private:
   // Upload (sync type 1) of the open case's files of that sync file type.
   // False when the sync refused to start (no result follows).
   bool StartUpload(int syncFileType, const QStringList& files);
+  // Says the upload could not start and gives "synchronize" back; false.
+  bool RefuseUpload();
 
   PanelHostContext& m_context;
   AIProcess* m_aiProcess = nullptr;
   DataSyncProgressDialog* m_syncProgress = nullptr;
   std::unique_ptr<DataSync> m_dataSync;
   QString m_caseId;
+  int m_caseStatus = -1;  // of the case of the last upload started, at its start
+  // That case closed while its upload ran.
+  bool m_closedDuringUpload = false;
 };

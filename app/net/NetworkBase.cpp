@@ -129,6 +129,7 @@ void NetworkBase::AbortReply() {
 bool NetworkBase::OnReplyFinished() {
   QNetworkReply* reply = m_reply.data();
   m_reply = nullptr;
+  m_failure.clear();
   if (!reply) return false;
   reply->deleteLater();
   m_tooLarge = ReplyLimit::Exceeded(reply);
@@ -142,6 +143,15 @@ bool NetworkBase::OnReplyFinished() {
   if (reply->error() != QNetworkReply::NoError || !httpOk) {
     qDebug().noquote() << QString::asprintf("statusCodeV = %d, QNetworkReply::error = %d", status,
                                             static_cast<int>(reply->error()));
+    // Qt's own text of an HTTP error carries the whole URL: the status and
+    // reason say the same without it.
+    if (!httpOk)
+      m_failure = QStringLiteral("HTTP %1 %2")
+                      .arg(status)
+                      .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                      .trimmed();
+    else
+      m_failure = reply->errorString();
     return false;
   }
   if (m_sink) {

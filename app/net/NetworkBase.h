@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
 
@@ -46,6 +47,9 @@ class NetworkBase : public QObject {
   QByteArray GetReplyData() const { return m_replyData; }
   // The last reply was refused for its size.
   bool TooLarge() const { return m_tooLarge; }
+  // Why the last reply brought no body, in its own terms: its HTTP status
+  // and reason, or the network error. Empty when it was usable or timed out.
+  QString Failure() const { return m_failure; }
 
  public slots:
   void onDownloadProgress();
@@ -63,6 +67,7 @@ class NetworkBase : public QObject {
   QTimer m_timer;
   bool m_rewriteBucketWords = false;
   bool m_tooLarge = false;
+  QString m_failure;
   Sink m_sink;
   bool m_sinkFailed = false;
   qint64 m_sunkBytes = 0;

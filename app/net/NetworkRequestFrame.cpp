@@ -135,9 +135,13 @@ bool NetworkRequestFrame::Exchange(const QString& path, const RequestMethod& met
                                    bool https) {
   m_resultFlag = REQUEST_RESULT_OK;
   m_replyData.clear();
+  // Each call's text is its own: a caller shows it for this call's failure,
+  // never what an earlier one left.
+  m_errorText.clear();
 
   if (method < REQUEST_GET || method > REQUEST_DELETE) {
     qWarning() << "NetworkRequestFrame::Request: unknown method code" << static_cast<int>(method);
+    m_errorText = tr("The request was not sent: unknown method");
     m_resultFlag = REQUEST_RESULT_NO_REPLY;
     return false;
   }
@@ -147,6 +151,7 @@ bool NetworkRequestFrame::Exchange(const QString& path, const RequestMethod& met
                             " configured server:"
                          << (HasScheme(path) ? QUrl(path).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString()
                                              : path);
+    m_errorText = tr("The request was not sent: not an address of the configured server");
     m_resultFlag = REQUEST_RESULT_NO_REPLY;
     return false;
   }
@@ -169,28 +174,29 @@ bool NetworkRequestFrame::Exchange(const QString& path, const RequestMethod& met
     qDebug().noquote() << it.key() << ":" << it.value();
   }
 
-  exchange.Send(method, body, RequestTimeoutMs());
+  if (!exchange.Send(method, body, RequestTimeoutMs())) {
+    MarkNoReply(tr("Time out"));
+    return false;
+  }
   if (exchange.TooLarge()) {
-    m_errorText = tr("The server's reply is larger than %1 MiB").arg(ReplyLimit::kMaxJsonReplyBytes >> 20);
-    m_resultFlag = REQUEST_RESULT_NO_REPLY;
+    MarkNoReply(tr("The server's reply is larger than %1 MiB").arg(ReplyLimit::kMaxJsonReplyBytes >> 20));
     return false;
   }
   m_replyData = exchange.GetReplyData();
+  if (m_replyData.isEmpty()) {
+    MarkNoReply(exchange.Failure().isEmpty() ? tr("The server's reply is empty") : exchange.Failure());
+    return false;
+  }
   CheckReply(ServerApi::IssuesToken(url.path()));
   return m_resultFlag == REQUEST_RESULT_OK;
 }
 
-void NetworkRequestFrame::MarkNoReply() {
-  const QString timeOut = tr("Time out");
-  if (!m_errorText.contains(timeOut)) m_errorText.append(timeOut);
+void NetworkRequestFrame::MarkNoReply(const QString& why) {
+  m_errorText = why;
   m_resultFlag = REQUEST_RESULT_NO_REPLY;
 }
 
 void NetworkRequestFrame::CheckReply(bool withholdBody) {
-  if (m_replyData.isEmpty()) {
-    MarkNoReply();
-    return;
-  }
   if (withholdBody)
     qDebug().noquote() << QStringLiteral("reply: <%1 bytes, withheld: it carries a token>").arg(m_replyData.size());
   else

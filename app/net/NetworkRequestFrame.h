@@ -58,6 +58,9 @@ class NetworkRequestFrame : public QObject {
                bool https = false);
 
   QByteArray GetReplyData() const;
+  // Why the last Request failed, in that call's own terms: the server's
+  // message, "Time out", the HTTP status and reason, the network error or
+  // the size bound. Empty after a success.
   QString GetErrorMessage() const;
   int GetResultFlag() const;
   // A Request waits below on the stack: another one now would be refused.
@@ -98,7 +101,8 @@ class NetworkRequestFrame : public QObject {
   // `withholdBody`: the reply of a token-issuing endpoint, logged by size only.
   bool Exchange(const QString& path, const RequestMethod& method, const QByteArray& body, bool https);
   void CheckReply(bool withholdBody);
-  void MarkNoReply();
+  // No usable reply (flag 1), and why in words.
+  void MarkNoReply(const QString& why);
 
   int m_resultFlag = REQUEST_RESULT_OK;
   QString m_errorText;

@@ -30,15 +30,12 @@ int ActionCount(int fallback) {
 
 TEST_F(ActionWalkTest, ShortWalkOnAFixedSeed) { Walk(Seed(20260101), ActionCount(300), "ShortWalkOnAFixedSeed"); }
 
-// A new seed each run, printed at the start so that a failure can be replayed
-// (with --gtest_also_run_disabled_tests). Off in the test run while the fault
-// a new seed has found is open: seed 519162489, action 84 (going home while
-// the list's first load waits on a slow server leaves no list).
-TEST_F(ActionWalkTest, DISABLED_ShortWalkOnANewSeed) {
+// A new seed each run, printed at the start so that a failure can be replayed.
+TEST_F(ActionWalkTest, ShortWalkOnANewSeed) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   Walk(Seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %
             1000000007u),
-       ActionCount(300), "DISABLED_ShortWalkOnANewSeed");
+       ActionCount(300), "ShortWalkOnANewSeed");
 }
 
 // 5,000 actions, by hand: scripts/long_walk.sh.

@@ -247,20 +247,7 @@ void ActionWalkTest::PrintActions() const {
 }
 
 void ActionWalkTest::SaveScreens(const std::string& name) const {
-  QWidget* shown = nullptr;
-  switch (Where()) {
-    case Place::kWorkbench:
-      shown = Frame();
-      break;
-    case Place::kList:
-      shown = Home()->GetPatientListWindow();
-      break;
-    case Place::kHome:
-      shown = m_login->GetLoginDialog()->GetMainPage();
-      break;
-    case Place::kNowhere:
-      break;
-  }
+  QWidget* shown = WindowAt(Where());
   if (!shown) return;
   QDir().mkpath(QString::fromStdString(mt::OutputDir()) + "/walk");
   Shot(shown, QString::fromStdString("../walk/" + m_test + "-" + name));
@@ -348,6 +335,7 @@ bool ActionWalkTest::Step(int number, const std::vector<Action>& actions) {
   QElapsedTimer took;
   took.start();
   m_actionScope = std::make_unique<QObject>();
+  Refocus();
   const Outcome outcome = chosen->run();
   m_actionScope.reset();
   const qint64 ms = took.elapsed();
@@ -405,6 +393,35 @@ bool ActionWalkTest::SeenAt(vtkActor* actor, vtkRenderer* renderer, int& x, int&
     picker->AddLocator(found->locator);
   }
   return mt::WhereShown(actor, renderer, x, y, picker);
+}
+
+QWidget* ActionWalkTest::WindowAt(Place place) const {
+  switch (place) {
+    case Place::kWorkbench:
+      return Frame();
+    case Place::kList:
+      return Home()->GetPatientListWindow();
+    case Place::kHome:
+      return m_login->GetLoginDialog()->GetMainPage();
+    case Place::kNowhere:
+      break;
+  }
+  return nullptr;
+}
+
+// The test display has no window manager: when the focused window hides (a
+// sync's progress, a box), the X server leaves the focus with no window, and
+// the deactivation that follows a moment later closes whatever popup shows
+// by then (the plan type choice closed itself as it showed). On a desktop
+// the window manager hands the focus on, and the user's click activates the
+// window clicked.
+void ActionWalkTest::Refocus() {
+  QWidget* window = WindowAt(Where());
+  if (!window || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+  window = window->window();
+  if (QApplication::activeWindow() == window && QGuiApplication::applicationState() == Qt::ApplicationActive) return;
+  window->activateWindow();
+  QTest::qWaitForWindowActive(window, 2000);
 }
 
 ActionWalkTest::Place ActionWalkTest::Where() const {
@@ -825,23 +842,33 @@ void ActionWalkTest::SaveForReopen() {
 // ------------------------------------------------------------ nested waits
 
 ActionWalkTest::Outcome ActionWalkTest::HomeDuringListLoad() {
-  Note("home: open the case list, and while its first load waits go home and open it again");
+  Note("home: open the case list, and while a load of it waits go home and open it again");
   auto* button = Home()->findChild<QWidget*>("btnPatientList");
   if (!button || !button->isVisible()) return Broken("the home page shows no case list button");
+  // The list shows once its first load is in: the wait the user can click
+  // in is a later load, the tab's reload.
+  if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 5000)) return Broken("the case list button stays disabled");
+  QTest::mouseClick(button, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return Where() == Place::kList; }, 20000)) return Broken("the case list did not open");
+  PatientListFramelessWindow* first = Home()->GetPatientListWindow();
+  QAbstractButton* tab = nullptr;
+  for (QAbstractButton* b : first->GetPatientListWidget()->findChildren<QAbstractButton*>())
+    if (b->isCheckable() && b->isChecked() && b->isVisible()) tab = b;
+  if (!tab) return Broken("the case list shows no chosen tab");
   bool again = false;
-  During([this] { return Where() == Place::kList; },
-         [this, &again] {
-           PatientListFramelessWindow* list = Home()->GetPatientListWindow();
-           if (auto* home = list ? list->findChild<QWidget*>("returnHomeBtn") : nullptr)
-             QTest::mouseClick(home, Qt::LeftButton);
+  During([] { return NetworkRequestFrame::GetInstance()->IsWaiting(); },
+         [this, first, &again] {
+           if (Home()->GetPatientListWindow() != first) return;
+           if (auto* home = first->findChild<QWidget*>("returnHomeBtn")) QTest::mouseClick(home, Qt::LeftButton);
            if (auto* open = Home()->findChild<QWidget*>("btnPatientList"); open && open->isVisible()) {
              again = true;
              QTest::mouseClick(open, Qt::LeftButton);
            }
          });
-  QTest::mouseClick(button, Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return Where() == Place::kList && again; }, 30000))
-    return Broken("the case list did not come back");
+  QTest::mouseClick(tab, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return again; }, 20000)) return Broken("the tab's reload did not wait on the slow server");
+  if (!QTest::qWaitFor([&] { return Where() == Place::kList && Home()->GetPatientListWindow() != first; }, 30000))
+    return Broken("the case list did not come back after going home during its load");
   PatientListWidget* page = Home()->GetPatientListWindow()->GetPatientListWidget();
   if (!QTest::qWaitFor([&] { return page->GetModel()->rowCount() > 0; }, 30000))
     return Broken("the second case list shows no rows");

@@ -122,6 +122,11 @@ class ActionWalkTest : public RoadFixture {
 
   // ---- where the user is ----
   Place Where() const;
+  QWidget* WindowAt(Place place) const;
+  // Gives the focus to the window the next click goes to, as a user's
+  // click (and any window manager) would: at the start of each action, and
+  // before a click that shows a popup.
+  void Refocus();
   bool InDesign() const;
   bool InPreparation() const;
   QString OpenCaseId() const { return m_openCase; }

@@ -105,10 +105,11 @@ ActionWalkTest::Outcome ActionWalkTest::WizardStep(bool forward) {
   const QRect button = forward ? bubble->NextButtonRect() : bubble->PrevButtonRect();
   if (button.isEmpty()) return Skipped("the bubble shows no such button");
   // The step's work runs inside the click (its waits included); what it
-  // hands on runs from the event loop right after.
+  // hands on runs from the event loop right after. A refused step stays
+  // where it was: a moment's grace tells it apart, not seconds.
   const int boxes = m_boxes.size();
   QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, button.center());
-  WaitOrBox([&] { return StateView() != from || Where() != Place::kWorkbench; }, 2000, boxes);
+  WaitOrBox([&] { return StateView() != from || Where() != Place::kWorkbench; }, 500, boxes);
   m_note += StateView() == from ? " (refused)" : " to step " + std::to_string(StateView());
   return Done();
 }
@@ -321,25 +322,23 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
   } showLog;
   dialog->installEventFilter(&showLog);
   const QPoint create(bar->width() - 56, bar->height() - 20);
+  // Turning the tool on may have shown and hidden a busy dialog just now.
+  Refocus();
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
-  bool shown = QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
-                               20000) &&
-               dialog->isVisible();
-  if (!shown && showLog.events.find("close") != std::string::npos) {
-    // The choice closed by itself as it showed: the user clicks again.
-    ++m_figures.known["the plan type choice closed by itself as it showed (events:" + showLog.events + ")"];
-    m_note += " (the choice closed by itself; clicked again)";
-    bar->repaint();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
-    shown = QTest::qWaitFor([&] { return dialog->isVisible(); }, 20000);
-  }
+  // The popup closes as it shows when the program loses the focus just
+  // then: the step gave the focus to the workbench before the click.
+  const bool shown =
+      QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
+                      20000) &&
+      dialog->isVisible();
   if (!shown) {
     QWidget* popup = QApplication::activePopupWidget();
     QWidget* modal = QApplication::activeModalWidget();
     return Broken("the plan type choice did not show (" + std::to_string(spyCreate.count()) +
                   " create clicks seen; active popup: " + (popup ? popup->metaObject()->className() : "none") +
-                  ", active modal: " + (modal ? modal->metaObject()->className() : "none") + "; asked " +
-                  std::to_string(spyAsk.count()) + ", dialog events:" + showLog.events + ")");
+                  ", active modal: " + (modal ? modal->metaObject()->className() : "none") + ", active window: " +
+                  (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none") +
+                  "; asked " + std::to_string(spyAsk.count()) + ", dialog events:" + showLog.events + ")");
   }
   auto* byDefault = dialog->findChild<QPushButton*>("defaultBtn");
   if (!byDefault) return Broken("the plan type choice has no default button");
@@ -467,9 +466,11 @@ ActionWalkTest::Outcome ActionWalkTest::PlanList() {
       if (add && add->isVisible()) QTest::mouseClick(add, Qt::LeftButton);
     }
     if (plans->isVisible()) plans->close();
-    // The new plan asks for its kind: the default one, or no choice.
+    // Should the new plan ask for its kind (the choice shows inside the
+    // click, if at all): the default one, or no choice.
     SchemeSelectionDialog* choice = Workbench()->Cases()->SchemeSelection();
-    if (fresh && QTest::qWaitFor([&] { return choice->isVisible(); }, 1000)) {
+    QApplication::processEvents();
+    if (fresh && choice->isVisible()) {
       if (Chance(0.5)) {
         m_note += ", the default kind";
         Expect("^Warning: Teeth haven't been moved yet!$");
@@ -553,6 +554,8 @@ ActionWalkTest::Outcome ActionWalkTest::RemoveAttachment() {
              QApplication::activePopupWidget()->close();
            }
          });
+  // The menu is a popup too: the focus goes back to the workbench first.
+  Refocus();
   mt::PressRight(Interactor(), x, y);
   mt::ReleaseRight(Interactor(), x, y);
   QTest::qWaitFor([&] { return removed; }, 3000);

@@ -334,6 +334,38 @@ TEST_F(FlowsTest, LeavingACaseHidesItsWindowsAndKeepsTheViewControls) {
   EXPECT_FALSE(window_->ShowsSchemeListOnEnter());
 }
 
+// The user goes back to the list while the upload's file list is asked
+// for (a slow reply): the upload goes on, but its progress is the closed
+// case's and must not come up over the list.
+TEST_F(FlowsTest, AnUploadGoingOnAfterItsCaseClosedShowsNoProgress) {
+  ShowWindow();
+  WriteCaseScan("S2");
+  CurrentCaseStore::GetInstance().SetCaseId("S2");
+  BoxRecorder boxes;
+  DataSyncProgressDialog* progress = window_->Net()->SyncProgress();
+  struct Shows : QObject {
+    bool closed = false;
+    int afterClose = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show && closed) ++afterClose;
+      return false;
+    }
+  } shows;
+  progress->installEventFilter(&shows);
+  bool leftDuringTheWait = false;
+  QTimer::singleShot(150, [&] {
+    leftDuringTheWait = window_->Net()->Sync()->IsBusy();
+    window_->clearMainwindowEvent();
+    shows.closed = true;
+  });
+  window_->Net()->UploadCaseFiles();
+  ASSERT_TRUE(leftDuringTheWait);
+  QTest::qWait(100);
+  EXPECT_EQ(shows.afterClose, 0);
+  EXPECT_TRUE(progress->isHidden());
+  progress->removeEventFilter(&shows);
+}
+
 TEST_F(FlowsTest, ClosingTheWorkbenchClosesWhatIsUp) {
   ShowWindow();
   const QList<QWidget*> shown{window_->Design()->Bolton(),

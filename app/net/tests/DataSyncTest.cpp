@@ -438,6 +438,23 @@ TEST_F(DataSyncTest, AFileWhoseRecordFailsThreeTimesCountsFailed) {
   EXPECT_EQ(finishes_[0].success, 1);
 }
 
+// The files are stored while another call waits in its local event loop
+// (the case list's load, when the user left the case during its upload):
+// their records go to the server once that call returned, not refused.
+TEST_F(DataSyncTest, FilesStoredWhileAnotherCallWaitsAreRecordedWhenItReturned) {
+  StartServer({"K9"}, R"({"rules": [{"method": "GET", "path": "/slow", "delayMs": 1500, "body": {"code": 0}}]})");
+  Write(CaseFolder("K9") + "/s0.stl", "scan", QDateTime::currentDateTimeUtc());
+  Write(CaseFolder("K9") + "/x0.stl", "scan", QDateTime::currentDateTimeUtc());
+  ASSERT_TRUE(Start(1, 2, "K9"));
+  NetworkRequestFrame* front = NetworkRequestFrame::GetInstance();
+  ASSERT_TRUE(front->Request("slow", REQUEST_GET));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(finishes_[0].total, 2);
+  EXPECT_EQ(finishes_[0].fail, 0);
+  EXPECT_EQ(finishes_[0].success, 2);
+  EXPECT_EQ(Requests("/case/client/saveCaseFiles").size(), 2);
+}
+
 // ------------------------------------------------------------------- scans
 
 TEST_F(DataSyncTest, EruptionCapContentScansOnlySproutHatFiles) {

@@ -26,6 +26,8 @@ const char* const kScript = R"({
     {"path": "/t/loginfailed", "body": {"code": 10010, "msg": "ignored"}},
     {"path": "/t/404", "status": 404, "body": {"code": 0}},
     {"path": "/t/500", "status": 500, "body": {"code": 0}},
+    {"path": "/t/busy", "status": 500, "body": {"code": 500, "msg": "server busy"}},
+    {"path": "/t/huge", "padToBytes": 9437184, "body": {"code": 0}},
     {"path": "/t/slow", "delayMs": 1500, "body": {"code": 0}},
     {"path": "/t/drop", "drop": true},
     {"path": "/t/empty", "bodyText": ""},
@@ -36,6 +38,9 @@ const char* const kScript = R"({
     {"method": "*", "path": "/echo/*", "body": {"code": 0}}
   ]
 })";
+
+// What Qt says of a connection closed before the promised body.
+const char* const kDroppedText = "Connection closed";
 
 class RequestFrameTest : public CaseServerSuite<::testing::Test> {
  protected:
@@ -92,40 +97,38 @@ TEST_F(RequestFrameTest, ReplyTable) {
     const char* path;
     bool ok;
     int flag;
-    const char* error;  // exact text for server errors, contained text otherwise
+    const char* error;  // the exact error text of that call
   };
+  // In this order, each row after a failure of another kind: the text is
+  // always the call's own.
   const Row rows[] = {
-      {"t/ok", true, 0, nullptr},        {"t/codestr", true, 0, nullptr},  // no numeric code: counts as success
-      {"t/nonjson", true, 0, nullptr},                                     // not JSON: counts as success
-      {"t/err", false, 2, "x"},          {"t/errnomsg", false, 2, ""},
-      {"t/fraction", false, 2, "half"},  {"t/seq", false, 2, "first"},  // a rule used up gives way to the next
-      {"t/seq", true, 0, nullptr},       {"t/loginfailed", false, 2, "login failed"},  // the table wins over "msg"
-      {"t/404", false, 1, "Time out"},   {"t/500", false, 1, "Time out"},
-      {"t/slow", false, 1, "Time out"},  {"t/drop", false, 1, "Time out"},
-      {"t/empty", false, 1, "Time out"},
+      {"t/ok", true, 0, ""},
+      {"t/codestr", true, 0, ""},  // no numeric code: counts as success
+      {"t/nonjson", true, 0, ""},  // not JSON: counts as success
+      {"t/err", false, 2, "x"},
+      {"t/errnomsg", false, 2, ""},
+      {"t/fraction", false, 2, "half"},
+      {"t/seq", false, 2, "first"},  // a rule used up gives way to the next
+      {"t/seq", true, 0, ""},
+      {"t/loginfailed", false, 2, "login failed"},             // the table wins over "msg"
+      {"t/busy", false, 1, "HTTP 500 Internal Server Error"},  // an error status: its body is not read
+      {"t/slow", false, 1, "Time out"},
+      {"t/huge", false, 1, "The server's reply is larger than 8 MiB"},
+      {"t/drop", false, 1, kDroppedText},
+      {"t/ok", true, 0, ""},
+      {"t/404", false, 1, "HTTP 404 Not Found"},
+      {"t/slow", false, 1, "Time out"},
+      {"t/500", false, 1, "HTTP 500 Internal Server Error"},
+      {"t/empty", false, 1, "The server's reply is empty"},
+      {"t/loginfailed", false, 2, "login failed"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(front_->Request(row.path, REQUEST_GET), row.ok);
     EXPECT_EQ(front_->GetResultFlag(), row.flag);
-    if (row.flag == 2) EXPECT_EQ(front_->GetErrorMessage(), QString::fromUtf8(row.error));
-    if (row.flag == 1) {
-      EXPECT_TRUE(front_->GetErrorMessage().contains(row.error));
-      EXPECT_TRUE(front_->GetReplyData().isEmpty());
-    }
+    EXPECT_EQ(front_->GetErrorMessage().toStdString(), row.error);
+    if (row.flag == 1) EXPECT_TRUE(front_->GetReplyData().isEmpty());
   }
-}
-
-TEST_F(RequestFrameTest, ErrorTextAccumulatesOneTimeOut) {
-  EXPECT_FALSE(front_->Request("t/loginfailed", REQUEST_GET));
-  EXPECT_EQ(front_->GetErrorMessage(), "login failed");
-  EXPECT_FALSE(front_->Request("t/slow", REQUEST_GET));
-  EXPECT_EQ(front_->GetErrorMessage(), "login failedTime out");
-  EXPECT_FALSE(front_->Request("t/404", REQUEST_GET));
-  EXPECT_EQ(front_->GetErrorMessage(), "login failedTime out");
-  // Success leaves the text of the last failure.
-  EXPECT_TRUE(front_->Request("t/ok", REQUEST_GET));
-  EXPECT_EQ(front_->GetErrorMessage(), "login failedTime out");
 }
 
 TEST_F(RequestFrameTest, BucketWordsRewrittenInTextRepliesOnly) {
@@ -154,6 +157,7 @@ TEST_F(RequestFrameTest, MethodsAndBodies) {
   const int before = Server().RequestLog().size();
   EXPECT_FALSE(front_->Request("echo/x", static_cast<RequestMethod>(7), body));
   EXPECT_EQ(front_->GetResultFlag(), REQUEST_RESULT_NO_REPLY);
+  EXPECT_EQ(front_->GetErrorMessage(), "The request was not sent: unknown method");
   EXPECT_EQ(Server().RequestLog().size(), before);  // nothing sent
 }
 
@@ -183,6 +187,7 @@ TEST_F(RequestFrameTest, TokenNeverLeavesForAnotherHost) {
   const int before = Server().RequestLog().size();
   EXPECT_FALSE(front_->Request("http://198.51.100.7:1/steal", REQUEST_GET));
   EXPECT_EQ(front_->GetResultFlag(), REQUEST_RESULT_NO_REPLY);
+  EXPECT_EQ(front_->GetErrorMessage(), "The request was not sent: not an address of the configured server");
   EXPECT_FALSE(front_->Request(QString("http://127.0.0.1:%1@198.51.100.7/x").arg(Server().Port()), REQUEST_GET));
   EXPECT_EQ(Server().RequestLog().size(), before);
   // An absolute address of the configured server itself is fine.

@@ -16,6 +16,7 @@
 #include "SharedHelpers.h"
 #include "app/net/tests/home/HomeTestUtil.h"
 #include "cases/PatientListFramelessWindow.h"
+#include "cases/PatientListModel.h"
 #include "cases/PatientListWidget.h"
 #include "cases/RapidCaseCreationWidget.h"
 #include "net/LoginDialog.h"
@@ -109,6 +110,29 @@ TEST_F(HomePageTest, TheCaseListButtonIsLockedForTwoSeconds) {
   EXPECT_NE(home.GetPatientListWindow(), nullptr);
   // The window it replaces may go on the next pass of the event loop.
   EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 30000));
+}
+
+TEST_F(HomePageTest, BackHomeFromTheListTheListButtonOpensItAgainAtOnce) {
+  MainPageDialog home;
+  QSignalSpy back(&home, &MainPageDialog::openParent);
+  for (const char* way : {"returnHomeBtn", "returnHomeLab"}) {
+    SCOPED_TRACE(way);
+    QTest::mouseClick(Button(home, "btnPatientList"), Qt::LeftButton);
+    QPointer<PatientListFramelessWindow> first = home.GetPatientListWindow();
+    ASSERT_FALSE(first.isNull());
+    ASSERT_TRUE(first->isVisible());
+    const int backs = back.count();
+    QTest::mouseClick(first->findChild<QWidget*>(way), Qt::LeftButton);
+    ASSERT_EQ(back.count(), backs + 1);
+    EXPECT_FALSE(first->isVisible());
+    // Well inside the two seconds the buttons rest after a use.
+    QTest::mouseClick(Button(home, "btnPatientList"), Qt::LeftButton);
+    ASSERT_NE(home.GetPatientListWindow(), nullptr);
+    EXPECT_NE(home.GetPatientListWindow(), first.data());
+    EXPECT_TRUE(home.GetPatientListWindow()->isVisible());
+    EXPECT_GT(home.GetPatientListWindow()->GetPatientListWidget()->GetModel()->rowCount(), 0);
+    QTest::mouseClick(home.GetPatientListWindow()->findChild<QWidget*>("returnHomeBtn"), Qt::LeftButton);
+  }
 }
 
 TEST_F(HomePageTest, ACaseOpensFromItsFolderInTheWorkbench) {
