@@ -141,7 +141,9 @@ void NetworkRequest::SendJson(const QString& operation, const RequestMethod& met
     // Nothing of a reply refused for its size reaches the caller.
     const QByteArray data = ReplyLimit::Exceeded(reply) ? QByteArray() : reply->readAll();
     if (ReplyLimit::Exceeded(reply)) qWarning() << "AI service reply refused: larger than its bound";
-    if (reply->error() == QNetworkReply::NoError) {
+    // The bound may be found only as the last bytes come, too late for the
+    // abort to leave an error on the reply: refused is a failure either way.
+    if (reply->error() == QNetworkReply::NoError && !ReplyLimit::Exceeded(reply)) {
       if (success) success(data);
     } else if (failure) {
       failure(TimedOut(reply) ? NETWORK_REQUEST_TIMEOUT : NETWORK_REQUEST_ERROR, data);

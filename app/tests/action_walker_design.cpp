@@ -327,10 +327,20 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
   QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
   // The popup closes as it shows when the program loses the focus just
   // then: the step gave the focus to the workbench before the click.
-  const bool shown =
-      QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
-                      20000) &&
-      dialog->isVisible();
+  bool shown = QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
+                               20000) &&
+               dialog->isVisible();
+  if (!shown && showLog.events.find("close") != std::string::npos && !QApplication::activeWindow()) {
+    // The focus was lost all the same (the display has no window manager to
+    // give it back): the user clicks again, as on a desktop.
+    ++m_figures.known["the plan type choice closed as it showed, the program having no focused window (events:" +
+                      showLog.events + ")"];
+    m_note += " (the choice closed with no window focused; clicked again)";
+    Refocus();
+    bar->repaint();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
+    shown = QTest::qWaitFor([&] { return dialog->isVisible(); }, 20000);
+  }
   if (!shown) {
     QWidget* popup = QApplication::activePopupWidget();
     QWidget* modal = QApplication::activeModalWidget();
