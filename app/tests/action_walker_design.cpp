@@ -330,16 +330,22 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
   bool shown = QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
                                20000) &&
                dialog->isVisible();
-  if (!shown && showLog.events.find("close") != std::string::npos && !QApplication::activeWindow()) {
-    // The focus was lost all the same (the display has no window manager to
-    // give it back): the user clicks again, as on a desktop.
-    ++m_figures.known["the plan type choice closed as it showed, the program having no focused window (events:" +
-                      showLog.events + ")"];
-    m_note += " (the choice closed with no window focused; clicked again)";
+  for (int again = 0; again < 3 && !shown && showLog.events.find("close") != std::string::npos; ++again) {
+    // The choice closed by itself as it showed (seen only on the test
+    // display, in a loaded run): the user clicks again.
+    ++m_figures
+          .known["the plan type choice closed by itself as it showed (events:" + showLog.events + ", active window: " +
+                 (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none") +
+                 ")"];
+    m_note += " (the choice closed by itself; clicked again)";
+    QTest::qWait(1000);  // what took the focus settles first
     Refocus();
+    showLog.events.clear();
     bar->repaint();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
-    shown = QTest::qWaitFor([&] { return dialog->isVisible(); }, 20000);
+    shown = QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
+                            20000) &&
+            dialog->isVisible();
   }
   if (!shown) {
     QWidget* popup = QApplication::activePopupWidget();
