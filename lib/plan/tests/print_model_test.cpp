@@ -80,6 +80,10 @@ class PrintModelTest : public PlanOutputTest {
     return out;
   }
 
+  // Stages 1 and 2 of both jaws exported while the lower jaw has no gum of
+  // its own: only the upper models are written and the export names the gum.
+  void ExpectOnlyTheUpperModelsAndTheLowerGumNamed();
+
   PrintModelFB* print = nullptr;
   ProgressLog progress;
   std::string dir;
@@ -255,6 +259,22 @@ TEST_F(PrintModelTest, AStageThatCannotBeWrittenIsNamedAndTheOthersAreWritten) {
     EXPECT_EQ(fs::is_regular_file(file), file.find("U02") == std::string::npos) << file;
 }
 
+void PrintModelTest::ExpectOnlyTheUpperModelsAndTheLowerGumNamed() {
+  print->SetUpperPrintStep(1, 2);
+  print->SetLowerPrintStep(1, 2);
+  ::testing::internal::CaptureStderr();
+  const bool exported = print->ExportPrintModel(dir);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(exported);
+  std::vector<std::string> expected = Files(fs::path(Folder()).filename().string(), kUpperArch, 1, 2);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Written(), expected);
+  ASSERT_FALSE(progress.messages.empty());
+  EXPECT_EQ(progress.messages.back().percent, 100);
+  EXPECT_NE(progress.messages.back().text.find("gum of stage 1 of the lower jaw"), std::string::npos)
+      << progress.messages.back().text;
+}
+
 // Tooth 26's gum line sunk 30 mm down its long axis, below where the gum's
 // base would lie: from then on no gum of the lower jaw can be made, and the
 // gum still shown is the one made before. The export writes none of those
@@ -269,21 +289,8 @@ TEST_F(PrintModelTest, AStageWhoseGumCannotBeMadeIsNotWrittenWithAnOlderGum) {
     loop->SetPoint(i, (CVector3d(loop->GetPoint(i)) + down).Data());
   loop->Modified();
 
-  print->SetUpperPrintStep(1, 2);
-  print->SetLowerPrintStep(1, 2);
-  ::testing::internal::CaptureStderr();
-  const bool exported = print->ExportPrintModel(dir);
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(exported);
+  ExpectOnlyTheUpperModelsAndTheLowerGumNamed();
   EXPECT_FALSE(lowerGum->GetIsUpToDate());
-  const std::string folder = fs::path(Folder()).filename().string();
-  std::vector<std::string> expected = Files(folder, kUpperArch, 1, 2);
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Written(), expected);
-  ASSERT_FALSE(progress.messages.empty());
-  EXPECT_EQ(progress.messages.back().percent, 100);
-  EXPECT_NE(progress.messages.back().text.find("gum of stage 1 of the lower jaw"), std::string::npos)
-      << progress.messages.back().text;
 }
 
 // A jaw with teeth but without its scan (a case made from crowns alone) gets
@@ -293,18 +300,7 @@ TEST_F(PrintModelTest, AJawWithoutAnyGumIsNotWrittenAndTheExportSaysSo) {
   mouth->GetArchObject(kLowerArch)->SetArchExist(false);
   scene.data.GetGingivaObject(kLowerArch)->Clear();
 
-  print->SetUpperPrintStep(1, 2);
-  print->SetLowerPrintStep(1, 2);
-  ::testing::internal::CaptureStderr();
-  const bool exported = print->ExportPrintModel(dir);
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(exported);
-  std::vector<std::string> expected = Files(fs::path(Folder()).filename().string(), kUpperArch, 1, 2);
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Written(), expected);
-  ASSERT_FALSE(progress.messages.empty());
-  EXPECT_NE(progress.messages.back().text.find("gum of stage 1 of the lower jaw"), std::string::npos)
-      << progress.messages.back().text;
+  ExpectOnlyTheUpperModelsAndTheLowerGumNamed();
 }
 
 // Tags placed on the upper jaw go onto the upper models only, and every
