@@ -15,11 +15,11 @@
 #include <vtkTransformFilter.h>
 #include <vtkTubeFilter.h>
 
-#include "ai/AlignTeethObject.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "arch/AlignTeethObject.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/DentalArchAxisObject.h"
 #include "anatomy/GingivaObject.h"
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "arch/DentalArchObject.h"
 #include "arch/TeethProfileFB.h"
 #include "core/ArchObject.h"

@@ -25,11 +25,11 @@
 #include <vtkTransformPolyDataFilter.h>
 #include <vtkTubeFilter.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/DentalArchObject.h"
 #include "arch/LanguageIni.h"
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"

@@ -11,7 +11,7 @@
 #include <vtkRenderer.h>
 #include <vtkTextProperty.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/TeethProfileFB.h"
 #include "core/ConsoleLog.h"

@@ -31,7 +31,7 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CTransformAssistant.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 AttachmentFB::AttachmentFB()
     : m_attachmentPicker(vtkSmartPointer<vtkCellPicker>::New()),
@@ -63,10 +63,9 @@ int AttachmentFB::FromString(const std::string& code) {
 
 // ---------------------------------------------------------------- helpers
 
-TreatmentPlanFB* AttachmentFB::Plan() const {
-  return m_functionBlockManager
-             ? dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
-             : nullptr;
+StagedPlan* AttachmentFB::Plan() const {
+  return m_functionBlockManager ? dynamic_cast<StagedPlan*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
+                                : nullptr;
 }
 
 vtkRenderer* AttachmentFB::MainRenderer() const {
@@ -401,7 +400,7 @@ int AttachmentFB::AddAttachment(std::string& name, ToothID& tooth, AttachmentPos
 }
 
 void AttachmentFB::SaveChangeToTreatmentFiles() {
-  if (TreatmentPlanFB* plan = Plan()) plan->SaveTreatmentFile();
+  if (StagedPlan* plan = Plan()) plan->SaveTreatmentFile();
 }
 
 vtkActor* AttachmentFB::GetPickActor(int x, int y, vtkRenderer* renderer, vtkSmartPointer<vtkCellPicker> picker) {
@@ -443,7 +442,7 @@ void AttachmentFB::PasteAttachment() {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   if (!GetIsFBOpened() || !mouth || !m_renderWindowManager) return;
   m_addByName = true;
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
 
   vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
   if (!interactor) return;

@@ -29,7 +29,7 @@
 #include "core/ToothObject.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CMeshTree.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void AttachmentFB::SetPickerSelectedToothId(const int& id) {
 }
 
 void AttachmentFB::PushAndSave(AttachmentObject* a) {
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   if (!a || !plan || !a->GetToothObject()) return;
   plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(a->GetToothObject()->GetToothID()), true);
   plan->AutoUpdateTransform(a);
@@ -170,7 +170,7 @@ bool AttachmentFB::MouseRelease(MouseEvent button) {
     return true;
   }
   if (m_SelectedAttachmentModel)
-    if (TreatmentPlanFB* plan = Plan()) {
+    if (StagedPlan* plan = Plan()) {
       plan->AutoUpdateTransform(m_SelectedAttachmentModel);
       if (m_planUnflushed && m_SelectedAttachmentModel->GetToothObject()) {
         plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(m_SelectedAttachmentModel->GetToothObject()->GetToothID()),
@@ -260,7 +260,7 @@ void AttachmentFB::TranslateAttachmentWhenLeftBtnPressMove(AttachmentObject* att
   GetToothSurfaceMousePointWhenLeftBtnPressMove(attachment->GetActor(), last, cur);
   const bool kept = GuardedStep(attachment, [&] { TranslateAttachmentOnSurface(attachment, cur, last); });
   if (kept && m_SelectedAttachmentModel) {
-    TreatmentPlanFB* plan = Plan();
+    StagedPlan* plan = Plan();
     ToothObject* selectedTooth = m_SelectedAttachmentModel->GetToothObject();
     if (plan && selectedTooth) {
       plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(selectedTooth->GetToothID()), true);

@@ -28,7 +28,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "korvel/CCommonMethod.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ void AttachmentFB::PasteCopiedAttachment() {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
   if (!mouth || !interactor) return;
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   const int* at = interactor->GetEventPosition();
   vtkSmartPointer<vtkCellPicker> picker = mouth->GetToothPicker();
   vtkActor* actor = GetPickActor(at[0], at[1], MainRenderer(), picker);

@@ -5,7 +5,7 @@
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/OcclusalInterferenceFB.h"
 #include "attachment/AttachmentFB.h"

@@ -40,7 +40,7 @@
 #include <unistd.h>
 #endif
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ArchObject.h"
 #include "core/CaseFolderGuard.h"
 #include "core/ConsoleLog.h"

@@ -1,4 +1,4 @@
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "anatomy/AdjustToothCoordinateFB.h"
+#include "movement/AdjustToothCoordinateFB.h"
 
 #include <cmath>
 
