@@ -704,6 +704,31 @@ int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double 
   return winner;
 }
 
+namespace {
+
+// True when every node whose box comes within limit of the sphere (centre,
+// radius) faces it (faces) or lies above leaves that all do; false on an
+// empty tree.
+template <typename Faces>
+bool EveryNearNodeFaces(const std::vector<CMeshTree::FaceNode>& nodes, const Eigen::Vector3d& centre, double radius,
+                        double limit, Faces faces) {
+  if (nodes.empty()) return false;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const CMeshTree::FaceNode& n = nodes[static_cast<std::size_t>(stack[--top])];
+    if (n.box.exteriorDistance(centre) - radius > limit) continue;
+    if (faces(n)) continue;
+    if (n.Leaf()) return false;
+    stack[top++] = n.children[1];
+    stack[top++] = n.children[0];
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CMeshTree::FacesSphere(const Eigen::Vector3d& centre, double radius, double upper, double slack) const {
   // Every vector from a point of a node's box (taken by its own sphere) to a
   // point of the sphere must make a positive product with every normal of
@@ -716,19 +741,7 @@ bool CMeshTree::FacesSphere(const Eigen::Vector3d& centre, double radius, double
     const double across = std::sqrt(std::max(0.0, w.squaredNorm() - along * along));
     return along * part.cosSpread - across * part.sinSpread > margin;
   };
-  if (m_faceNodes.empty()) return false;
-  int stack[128];
-  int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(stack[--top])];
-    if (n.box.exteriorDistance(centre) - radius > upper + slack) continue;
-    if (faces(n)) continue;
-    if (n.Leaf()) return false;
-    stack[top++] = n.children[1];
-    stack[top++] = n.children[0];
-  }
-  return true;
+  return EveryNearNodeFaces(m_faceNodes, centre, radius, upper + slack, faces);
 }
 
 bool CMeshTree::FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d& centre, double radius, double upper,
@@ -747,17 +760,5 @@ bool CMeshTree::FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d
     }
     return true;
   };
-  if (m_faceNodes.empty()) return false;
-  int stack[128];
-  int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(stack[--top])];
-    if (n.box.exteriorDistance(centre) - radius > upper + slack) continue;
-    if (faces(n)) continue;
-    if (n.Leaf()) return false;
-    stack[top++] = n.children[1];
-    stack[top++] = n.children[0];
-  }
-  return true;
+  return EveryNearNodeFaces(m_faceNodes, centre, radius, upper + slack, faces);
 }
