@@ -205,6 +205,63 @@ struct ManifoldResult {
   Adjacency adjacency;
 };
 
+// The triangles at each point: incident[offsets[v]] .. incident[offsets[v + 1] - 1]
+// are those with v among their corners, in triangle order.
+struct PointTriangles {
+  std::vector<int> offsets;
+  std::vector<int> incident;
+};
+
+PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t pointCount) {
+  PointTriangles at;
+  at.offsets.assign(pointCount + 1, 0);
+  for (const Tri& t : tris)
+    for (int v : t) ++at.offsets[v + 1];
+  std::partial_sum(at.offsets.begin(), at.offsets.end(), at.offsets.begin());
+  at.incident.resize(at.offsets.back());
+  std::vector<int> fill(at.offsets.begin(), at.offsets.end() - 1);
+  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+    for (int v : tris[f]) at.incident[fill[v]++] = f;
+  return at;
+}
+
+// The fans around point v: its triangles joined across the edges that hold v
+// and that crosses(triangle, edge) lets through. fan[i - offsets[v]] is the
+// fan of incident[i], numbered in the order the fans are reached; fanSize the
+// triangles of each. Returns the number of fans.
+template <typename Crosses>
+int WalkFans(const std::vector<Tri>& tris, const Adjacency& adj, const PointTriangles& at, std::size_t v,
+             Crosses crosses, std::vector<int>& fan, std::vector<int>& fanSize, std::vector<int>& stack) {
+  const int begin = at.offsets[v], end = at.offsets[v + 1];
+  const int corner = static_cast<int>(v);
+  fan.assign(end - begin, -1);
+  fanSize.clear();
+  int fans = 0;
+  for (int i = begin; i < end; ++i) {
+    if (fan[i - begin] >= 0) continue;
+    const int id = fans++;
+    fanSize.push_back(0);
+    stack.assign(1, i);
+    fan[i - begin] = id;
+    while (!stack.empty()) {
+      const int next = stack.back();
+      stack.pop_back();
+      ++fanSize[id];
+      const int f = at.incident[next];
+      for (int k = 0; k < 3; ++k) {
+        const int g = adj.neighbour[f][k];
+        if (g < 0 || (tris[f][k] != corner && tris[f][(k + 1) % 3] != corner) || !crosses(f, k)) continue;
+        for (int m = begin; m < end; ++m)
+          if (at.incident[m] == g && fan[m - begin] < 0) {
+            fan[m - begin] = id;
+            stack.push_back(m);
+          }
+      }
+    }
+  }
+  return fans;
+}
+
 // Removes the triangles of non-manifold edges, of orientation conflicts and of
 // all but the largest fan at non-manifold vertices, then orients each piece
 // the way most of its triangles already ran. Only deletes and flips, so the
@@ -259,47 +316,14 @@ ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std:
 
     // Fans around each vertex: triangles at the vertex joined across edges
     // that contain it.
-    std::vector<int> offsets(pointCount + 1, 0);
-    for (const Tri& t : tris)
-      for (int v : t) ++offsets[v + 1];
-    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
-    std::vector<int> incident(offsets.back());
-    std::vector<int> fill(offsets.begin(), offsets.end() - 1);
-    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-      for (int v : tris[f]) incident[fill[v]++] = f;
-    std::vector<int> fan;
-    std::vector<int> fanSize;
+    const PointTriangles at = TrianglesAtPoints(tris, pointCount);
+    const std::vector<int>& incident = at.incident;
+    std::vector<int> fan, fanSize, stack;
     for (std::size_t v = 0; v < pointCount; ++v) {
-      const int begin = offsets[v], end = offsets[v + 1];
+      const int begin = at.offsets[v], end = at.offsets[v + 1];
       if (end - begin < 2) continue;
-      // Walk the fan through neighbours; count triangles reached from the first.
-      fan.assign(end - begin, -1);
-      int fans = 0;
-      fanSize.clear();
-      for (int i = begin; i < end; ++i) {
-        if (fan[i - begin] >= 0) continue;
-        const int id = fans++;
-        fanSize.push_back(0);
-        std::vector<int> stack{i};
-        fan[i - begin] = id;
-        while (!stack.empty()) {
-          const int at = stack.back();
-          stack.pop_back();
-          ++fanSize[id];
-          const int f = incident[at];
-          for (int k = 0; k < 3; ++k) {
-            const Tri& t = tris[f];
-            if (t[k] != static_cast<int>(v) && t[(k + 1) % 3] != static_cast<int>(v)) continue;
-            const int g = adj.neighbour[f][k];
-            if (g < 0) continue;
-            for (int m = begin; m < end; ++m)
-              if (incident[m] == g && fan[m - begin] < 0) {
-                fan[m - begin] = id;
-                stack.push_back(m);
-              }
-          }
-        }
-      }
+      const int fans = WalkFans(
+          tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
       if (fans < 2) continue;
       const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
       for (int i = begin; i < end; ++i)
@@ -1248,48 +1272,16 @@ std::size_t OrientAndSplit(std::vector<Point>& points, std::vector<Tri>& tris) {
   }
   // The fans are walked over the corners as they were read (the edge numbers
   // of the walk), the flips applied after.
-  auto edgeHas = [&](int f, int k, int v) { return tris[f][k] == v || tris[f][(k + 1) % 3] == v; };
   const std::size_t pointCount = points.size();
-  std::vector<int> offsets(pointCount + 1, 0);
-  for (const Tri& t : tris)
-    for (int v : t) ++offsets[v + 1];
-  std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
-  std::vector<int> incident(offsets.back());
-  {
-    std::vector<int> fill(offsets.begin(), offsets.end() - 1);
-    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-      for (int v : tris[f]) incident[fill[v]++] = f;
-  }
+  const PointTriangles at = TrianglesAtPoints(tris, pointCount);
+  const std::vector<int>& incident = at.incident;
   std::size_t copies = 0;
   std::vector<int> fan, fanSize, stack;
   for (std::size_t v = 0; v < pointCount; ++v) {
-    const int begin = offsets[v], end = offsets[v + 1];
+    const int begin = at.offsets[v], end = at.offsets[v + 1];
     if (end - begin < 2) continue;
-    fan.assign(end - begin, -1);
-    fanSize.clear();
-    int fans = 0;
-    for (int i = begin; i < end; ++i) {
-      if (fan[i - begin] >= 0) continue;
-      const int id = fans++;
-      fanSize.push_back(0);
-      stack.assign(1, i);
-      fan[i - begin] = id;
-      while (!stack.empty()) {
-        const int at = stack.back();
-        stack.pop_back();
-        ++fanSize[id];
-        const int f = incident[at];
-        for (int k = 0; k < 3; ++k) {
-          const int g = adj.neighbour[f][k];
-          if (g < 0 || cut[f][k] || !edgeHas(f, k, static_cast<int>(v))) continue;
-          for (int m = begin; m < end; ++m)
-            if (incident[m] == g && fan[m - begin] < 0) {
-              fan[m - begin] = id;
-              stack.push_back(m);
-            }
-        }
-      }
-    }
+    const int fans = WalkFans(
+        tris, adj, at, v, [&cut](int f, int k) { return !cut[f][k]; }, fan, fanSize, stack);
     if (fans < 2) continue;
     const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
     std::vector<int> copyOf(fans, -1);
