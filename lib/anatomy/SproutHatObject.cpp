@@ -198,6 +198,13 @@ int SproutHatObject::FindSproutHatByActor(vtkProp* prop) const {
   return -1;
 }
 
+ToothObject* SproutHatObject::ShownInPlaceOf(ToothID id, ToothObject* tooth) const {
+  const int key = FindSproutHat(id);
+  if (key == -1) return tooth;
+  ToothObject* cap = GetSproutHatTooth(key);
+  return cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility() ? cap : tooth;
+}
+
 void SproutHatObject::SetSproutHatVisible(ArchType arch, bool visible) {
   for (ArchType a : {kUpperArch, kLowerArch})
     if (arch == a || arch == kBothArch) m_arches[a]->SetVisible(visible);

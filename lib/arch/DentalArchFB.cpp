@@ -142,16 +142,7 @@ void DentalArchFB::OnFBClose() {
   m_ArchActors.clear();
   ClearControlBalls(kUpperArch);
   ClearControlBalls(kLowerArch);
-  vtkRenderer* mid = m_renderWindowManager ? m_renderWindowManager->GetMidRenderer() : nullptr;
-  vtkRenderer* low = m_renderWindowManager ? m_renderWindowManager->GetLowRenderer() : nullptr;
-  m_MidWinActors->InitTraversal();
-  while (vtkActor* a = m_MidWinActors->GetNextActor())
-    if (mid) mid->RemoveActor(a);
-  m_LowWinActors->InitTraversal();
-  while (vtkActor* a = m_LowWinActors->GetNextActor())
-    if (low) low->RemoveActor(a);
-  m_MidWinActors->RemoveAllItems();
-  m_LowWinActors->RemoveAllItems();
+  ClearSideViewTeeth();
   m_ProfileFB->OnFBCloseForMinWin();
   if (m_renderWindowManager) m_renderWindowManager->SetWindowFourViewPort(false, 0);
   m_LockButton->ShowFirstImage();
@@ -312,14 +303,8 @@ void DentalArchFB::OnTeethMove(const std::vector<ToothID>& ids) {
 ToothObject* DentalArchFB::ShownTooth(ToothID id) const {
   MouthObject* mouth = Mouth();
   ToothObject* tooth = mouth ? mouth->GetToothObject(id) : nullptr;
-  if (SproutHatObject* caps = m_molvraData->GetSproutHatObject()) {
-    const int key = caps->FindSproutHat(id);
-    if (key != -1) {
-      ToothObject* cap = caps->GetSproutHatTooth(key);
-      if (cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility()) return cap;
-    }
-  }
-  return tooth;
+  SproutHatObject* caps = m_molvraData->GetSproutHatObject();
+  return caps ? caps->ShownInPlaceOf(id, tooth) : tooth;
 }
 
 void DentalArchFB::InitalSubWindowTeeth() {
@@ -332,7 +317,7 @@ void DentalArchFB::InitalSubWindowTeeth() {
   }
 }
 
-void DentalArchFB::ShowSubWindowTeeth(ArchType shown) {
+void DentalArchFB::ClearSideViewTeeth() {
   vtkRenderer* mid = m_renderWindowManager ? m_renderWindowManager->GetMidRenderer() : nullptr;
   vtkRenderer* low = m_renderWindowManager ? m_renderWindowManager->GetLowRenderer() : nullptr;
   m_MidWinActors->InitTraversal();
@@ -343,6 +328,12 @@ void DentalArchFB::ShowSubWindowTeeth(ArchType shown) {
     if (low) low->RemoveActor(a);
   m_MidWinActors->RemoveAllItems();
   m_LowWinActors->RemoveAllItems();
+}
+
+void DentalArchFB::ShowSubWindowTeeth(ArchType shown) {
+  ClearSideViewTeeth();
+  vtkRenderer* mid = m_renderWindowManager ? m_renderWindowManager->GetMidRenderer() : nullptr;
+  vtkRenderer* low = m_renderWindowManager ? m_renderWindowManager->GetLowRenderer() : nullptr;
   for (auto& [id, stored] : m_SubWinToothActors) {
     const ArchType jaw = GetArchTypeOfTooth(id);
     ToothObject* tooth = ShownTooth(id);

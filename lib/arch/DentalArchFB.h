@@ -152,6 +152,8 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   // The pending edit of the jaw copied to the other jaw when matching.
   void ShareEditWithOtherJaw(ArchType jaw);
   void TransformGum(ArchType jaw, vtkTransform* transform);
+  // Takes the teeth out of the two side views.
+  void ClearSideViewTeeth();
   // The tooth the side views show for the id: its visible eruption cap, else itself.
   ToothObject* ShownTooth(ToothID id) const;
 

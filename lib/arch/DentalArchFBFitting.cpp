@@ -408,6 +408,28 @@ void DentalArchFB::AlignButtonSequence() {
   if (m_functionBlockManager) m_functionBlockManager->Render();
 }
 
+namespace {
+
+// Carries the frames of the jaw's teeth that are in the mouth by the
+// transform; their ids.
+std::vector<ToothID> TransformJawTeeth(MouthObject* mouth, ArchType jaw, vtkTransform* by) {
+  std::vector<ToothID> teeth;
+  for (ToothID id : GetToothIDsOfArch(jaw)) {
+    ToothObject* tooth = mouth->GetToothObject(id);
+    if (!tooth || tooth->GetIsPullOut()) continue;
+    auto t = vtkSmartPointer<vtkTransform>::New();
+    t->PostMultiply();
+    t->SetMatrix(tooth->GetCoordinateSystem()->GetMatrix());
+    t->Concatenate(by);
+    tooth->GetCoordinateSystem()->SetMatrix(t->GetMatrix());
+    tooth->GetCoordinateSystem()->GetTransform()->Update();
+    teeth.push_back(id);
+  }
+  return teeth;
+}
+
+}  // namespace
+
 void DentalArchFB::ProcessArchTransForBeforeAlign() {
   MouthObject* mouth = Mouth();
   if (!mouth) return;
@@ -418,18 +440,7 @@ void DentalArchFB::ProcessArchTransForBeforeAlign() {
     auto kept = vtkSmartPointer<vtkTransform>::New();
     kept->DeepCopy(archObject->GetArchTransform());
     m_SavedArchTransforms[jaw] = kept;
-    std::vector<ToothID> teeth;
-    for (ToothID id : GetToothIDsOfArch(jaw)) {
-      ToothObject* tooth = mouth->GetToothObject(id);
-      if (!tooth || tooth->GetIsPullOut()) continue;
-      auto t = vtkSmartPointer<vtkTransform>::New();
-      t->PostMultiply();
-      t->SetMatrix(tooth->GetCoordinateSystem()->GetMatrix());
-      t->Concatenate(kept);
-      tooth->GetCoordinateSystem()->SetMatrix(t->GetMatrix());
-      tooth->GetCoordinateSystem()->GetTransform()->Update();
-      teeth.push_back(id);
-    }
+    const std::vector<ToothID> teeth = TransformJawTeeth(mouth, jaw, kept);
     TransformGum(jaw, kept);
     archObject->GetArchTransform()->Identity();
     archObject->GetArchTransform()->Update();
@@ -450,18 +461,7 @@ void DentalArchFB::ProcessArchTransForAfterAlign() {
     inverse->DeepCopy(saved->second);
     inverse->Inverse();
     inverse->Update();
-    std::vector<ToothID> teeth;
-    for (ToothID id : GetToothIDsOfArch(jaw)) {
-      ToothObject* tooth = mouth->GetToothObject(id);
-      if (!tooth || tooth->GetIsPullOut()) continue;
-      auto t = vtkSmartPointer<vtkTransform>::New();
-      t->PostMultiply();
-      t->SetMatrix(tooth->GetCoordinateSystem()->GetMatrix());
-      t->Concatenate(inverse);
-      tooth->GetCoordinateSystem()->SetMatrix(t->GetMatrix());
-      tooth->GetCoordinateSystem()->GetTransform()->Update();
-      teeth.push_back(id);
-    }
+    const std::vector<ToothID> teeth = TransformJawTeeth(mouth, jaw, inverse);
     TransformGum(jaw, inverse);
     archObject->GetArchTransform()->DeepCopy(saved->second);
     archObject->GetArchTransform()->Update();
