@@ -18,6 +18,7 @@
 #include "arch/DentalArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/MeshPathUtils.h"
+#include "core/MouseDrag.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
@@ -90,16 +91,8 @@ int DentalArchFB::GetSelectBallIndex(vtkActor* actor) const {
 // ---- mouse ----
 
 void DentalArchFB::CalMousePointIn3DSpace(const CVector3d& reference, CVector3d& previous, CVector3d& current) {
-  vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
-  vtkRenderer* mask = m_renderWindowManager->GetMaskRenderer();
-  if (!interactor || !mask) return;
-  const int* last = interactor->GetLastEventPosition();
-  const int* now = interactor->GetEventPosition();
-  double out[3];
-  DisplayToWorldAtPointDepth(reference.Data(), mask, last[0], last[1], out);
-  previous = CVector3d(out);
-  DisplayToWorldAtPointDepth(reference.Data(), mask, now[0], now[1], out);
-  current = CVector3d(out);
+  DragStepAtDepth(m_renderWindowManager->GetRenderWindowInteractor(), m_renderWindowManager->GetMaskRenderer(),
+                  reference, previous, current);
 }
 
 CVector3d DentalArchFB::DragReferencePoint() const {

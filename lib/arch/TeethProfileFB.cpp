@@ -55,6 +55,19 @@ void ToArray(const CVector3d& v, double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = v[i];
 }
 
+// A copy of the upper dental-arch curve, or null (told on the console) while
+// no arch is generated.
+vtkSmartPointer<vtkPolyData> UpperArchLine(MolvraData* data) {
+  DentalArchObject* upper = DentalArchOf(data, kUpperArch);
+  if (!upper || !upper->IsDentalArchGenerated()) {
+    std::cout << "Please generate dental arch line first!" << std::endl;
+    return nullptr;
+  }
+  auto line = vtkSmartPointer<vtkPolyData>::New();
+  line->DeepCopy(upper->GetArchCurve(false));
+  return line;
+}
+
 }  // namespace
 
 TeethProfileFB::TeethProfileFB() {
@@ -145,13 +158,9 @@ void TeethProfileFB::OnFBOpen() {
   std::cout << "*****CMModuleTeethProfile::OpenModule" << std::endl;
   Render();
 
-  DentalArchObject* upper = DentalArchOf(m_molvraData, kUpperArch);
-  if (!upper || !upper->IsDentalArchGenerated()) {
-    std::cout << "Please generate dental arch line first!" << std::endl;
-    return;
-  }
-  m_archLine = vtkSmartPointer<vtkPolyData>::New();
-  m_archLine->DeepCopy(upper->GetArchCurve(false));
+  vtkSmartPointer<vtkPolyData> line = UpperArchLine(m_molvraData);
+  if (!line) return;
+  m_archLine = line;
   std::cout << "*****CMModuleTeethProfile::GetNumberOfPoints: " << m_archLine->GetNumberOfPoints() << std::endl;
 
   auto tube = vtkSmartPointer<vtkTubeFilter>::New();
@@ -261,13 +270,9 @@ void TeethProfileFB::UpdatePlaneAndCutPd(std::vector<ToothID> moved, bool refres
 
 void TeethProfileFB::UpdateDentalArchLine() {
   if (!m_opened || !m_archLine) return;
-  DentalArchObject* upper = DentalArchOf(m_molvraData, kUpperArch);
-  if (!upper || !upper->IsDentalArchGenerated()) {
-    std::cout << "Please generate dental arch line first!" << std::endl;
-    return;
-  }
-  m_archLine = vtkSmartPointer<vtkPolyData>::New();
-  m_archLine->DeepCopy(upper->GetArchCurve(false));
+  vtkSmartPointer<vtkPolyData> line = UpperArchLine(m_molvraData);
+  if (!line) return;
+  m_archLine = line;
   auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   mapper->SetInputData(m_archLine);
   if (!m_archLineActor) m_archLineActor = vtkSmartPointer<vtkActor>::New();

@@ -46,6 +46,7 @@
 #include "core/CaseFolderGuard.h"
 #include "core/ConsoleLog.h"
 #include "core/MeshPathUtils.h"
+#include "core/MouseDrag.h"
 #include "core/MolvraData.h"
 #include "core/MouthAxisObject.h"
 #include "core/MouthObject.h"
@@ -404,16 +405,8 @@ void OrientationFB::GetOperateAxis(CVector3d& axis) {
 // ---- drags ----
 
 void OrientationFB::DragPoints(const CVector3d& origin, CVector3d& previous, CVector3d& current) {
-  vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
-  vtkRenderer* mask = m_renderWindowManager->GetMaskRenderer();
-  int last[2], now[2];
-  interactor->GetLastEventPosition(last);
-  interactor->GetEventPosition(now);
-  double p[3], c[3];
-  DisplayToWorldAtPointDepth(origin.Data(), mask, last[0], last[1], p);
-  DisplayToWorldAtPointDepth(origin.Data(), mask, now[0], now[1], c);
-  previous = CVector3d(p);
-  current = CVector3d(c);
+  DragStepAtDepth(m_renderWindowManager->GetRenderWindowInteractor(), m_renderWindowManager->GetMaskRenderer(), origin,
+                  previous, current);
 }
 
 void OrientationFB::TranslateArchCoordinateFrameAlongAxis() {
