@@ -4,8 +4,8 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkTransform.h>
-#include <vtkTransformFilter.h>
 
+#include "core/TransformedMesh.h"
 #include "korvel/CTransformAssistant.h"
 
 void BakePartsIntoPose(const std::map<int, vtkSmartPointer<vtkActor>>& parts, const CVector3d& origin,
@@ -15,12 +15,7 @@ void BakePartsIntoPose(const std::map<int, vtkSmartPointer<vtkActor>>& parts, co
   for (const auto& part : parts) {
     vtkPolyData* mesh = vtkPolyData::SafeDownCast(part.second->GetMapper()->GetInput());
     if (!mesh) continue;
-    auto moved = vtkSmartPointer<vtkTransformFilter>::New();
-    moved->SetInputData(mesh);
-    moved->SetTransform(frame);
-    moved->Update();
-    auto copy = vtkSmartPointer<vtkPolyData>::New();
-    copy->DeepCopy(moved->GetOutput());
-    if (auto* mapper = vtkPolyDataMapper::SafeDownCast(part.second->GetMapper())) mapper->SetInputData(copy);
+    if (auto* mapper = vtkPolyDataMapper::SafeDownCast(part.second->GetMapper()))
+      mapper->SetInputData(TransformedCopy(mesh, frame));
   }
 }
