@@ -26,6 +26,7 @@
 #include "core/ConsoleLog.h"
 #include "core/LibraryTables.h"
 #include "core/MolvraData.h"
+#include "core/MouseDrag.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothFeatureObject.h"
@@ -455,15 +456,7 @@ void AttachmentFB::PasteAttachment() {
   ToothObject* toothObject = mouth->GetToothObject(tooth);
   if (!toothObject) return;
 
-  double picked[3];
-  picker->GetPickPosition(picked);
-  vtkNew<vtkTransform> toTooth;
-  if (vtkLinearTransform* t = actor->GetUserTransform()) {
-    toTooth->SetMatrix(t->GetMatrix());
-    toTooth->Inverse();
-  }
-  toTooth->TransformPoint(picked, picked);
-  CVector3d p(picked[0], picked[1], picked[2]);
+  CVector3d p = PickedInActorFrame(picker, actor);
   if (!IsLingualSide(p, toothObject))
     if (ToothFeatureObject* feature = mouth->GetToothFeatureObject(tooth)) p = feature->GetFAPoint();
 

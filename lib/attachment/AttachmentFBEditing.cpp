@@ -23,6 +23,7 @@
 #include "attachment/AttachmentObject.h"
 #include "core/ConsoleLog.h"
 #include "core/MolvraData.h"
+#include "core/MouseDrag.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/Subject.h"
@@ -280,17 +281,12 @@ void AttachmentFB::GetToothSurfaceMousePointWhenLeftBtnPressMove(vtkActor* actor
   if (!actor || !renderer || !interactor) return;
   double origin[3] = {0, 0, 0};
   if (vtkLinearTransform* user = actor->GetUserTransform()) user->TransformPoint(origin, origin);
+  DragStepAtDepth(interactor, renderer, CVector3d(origin), last, cur);
   double display[3];
   vtkInteractorObserver::ComputeWorldToDisplay(renderer, origin[0], origin[1], origin[2], display);
-  const double z = display[2];
   const int* lastAt = interactor->GetLastEventPosition();
   const int* curAt = interactor->GetEventPosition();
-  double world[4];
-  vtkInteractorObserver::ComputeDisplayToWorld(renderer, lastAt[0], lastAt[1], z, world);
-  last = CVector3d(world[0], world[1], world[2]);
-  vtkInteractorObserver::ComputeDisplayToWorld(renderer, curAt[0], curAt[1], z, world);
-  cur = CVector3d(world[0], world[1], world[2]);
-  LOG_NOTICE("ZDepthCurrentAttachmentStay:", z, " LastEventPosition:", lastAt[0], ";", lastAt[1],
+  LOG_NOTICE("ZDepthCurrentAttachmentStay:", display[2], " LastEventPosition:", lastAt[0], ";", lastAt[1],
              " CurEventPosition:", curAt[0], ";", curAt[1]);
 }
 

@@ -24,6 +24,7 @@
 #include "attachment/AttachmentObject.h"
 #include "core/ConsoleLog.h"
 #include "core/MolvraData.h"
+#include "core/MouseDrag.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
@@ -227,14 +228,8 @@ void AttachmentFB::PasteCopiedAttachment() {
     return;
   }
 
-  double picked[3];
-  picker->GetPickPosition(picked);
-  vtkNew<vtkTransform> toTooth;
-  if (vtkLinearTransform* t = actor->GetUserTransform()) {
-    toTooth->SetMatrix(t->GetMatrix());
-    toTooth->Inverse();
-  }
-  toTooth->TransformPoint(picked, picked);
+  const CVector3d pickedOnTooth = PickedInActorFrame(picker, actor);
+  double picked[3] = {pickedOnTooth[0], pickedOnTooth[1], pickedOnTooth[2]};
   vtkPolyData* mesh = toothObject->GetToothPolyData();
   const vtkIdType nearest = mesh->GetNumberOfPoints() > 0 ? mesh->FindPoint(picked) : -1;
   // No nearest point: the copy stays for the next try.

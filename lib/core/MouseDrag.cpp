@@ -1,7 +1,12 @@
 #include "core/MouseDrag.h"
 
+#include <vtkActor.h>
+#include <vtkLinearTransform.h>
+#include <vtkNew.h>
+#include <vtkPicker.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkTransform.h>
 
 #include "core/MeshPathUtils.h"
 
@@ -15,4 +20,16 @@ void DragStepAtDepth(vtkRenderWindowInteractor* interactor, vtkRenderer* rendere
   previous = CVector3d(out);
   DisplayToWorldAtPointDepth(point.Data(), renderer, now[0], now[1], out);
   current = CVector3d(out);
+}
+
+CVector3d PickedInActorFrame(vtkPicker* picker, vtkActor* actor) {
+  double picked[3];
+  picker->GetPickPosition(picked);
+  vtkNew<vtkTransform> toActor;
+  if (vtkLinearTransform* t = actor->GetUserTransform()) {
+    toActor->SetMatrix(t->GetMatrix());
+    toActor->Inverse();
+  }
+  toActor->TransformPoint(picked, picked);
+  return CVector3d(picked);
 }

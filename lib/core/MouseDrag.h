@@ -3,6 +3,8 @@
 #include "core/MolvraLibExport.h"
 #include "korvel/CVector3d.h"
 
+class vtkActor;
+class vtkPicker;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 
@@ -11,3 +13,7 @@ class vtkRenderer;
 // a drag. Without an interactor or a renderer both are left as they are.
 MOLVRALIB_API void DragStepAtDepth(vtkRenderWindowInteractor* interactor, vtkRenderer* renderer, const CVector3d& point,
                                    CVector3d& previous, CVector3d& current);
+
+// The picker's last pick position in the actor's own coordinates (its user
+// transform undone).
+MOLVRALIB_API CVector3d PickedInActorFrame(vtkPicker* picker, vtkActor* actor);
