@@ -68,6 +68,14 @@ vtkSmartPointer<vtkPolyData> UpperArchLine(MolvraData* data) {
   return line;
 }
 
+// The ids of the upper jaw's teeth, then the lower jaw's.
+std::vector<ToothID> UpperThenLowerTeeth() {
+  std::vector<ToothID> all = GetToothIDsOfArch(kUpperArch);
+  const std::vector<ToothID>& lower = GetToothIDsOfArch(kLowerArch);
+  all.insert(all.end(), lower.begin(), lower.end());
+  return all;
+}
+
 }  // namespace
 
 TeethProfileFB::TeethProfileFB() {
@@ -194,9 +202,7 @@ void TeethProfileFB::OnFBOpen() {
   AddActor(true);
 
   m_sectionActors = vtkSmartPointer<vtkActorCollection>::New();
-  std::vector<ToothID> all = GetToothIDsOfArch(kUpperArch);
-  const std::vector<ToothID>& lower = GetToothIDsOfArch(kLowerArch);
-  all.insert(all.end(), lower.begin(), lower.end());
+  std::vector<ToothID> all = UpperThenLowerTeeth();
   CutModel(point, direction, all);
   AddActor(false);
   SetUpperSideCamera(direction);
@@ -363,9 +369,7 @@ void TeethProfileFB::OnFBOpenForMinWin(FunctionBlockManager* blocks, RenderWindo
   }
   m_sliderValue = NearestArchLinePoint(point);
   m_sectionActors = vtkSmartPointer<vtkActorCollection>::New();
-  std::vector<ToothID> all = GetToothIDsOfArch(kUpperArch);
-  const std::vector<ToothID>& lower = GetToothIDsOfArch(kLowerArch);
-  all.insert(all.end(), lower.begin(), lower.end());
+  std::vector<ToothID> all = UpperThenLowerTeeth();
   CutModel(point, direction, all);
   AddActor(false);
   SetUpperSideCamera(direction);

@@ -11,14 +11,8 @@
 #include "core/MolvraLibExport.h"
 #include "core/ToothID.h"
 
+// The classes of the case parts are named in core/CaseParts.h.
 class MouthObject;
-class SeedObject;
-class PrintTagObject;
-class PonticTeethObject;
-class AlignTeethObject;
-class SproutHatObject;
-class DentalArchObject;
-class GingivaObject;
 class vtkActor;
 
 // How the last LoadData went.
