@@ -558,6 +558,28 @@ std::vector<char> FreshTrianglesMeeting(const std::vector<Point>& points, const 
   return bad;
 }
 
+// The rims that the boundary map next (point -> the point after it) closes,
+// each as its points in order, in the order of the map. Every point is walked
+// once; a walk that does not come back to its start is left out.
+std::vector<std::vector<int>> ClosedLoops(const std::unordered_map<int, int>& next) {
+  std::vector<std::vector<int>> loops;
+  std::unordered_map<int, char> visited;
+  for (const auto& entry : next) {
+    if (visited.count(entry.first)) continue;
+    std::vector<int> cycle;
+    int at = entry.first;
+    while (!visited.count(at)) {
+      visited[at] = 1;
+      cycle.push_back(at);
+      auto it = next.find(at);
+      if (it == next.end()) break;
+      at = it->second;
+    }
+    if (at == entry.first) loops.push_back(std::move(cycle));
+  }
+  return loops;
+}
+
 // Fills the small holes of a manifold soup; returns the number filled.
 std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   const Adjacency& adj = manifold.adjacency;
@@ -596,22 +618,11 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
         linked[t[(k + 1) % 3]].push_back(t[k]);
       }
 
-  std::unordered_map<int, char> visited;
   std::vector<Tri> added;
   std::vector<std::size_t> patchStarts;  // into added
   std::size_t filled = 0;
-  for (const auto& entry : next) {
-    if (visited.count(entry.first)) continue;
-    std::vector<int> cycle;
-    int at = entry.first;
-    while (!visited.count(at)) {
-      visited[at] = 1;
-      cycle.push_back(at);
-      auto it = next.find(at);
-      if (it == next.end()) break;
-      at = it->second;
-    }
-    if (at != entry.first || cycle.size() < 3 || cycle.size() > kMaxHoleEdges) continue;
+  for (const std::vector<int>& cycle : ClosedLoops(next)) {
+    if (cycle.size() < 3 || cycle.size() > kMaxHoleEdges) continue;
     double perimeter = 0;
     std::vector<Point> polyline;
     for (std::size_t i = 0; i < cycle.size(); ++i) {
@@ -709,26 +720,16 @@ std::vector<HolePolygon> HolesToClose(const Soup& soup, const Adjacency& adj, co
   std::unordered_map<int, int> next;
   next.reserve(adj.boundaryEdges.size() * 2);
   for (std::uint64_t e : adj.boundaryEdges) next[static_cast<int>(e & 0xffffffffu)] = static_cast<int>(e >> 32);
-  std::unordered_map<int, char> visited;
   auto place = [&](int v, double out[3]) {
     const Point& p = soup.points[v];
     out[0] = p.x();
     out[1] = p.y();
     out[2] = p.z();
   };
-  for (const auto& entry : next) {
-    if (visited.count(entry.first)) continue;
-    std::vector<int> cycle;
-    int at = entry.first;
-    while (!visited.count(at)) {
-      visited[at] = 1;
-      cycle.push_back(at);
-      auto it = next.find(at);
-      if (it == next.end()) break;
-      at = it->second;
-    }
+  // A walk that does not come back to its start is no simple rim (a pinched point).
+  for (const std::vector<int>& cycle : ClosedLoops(next)) {
     const std::size_t m = cycle.size();
-    if (at != entry.first || m < 3) continue;  // no simple rim (a pinched point)
+    if (m < 3) continue;
     std::vector<char> ownEdge(m, 0);
     std::size_t ownCount = 0;
     for (std::size_t i = 0; i < m; ++i) {
