@@ -19,6 +19,8 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include "korvel/CellWalk.h"
+
 namespace {
 
 using Kernel = CGAL::Simple_cartesian<double>;
@@ -232,25 +234,17 @@ void CMeshTree::Build(vtkPolyData* mesh) {
   };
   // Iterators, not GetCell: they leave the mesh's own caches alone.
   if (vtkCellArray* polys = mesh->GetPolys()) {
-    auto it = vtk::TakeSmartPointer(polys->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(polys, [&](vtkIdType n, const vtkIdType* ids) {
       markNamed(n, ids);
       for (vtkIdType k = 1; k + 1 < n; ++k) addTriangle(ids[0], ids[k], ids[k + 1]);
-    }
+    });
   }
   if (vtkCellArray* strips = mesh->GetStrips()) {
-    auto it = vtk::TakeSmartPointer(strips->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(strips, [&](vtkIdType n, const vtkIdType* ids) {
       markNamed(n, ids);
       for (vtkIdType k = 0; k + 2 < n; ++k)
         k % 2 ? addTriangle(ids[k + 1], ids[k], ids[k + 2]) : addTriangle(ids[k], ids[k + 1], ids[k + 2]);
-    }
+    });
   }
   if (m_triangles.empty()) {
     m_vertices.clear();

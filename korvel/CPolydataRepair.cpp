@@ -6,6 +6,7 @@
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CMeshBorder.h"
 #include "korvel/CSelfIntersectionMemory.h"
+#include "korvel/CellWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -917,22 +918,14 @@ std::vector<std::vector<std::size_t>> MeetingsFrom(const std::vector<Point>& poi
 // was not a triangle.
 void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& converted) {
   if (vtkCellArray* polys = mesh->GetPolys()) {
-    auto it = vtk::TakeSmartPointer(polys->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(polys, [&](vtkIdType n, const vtkIdType* ids) {
       if (n != 3) ++converted;
       for (vtkIdType k = 1; k + 1 < n; ++k)
         tris.push_back({static_cast<int>(ids[0]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 1])});
-    }
+    });
   }
   if (vtkCellArray* strips = mesh->GetStrips()) {
-    auto it = vtk::TakeSmartPointer(strips->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(strips, [&](vtkIdType n, const vtkIdType* ids) {
       ++converted;
       for (vtkIdType k = 0; k + 2 < n; ++k) {
         if (k % 2 == 0)
@@ -940,7 +933,7 @@ void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& conve
         else
           tris.push_back({static_cast<int>(ids[k + 1]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 2])});
       }
-    }
+    });
   }
   const vtkIdType others = (mesh->GetVerts() ? mesh->GetVerts()->GetNumberOfCells() : 0) +
                            (mesh->GetLines() ? mesh->GetLines()->GetNumberOfCells() : 0);
