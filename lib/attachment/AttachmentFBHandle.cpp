@@ -101,11 +101,10 @@ void AttachmentFB::OnAxisPressMove() {
 }
 
 void AttachmentFB::GetCurLastMousePointWhenLeftBtnPressMove(vtkActor* actor, CVector3d& last, CVector3d& cur) {
-  vtkRenderer* renderer = MainRenderer();
-  vtkRenderWindowInteractor* interactor =
-      m_renderWindowManager ? m_renderWindowManager->GetRenderWindowInteractor() : nullptr;
-  if (!actor || !renderer || !interactor) return;
-  DragStepAtDepth(interactor, renderer, CVector3d(actor->GetCenter()), last, cur);
+  // Without a window the points are left as they are.
+  if (!actor || !m_renderWindowManager) return;
+  DragStepAtDepth(m_renderWindowManager->GetRenderWindowInteractor(), MainRenderer(), CVector3d(actor->GetCenter()),
+                  last, cur);
 }
 
 void AttachmentFB::TranslateAttachmentAlongPlane(AttachmentObject* attachment) {
