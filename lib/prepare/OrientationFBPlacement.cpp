@@ -56,12 +56,6 @@
 #include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
 
-using orientation_math::IsFinite;
-using orientation_math::MapPoint;
-using orientation_math::MapVector;
-using orientation_math::Product;
-using orientation_math::Unit;
-
 namespace {
 
 // The smallest axis of the mesh's oriented box, made unit.
@@ -69,7 +63,7 @@ std::optional<CVector3d> ThinAxis(vtkPolyData* mesh) {
   if (!mesh || mesh->GetNumberOfPoints() < 3) return std::nullopt;
   double corner[3], maxAxis[3], midAxis[3], minAxis[3], sizes[3];
   vtkOBBTree::ComputeOBB(mesh->GetPoints(), corner, maxAxis, midAxis, minAxis, sizes);
-  return Unit(CVector3d(minAxis));
+  return orientation_math::Unit(CVector3d(minAxis));
 }
 
 }  // namespace
@@ -105,13 +99,13 @@ void OrientationFB::PlaceBothJaws(const CVector3d& point) {
   const CVector3d c = (CVector3d(cu) + CVector3d(cl)) * 0.5;
   // n from the upper jaw towards the lower one.
   if (CCommonMethod::AngleOfTwoVector(n, (CVector3d(cl) - CVector3d(cu)).UnitVector()) > 90) n = -n;
-  std::optional<CVector3d> f = Unit(point - c);
-  std::optional<CVector3d> s = f ? Unit(f->CrossVector(n)) : std::nullopt;
+  std::optional<CVector3d> f = orientation_math::Unit(point - c);
+  std::optional<CVector3d> s = f ? orientation_math::Unit(f->CrossVector(n)) : std::nullopt;
   if (!s) {
     LOG_WARNING("the picked point gives no forward direction; the jaws stay where they are");
     return;
   }
-  std::optional<CVector3d> forward = Unit(n.CrossVector(*s));
+  std::optional<CVector3d> forward = orientation_math::Unit(n.CrossVector(*s));
   if (!forward) return;
   ApplyPlacement(c, *s, *forward, JawMatrix());
 }
@@ -123,7 +117,7 @@ void OrientationFB::PlaceOneJaw(ArchType arch, const CVector3d& point) {
   auto inverse = vtkSmartPointer<vtkMatrix4x4>::New();
   inverse->DeepCopy(jaw);
   inverse->Invert();
-  const CVector3d p = MapPoint(inverse, point);
+  const CVector3d p = orientation_math::MapPoint(inverse, point);
 
   std::optional<CVector3d> thin = ThinAxis(mesh);
   if (!thin) {
@@ -134,8 +128,8 @@ void OrientationFB::PlaceOneJaw(ArchType arch, const CVector3d& point) {
   double centre[3];
   mesh->GetCenter(centre);
   const CVector3d c(centre);
-  std::optional<CVector3d> f = Unit(p - c);
-  std::optional<CVector3d> s = f ? Unit(f->CrossVector(n)) : std::nullopt;
+  std::optional<CVector3d> f = orientation_math::Unit(p - c);
+  std::optional<CVector3d> s = f ? orientation_math::Unit(f->CrossVector(n)) : std::nullopt;
   if (!s) {
     LOG_WARNING("the picked point lies on the jaw's thin axis; the jaw stays where it is");
     return;
@@ -171,7 +165,7 @@ void OrientationFB::PlaceOneJaw(ArchType arch, const CVector3d& point) {
       hi = q;
     }
   }
-  std::optional<CVector3d> dir = Unit(lo - hi);
+  std::optional<CVector3d> dir = orientation_math::Unit(lo - hi);
   if (!dir) {
     LOG_WARNING("the jaw's section is flat; the jaw stays where it is");
     return;
@@ -180,17 +174,17 @@ void OrientationFB::PlaceOneJaw(ArchType arch, const CVector3d& point) {
   CVector3d v = loNearer ? *dir : -*dir;
   if (arch == kLowerArch) v = -v;
   if (CCommonMethod::AngleOfTwoVector(n, v) > 90) n = -n;
-  s = Unit(f->CrossVector(n));
-  std::optional<CVector3d> forward = s ? Unit(n.CrossVector(*s)) : std::nullopt;
+  s = orientation_math::Unit(f->CrossVector(n));
+  std::optional<CVector3d> forward = s ? orientation_math::Unit(n.CrossVector(*s)) : std::nullopt;
   if (!forward) return;
   ApplyPlacement(c, *s, *forward, jaw);
 }
 
 void OrientationFB::ApplyPlacement(CVector3d centre, CVector3d side, CVector3d forward, vtkMatrix4x4* jaw) {
-  const CVector3d c = MapPoint(jaw, centre);
-  std::optional<CVector3d> s = Unit(MapVector(jaw, side));
-  std::optional<CVector3d> f = Unit(MapVector(jaw, forward));
-  if (!s || !f || !IsFinite(c)) {
+  const CVector3d c = orientation_math::MapPoint(jaw, centre);
+  std::optional<CVector3d> s = orientation_math::Unit(orientation_math::MapVector(jaw, side));
+  std::optional<CVector3d> f = orientation_math::Unit(orientation_math::MapVector(jaw, forward));
+  if (!s || !f || !orientation_math::IsFinite(c)) {
     LOG_WARNING("the jaw placement is degenerate; the jaws stay where they are");
     return;
   }
@@ -199,7 +193,7 @@ void OrientationFB::ApplyPlacement(CVector3d centre, CVector3d side, CVector3d f
   vtkSmartPointer<vtkTransform> pose =
       CTransformAssistant::CreatePoseTransfrom(c, *s, *f, origin, CVector3d(1, 0, 0), CVector3d(0, 0, 1));
   pose->Update();
-  vtkSmartPointer<vtkMatrix4x4> placed = Product(pose->GetMatrix(), jaw);
+  vtkSmartPointer<vtkMatrix4x4> placed = orientation_math::Product(pose->GetMatrix(), jaw);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       if (!std::isfinite(placed->GetElement(i, j))) {
