@@ -20,7 +20,7 @@
 #include "SmallSharedWidgets.h"
 #include "WorkbenchLog.h"
 #include "WorkbenchMessageBox.h"
-#include "anatomy/AddSproutHatFB.h"
+#include "movement/AddSproutHatFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/KeptReduction.h"
 #include "core/MolvraData.h"

@@ -23,7 +23,7 @@
 
 #include "ai/AlignCollisionFB.h"
 #include "ai/AlignParameterFB.h"
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "ai/MidPlaneAxisObject.h"
 #include "attachment/IprObject.h"
 #include "core/CMvtkInteractorStyle.h"

@@ -28,7 +28,7 @@
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"

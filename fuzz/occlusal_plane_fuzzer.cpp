@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 
 namespace {
 

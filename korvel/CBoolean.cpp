@@ -14,6 +14,8 @@
 #include <vtkCellArrayIterator.h>
 #include <vtkPoints.h>
 
+#include "korvel/CellWalk.h"
+
 namespace {
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -32,14 +34,10 @@ bool ToMesh(vtkPolyData* data, Mesh& mesh) {
     data->GetPoint(i, p);
     vertices[static_cast<std::size_t>(i)] = mesh.add_vertex(Point(p[0], p[1], p[2]));
   }
-  auto iter = vtk::TakeSmartPointer(data->GetPolys()->NewIterator());
-  for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
-    vtkIdType n;
-    const vtkIdType* ids;
-    iter->GetCurrentCell(n, ids);
-    if (n != 3) return false;
-    if (mesh.add_face(vertices[ids[0]], vertices[ids[1]], vertices[ids[2]]) == Mesh::null_face()) return false;
-  }
+  const bool triangles = ForEachCell(data->GetPolys(), [&](vtkIdType n, const vtkIdType* ids) {
+    return n == 3 && mesh.add_face(vertices[ids[0]], vertices[ids[1]], vertices[ids[2]]) != Mesh::null_face();
+  });
+  if (!triangles) return false;
   mesh.collect_garbage();
   return true;
 }

@@ -19,6 +19,8 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include "korvel/CellWalk.h"
+
 namespace {
 
 using Kernel = CGAL::Simple_cartesian<double>;
@@ -232,25 +234,17 @@ void CMeshTree::Build(vtkPolyData* mesh) {
   };
   // Iterators, not GetCell: they leave the mesh's own caches alone.
   if (vtkCellArray* polys = mesh->GetPolys()) {
-    auto it = vtk::TakeSmartPointer(polys->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(polys, [&](vtkIdType n, const vtkIdType* ids) {
       markNamed(n, ids);
       for (vtkIdType k = 1; k + 1 < n; ++k) addTriangle(ids[0], ids[k], ids[k + 1]);
-    }
+    });
   }
   if (vtkCellArray* strips = mesh->GetStrips()) {
-    auto it = vtk::TakeSmartPointer(strips->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(strips, [&](vtkIdType n, const vtkIdType* ids) {
       markNamed(n, ids);
       for (vtkIdType k = 0; k + 2 < n; ++k)
         k % 2 ? addTriangle(ids[k + 1], ids[k], ids[k + 2]) : addTriangle(ids[k], ids[k + 1], ids[k + 2]);
-    }
+    });
   }
   if (m_triangles.empty()) {
     m_vertices.clear();
@@ -475,6 +469,36 @@ inline double SquaredBoxDistance(const double* lo, const double* hi, const Eigen
   return sum;
 }
 
+// Walks the tree nearest box first from p, on a stack of 128 nodes: a box is
+// entered while within(its squared distance) holds (asked again when it comes
+// off the stack, after the leaves seen since); leaf(node) looks at a leaf's
+// triangles and returns true to end the walk.
+template <typename Nodes, typename Within, typename Leaf>
+void WalkNearestFirst(const Nodes& walk, const Eigen::Vector3d& p, Within within, Leaf leaf) {
+  struct Visit {
+    int node;
+    double distance;  // squared, to the node's box
+  };
+  Visit stack[128];
+  int top = 0;
+  stack[top++] = {0, SquaredBoxDistance(walk[0].lo, walk[0].hi, p)};
+  while (top > 0) {
+    const Visit e = stack[--top];
+    if (!within(e.distance)) continue;
+    const auto& n = walk[static_cast<std::size_t>(e.node)];
+    if (n.count > 0) {
+      if (leaf(n)) return;
+      continue;
+    }
+    const auto& l = walk[static_cast<std::size_t>(n.first)];
+    const auto& r = walk[static_cast<std::size_t>(n.first) + 1];
+    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
+    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
+    if (b.distance < a.distance) std::swap(a, b);
+    if (within(b.distance)) stack[top++] = b;
+    if (within(a.distance)) stack[top++] = a;
+  }
+}
 }  // namespace
 
 void CMeshTree::NearestInLeaf(const WalkNode& leaf, const Eigen::Vector3d& p, double& best, int& winner) const {
@@ -494,29 +518,12 @@ int CMeshTree::NearestTriangle(const Eigen::Vector3d& p, double& squared, int hi
     const double d = SquaredDistance(p, hint);
     if (d < limit) limit = d, winner = hint;
   }
-  struct Visit {
-    int node;
-    double distance;  // squared, to the node's box
-  };
-  Visit stack[128];
-  int top = 0;
-  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
-  while (top > 0) {
-    const Visit e = stack[--top];
-    if (e.distance >= limit) continue;
-    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
-    if (n.count > 0) {
-      NearestInLeaf(n, p, limit, winner);
-      continue;
-    }
-    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
-    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
-    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
-    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
-    if (b.distance < a.distance) std::swap(a, b);
-    if (b.distance < limit) stack[top++] = b;
-    if (a.distance < limit) stack[top++] = a;
-  }
+  WalkNearestFirst(
+      m_walk, p, [&](double d) { return d < limit; },
+      [&](const WalkNode& leaf) {
+        NearestInLeaf(leaf, p, limit, winner);
+        return false;
+      });
   if (winner >= 0) squared = limit;
   return winner;
 }
@@ -569,10 +576,6 @@ int CMeshTree::ClosestTriangle(const Eigen::Vector3d& p, int hint) const {
     limit = SquaredDistance(p, hint);
     winner = hint;
   }
-  struct Visit {
-    int node;
-    double distance;  // squared, to the node's box
-  };
   // A box is passed over only when it is farther than the best by more than
   // the rounding of a closest point (which may fall just outside its
   // triangle's box) can make up; so an equal triangle of lower index is seen
@@ -584,68 +587,42 @@ int CMeshTree::ClosestTriangle(const Eigen::Vector3d& p, int hint) const {
     cut = r * r;
   };
   if (winner >= 0) widen();
-  Visit stack[128];
-  int top = 0;
-  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
-  while (top > 0) {
-    const Visit e = stack[--top];
-    if (e.distance > cut) continue;
-    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
-    if (n.count > 0) {
-      for (int j = n.first; j < n.first + n.count; ++j) {
-        const int f = m_faceOrder[static_cast<std::size_t>(j)];
-        if (f == winner) continue;
-        const TriangleBox& box = m_orderBoxes[static_cast<std::size_t>(j)];
-        if (SquaredBoxDistance(box.lo, box.hi, p) > cut) continue;
-        const double d = SquaredDistance(p, f);
-        if (d < limit || (d == limit && f < winner)) {
-          limit = d, winner = f;
-          widen();
+  WalkNearestFirst(
+      m_walk, p, [&](double d) { return d <= cut; },
+      [&](const WalkNode& leaf) {
+        for (int j = leaf.first; j < leaf.first + leaf.count; ++j) {
+          const int f = m_faceOrder[static_cast<std::size_t>(j)];
+          if (f == winner) continue;
+          const TriangleBox& box = m_orderBoxes[static_cast<std::size_t>(j)];
+          if (SquaredBoxDistance(box.lo, box.hi, p) > cut) continue;
+          const double d = SquaredDistance(p, f);
+          if (d < limit || (d == limit && f < winner)) {
+            limit = d, winner = f;
+            widen();
+          }
         }
-      }
-      continue;
-    }
-    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
-    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
-    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
-    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
-    if (b.distance < a.distance) std::swap(a, b);
-    if (b.distance <= cut) stack[top++] = b;
-    if (a.distance <= cut) stack[top++] = a;
-  }
+        return false;
+      });
   return winner;
 }
 
 int CMeshTree::TriangleWithin(const Eigen::Vector3d& p, double squared, int hint) const {
   if (m_walk.empty()) return -1;
   if (hint >= 0 && hint < static_cast<int>(m_triangles.size()) && SquaredDistance(p, hint) < squared) return hint;
-  struct Visit {
-    int node;
-    double distance;  // squared, to the node's box
-  };
-  Visit stack[128];
-  int top = 0;
-  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
-  while (top > 0) {
-    const Visit e = stack[--top];
-    if (e.distance >= squared) continue;
-    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
-    if (n.count > 0) {
-      for (int j = n.first; j < n.first + n.count; ++j) {
-        const int f = m_faceOrder[static_cast<std::size_t>(j)];
-        if (SquaredDistance(p, f) < squared) return f;
-      }
-      continue;
-    }
-    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
-    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
-    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
-    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
-    if (b.distance < a.distance) std::swap(a, b);
-    if (b.distance < squared) stack[top++] = b;
-    if (a.distance < squared) stack[top++] = a;
-  }
-  return -1;
+  int found = -1;
+  WalkNearestFirst(
+      m_walk, p, [&](double d) { return d < squared; },
+      [&](const WalkNode& leaf) {
+        for (int j = leaf.first; j < leaf.first + leaf.count; ++j) {
+          const int f = m_faceOrder[static_cast<std::size_t>(j)];
+          if (SquaredDistance(p, f) < squared) {
+            found = f;
+            return true;
+          }
+        }
+        return false;
+      });
+  return found;
 }
 
 int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double tieSlack) const {
@@ -663,46 +640,54 @@ int CMeshTree::UniqueClosestTriangle(const Eigen::Vector3d& p, int hint, double 
     winner = hint;
     limit = widened();
   }
-  struct Visit {
-    int node;
-    double distance;  // squared, to the node's box
-  };
-  Visit stack[128];
-  int top = 0;
-  stack[top++] = {0, SquaredBoxDistance(m_walk[0].lo, m_walk[0].hi, p)};
   // Every node within the best distance plus the slack is opened, so that a
   // near tie anywhere is seen.
-  while (top > 0) {
-    const Visit e = stack[--top];
-    if (e.distance > limit) continue;
-    const WalkNode& n = m_walk[static_cast<std::size_t>(e.node)];
-    if (n.count > 0) {
-      for (int j = n.first; j < n.first + n.count; ++j) {
-        const int f = m_faceOrder[static_cast<std::size_t>(j)];
-        if (f == winner) continue;
-        const double d = SquaredDistance(p, f);
-        if (d < best) {
-          second = best;
-          best = d;
-          winner = f;
-          limit = widened();
-        } else if (d < second) {
-          second = d;
+  WalkNearestFirst(
+      m_walk, p, [&](double d) { return d <= limit; },
+      [&](const WalkNode& leaf) {
+        for (int j = leaf.first; j < leaf.first + leaf.count; ++j) {
+          const int f = m_faceOrder[static_cast<std::size_t>(j)];
+          if (f == winner) continue;
+          const double d = SquaredDistance(p, f);
+          if (d < best) {
+            second = best;
+            best = d;
+            winner = f;
+            limit = widened();
+          } else if (d < second) {
+            second = d;
+          }
         }
-      }
-      continue;
-    }
-    const WalkNode& l = m_walk[static_cast<std::size_t>(n.first)];
-    const WalkNode& r = m_walk[static_cast<std::size_t>(n.first) + 1];
-    Visit a{n.first, SquaredBoxDistance(l.lo, l.hi, p)};
-    Visit b{n.first + 1, SquaredBoxDistance(r.lo, r.hi, p)};
-    if (b.distance < a.distance) std::swap(a, b);
-    if (b.distance <= limit) stack[top++] = b;
-    if (a.distance <= limit) stack[top++] = a;
-  }
+        return false;
+      });
   if (winner < 0 || second <= limit) return -1;
   return winner;
 }
+
+namespace {
+
+// True when every node whose box comes within limit of the sphere (centre,
+// radius) faces it (faces) or lies above leaves that all do; false on an
+// empty tree.
+template <typename Faces>
+bool EveryNearNodeFaces(const std::vector<CMeshTree::FaceNode>& nodes, const Eigen::Vector3d& centre, double radius,
+                        double limit, Faces faces) {
+  if (nodes.empty()) return false;
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const CMeshTree::FaceNode& n = nodes[static_cast<std::size_t>(stack[--top])];
+    if (n.box.exteriorDistance(centre) - radius > limit) continue;
+    if (faces(n)) continue;
+    if (n.Leaf()) return false;
+    stack[top++] = n.children[1];
+    stack[top++] = n.children[0];
+  }
+  return true;
+}
+
+}  // namespace
 
 bool CMeshTree::FacesSphere(const Eigen::Vector3d& centre, double radius, double upper, double slack) const {
   // Every vector from a point of a node's box (taken by its own sphere) to a
@@ -716,19 +701,7 @@ bool CMeshTree::FacesSphere(const Eigen::Vector3d& centre, double radius, double
     const double across = std::sqrt(std::max(0.0, w.squaredNorm() - along * along));
     return along * part.cosSpread - across * part.sinSpread > margin;
   };
-  if (m_faceNodes.empty()) return false;
-  int stack[128];
-  int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(stack[--top])];
-    if (n.box.exteriorDistance(centre) - radius > upper + slack) continue;
-    if (faces(n)) continue;
-    if (n.Leaf()) return false;
-    stack[top++] = n.children[1];
-    stack[top++] = n.children[0];
-  }
-  return true;
+  return EveryNearNodeFaces(m_faceNodes, centre, radius, upper + slack, faces);
 }
 
 bool CMeshTree::FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d& centre, double radius, double upper,
@@ -747,17 +720,5 @@ bool CMeshTree::FacesBox(const Eigen::AlignedBox3d& group, const Eigen::Vector3d
     }
     return true;
   };
-  if (m_faceNodes.empty()) return false;
-  int stack[128];
-  int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const FaceNode& n = m_faceNodes[static_cast<std::size_t>(stack[--top])];
-    if (n.box.exteriorDistance(centre) - radius > upper + slack) continue;
-    if (faces(n)) continue;
-    if (n.Leaf()) return false;
-    stack[top++] = n.children[1];
-    stack[top++] = n.children[0];
-  }
-  return true;
+  return EveryNearNodeFaces(m_faceNodes, centre, radius, upper + slack, faces);
 }

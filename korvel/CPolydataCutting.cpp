@@ -24,6 +24,7 @@
 #include <vtkPolyDataConnectivityFilter.h>
 
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CellWalk.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ std::vector<std::vector<vtkIdType>> Polygons(vtkPolyData* mesh) {
   vtkCellArray* polys = mesh ? mesh->GetPolys() : nullptr;
   if (!polys) return polygons;
   polygons.reserve(static_cast<std::size_t>(polys->GetNumberOfCells()));
-  auto it = vtk::TakeSmartPointer(polys->NewIterator());
-  for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-    vtkIdType n;
-    const vtkIdType* ids;
-    it->GetCurrentCell(n, ids);
-    polygons.emplace_back(ids, ids + n);
-  }
+  ForEachCell(polys, [&](vtkIdType n, const vtkIdType* ids) { polygons.emplace_back(ids, ids + n); });
   return polygons;
 }
 

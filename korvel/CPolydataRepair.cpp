@@ -6,6 +6,7 @@
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CMeshBorder.h"
 #include "korvel/CSelfIntersectionMemory.h"
+#include "korvel/CellWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -205,6 +206,63 @@ struct ManifoldResult {
   Adjacency adjacency;
 };
 
+// The triangles at each point: incident[offsets[v]] .. incident[offsets[v + 1] - 1]
+// are those with v among their corners, in triangle order.
+struct PointTriangles {
+  std::vector<int> offsets;
+  std::vector<int> incident;
+};
+
+PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t pointCount) {
+  PointTriangles at;
+  at.offsets.assign(pointCount + 1, 0);
+  for (const Tri& t : tris)
+    for (int v : t) ++at.offsets[v + 1];
+  std::partial_sum(at.offsets.begin(), at.offsets.end(), at.offsets.begin());
+  at.incident.resize(at.offsets.back());
+  std::vector<int> fill(at.offsets.begin(), at.offsets.end() - 1);
+  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+    for (int v : tris[f]) at.incident[fill[v]++] = f;
+  return at;
+}
+
+// The fans around point v: its triangles joined across the edges that hold v
+// and that crosses(triangle, edge) lets through. fan[i - offsets[v]] is the
+// fan of incident[i], numbered in the order the fans are reached; fanSize the
+// triangles of each. Returns the number of fans.
+template <typename Crosses>
+int WalkFans(const std::vector<Tri>& tris, const Adjacency& adj, const PointTriangles& at, std::size_t v,
+             Crosses crosses, std::vector<int>& fan, std::vector<int>& fanSize, std::vector<int>& stack) {
+  const int begin = at.offsets[v], end = at.offsets[v + 1];
+  const int corner = static_cast<int>(v);
+  fan.assign(end - begin, -1);
+  fanSize.clear();
+  int fans = 0;
+  for (int i = begin; i < end; ++i) {
+    if (fan[i - begin] >= 0) continue;
+    const int id = fans++;
+    fanSize.push_back(0);
+    stack.assign(1, i);
+    fan[i - begin] = id;
+    while (!stack.empty()) {
+      const int next = stack.back();
+      stack.pop_back();
+      ++fanSize[id];
+      const int f = at.incident[next];
+      for (int k = 0; k < 3; ++k) {
+        const int g = adj.neighbour[f][k];
+        if (g < 0 || (tris[f][k] != corner && tris[f][(k + 1) % 3] != corner) || !crosses(f, k)) continue;
+        for (int m = begin; m < end; ++m)
+          if (at.incident[m] == g && fan[m - begin] < 0) {
+            fan[m - begin] = id;
+            stack.push_back(m);
+          }
+      }
+    }
+  }
+  return fans;
+}
+
 // Removes the triangles of non-manifold edges, of orientation conflicts and of
 // all but the largest fan at non-manifold vertices, then orients each piece
 // the way most of its triangles already ran. Only deletes and flips, so the
@@ -259,47 +317,14 @@ ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std:
 
     // Fans around each vertex: triangles at the vertex joined across edges
     // that contain it.
-    std::vector<int> offsets(pointCount + 1, 0);
-    for (const Tri& t : tris)
-      for (int v : t) ++offsets[v + 1];
-    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
-    std::vector<int> incident(offsets.back());
-    std::vector<int> fill(offsets.begin(), offsets.end() - 1);
-    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-      for (int v : tris[f]) incident[fill[v]++] = f;
-    std::vector<int> fan;
-    std::vector<int> fanSize;
+    const PointTriangles at = TrianglesAtPoints(tris, pointCount);
+    const std::vector<int>& incident = at.incident;
+    std::vector<int> fan, fanSize, stack;
     for (std::size_t v = 0; v < pointCount; ++v) {
-      const int begin = offsets[v], end = offsets[v + 1];
+      const int begin = at.offsets[v], end = at.offsets[v + 1];
       if (end - begin < 2) continue;
-      // Walk the fan through neighbours; count triangles reached from the first.
-      fan.assign(end - begin, -1);
-      int fans = 0;
-      fanSize.clear();
-      for (int i = begin; i < end; ++i) {
-        if (fan[i - begin] >= 0) continue;
-        const int id = fans++;
-        fanSize.push_back(0);
-        std::vector<int> stack{i};
-        fan[i - begin] = id;
-        while (!stack.empty()) {
-          const int at = stack.back();
-          stack.pop_back();
-          ++fanSize[id];
-          const int f = incident[at];
-          for (int k = 0; k < 3; ++k) {
-            const Tri& t = tris[f];
-            if (t[k] != static_cast<int>(v) && t[(k + 1) % 3] != static_cast<int>(v)) continue;
-            const int g = adj.neighbour[f][k];
-            if (g < 0) continue;
-            for (int m = begin; m < end; ++m)
-              if (incident[m] == g && fan[m - begin] < 0) {
-                fan[m - begin] = id;
-                stack.push_back(m);
-              }
-          }
-        }
-      }
+      const int fans = WalkFans(
+          tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
       if (fans < 2) continue;
       const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
       for (int i = begin; i < end; ++i)
@@ -534,6 +559,28 @@ std::vector<char> FreshTrianglesMeeting(const std::vector<Point>& points, const 
   return bad;
 }
 
+// The rims that the boundary map next (point -> the point after it) closes,
+// each as its points in order, in the order of the map. Every point is walked
+// once; a walk that does not come back to its start is left out.
+std::vector<std::vector<int>> ClosedLoops(const std::unordered_map<int, int>& next) {
+  std::vector<std::vector<int>> loops;
+  std::unordered_map<int, char> visited;
+  for (const auto& entry : next) {
+    if (visited.count(entry.first)) continue;
+    std::vector<int> cycle;
+    int at = entry.first;
+    while (!visited.count(at)) {
+      visited[at] = 1;
+      cycle.push_back(at);
+      auto it = next.find(at);
+      if (it == next.end()) break;
+      at = it->second;
+    }
+    if (at == entry.first) loops.push_back(std::move(cycle));
+  }
+  return loops;
+}
+
 // Fills the small holes of a manifold soup; returns the number filled.
 std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   const Adjacency& adj = manifold.adjacency;
@@ -572,22 +619,11 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
         linked[t[(k + 1) % 3]].push_back(t[k]);
       }
 
-  std::unordered_map<int, char> visited;
   std::vector<Tri> added;
   std::vector<std::size_t> patchStarts;  // into added
   std::size_t filled = 0;
-  for (const auto& entry : next) {
-    if (visited.count(entry.first)) continue;
-    std::vector<int> cycle;
-    int at = entry.first;
-    while (!visited.count(at)) {
-      visited[at] = 1;
-      cycle.push_back(at);
-      auto it = next.find(at);
-      if (it == next.end()) break;
-      at = it->second;
-    }
-    if (at != entry.first || cycle.size() < 3 || cycle.size() > kMaxHoleEdges) continue;
+  for (const std::vector<int>& cycle : ClosedLoops(next)) {
+    if (cycle.size() < 3 || cycle.size() > kMaxHoleEdges) continue;
     double perimeter = 0;
     std::vector<Point> polyline;
     for (std::size_t i = 0; i < cycle.size(); ++i) {
@@ -685,26 +721,16 @@ std::vector<HolePolygon> HolesToClose(const Soup& soup, const Adjacency& adj, co
   std::unordered_map<int, int> next;
   next.reserve(adj.boundaryEdges.size() * 2);
   for (std::uint64_t e : adj.boundaryEdges) next[static_cast<int>(e & 0xffffffffu)] = static_cast<int>(e >> 32);
-  std::unordered_map<int, char> visited;
   auto place = [&](int v, double out[3]) {
     const Point& p = soup.points[v];
     out[0] = p.x();
     out[1] = p.y();
     out[2] = p.z();
   };
-  for (const auto& entry : next) {
-    if (visited.count(entry.first)) continue;
-    std::vector<int> cycle;
-    int at = entry.first;
-    while (!visited.count(at)) {
-      visited[at] = 1;
-      cycle.push_back(at);
-      auto it = next.find(at);
-      if (it == next.end()) break;
-      at = it->second;
-    }
+  // A walk that does not come back to its start is no simple rim (a pinched point).
+  for (const std::vector<int>& cycle : ClosedLoops(next)) {
     const std::size_t m = cycle.size();
-    if (at != entry.first || m < 3) continue;  // no simple rim (a pinched point)
+    if (m < 3) continue;
     std::vector<char> ownEdge(m, 0);
     std::size_t ownCount = 0;
     for (std::size_t i = 0; i < m; ++i) {
@@ -892,22 +918,14 @@ std::vector<std::vector<std::size_t>> MeetingsFrom(const std::vector<Point>& poi
 // was not a triangle.
 void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& converted) {
   if (vtkCellArray* polys = mesh->GetPolys()) {
-    auto it = vtk::TakeSmartPointer(polys->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(polys, [&](vtkIdType n, const vtkIdType* ids) {
       if (n != 3) ++converted;
       for (vtkIdType k = 1; k + 1 < n; ++k)
         tris.push_back({static_cast<int>(ids[0]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 1])});
-    }
+    });
   }
   if (vtkCellArray* strips = mesh->GetStrips()) {
-    auto it = vtk::TakeSmartPointer(strips->NewIterator());
-    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-      vtkIdType n;
-      const vtkIdType* ids;
-      it->GetCurrentCell(n, ids);
+    ForEachCell(strips, [&](vtkIdType n, const vtkIdType* ids) {
       ++converted;
       for (vtkIdType k = 0; k + 2 < n; ++k) {
         if (k % 2 == 0)
@@ -915,7 +933,7 @@ void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& conve
         else
           tris.push_back({static_cast<int>(ids[k + 1]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 2])});
       }
-    }
+    });
   }
   const vtkIdType others = (mesh->GetVerts() ? mesh->GetVerts()->GetNumberOfCells() : 0) +
                            (mesh->GetLines() ? mesh->GetLines()->GetNumberOfCells() : 0);
@@ -1248,48 +1266,16 @@ std::size_t OrientAndSplit(std::vector<Point>& points, std::vector<Tri>& tris) {
   }
   // The fans are walked over the corners as they were read (the edge numbers
   // of the walk), the flips applied after.
-  auto edgeHas = [&](int f, int k, int v) { return tris[f][k] == v || tris[f][(k + 1) % 3] == v; };
   const std::size_t pointCount = points.size();
-  std::vector<int> offsets(pointCount + 1, 0);
-  for (const Tri& t : tris)
-    for (int v : t) ++offsets[v + 1];
-  std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
-  std::vector<int> incident(offsets.back());
-  {
-    std::vector<int> fill(offsets.begin(), offsets.end() - 1);
-    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-      for (int v : tris[f]) incident[fill[v]++] = f;
-  }
+  const PointTriangles at = TrianglesAtPoints(tris, pointCount);
+  const std::vector<int>& incident = at.incident;
   std::size_t copies = 0;
   std::vector<int> fan, fanSize, stack;
   for (std::size_t v = 0; v < pointCount; ++v) {
-    const int begin = offsets[v], end = offsets[v + 1];
+    const int begin = at.offsets[v], end = at.offsets[v + 1];
     if (end - begin < 2) continue;
-    fan.assign(end - begin, -1);
-    fanSize.clear();
-    int fans = 0;
-    for (int i = begin; i < end; ++i) {
-      if (fan[i - begin] >= 0) continue;
-      const int id = fans++;
-      fanSize.push_back(0);
-      stack.assign(1, i);
-      fan[i - begin] = id;
-      while (!stack.empty()) {
-        const int at = stack.back();
-        stack.pop_back();
-        ++fanSize[id];
-        const int f = incident[at];
-        for (int k = 0; k < 3; ++k) {
-          const int g = adj.neighbour[f][k];
-          if (g < 0 || cut[f][k] || !edgeHas(f, k, static_cast<int>(v))) continue;
-          for (int m = begin; m < end; ++m)
-            if (incident[m] == g && fan[m - begin] < 0) {
-              fan[m - begin] = id;
-              stack.push_back(m);
-            }
-        }
-      }
-    }
+    const int fans = WalkFans(
+        tris, adj, at, v, [&cut](int f, int k) { return !cut[f][k]; }, fan, fanSize, stack);
     if (fans < 2) continue;
     const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
     std::vector<int> copyOf(fans, -1);

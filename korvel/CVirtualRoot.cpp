@@ -12,6 +12,8 @@
 #include <vtkCellArrayIterator.h>
 #include <vtkWindowedSincPolyDataFilter.h>
 
+#include "korvel/CellWalk.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -31,13 +33,7 @@ CVector3d PointOf(vtkPoints* points, vtkIdType id) {
 
 std::vector<std::vector<vtkIdType>> Polygons(vtkPolyData* mesh) {
   std::vector<std::vector<vtkIdType>> polygons;
-  auto it = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
-  for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-    vtkIdType n;
-    const vtkIdType* ids;
-    it->GetCurrentCell(n, ids);
-    polygons.emplace_back(ids, ids + n);
-  }
+  ForEachCell(mesh->GetPolys(), [&](vtkIdType n, const vtkIdType* ids) { polygons.emplace_back(ids, ids + n); });
   return polygons;
 }
 

@@ -29,6 +29,7 @@
 #include <vtkPoints.h>
 
 #include "korvel/CMeshTree.h"
+#include "korvel/CellWalk.h"
 
 namespace {
 // Rounds of averaging the vertex normals with their neighbours.
@@ -49,15 +50,11 @@ using Tri = std::array<vtkIdType, 3>;
 // The triangles of the polydata, or false for any other polygon.
 bool Triangles(vtkPolyData* data, std::vector<Tri>& faces) {
   if (!data || !data->GetPoints() || !data->GetPolys() || data->GetNumberOfPolys() == 0) return false;
-  auto iter = vtk::TakeSmartPointer(data->GetPolys()->NewIterator());
-  for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
-    vtkIdType n;
-    const vtkIdType* ids;
-    iter->GetCurrentCell(n, ids);
+  return ForEachCell(data->GetPolys(), [&](vtkIdType n, const vtkIdType* ids) {
     if (n != 3) return false;
     faces.push_back({ids[0], ids[1], ids[2]});
-  }
-  return true;
+    return true;
+  });
 }
 
 // Whether every directed edge is used once and meets its reverse.

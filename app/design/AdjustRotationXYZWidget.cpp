@@ -1,7 +1,7 @@
 #include "design/AdjustRotationXYZWidget.h"
 
 #include "WorkbenchMessageBox.h"
-#include "anatomy/AdjustToothCoordinateFB.h"
+#include "movement/AdjustToothCoordinateFB.h"
 #include "core/FunctionBlockManager.h"
 
 AdjustRotationXYZWidget::AdjustRotationXYZWidget(QWidget* parent) : AdjustWidgetWithButton(parent) {

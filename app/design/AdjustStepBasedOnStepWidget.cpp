@@ -5,7 +5,7 @@
 
 #include "WorkbenchMessageBox.h"
 #include "core/FunctionBlockManager.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "widgets/StyledControls.h"
 

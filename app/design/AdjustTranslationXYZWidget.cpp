@@ -1,7 +1,7 @@
 #include "design/AdjustTranslationXYZWidget.h"
 
 #include "WorkbenchMessageBox.h"
-#include "anatomy/AdjustToothCoordinateFB.h"
+#include "movement/AdjustToothCoordinateFB.h"
 #include "core/FunctionBlockManager.h"
 
 AdjustTranslationXYZWidget::AdjustTranslationXYZWidget(QWidget* parent) : AdjustWidgetWithButton(parent) {

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "WorkbenchMessageBox.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 
 AdjustWidgetWithLineEdit::AdjustWidgetWithLineEdit(QWidget* parent) : AdjustWidgetWithButton(parent) {
   for (QLineEdit*& input : m_inputs) input = new QLineEdit;

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <vector>
 
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 
 class MoveToothFB;
 

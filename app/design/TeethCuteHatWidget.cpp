@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "anatomy/AddSproutHatFB.h"
+#include "movement/AddSproutHatFB.h"
 #include "design/DesignPanelParts.h"
 #include "design/CuteHatButton.h"
 #include "design/StatusCheckBox.h"

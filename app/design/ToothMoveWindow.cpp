@@ -8,7 +8,7 @@
 #include "core/FunctionBlockManager.h"
 #include "design/TypedTextCall.h"
 #include "movement/MoveToothFB.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "widgets/MolvraSpinBox.h"
 #include "widgets/ScaleFactor.h"
 

@@ -12,7 +12,7 @@
 #include "plan/AttachmentInfoForUI.h"
 #include "plan/AutoTreatmentPlanType.h"
 #include "plan/CollisionInfo.h"
-#include "plan/IprInfo.h"
+#include "attachment/IprInfo.h"
 #include "plan/TeethMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 

@@ -6,7 +6,7 @@
 #include "core/FunctionBlockManager.h"
 #include "design/TypedTextCall.h"
 #include "movement/MoveToothFB.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "widgets/MolvraSpinBox.h"
 #include "widgets/StyledControls.h"

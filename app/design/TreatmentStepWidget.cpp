@@ -20,7 +20,7 @@
 #include "design/AdjustStepBasedOnStepWidget.h"
 #include "design/AdjustStepBasedOnValueWidget.h"
 #include "design/TreatmentStepAdjustWidget.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "widgets/MessageBoxFramelessWidget.h"
 #include "widgets/StyledControls.h"

@@ -31,7 +31,7 @@
 #include "CurrentCaseStore.h"
 #include "platform/FolderOpener.h"
 #include "IniSetting.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/GingivaFB.h"
 #include "core/ArchObject.h"
 #include "core/FunctionBlockManager.h"

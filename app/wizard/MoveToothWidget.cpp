@@ -12,7 +12,7 @@
 #include "design/AdjustRotationWidget.h"
 #include "design/AdjustTranslationWidget.h"
 #include "movement/MoveToothFB.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "widgets/StyledControls.h"
 
 namespace {

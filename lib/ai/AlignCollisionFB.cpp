@@ -10,7 +10,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "attachment/IprObject.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"

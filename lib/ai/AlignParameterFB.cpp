@@ -15,9 +15,9 @@
 #include <vtkRenderer.h>
 #include <vtkTriangleFilter.h>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "ai/MidPlaneAxisObject.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "arch/DentalArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"

@@ -12,7 +12,7 @@
 #include <vtkTransform.h>
 #include <vtkTransformFilter.h>
 
-#include "korvel/CTransformAssistant.h"
+#include "core/AxisPartsPose.h"
 
 namespace {
 
@@ -107,19 +107,7 @@ void MidPlaneAxisObject::TransformPartsToPose(CVector3d origin, CVector3d xAxis,
   m_xAxis = xAxis;
   m_yAxis = yAxis;
   m_zAxis = zAxis;
-  vtkSmartPointer<vtkTransform> frame = CTransformAssistant::CreatePoseTransfrom(
-      CVector3d(0, 0, 0), CVector3d(1, 0, 0), CVector3d(0, 1, 0), origin, xAxis, yAxis);
-  for (auto& part : m_parts) {
-    vtkPolyData* mesh = vtkPolyData::SafeDownCast(part.second->GetMapper()->GetInput());
-    if (!mesh) continue;
-    auto moved = vtkSmartPointer<vtkTransformFilter>::New();
-    moved->SetInputData(mesh);
-    moved->SetTransform(frame);
-    moved->Update();
-    auto copy = vtkSmartPointer<vtkPolyData>::New();
-    copy->DeepCopy(moved->GetOutput());
-    if (auto* mapper = vtkPolyDataMapper::SafeDownCast(part.second->GetMapper())) mapper->SetInputData(copy);
-  }
+  BakePartsIntoPose(m_parts, origin, xAxis, yAxis);
 }
 
 void MidPlaneAxisObject::SetActorsUserTransform(vtkLinearTransform* transform) {

@@ -8,6 +8,7 @@
 #include <vtkTransform.h>
 #include <vtkTransformFilter.h>
 
+#include "core/AxisPartsPose.h"
 #include "korvel/CTransformAssistant.h"
 
 DentalArchAxisObject::DentalArchAxisObject(vtkRenderer* renderer, CVector3d centre, CVector3d axis1, CVector3d axis2,
@@ -35,20 +36,7 @@ void DentalArchAxisObject::BakeAxisFrame(CVector3d centre, CVector3d axis1, CVec
   m_axes[0] = axis1;
   m_axes[1] = axis2;
   m_axes[2] = axis3;
-  vtkSmartPointer<vtkTransform> frame = CTransformAssistant::CreatePoseTransfrom(
-      CVector3d(0, 0, 0), CVector3d(1, 0, 0), CVector3d(0, 1, 0), centre, axis1, axis2);
-  for (auto& part : m_parts) {
-    vtkPolyData* mesh = vtkPolyData::SafeDownCast(part.second->GetMapper()->GetInput());
-    if (!mesh) continue;
-    auto moved = vtkSmartPointer<vtkTransformFilter>::New();
-    moved->SetInputData(mesh);
-    moved->SetTransform(frame);
-    moved->Update();
-    // The part shows the moved mesh itself, not its builder's output again.
-    auto copy = vtkSmartPointer<vtkPolyData>::New();
-    copy->DeepCopy(moved->GetOutput());
-    if (auto* mapper = vtkPolyDataMapper::SafeDownCast(part.second->GetMapper())) mapper->SetInputData(copy);
-  }
+  BakePartsIntoPose(m_parts, centre, axis1, axis2);
 }
 
 void DentalArchAxisObject::SetAxisFrame(CVector3d centre, CVector3d axis1, CVector3d axis2, CVector3d axis3) {

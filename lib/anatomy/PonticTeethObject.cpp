@@ -11,6 +11,7 @@
 
 #include "anatomy/SproutHatObject.h"
 #include "anatomy/StandardCrown.h"
+#include "core/TransformedMesh.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -39,15 +40,7 @@ CVector3d BoxCentre(vtkPolyData* mesh) {
   return CVector3d((box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2);
 }
 
-vtkSmartPointer<vtkPolyData> Posed(vtkPolyData* mesh, vtkLinearTransform* t) {
-  auto filter = vtkSmartPointer<vtkTransformFilter>::New();
-  filter->SetInputData(mesh);
-  filter->SetTransform(t);
-  filter->Update();
-  auto out = vtkSmartPointer<vtkPolyData>::New();
-  out->DeepCopy(filter->GetOutput());
-  return out;
-}
+vtkSmartPointer<vtkPolyData> Posed(vtkPolyData* mesh, vtkLinearTransform* t) { return TransformedCopy(mesh, t); }
 
 void RemoveMarkers(vtkRenderer* renderer, vtkActorCollection* markers) {
   if (!renderer || !markers) return;

@@ -16,6 +16,7 @@
 #include <vtkTransformFilter.h>
 
 #include "anatomy/ArchSproutHatObject.h"
+#include "core/TransformedMesh.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -39,14 +40,8 @@ bool IsToothOfArch(std::int32_t id, ArchType arch) {
 }
 
 vtkSmartPointer<vtkPolyData> Transformed(vtkPolyData* mesh, vtkTransform* t) {
-  if (!mesh) return mesh;
-  auto filter = vtkSmartPointer<vtkTransformFilter>::New();
-  filter->SetInputData(mesh);
-  filter->SetTransform(t);
-  filter->Update();
-  auto out = vtkSmartPointer<vtkPolyData>::New();
-  out->DeepCopy(filter->GetOutput());
-  return out;
+  if (!mesh) return nullptr;
+  return TransformedCopy(mesh, t);
 }
 
 vtkSmartPointer<vtkTransform> JawTransform(MolvraData* data, ArchType arch) {
@@ -196,6 +191,13 @@ int SproutHatObject::FindSproutHatByActor(vtkProp* prop) const {
     if (key != -1) return key;
   }
   return -1;
+}
+
+ToothObject* SproutHatObject::ShownInPlaceOf(ToothID id, ToothObject* tooth) const {
+  const int key = FindSproutHat(id);
+  if (key == -1) return tooth;
+  ToothObject* cap = GetSproutHatTooth(key);
+  return cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility() ? cap : tooth;
 }
 
 void SproutHatObject::SetSproutHatVisible(ArchType arch, bool visible) {

@@ -65,6 +65,8 @@ class MOLVRALIB_API SproutHatObject {
   int FindSproutHat(ToothID id) const;
   // The cap stored under `key`; null for none.
   ToothObject* GetSproutHatTooth(int key) const;
+  // The eruption cap of the tooth id while the cap is shown, else tooth.
+  ToothObject* ShownInPlaceOf(ToothID id, ToothObject* tooth) const;
   ToothID GetSproutHatBaseTooth(int key) const;
   int FindSproutHatByActor(vtkProp* prop) const;
 

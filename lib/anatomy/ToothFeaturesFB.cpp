@@ -15,6 +15,7 @@
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
 
+#include "anatomy/ToothFeaturesFBShared.h"
 #include "anatomy/ToothFeatureAxisObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -39,18 +40,8 @@ constexpr const char* kButtonFiles[3] = {"Clockwise.stl", "Counterclockwise.stl"
 // The buttons are a few hundred triangles; anything far larger is not ours.
 constexpr std::uintmax_t kMaxButtonFileBytes = 4u << 20;
 
-CVector3d Centre(vtkPolyData* mesh) {
-  double c[3] = {0, 0, 0};
-  if (mesh && mesh->GetNumberOfPoints() > 0) mesh->GetCenter(c);
-  return CVector3d(c);
-}
-
-CVector3d Projected(const CVector3d& point, const CVector3d& planePoint, const CVector3d& normal) {
-  double out[3];
-  const CVector3d n = normal.UnitVector();
-  vtkPlane::ProjectPoint(point.Data(), planePoint.Data(), n.Data(), out);
-  return CVector3d(out);
-}
+using tooth_features_block::Centre;
+using tooth_features_block::Projected;
 
 void SetVisible(vtkActor* actor, bool visible) {
   if (actor) actor->SetVisibility(visible);

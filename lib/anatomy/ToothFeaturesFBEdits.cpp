@@ -9,6 +9,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransformFilter.h>
 
+#include "anatomy/ToothFeaturesFBShared.h"
 #include "anatomy/ToothFeatureAxisObject.h"
 #include "anatomy/ToothFeaturesFB.h"
 #include "core/CMvtkInteractorStyle.h"
@@ -47,18 +48,8 @@ CVector3d ApplyDirection(vtkTransform* t, const CVector3d& d) {
   return CVector3d(out);
 }
 
-CVector3d Centre(vtkPolyData* mesh) {
-  double c[3] = {0, 0, 0};
-  if (mesh && mesh->GetNumberOfPoints() > 0) mesh->GetCenter(c);
-  return CVector3d(c);
-}
-
-CVector3d Projected(const CVector3d& point, const CVector3d& planePoint, const CVector3d& normal) {
-  double out[3];
-  const CVector3d n = normal.UnitVector();
-  vtkPlane::ProjectPoint(point.Data(), planePoint.Data(), n.Data(), out);
-  return CVector3d(out);
-}
+using tooth_features_block::Centre;
+using tooth_features_block::Projected;
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "arch/BoltonInfo.h"
+#include "core/BoltonInfo.h"
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 

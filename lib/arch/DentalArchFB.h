@@ -142,9 +142,18 @@ class MOLVRALIB_API DentalArchFB : public AbstractFunctionBlock {
   void ButtonsFaceCamera();
   void ResetArchTransforms();
   CVector3d DragReferencePoint() const;
+  // A drag of the arch's axis handle: the picked axis, the point it turns
+  // about and the mouse before and after. False when the jaw's arch takes none.
+  struct ArchDrag {
+    CVector3d axis, centre, previous, current;
+  };
+  bool ReadArchDrag(ArchType jaw, ArchDrag& drag);
+  void TranslateDentalArch(ArchType jaw, const CVector3d& delta);
   // The pending edit of the jaw copied to the other jaw when matching.
   void ShareEditWithOtherJaw(ArchType jaw);
   void TransformGum(ArchType jaw, vtkTransform* transform);
+  // Takes the teeth out of the two side views.
+  void ClearSideViewTeeth();
   // The tooth the side views show for the id: its visible eruption cap, else itself.
   ToothObject* ShownTooth(ToothID id) const;
 

@@ -12,7 +12,7 @@
 #include <vtkPoints.h>
 #include <vtkTransform.h>
 
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/ToothFeatureObject.h"

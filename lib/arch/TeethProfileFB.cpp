@@ -25,11 +25,11 @@
 #include <vtkTransformPolyDataFilter.h>
 #include <vtkTubeFilter.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/DentalArchObject.h"
 #include "arch/LanguageIni.h"
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -53,6 +53,27 @@ DentalArchObject* DentalArchOf(MolvraData* data, ArchType arch) {
 
 void ToArray(const CVector3d& v, double out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = v[i];
+}
+
+// A copy of the upper dental-arch curve, or null (told on the console) while
+// no arch is generated.
+vtkSmartPointer<vtkPolyData> UpperArchLine(MolvraData* data) {
+  DentalArchObject* upper = DentalArchOf(data, kUpperArch);
+  if (!upper || !upper->IsDentalArchGenerated()) {
+    std::cout << "Please generate dental arch line first!" << std::endl;
+    return nullptr;
+  }
+  auto line = vtkSmartPointer<vtkPolyData>::New();
+  line->DeepCopy(upper->GetArchCurve(false));
+  return line;
+}
+
+// The ids of the upper jaw's teeth, then the lower jaw's.
+std::vector<ToothID> UpperThenLowerTeeth() {
+  std::vector<ToothID> all = GetToothIDsOfArch(kUpperArch);
+  const std::vector<ToothID>& lower = GetToothIDsOfArch(kLowerArch);
+  all.insert(all.end(), lower.begin(), lower.end());
+  return all;
 }
 
 }  // namespace
@@ -145,13 +166,9 @@ void TeethProfileFB::OnFBOpen() {
   std::cout << "*****CMModuleTeethProfile::OpenModule" << std::endl;
   Render();
 
-  DentalArchObject* upper = DentalArchOf(m_molvraData, kUpperArch);
-  if (!upper || !upper->IsDentalArchGenerated()) {
-    std::cout << "Please generate dental arch line first!" << std::endl;
-    return;
-  }
-  m_archLine = vtkSmartPointer<vtkPolyData>::New();
-  m_archLine->DeepCopy(upper->GetArchCurve(false));
+  vtkSmartPointer<vtkPolyData> line = UpperArchLine(m_molvraData);
+  if (!line) return;
+  m_archLine = line;
   std::cout << "*****CMModuleTeethProfile::GetNumberOfPoints: " << m_archLine->GetNumberOfPoints() << std::endl;
 
   auto tube = vtkSmartPointer<vtkTubeFilter>::New();
@@ -185,9 +202,7 @@ void TeethProfileFB::OnFBOpen() {
   AddActor(true);
 
   m_sectionActors = vtkSmartPointer<vtkActorCollection>::New();
-  std::vector<ToothID> all = GetToothIDsOfArch(kUpperArch);
-  const std::vector<ToothID>& lower = GetToothIDsOfArch(kLowerArch);
-  all.insert(all.end(), lower.begin(), lower.end());
+  std::vector<ToothID> all = UpperThenLowerTeeth();
   CutModel(point, direction, all);
   AddActor(false);
   SetUpperSideCamera(direction);
@@ -261,13 +276,9 @@ void TeethProfileFB::UpdatePlaneAndCutPd(std::vector<ToothID> moved, bool refres
 
 void TeethProfileFB::UpdateDentalArchLine() {
   if (!m_opened || !m_archLine) return;
-  DentalArchObject* upper = DentalArchOf(m_molvraData, kUpperArch);
-  if (!upper || !upper->IsDentalArchGenerated()) {
-    std::cout << "Please generate dental arch line first!" << std::endl;
-    return;
-  }
-  m_archLine = vtkSmartPointer<vtkPolyData>::New();
-  m_archLine->DeepCopy(upper->GetArchCurve(false));
+  vtkSmartPointer<vtkPolyData> line = UpperArchLine(m_molvraData);
+  if (!line) return;
+  m_archLine = line;
   auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   mapper->SetInputData(m_archLine);
   if (!m_archLineActor) m_archLineActor = vtkSmartPointer<vtkActor>::New();
@@ -358,9 +369,7 @@ void TeethProfileFB::OnFBOpenForMinWin(FunctionBlockManager* blocks, RenderWindo
   }
   m_sliderValue = NearestArchLinePoint(point);
   m_sectionActors = vtkSmartPointer<vtkActorCollection>::New();
-  std::vector<ToothID> all = GetToothIDsOfArch(kUpperArch);
-  const std::vector<ToothID>& lower = GetToothIDsOfArch(kLowerArch);
-  all.insert(all.end(), lower.begin(), lower.end());
+  std::vector<ToothID> all = UpperThenLowerTeeth();
   CutModel(point, direction, all);
   AddActor(false);
   SetUpperSideCamera(direction);

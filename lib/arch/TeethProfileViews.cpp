@@ -11,7 +11,7 @@
 #include <vtkRenderer.h>
 #include <vtkTextProperty.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/TeethProfileFB.h"
 #include "core/ConsoleLog.h"
@@ -156,14 +156,8 @@ void TeethProfileFB::OnResizeEvent(int, int) {
 ToothObject* TeethProfileFB::ShownObject(ToothID id) const {
   MouthObject* mouth = m_molvraData->GetMouthObject();
   ToothObject* tooth = mouth ? mouth->GetToothObject(id) : nullptr;
-  if (SproutHatObject* caps = m_molvraData->GetSproutHatObject()) {
-    const int key = caps->FindSproutHat(id);
-    if (key != -1) {
-      ToothObject* cap = caps->GetSproutHatTooth(key);
-      if (cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility()) return cap;
-    }
-  }
-  return tooth;
+  SproutHatObject* caps = m_molvraData->GetSproutHatObject();
+  return caps ? caps->ShownInPlaceOf(id, tooth) : tooth;
 }
 
 void TeethProfileFB::InitalSubWindowTeeth() {

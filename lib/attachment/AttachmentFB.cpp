@@ -26,12 +26,13 @@
 #include "core/ConsoleLog.h"
 #include "core/LibraryTables.h"
 #include "core/MolvraData.h"
+#include "core/MouseDrag.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CTransformAssistant.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 AttachmentFB::AttachmentFB()
     : m_attachmentPicker(vtkSmartPointer<vtkCellPicker>::New()),
@@ -63,10 +64,9 @@ int AttachmentFB::FromString(const std::string& code) {
 
 // ---------------------------------------------------------------- helpers
 
-TreatmentPlanFB* AttachmentFB::Plan() const {
-  return m_functionBlockManager
-             ? dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
-             : nullptr;
+StagedPlan* AttachmentFB::Plan() const {
+  return m_functionBlockManager ? dynamic_cast<StagedPlan*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN))
+                                : nullptr;
 }
 
 vtkRenderer* AttachmentFB::MainRenderer() const {
@@ -401,7 +401,7 @@ int AttachmentFB::AddAttachment(std::string& name, ToothID& tooth, AttachmentPos
 }
 
 void AttachmentFB::SaveChangeToTreatmentFiles() {
-  if (TreatmentPlanFB* plan = Plan()) plan->SaveTreatmentFile();
+  if (StagedPlan* plan = Plan()) plan->SaveTreatmentFile();
 }
 
 vtkActor* AttachmentFB::GetPickActor(int x, int y, vtkRenderer* renderer, vtkSmartPointer<vtkCellPicker> picker) {
@@ -443,7 +443,7 @@ void AttachmentFB::PasteAttachment() {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   if (!GetIsFBOpened() || !mouth || !m_renderWindowManager) return;
   m_addByName = true;
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
 
   vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
   if (!interactor) return;
@@ -456,15 +456,7 @@ void AttachmentFB::PasteAttachment() {
   ToothObject* toothObject = mouth->GetToothObject(tooth);
   if (!toothObject) return;
 
-  double picked[3];
-  picker->GetPickPosition(picked);
-  vtkNew<vtkTransform> toTooth;
-  if (vtkLinearTransform* t = actor->GetUserTransform()) {
-    toTooth->SetMatrix(t->GetMatrix());
-    toTooth->Inverse();
-  }
-  toTooth->TransformPoint(picked, picked);
-  CVector3d p(picked[0], picked[1], picked[2]);
+  CVector3d p = PickedInActorFrame(picker, actor);
   if (!IsLingualSide(p, toothObject))
     if (ToothFeatureObject* feature = mouth->GetToothFeatureObject(tooth)) p = feature->GetFAPoint();
 

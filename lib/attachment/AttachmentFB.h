@@ -20,7 +20,7 @@ class AttachmentAxisObject;
 class AttachmentObject;
 class AttatchmentList;
 class ToothObject;
-class TreatmentPlanFB;
+class StagedPlan;
 class vtkActor;
 class vtkCallbackCommand;
 class vtkFollower;
@@ -237,7 +237,7 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
 
  private:
   AttachmentObject* GetAttachmentModelFromActor(vtkActor* actor) const;
-  TreatmentPlanFB* Plan() const;
+  StagedPlan* Plan() const;
   vtkRenderer* MainRenderer() const;
   void RenderIfShown();
   // Steps shared by both adds: a new attachment of the name on the tooth

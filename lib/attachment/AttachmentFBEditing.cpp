@@ -23,13 +23,14 @@
 #include "attachment/AttachmentObject.h"
 #include "core/ConsoleLog.h"
 #include "core/MolvraData.h"
+#include "core/MouseDrag.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/Subject.h"
 #include "core/ToothObject.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CMeshTree.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void AttachmentFB::SetPickerSelectedToothId(const int& id) {
 }
 
 void AttachmentFB::PushAndSave(AttachmentObject* a) {
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   if (!a || !plan || !a->GetToothObject()) return;
   plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(a->GetToothObject()->GetToothID()), true);
   plan->AutoUpdateTransform(a);
@@ -170,7 +171,7 @@ bool AttachmentFB::MouseRelease(MouseEvent button) {
     return true;
   }
   if (m_SelectedAttachmentModel)
-    if (TreatmentPlanFB* plan = Plan()) {
+    if (StagedPlan* plan = Plan()) {
       plan->AutoUpdateTransform(m_SelectedAttachmentModel);
       if (m_planUnflushed && m_SelectedAttachmentModel->GetToothObject()) {
         plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(m_SelectedAttachmentModel->GetToothObject()->GetToothID()),
@@ -260,7 +261,7 @@ void AttachmentFB::TranslateAttachmentWhenLeftBtnPressMove(AttachmentObject* att
   GetToothSurfaceMousePointWhenLeftBtnPressMove(attachment->GetActor(), last, cur);
   const bool kept = GuardedStep(attachment, [&] { TranslateAttachmentOnSurface(attachment, cur, last); });
   if (kept && m_SelectedAttachmentModel) {
-    TreatmentPlanFB* plan = Plan();
+    StagedPlan* plan = Plan();
     ToothObject* selectedTooth = m_SelectedAttachmentModel->GetToothObject();
     if (plan && selectedTooth) {
       plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(selectedTooth->GetToothID()), true);
@@ -280,17 +281,12 @@ void AttachmentFB::GetToothSurfaceMousePointWhenLeftBtnPressMove(vtkActor* actor
   if (!actor || !renderer || !interactor) return;
   double origin[3] = {0, 0, 0};
   if (vtkLinearTransform* user = actor->GetUserTransform()) user->TransformPoint(origin, origin);
+  DragStepAtDepth(interactor, renderer, CVector3d(origin), last, cur);
   double display[3];
   vtkInteractorObserver::ComputeWorldToDisplay(renderer, origin[0], origin[1], origin[2], display);
-  const double z = display[2];
   const int* lastAt = interactor->GetLastEventPosition();
   const int* curAt = interactor->GetEventPosition();
-  double world[4];
-  vtkInteractorObserver::ComputeDisplayToWorld(renderer, lastAt[0], lastAt[1], z, world);
-  last = CVector3d(world[0], world[1], world[2]);
-  vtkInteractorObserver::ComputeDisplayToWorld(renderer, curAt[0], curAt[1], z, world);
-  cur = CVector3d(world[0], world[1], world[2]);
-  LOG_NOTICE("ZDepthCurrentAttachmentStay:", z, " LastEventPosition:", lastAt[0], ";", lastAt[1],
+  LOG_NOTICE("ZDepthCurrentAttachmentStay:", display[2], " LastEventPosition:", lastAt[0], ";", lastAt[1],
              " CurEventPosition:", curAt[0], ";", curAt[1]);
 }
 

@@ -24,6 +24,7 @@
 
 #include "attachment/AttachmentAxisObject.h"
 #include "attachment/AttachmentFB.h"
+#include "core/MouseDrag.h"
 #include "core/SafeFileWriter.h"
 #include "attachment/AttachmentFBEditingGuard.h"
 #include "attachment/AttachmentObject.h"
@@ -100,20 +101,10 @@ void AttachmentFB::OnAxisPressMove() {
 }
 
 void AttachmentFB::GetCurLastMousePointWhenLeftBtnPressMove(vtkActor* actor, CVector3d& last, CVector3d& cur) {
-  vtkRenderer* renderer = MainRenderer();
-  vtkRenderWindowInteractor* interactor =
-      m_renderWindowManager ? m_renderWindowManager->GetRenderWindowInteractor() : nullptr;
-  if (!actor || !renderer || !interactor) return;
-  double* centre = actor->GetCenter();
-  double display[3];
-  vtkInteractorObserver::ComputeWorldToDisplay(renderer, centre[0], centre[1], centre[2], display);
-  const int* curAt = interactor->GetEventPosition();
-  const int* lastAt = interactor->GetLastEventPosition();
-  double world[4];
-  vtkInteractorObserver::ComputeDisplayToWorld(renderer, curAt[0], curAt[1], display[2], world);
-  cur = CVector3d(world[0], world[1], world[2]);
-  vtkInteractorObserver::ComputeDisplayToWorld(renderer, lastAt[0], lastAt[1], display[2], world);
-  last = CVector3d(world[0], world[1], world[2]);
+  // Without a window the points are left as they are.
+  if (!actor || !m_renderWindowManager) return;
+  DragStepAtDepth(m_renderWindowManager->GetRenderWindowInteractor(), MainRenderer(), CVector3d(actor->GetCenter()),
+                  last, cur);
 }
 
 void AttachmentFB::TranslateAttachmentAlongPlane(AttachmentObject* attachment) {

@@ -24,11 +24,12 @@
 #include "attachment/AttachmentObject.h"
 #include "core/ConsoleLog.h"
 #include "core/MolvraData.h"
+#include "core/MouseDrag.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "korvel/CCommonMethod.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void AttachmentFB::PasteCopiedAttachment() {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
   if (!mouth || !interactor) return;
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   const int* at = interactor->GetEventPosition();
   vtkSmartPointer<vtkCellPicker> picker = mouth->GetToothPicker();
   vtkActor* actor = GetPickActor(at[0], at[1], MainRenderer(), picker);
@@ -227,14 +228,8 @@ void AttachmentFB::PasteCopiedAttachment() {
     return;
   }
 
-  double picked[3];
-  picker->GetPickPosition(picked);
-  vtkNew<vtkTransform> toTooth;
-  if (vtkLinearTransform* t = actor->GetUserTransform()) {
-    toTooth->SetMatrix(t->GetMatrix());
-    toTooth->Inverse();
-  }
-  toTooth->TransformPoint(picked, picked);
+  const CVector3d pickedOnTooth = PickedInActorFrame(picker, actor);
+  double picked[3] = {pickedOnTooth[0], pickedOnTooth[1], pickedOnTooth[2]};
   vtkPolyData* mesh = toothObject->GetToothPolyData();
   const vtkIdType nearest = mesh->GetNumberOfPoints() > 0 ? mesh->FindPoint(picked) : -1;
   // No nearest point: the copy stays for the next try.

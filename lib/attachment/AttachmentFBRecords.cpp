@@ -12,7 +12,7 @@
 #include "attachment/AttachmentRecordStream.h"
 #include "core/ConsoleLog.h"
 #include "core/ToothObject.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void AttachmentFB::WriteAttachmentDataToFile(std::fstream& stream) {
 }
 
 void AttachmentFB::ApplyRecordSteps(std::istream& stream, bool olderLayout) {
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   for (const AttachmentStreamStep& step : ReadAttachmentStream(stream, olderLayout)) {
     if (step.clearTooth) {
       // Attachments the stream replaces leave the plan and the scene too.

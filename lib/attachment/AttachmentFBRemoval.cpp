@@ -13,7 +13,7 @@
 #include "attachment/AttachmentObject.h"
 #include "core/ConsoleLog.h"
 #include "core/ToothObject.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void AttachmentFB::DeleteAttachment(ArchType arch) {
 void AttachmentFB::DeleteAttachment() {
   AttachmentObject* a = Getm_SelectedAttachmentModel();
   if (!a) return;
-  if (TreatmentPlanFB* plan = Plan()) {
+  if (StagedPlan* plan = Plan()) {
     plan->SetIsSaveTreatmentFile(JawOf(a), true);
     plan->SendDeleteAtta(a);
   }
@@ -70,7 +70,7 @@ void AttachmentFB::DeleteAttachment() {
 }
 
 void AttachmentFB::DeleteAllAttachment() {
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   vtkRenderer* renderer = MainRenderer();
   for (auto& entry : m_registry) {
     for (AttachmentObject* a : entry.second) {
@@ -110,7 +110,7 @@ void AttachmentFB::CopyNewAttachment() {
 
 void AttachmentFB::OnPullOutTooth(ToothObject* tooth) {
   if (!tooth) return;
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   for (AttachmentObject* a : GetAttachmentModelFromToothID(tooth->GetToothID())) {
     if (plan) plan->SendDeleteAtta(a);
     DeleteAttachment(a);

@@ -16,7 +16,7 @@
 #include "core/MouthObject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
-#include "plan/TreatmentPlanFB.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -37,14 +37,14 @@ void AttachmentFB::AutoAddAttachment(AutoAttachmentType type) {
   for (const AutoAttachmentPaseInfo& entry : rules->GetAttachmentRules()) AutoPasteAttachment(entry);
   FixAttachmentPos(type);
   if (m_molvraData) OnArchVisible(m_molvraData->GetVisibleArch());
-  if (TreatmentPlanFB* plan = Plan()) plan->SaveTreatmentFile();
+  if (StagedPlan* plan = Plan()) plan->SaveTreatmentFile();
   RenderIfShown();
 }
 
 void AttachmentFB::AutoPasteAttachment(AutoAttachmentPaseInfo info) {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   if (!GetIsFBOpened() || !mouth) return;
-  TreatmentPlanFB* plan = Plan();
+  StagedPlan* plan = Plan();
   m_addByName = true;
   if (info.toothId == -1 || info.attachmentType == -1) return;
   ToothObject* tooth = mouth->GetToothObject(info.toothId);
@@ -115,7 +115,7 @@ void AttachmentFB::ChangeAttachmnetPos(ToothID tooth, AttachmentObject* anchor, 
   c = c + u * 0.1;
   TranslateAttachmentOnSurface(moved, c + u * 0.05, c);
 
-  if (TreatmentPlanFB* plan = Plan()) {
+  if (StagedPlan* plan = Plan()) {
     plan->SetIsSaveTreatmentFile(GetArchTypeOfTooth(moved->GetToothObject()->GetToothID()), true);
     plan->AutoUpdateTransform(moved);
     plan->SaveTreatmentFile();

@@ -17,150 +17,55 @@ constexpr AttachmentType A1 = 0, A2 = 1, B1 = 4, C3 = 10, C4 = 11, D3 = 14, E1 =
 }  // namespace
 
 void AttachmentsMolarDistalization::SetAttachmentRules() {
-  Add(2, A2, 1);
-  Add(4, A2, 0);
-  Add(5, A2, 0);
-  Add(6, A2, 3);
-  Add(6, E1, 2);
-  Add(7, B1, 0);
-  Add(10, B1, 0);
-  Add(11, A2, 3);
-  Add(11, E2, 2);
-  Add(12, A2, 0);
-  Add(13, A2, 0);
-  Add(15, A2, 2);
-  Add(19, A1, 3);
-  Add(19, F1, 1);
-  Add(21, A1, 0);
-  Add(22, A2, 0);
-  Add(30, A1, 3);
-  Add(30, F1, 1);
-  Add(28, A1, 0);
-  Add(27, A2, 0);
+  static constexpr AutoAttachmentPaseInfo kRules[] = {{2, A2, 1},  {4, A2, 0},  {5, A2, 0},  {6, A2, 3},  {6, E1, 2},
+                                                      {7, B1, 0},  {10, B1, 0}, {11, A2, 3}, {11, E2, 2}, {12, A2, 0},
+                                                      {13, A2, 0}, {15, A2, 2}, {19, A1, 3}, {19, F1, 1}, {21, A1, 0},
+                                                      {22, A2, 0}, {30, A1, 3}, {30, F1, 1}, {28, A1, 0}, {27, A2, 0}};
+  Add(kRules);
 }
 
 void AttachmentsPremoloarExtraction::SetAttachmentRules() {
-  Add(2, A2, 1);
-  Add(3, A2, 0);
-  Add(4, A2, 0);
-  Add(6, A2, 0);
-  Add(7, G3, 5);
-  Add(8, G3, 5);
-  Add(9, G3, 5);
-  Add(10, G3, 5);
-  Add(11, A2, 0);
-  Add(13, A2, 0);
-  Add(14, A2, 0);
-  Add(15, A2, 2);
-  Add(18, A2, 1);
-  Add(19, A2, 1);
-  Add(20, A2, 0);
-  Add(22, A2, 0);
-  Add(23, G3, 5);
-  Add(24, G3, 5);
-  Add(25, G3, 5);
-  Add(26, G3, 5);
-  Add(31, A2, 1);
-  Add(30, A2, 1);
-  Add(29, A2, 0);
-  Add(27, A2, 0);
+  static constexpr AutoAttachmentPaseInfo kRules[] = {
+      {2, A2, 1},  {3, A2, 0},  {4, A2, 0},  {6, A2, 0},  {7, G3, 5},  {8, G3, 5},  {9, G3, 5},  {10, G3, 5},
+      {11, A2, 0}, {13, A2, 0}, {14, A2, 0}, {15, A2, 2}, {18, A2, 1}, {19, A2, 1}, {20, A2, 0}, {22, A2, 0},
+      {23, G3, 5}, {24, G3, 5}, {25, G3, 5}, {26, G3, 5}, {31, A2, 1}, {30, A2, 1}, {29, A2, 0}, {27, A2, 0}};
+  Add(kRules);
 }
 
 void AutoAttachmentsOpenArch::SetAttachmentRules() {
-  Add(3, A2, 1);
-  Add(4, C3, 0);
-  Add(5, C3, 0);
-  Add(6, A2, 0);
-  Add(7, D3, 4);
-  Add(8, D3, 4);
-  Add(9, D3, 4);
-  Add(10, D3, 4);
-  Add(11, A2, 0);
-  Add(12, C3, 0);
-  Add(13, C3, 0);
-  Add(14, A2, 1);
-  Add(19, A2, 1);
-  Add(20, C4, 0);
-  Add(21, C4, 0);
-  Add(22, A2, 0);
-  Add(23, H1, 4);
-  Add(24, H1, 4);
-  Add(30, A2, 1);
-  Add(29, C4, 0);
-  Add(28, C4, 0);
-  Add(27, A2, 0);
-  Add(26, H1, 4);
-  Add(25, H1, 4);
+  static constexpr AutoAttachmentPaseInfo kRules[] = {
+      {3, A2, 1},  {4, C3, 0},  {5, C3, 0},  {6, A2, 0},  {7, D3, 4},  {8, D3, 4},  {9, D3, 4},  {10, D3, 4},
+      {11, A2, 0}, {12, C3, 0}, {13, C3, 0}, {14, A2, 1}, {19, A2, 1}, {20, C4, 0}, {21, C4, 0}, {22, A2, 0},
+      {23, H1, 4}, {24, H1, 4}, {30, A2, 1}, {29, C4, 0}, {28, C4, 0}, {27, A2, 0}, {26, H1, 4}, {25, H1, 4}};
+  Add(kRules);
 }
 
 void AutoAttachmentsDeepOverbite::SetAttachmentRules() {
-  Add(3, A1, 1);
-  Add(5, A1, 0);
-  Add(6, A2, 0);
-  Add(7, F3, 6);
-  Add(8, F3, 6);
-  Add(9, F3, 6);
-  Add(10, F3, 6);
-  Add(11, A2, 0);
-  Add(12, A1, 0);
-  Add(14, A1, 1);
-  Add(19, A1, 1);
-  Add(21, A1, 0);
-  Add(22, A2, 0);
-  Add(27, A2, 0);
-  Add(28, A1, 0);
-  Add(30, A1, 1);
+  static constexpr AutoAttachmentPaseInfo kRules[] = {
+      {3, A1, 1},  {5, A1, 0},  {6, A2, 0},  {7, F3, 6},  {8, F3, 6},  {9, F3, 6},  {10, F3, 6}, {11, A2, 0},
+      {12, A1, 0}, {14, A1, 1}, {19, A1, 1}, {21, A1, 0}, {22, A2, 0}, {27, A2, 0}, {28, A1, 0}, {30, A1, 1}};
+  Add(kRules);
 }
 
 void AutoAttachmentsGap::SetAttachmentRules() {
-  Add(3, A1, 0);
-  Add(5, A2, 0);
-  Add(6, A2, 0);
-  Add(8, A2, 0);
-  Add(9, A2, 0);
-  Add(11, A2, 0);
-  Add(12, A2, 0);
-  Add(14, A1, 1);
-  Add(19, A1, 1);
-  Add(21, A2, 0);
-  Add(22, A2, 0);
-  Add(27, A2, 0);
-  Add(28, A2, 0);
-  Add(30, A1, 1);
+  static constexpr AutoAttachmentPaseInfo kRules[] = {{3, A1, 0},  {5, A2, 0},  {6, A2, 0},  {8, A2, 0},  {9, A2, 0},
+                                                      {11, A2, 0}, {12, A2, 0}, {14, A1, 1}, {19, A1, 1}, {21, A2, 0},
+                                                      {22, A2, 0}, {27, A2, 0}, {28, A2, 0}, {30, A1, 1}};
+  Add(kRules);
 }
 
 void AutoAttachmentsExpandDentalArch::SetAttachmentRules() {
-  Add(3, A1, 1);
-  Add(4, C3, 0);
-  Add(5, C3, 0);
-  Add(6, A2, 0);
-  Add(11, A2, 0);
-  Add(12, C3, 0);
-  Add(13, C3, 0);
-  Add(14, A1, 1);
-  Add(19, A1, 1);
-  Add(20, C4, 0);
-  Add(21, C4, 0);
-  Add(22, A2, 0);
-  Add(27, A2, 0);
-  Add(28, C4, 0);
-  Add(29, C4, 0);
-  Add(30, A1, 1);
+  static constexpr AutoAttachmentPaseInfo kRules[] = {
+      {3, A1, 1},  {4, C3, 0},  {5, C3, 0},  {6, A2, 0},  {11, A2, 0}, {12, C3, 0}, {13, C3, 0}, {14, A1, 1},
+      {19, A1, 1}, {20, C4, 0}, {21, C4, 0}, {22, A2, 0}, {27, A2, 0}, {28, C4, 0}, {29, C4, 0}, {30, A1, 1}};
+  Add(kRules);
 }
 
 void AutoAttachmentsSimple::SetAttachmentRules() {
-  Add(3, A2, 1);
-  Add(5, A2, 0);
-  Add(6, A2, 0);
-  Add(11, A2, 0);
-  Add(12, A2, 0);
-  Add(14, A2, 1);
-  Add(19, A1, 1);
-  Add(21, A1, 0);
-  Add(22, A2, 0);
-  Add(27, A2, 0);
-  Add(28, A1, 0);
-  Add(30, A1, 1);
+  static constexpr AutoAttachmentPaseInfo kRules[] = {{3, A2, 1},  {5, A2, 0},  {6, A2, 0},  {11, A2, 0},
+                                                      {12, A2, 0}, {14, A2, 1}, {19, A1, 1}, {21, A1, 0},
+                                                      {22, A2, 0}, {27, A2, 0}, {28, A1, 0}, {30, A1, 1}};
+  Add(kRules);
 }
 
 AutoAttachmentSetting* AutoAttachmentFactory::CreateAutoAttachmentSetting(AutoAttachmentType type) {

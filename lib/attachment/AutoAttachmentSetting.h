@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "attachment/AttachmentFB.h"
@@ -23,8 +24,9 @@ class AutoAttachmentSetting {
   virtual std::vector<AutoAttachmentPaseInfo> GetAttachmentRules() { return m_rules; }
 
  protected:
-  void Add(ToothID tooth, AttachmentType kind, AttachmentPositionType position) {
-    m_rules.push_back({tooth, kind, position});
+  template <std::size_t N>
+  void Add(const AutoAttachmentPaseInfo (&rules)[N]) {
+    m_rules.insert(m_rules.end(), rules, rules + N);
   }
 
   std::vector<AutoAttachmentPaseInfo> m_rules;

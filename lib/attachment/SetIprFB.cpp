@@ -16,6 +16,7 @@
 #include "attachment/IprObject.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
+#include "core/MessageBoxInfo.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
@@ -23,9 +24,8 @@
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CPolydataMethods.h"
-#include "plan/IprInfo.h"
-#include "plan/TreatmentPlanFB.h"
-#include "plan/TreatmentPlanObject.h"
+#include "attachment/IprInfo.h"
+#include "attachment/StagedPlan.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ SetIprFB::~SetIprFB() {
 
 // ---------------------------------------------------------------- plumbing
 
-TreatmentPlanFB* SetIprFB::PlanBlock() {
+StagedPlan* SetIprFB::PlanBlock() {
   if (!m_TreatmentPlanFB && m_functionBlockManager)
-    m_TreatmentPlanFB = dynamic_cast<TreatmentPlanFB*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN));
+    m_TreatmentPlanFB = dynamic_cast<StagedPlan*>(m_functionBlockManager->GetFunctionBlock(FB_TREATMENT_PLAN));
   return m_TreatmentPlanFB;
 }
 
@@ -74,12 +74,12 @@ IprObject* SetIprFB::Label(ToothID key) const {
 }
 
 bool SetIprFB::PlanOpen(ArchType arch) {
-  TreatmentPlanFB* plan = PlanBlock();
+  StagedPlan* plan = PlanBlock();
   return plan && plan->GetTreatmentIsOpen(arch);
 }
 
 void SetIprFB::SavePlan(ArchType arch) {
-  TreatmentPlanFB* plan = PlanBlock();
+  StagedPlan* plan = PlanBlock();
   if (!plan) return;
   plan->SetIsSaveTreatmentFile(arch, true);
   plan->SaveTreatmentFile();
@@ -423,7 +423,7 @@ void SetIprFB::ComputeMidpointOfFALineWithTwoAdjacentTeeth(ToothObject* tooth) {
 void SetIprFB::ComputeMidpointOfFALineWithTwoAdjacentTeeth(ArchType arch) {
   if (!IsJaw(arch) || !m_molvraData) return;
   MouthObject* mouth = m_molvraData->GetMouthObject();
-  TreatmentPlanObject* plan = PlanBlock() ? m_TreatmentPlanFB->GetTreatmentPlanObject(arch) : nullptr;
+  StagedPlan* plan = PlanBlock();
   auto world = [](ToothObject* t) {
     const CVector3d p = t->GetToothFeatureObject() ? t->GetToothFeatureObject()->GetFAPoint() : CVector3d();
     vtkActor* actor = t->GetToothActor();
@@ -431,7 +431,7 @@ void SetIprFB::ComputeMidpointOfFALineWithTwoAdjacentTeeth(ArchType arch) {
   };
   for (ToothID id = 16 * arch + 1; id <= 16 * arch + 16; ++id) {
     ToothObject* tooth = mouth->GetToothObject(id);
-    if (!tooth || tooth->GetIsPullOut() || (plan && plan->IsToothInLastNode(id))) continue;
+    if (!tooth || tooth->GetIsPullOut() || (plan && plan->IsToothInLastNode(arch, id))) continue;
     ToothObject* next = mouth->GetNextTooth(id, true);
     if (!next) continue;
     m_FAMidpoints[id] = (world(tooth) + world(next)) / 2.0;
@@ -492,13 +492,13 @@ double SetIprFB::RoundOverlap(double r) {
 }
 
 double SetIprFB::ComputeTwoTeethCollisionSumValue(ArchType arch, ToothObject* tooth, ToothObject* next) {
-  TreatmentPlanFB* block = PlanBlock();
+  StagedPlan* block = PlanBlock();
   if (!IsJaw(arch) || !block || !tooth || !next) return 0.0;
   const int steps = arch == kUpperArch ? block->GetStepNumFromUpArch() : block->GetStepNumFromDownArch();
-  TreatmentPlanObject* plan = block->GetTreatmentPlanObject(arch);
-  if (steps == 0 || !plan || plan->IsToothInLastNode(tooth->GetToothID())) return 0.0;
-  const auto t1 = plan->GetToothStepTransforms(tooth->GetToothID());
-  const auto t2 = plan->GetToothStepTransforms(next->GetToothID());
+  if (steps == 0 || !block->GetTreatmentPlanObject(arch) || block->IsToothInLastNode(arch, tooth->GetToothID()))
+    return 0.0;
+  const auto t1 = block->GetToothStepTransforms(arch, tooth->GetToothID());
+  const auto t2 = block->GetToothStepTransforms(arch, next->GetToothID());
   const auto a = t1.find(steps);
   const auto b = t2.find(steps);
   if (a == t1.end() || b == t2.end() || !a->second || !b->second) return std::nan("");
@@ -509,18 +509,17 @@ double SetIprFB::ComputeTwoTeethCollisionSumValue(ArchType arch, ToothObject* to
 }
 
 void SetIprFB::ComputeCollisionSumValueWhenModuleIsOpened(ArchType arch) {
-  TreatmentPlanFB* block = PlanBlock();
+  StagedPlan* block = PlanBlock();
   if (!IsJaw(arch) || !block || !m_molvraData) return;
   const int steps = arch == kUpperArch ? block->GetStepNumFromUpArch() : block->GetStepNumFromDownArch();
   if (steps == 0) return;
   m_CollisionSums[arch].clear();
   MouthObject* mouth = m_molvraData->GetMouthObject();
-  TreatmentPlanObject* plan = block->GetTreatmentPlanObject(arch);
   for (const auto& entry : m_FAMidpoints) {
     const ToothID key = entry.first;
     if (!InJaw(key, arch)) continue;
     ToothObject* tooth = mouth->GetToothObject(key);
-    if (!tooth || tooth->GetIsPullOut() || (plan && plan->IsToothInLastNode(key))) continue;
+    if (!tooth || tooth->GetIsPullOut() || block->IsToothInLastNode(arch, key)) continue;
     ToothObject* next = mouth->GetNextTooth(key, true);
     if (!next) continue;
     const double v = ComputeTwoTeethCollisionSumValue(arch, tooth, next);

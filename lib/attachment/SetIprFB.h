@@ -16,7 +16,7 @@
 
 class IprObject;
 class ToothObject;
-class TreatmentPlanFB;
+class StagedPlan;
 class vtkActor;
 class vtkCellPicker;
 class vtkRenderer;
@@ -117,7 +117,7 @@ class MOLVRALIB_API SetIprFB : public AbstractFunctionBlock {
  private:
   static bool IsJaw(ArchType arch) { return arch == kUpperArch || arch == kLowerArch; }
   static bool InJaw(ToothID key, ArchType arch) { return key >= 16 * arch + 1 && key <= 16 * arch + 16; }
-  TreatmentPlanFB* PlanBlock();
+  StagedPlan* PlanBlock();
   IprObject* Label(ToothID key) const;
   bool PlanOpen(ArchType arch);
   void RefreshJaw(ArchType arch);
@@ -129,7 +129,7 @@ class MOLVRALIB_API SetIprFB : public AbstractFunctionBlock {
   std::map<ToothID, CVector3d> m_FAMidpoints;
   std::map<ToothID, std::unique_ptr<IprObject>> m_IprObjects;
   std::map<ToothID, double> m_CollisionSums[2];
-  TreatmentPlanFB* m_TreatmentPlanFB = nullptr;
+  StagedPlan* m_TreatmentPlanFB = nullptr;
   bool m_IprVisibleButtonDown = false;
   bool m_PendingAutoSet = false;
   ArchType m_PendingAutoSetArch = kNoArch;

@@ -18,6 +18,7 @@ bool AbstractFunctionBlock::MouseWheelRolling(bool) { return false; }
 void AbstractFunctionBlock::OnTeethMove(const std::vector<ToothID>&) {}
 void AbstractFunctionBlock::OnArchVisible(const ArchType&) {}
 void AbstractFunctionBlock::OnViewChange() {}
+void AbstractFunctionBlock::OnArchMove() {}
 void AbstractFunctionBlock::OnPullOutTooth(const ToothID&) {}
 void AbstractFunctionBlock::OnUnPullOutTooth(const ToothID&) {}
 void AbstractFunctionBlock::OnToothSelect(const ToothID&) {}

@@ -31,6 +31,8 @@ class MOLVRALIB_API AbstractFunctionBlock : public Subject {
   virtual void OnTeethMove(const std::vector<ToothID>& teeth);
   virtual void OnArchVisible(const ArchType& arch);
   virtual void OnViewChange();
+  // A jaw was moved as a whole.
+  virtual void OnArchMove();
   virtual void OnPullOutTooth(const ToothID& id);
   virtual void OnUnPullOutTooth(const ToothID& id);
   virtual void OnToothSelect(const ToothID& id);

@@ -3,8 +3,7 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 
-#include "arch/DentalArchObject.h"
-#include "anatomy/GingivaObject.h"
+#include "core/CaseParts.h"
 #include "core/KeptReduction.h"
 #include "core/LocatedMesh.h"
 #include "core/ToothObject.h"
@@ -40,21 +39,23 @@ ArchObject::ArchObject(ArchType type)
 
   m_archTransform->PostMultiply();
   m_archTransform->Identity();
-  m_dentalArch = new DentalArchObject(this);
-  m_gingiva = new GingivaObject(m_archType, m_archTransform);
+  const CaseParts& parts = CaseParts::Get();
+  m_dentalArch = parts.dentalArch.make(this);
+  m_gingiva = parts.gingiva.make(m_archType, m_archTransform);
   m_secondArchActor = vtkSmartPointer<vtkActor>::New();
 }
 
 ArchObject::~ArchObject() {
+  const CaseParts& parts = CaseParts::Get();
   RemoveAllTooth();
-  m_gingiva->Clear();
+  parts.gingiva.clear(*m_gingiva);
   m_archPolyData = nullptr;
   m_archActor = nullptr;
   m_archTransform = nullptr;
   m_pointLocator = nullptr;
   m_cellLocator = nullptr;
-  delete m_dentalArch;
-  delete m_gingiva;
+  parts.dentalArch.destroy(m_dentalArch);
+  parts.gingiva.destroy(m_gingiva);
   m_secondArchActor = nullptr;
   // m_caseFileReduction and m_reducedCopy cut their workers short and wait for them.
 }

@@ -4,32 +4,28 @@
 
 #include <vtkActor.h>
 
-#include "ai/AlignTeethObject.h"
-#include "anatomy/PonticTeethObject.h"
-#include "anatomy/SproutHatObject.h"
 #include "core/ArchObject.h"
-#include "anatomy/GingivaObject.h"
+#include "core/CaseParts.h"
 #include "core/MeshPathUtils.h"
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
 #include "core/ToothObject.h"
 #include "korvel/CMeshTree.h"
-#include "plan/PrintTagObject.h"
-#include "prepare/SeedObject.h"
 
 MolvraData::MolvraData() = default;
 
 MolvraData::~MolvraData() {
+  const CaseParts& parts = CaseParts::Get();
   if (m_mouthObject) m_mouthObject->Clear();
   m_mouthObject.reset();
   m_seedObjects.clear();
   m_printTagObject.reset();
   for (auto& pontics : m_ponticTeethObjects) {
-    if (pontics) pontics->Clear();
+    if (pontics) parts.pontics.clear(*pontics);
     pontics.reset();
   }
   m_alignTeethObject.reset();
-  if (m_sproutHatObject) m_sproutHatObject->Clear();
+  if (m_sproutHatObject) parts.sproutHats.clear(*m_sproutHatObject);
   m_sproutHatObject.reset();
 }
 
@@ -44,8 +40,8 @@ std::string MolvraData::GetPatientPath(bool convert) { return GetMouthObject()->
 
 std::string MolvraData::GetExePath(bool convert) const { return MouthObject::GetExePath(convert); }
 
-void MolvraData::SetAlignTeethObject(std::unique_ptr<AlignTeethObject> object) {
-  if (object) m_alignTeethObject = std::move(object);
+void MolvraData::AdoptAlignTeethObject(AlignTeethObject* object) {
+  m_alignTeethObject = CaseParts::Get().align.Adopt(object);
 }
 
 MouthObject* MolvraData::GetMouthObject() {
@@ -54,8 +50,8 @@ MouthObject* MolvraData::GetMouthObject() {
 }
 
 SeedObject* MolvraData::GetSeedObject(ArchType arch) {
-  std::unique_ptr<SeedObject>& seed = m_seedObjects[arch];
-  if (!seed) seed = std::make_unique<SeedObject>();
+  CasePartPtr<SeedObject>& seed = m_seedObjects[arch];
+  if (!seed) seed = CaseParts::Get().seeds.Make();
   return seed.get();
 }
 
@@ -76,7 +72,7 @@ GingivaObject* MolvraData::GetGingivaObject(ArchType arch) {
 vtkSmartPointer<vtkActor> MolvraData::GetGingivaActor(ArchType arch) {
   if (!m_mouthObject) return nullptr;
   GingivaObject* gingiva = GetGingivaObject(arch);
-  return gingiva ? gingiva->GetGingivaActor() : nullptr;
+  return gingiva ? CaseParts::Get().gingiva.actor(*gingiva) : nullptr;
 }
 
 vtkSmartPointer<vtkActor> MolvraData::GetToothActor(ToothID id) {
@@ -121,33 +117,35 @@ bool MolvraData::LoadData() {
   // A broken case file is never replaced by the scans: the user is told instead.
   if (m_loadStatus == CaseLoadStatus::NewCase) mouth->LoadArchScans(workPath);
 
-  if (!m_printTagObject) m_printTagObject = std::make_unique<PrintTagObject>(this);
-  if (!m_ponticTeethObjects[0]) m_ponticTeethObjects[0] = std::make_unique<PonticTeethObject>(this, kUpperArch);
-  if (!m_ponticTeethObjects[1]) m_ponticTeethObjects[1] = std::make_unique<PonticTeethObject>(this, kLowerArch);
-  if (!m_alignTeethObject) m_alignTeethObject = std::make_unique<AlignTeethObject>(this);
+  const CaseParts& parts = CaseParts::Get();
+  if (!m_printTagObject) m_printTagObject = parts.printTags.Make(this);
+  if (!m_ponticTeethObjects[0]) m_ponticTeethObjects[0] = parts.pontics.Make(this, kUpperArch);
+  if (!m_ponticTeethObjects[1]) m_ponticTeethObjects[1] = parts.pontics.Make(this, kLowerArch);
+  if (!m_alignTeethObject) m_alignTeethObject = parts.align.Make(this);
   // Targets, contacts and planes belong to the case they were made for.
-  m_alignTeethObject->ResetForCase();
-  m_ponticTeethObjects[0]->LoadStandardTeethFeatures();
-  m_ponticTeethObjects[1]->LoadStandardTeethFeatures();
-  if (!m_sproutHatObject) m_sproutHatObject = std::make_unique<SproutHatObject>(this);
+  parts.align.resetForCase(*m_alignTeethObject);
+  parts.pontics.loadStandardTeethFeatures(*m_ponticTeethObjects[0]);
+  parts.pontics.loadStandardTeethFeatures(*m_ponticTeethObjects[1]);
+  if (!m_sproutHatObject) m_sproutHatObject = parts.sproutHats.Make(this);
   return m_caseFileFound;
 }
 
 void MolvraData::CloseData() {
-  if (m_alignTeethObject) m_alignTeethObject->ResetForCase();
+  const CaseParts& parts = CaseParts::Get();
+  if (m_alignTeethObject) parts.align.resetForCase(*m_alignTeethObject);
   // The tag places belong to the closed case; the next one starts without.
-  if (m_printTagObject) m_printTagObject->Clear();
+  if (m_printTagObject) parts.printTags.clear(*m_printTagObject);
   if (m_mouthObject) {
     m_mouthObject->Clear();
     m_mouthObject.reset();
   }
   m_seedObjects.clear();
   for (auto& pontics : m_ponticTeethObjects) {
-    if (pontics) pontics->Clear();
+    if (pontics) parts.pontics.clear(*pontics);
     pontics.reset();
   }
   if (m_sproutHatObject) {
-    m_sproutHatObject->Clear();
+    parts.sproutHats.clear(*m_sproutHatObject);
     m_sproutHatObject.reset();
   }
   // The search trees of the closed case's meshes would outlive them in the

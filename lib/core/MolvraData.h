@@ -6,18 +6,13 @@
 
 #include <vtkSmartPointer.h>
 
+#include "core/CaseParts.h"
 #include "core/FunctionBlockType.h"
 #include "core/MolvraLibExport.h"
 #include "core/ToothID.h"
 
+// The classes of the case parts are named in core/CaseParts.h.
 class MouthObject;
-class SeedObject;
-class PrintTagObject;
-class PonticTeethObject;
-class AlignTeethObject;
-class SproutHatObject;
-class DentalArchObject;
-class GingivaObject;
 class vtkActor;
 
 // How the last LoadData went.
@@ -65,7 +60,10 @@ class MOLVRALIB_API MolvraData {
   PonticTeethObject* GetPonticTeethObject(ArchType arch) const;
   AlignTeethObject* GetAlignTeethObject() const { return m_alignTeethObject.get(); }
   // Test seam: a subclass that records the calls it receives. Kept across loads.
-  void SetAlignTeethObject(std::unique_ptr<AlignTeethObject> object);
+  template <class Align>
+  void SetAlignTeethObject(std::unique_ptr<Align> object) {
+    if (object) AdoptAlignTeethObject(object.release());
+  }
   SproutHatObject* GetSproutHatObject() const { return m_sproutHatObject.get(); }
   DentalArchObject* GetDentalArchObject(ArchType arch);
   GingivaObject* GetGingivaObject(ArchType arch);
@@ -85,17 +83,19 @@ class MOLVRALIB_API MolvraData {
   void CloseData();
 
  private:
+  void AdoptAlignTeethObject(AlignTeethObject* object);
+
   std::unique_ptr<MouthObject> m_mouthObject;
-  std::map<ArchType, std::unique_ptr<SeedObject>> m_seedObjects;
+  std::map<ArchType, CasePartPtr<SeedObject>> m_seedObjects;
   bool m_caseFileFound = false;
   ArchType m_visibleArch = kBothArch;
   std::string m_workPath;
   std::string m_caseId;
   LanguageType m_language = 0;
-  std::unique_ptr<PrintTagObject> m_printTagObject;
-  std::unique_ptr<PonticTeethObject> m_ponticTeethObjects[2];
-  std::unique_ptr<AlignTeethObject> m_alignTeethObject;
-  std::unique_ptr<SproutHatObject> m_sproutHatObject;
+  CasePartPtr<PrintTagObject> m_printTagObject;
+  CasePartPtr<PonticTeethObject> m_ponticTeethObjects[2];
+  CasePartPtr<AlignTeethObject> m_alignTeethObject;
+  CasePartPtr<SproutHatObject> m_sproutHatObject;
   std::string m_patientNameAcronym;
   int m_numberOfCaseDesigns = 0;
   bool m_isPublish = false;

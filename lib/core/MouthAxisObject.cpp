@@ -2,7 +2,7 @@
 
 #include <vtkRenderer.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "korvel/CTransformAssistant.h"
 
 MouthAxisObject::MouthAxisObject(vtkRenderer* renderer, vtkSmartPointer<vtkTransform> mouth)

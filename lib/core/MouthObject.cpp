@@ -10,18 +10,16 @@
 #include <vtkMapper.h>
 #include <vtkTransform.h>
 
-#include "arch/OcclusalInterferenceObject.h"
-#include "anatomy/GingivaObject.h"
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CaseParts.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/ToothFeatureObject.h"
 #include "core/MeshPathUtils.h"
 #include "core/ToothObject.h"
 #include "korvel/CTransformAssistant.h"
-#include "movement/MoveToothRedoUndoObject.h"
 #include "platform/PlatformPaths.h"
 
 namespace fs = std::filesystem;
@@ -53,22 +51,22 @@ MouthObject::MouthObject(MolvraData* data)
       m_toothPicker(vtkSmartPointer<vtkCellPicker>::New()),
       m_mouthTransform(vtkSmartPointer<CMToLocalXFM>::New()),
       m_occlusalPlaneData(std::make_unique<OcclusalPlaneData>()),
-      m_occlusalInterference(std::make_unique<OcclusalInterferenceObject>()) {
+      m_occlusalInterference(CaseParts::Get().interference.Make()) {
   m_arches[kUpperArch] = std::make_unique<ArchObject>(kUpperArch);
   m_arches[kLowerArch] = std::make_unique<ArchObject>(kLowerArch);
   m_archPicker->PickFromListOn();
   m_toothPicker->PickFromListOn();
   m_mouthTransform->RotateWXYZ(-90, 1, 0, 0);
   m_mouthTransform->Update();
-  m_occlusalInterference->SetMolvraData(data);
-  m_moveHistory = std::make_unique<MoveToothRedoUndoObject>(this);
+  CaseParts::Get().interference.setData(*m_occlusalInterference, data);
+  m_moveHistory = CaseParts::Get().moveHistory.Make(this);
 }
 
 MouthObject::~MouthObject() {
   m_occlusalPlaneData.reset();
   m_standardTeethLoaded = false;
   m_occlusalInterference.reset();
-  if (m_moveHistory) m_moveHistory->ClearStacks();
+  if (m_moveHistory) CaseParts::Get().moveHistory.clear(*m_moveHistory);
   m_moveHistory.reset();
 }
 
@@ -221,15 +219,15 @@ void MouthObject::GetCurrentMoveInfo(ToothID id, SingleToothMoveInfo& info) cons
   CopyMoveInfo(m_currentMoveInfo, id, info);
 }
 
-void MouthObject::PushMovementInfo() { m_moveHistory->PushMovementInfoToStack(); }
-void MouthObject::UndoMovement() { m_moveHistory->PopMovementInfoFromUndoStack(); }
-void MouthObject::RedoMovement() { m_moveHistory->PopMovementInfoFromRedoStack(); }
-void MouthObject::ClearMovementStacks() { m_moveHistory->ClearStacks(); }
+void MouthObject::PushMovementInfo() { CaseParts::Get().moveHistory.push(*m_moveHistory); }
+void MouthObject::UndoMovement() { CaseParts::Get().moveHistory.undo(*m_moveHistory); }
+void MouthObject::RedoMovement() { CaseParts::Get().moveHistory.redo(*m_moveHistory); }
+void MouthObject::ClearMovementStacks() { CaseParts::Get().moveHistory.clear(*m_moveHistory); }
 
-void MouthObject::UpdateOcclusalInterference() { m_occlusalInterference->Update(true); }
+void MouthObject::UpdateOcclusalInterference() { CaseParts::Get().interference.update(*m_occlusalInterference, true); }
 
 void MouthObject::GetTeethDepthInfo(std::map<ToothID, double>& depths) const {
-  m_occlusalInterference->GetTeethDepthInfo(depths);
+  CaseParts::Get().interference.depths(*m_occlusalInterference, depths);
 }
 
 std::string MouthObject::GetPatientPath(bool convert) const {
@@ -299,7 +297,7 @@ void MouthObject::Clear() {
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     ArchObject* jaw = GetArchObject(arch);
     jaw->RemoveAllTooth();
-    jaw->GetGingivaObject()->Clear();
+    CaseParts::Get().gingiva.clear(*jaw->GetGingivaObject());
     jaw->SetArchExist(false);
   }
   m_selectedTooth = nullptr;

@@ -8,10 +8,11 @@
 
 #include <vtkSmartPointer.h>
 
-#include "arch/BoltonInfo.h"
+#include "core/BoltonInfo.h"
+#include "core/CaseParts.h"
 #include "core/MolvraLibExport.h"
 #include "core/ToothID.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 
 class MolvraData;
 class ArchObject;
@@ -148,8 +149,8 @@ class MOLVRALIB_API MouthObject {
   std::unique_ptr<OcclusalPlaneData> m_occlusalPlaneData;
   ToothObject* m_selectedTooth = nullptr;
   std::vector<ToothID> m_selectedTeeth;
-  std::unique_ptr<OcclusalInterferenceObject> m_occlusalInterference;
-  std::unique_ptr<MoveToothRedoUndoObject> m_moveHistory;
+  CasePartPtr<OcclusalInterferenceObject> m_occlusalInterference;
+  CasePartPtr<MoveToothRedoUndoObject> m_moveHistory;
   std::map<ToothID, SingleToothMoveInfo> m_finalMoveInfo;
   std::map<ToothID, SingleToothMoveInfo> m_preNodeMoveInfo;
   std::map<ToothID, SingleToothMoveInfo> m_currentMoveInfo;

@@ -11,7 +11,7 @@
 
 #include <vtkPolyData.h>
 
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/CaseFileFields.h"
 #include "core/ConsoleLog.h"

@@ -8,14 +8,12 @@
 #include <vtkMatrix4x4.h>
 #include <vtkTransform.h>
 
-#include "anatomy/SproutHatObject.h"
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/CaseFileFields.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
-#include "arch/DentalArchObject.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
@@ -93,9 +91,10 @@ bool MouthObject::SaveEnvironmentStateBeforeClose() {
     WriteVector(out, frame->GetPoint(ROTATE_CENTER_EDGE));
     WriteVector(out, frame->GetPoint(ROTATE_CENTER_ROOT));
   }
+  const CaseParts& parts = CaseParts::Get();
   if (SproutHatObject* caps = m_data ? m_data->GetSproutHatObject() : nullptr) {
-    caps->SaveSproutHat(kUpperArch, out);
-    caps->SaveSproutHat(kLowerArch, out);
+    parts.sproutHats.save(*caps, kUpperArch, out);
+    parts.sproutHats.save(*caps, kLowerArch, out);
   } else {
     CBinaryStream::WriteInt32(out, 0);
     CBinaryStream::WriteInt32(out, 0);
@@ -148,7 +147,8 @@ bool MouthObject::LoadEnvironmentStateBeforeClose(bool& upperRestored, bool& low
 
   // The two cap blocks close the file; check them before anything is applied.
   const std::streampos caps = in.tellg();
-  if (!SproutHatObject::SkipSproutHat(in, kUpperArch) || !SproutHatObject::SkipSproutHat(in, kLowerArch)) {
+  const CaseParts& parts = CaseParts::Get();
+  if (!parts.sproutHats.skip(in, kUpperArch) || !parts.sproutHats.skip(in, kLowerArch)) {
     LOG_ERR("position file damaged in its eruption caps; positions not restored");
     return false;
   }
@@ -174,8 +174,8 @@ bool MouthObject::LoadEnvironmentStateBeforeClose(bool& upperRestored, bool& low
   SetTransformToMatrix(GetArchObject(kLowerArch)->GetArchTransform(), jaws[1]);
 
   if (SproutHatObject* capObject = m_data ? m_data->GetSproutHatObject() : nullptr) {
-    capObject->LoadSproutHat(kUpperArch, in);
-    capObject->LoadSproutHat(kLowerArch, in);
+    parts.sproutHats.load(*capObject, kUpperArch, in);
+    parts.sproutHats.load(*capObject, kLowerArch, in);
   }
   return true;
 }
@@ -192,18 +192,20 @@ bool MouthObject::SaveMouthCoordinateInfo() {
 void MouthObject::LoadOcclusalPlaneData() { m_occlusalPlaneData->ReadFromFile(m_patientPath); }
 
 bool MouthObject::LoadDentalArchData() {
+  const CaseParts::DentalArch& part = CaseParts::Get().dentalArch;
   DentalArchObject* arches[2] = {GetArchObject(kUpperArch)->GetDentalArchObject(),
                                  GetArchObject(kLowerArch)->GetDentalArchObject()};
   for (ToothID t = 1; t <= 16; ++t) {
-    if (ToothObject* upper = GetArchObject(kUpperArch)->GetToothObject(t)) arches[0]->SetTooth(t, upper);
-    if (ToothObject* lower = GetArchObject(kLowerArch)->GetToothObject(t + 16)) arches[1]->SetTooth(t + 16, lower);
+    if (ToothObject* upper = GetArchObject(kUpperArch)->GetToothObject(t)) part.setTooth(*arches[0], t, upper);
+    if (ToothObject* lower = GetArchObject(kLowerArch)->GetToothObject(t + 16))
+      part.setTooth(*arches[1], t + 16, lower);
   }
-  for (DentalArchObject* arch : arches) arch->SetOcclusalPlaneData(m_occlusalPlaneData.get());
-  for (DentalArchObject* arch : arches) arch->FitOcclusalPlane();
+  for (DentalArchObject* arch : arches) part.setOcclusalPlaneData(*arch, m_occlusalPlaneData.get());
+  for (DentalArchObject* arch : arches) part.fitOcclusalPlane(*arch);
 
-  auto refitBoth = [&arches] {
-    arches[0]->UpdateDentalArch(true);
-    arches[1]->UpdateDentalArch(true);
+  auto refitBoth = [&arches, &part] {
+    part.update(*arches[0], true);
+    part.update(*arches[1], true);
   };
   std::ifstream in(fs::u8path(PatientFile(kDentalArchFile)), std::ios::binary);
   if (!in.is_open()) {
@@ -235,16 +237,16 @@ bool MouthObject::LoadDentalArchData() {
     std::vector<CVector3d>& list = points[j];
     list.resize(counts[j]);
     if (counts[j] == 7) {
-      arch->SetDentalArchPoints(list);
-    } else if (counts[j] == 5 && arch->m_DentalArchPoints.size() >= 5) {
+      part.setPoints(*arch, list);
+    } else if (counts[j] == 5 && part.points(*arch).size() >= 5) {
       // Complete a five-point arch with the midpoints of its current points.
-      const std::vector<CVector3d>& held = arch->m_DentalArchPoints;
+      const std::vector<CVector3d>& held = part.points(*arch);
       list.push_back((held[0] + held[1]) * 0.5);
       list.push_back((held[3] + held[4]) * 0.5);
       if (j == 1) std::reverse(list.begin(), list.end());
-      arch->SetDentalArchPoints(list);
+      part.setPoints(*arch, list);
     } else {
-      arch->UpdateDentalArch(true);
+      part.update(*arch, true);
     }
   }
   return true;

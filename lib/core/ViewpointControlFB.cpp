@@ -8,7 +8,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"

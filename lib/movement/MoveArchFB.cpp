@@ -11,7 +11,7 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ArchAxisObject.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
@@ -21,7 +21,6 @@
 #include "core/NumberText.h"
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
-#include "plan/StateCompareFB.h"
 
 namespace {
 
@@ -226,8 +225,8 @@ void MoveArchFB::UpdateOtherInfo() {
   CVector3d position;
   CalcArchMoveInfo(position);
   if (m_functionBlockManager)
-    if (auto* compare = dynamic_cast<StateCompareFB*>(m_functionBlockManager->GetFunctionBlock(FB_STATE_COMPARE)))
-      compare->SetArchTrans();
+    if (AbstractFunctionBlock* compare = m_functionBlockManager->GetFunctionBlock(FB_STATE_COMPARE))
+      compare->OnArchMove();
 }
 
 void MoveArchFB::CalcArchMoveInfo(CVector3d& out) {

@@ -10,7 +10,7 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "anatomy/PonticTeethObject.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"

@@ -15,7 +15,7 @@
 #include "core/MouthObject.h"
 #include "core/ToothID.h"
 #include "korvel/CVector3d.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 
 class ImageButtonObject;
 class ToothAxisObject;

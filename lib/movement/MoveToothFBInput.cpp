@@ -19,7 +19,7 @@
 #include <vtkDiskSource.h>
 #include <vtkTransformPolyDataFilter.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/MeshPathUtils.h"

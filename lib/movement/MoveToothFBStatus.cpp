@@ -6,7 +6,7 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/ToothID.h"
-#include "plan/StepValueEntry.h"
+#include "attachment/StepValueEntry.h"
 
 // Neighbours of a jaw that overlap by more than 0.15 mm at the last stage:
 // firstStep the first stage past 0.15 (-1 none), secondStep the last stage at

@@ -17,6 +17,31 @@
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 
+namespace {
+
+// The mesh moved by the transform, as one more input of the append.
+void AppendMoved(vtkAppendPolyData* append, vtkPolyData* mesh, vtkTransform* transform) {
+  auto filter = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
+  filter->SetInputData(mesh);
+  filter->SetTransform(transform);
+  filter->Update();
+  auto moved = vtkSmartPointer<vtkPolyData>::New();
+  moved->DeepCopy(filter->GetOutput());
+  append->AddInputData(moved);
+  append->Update();
+}
+
+// A mapper of a copy of what the append holds (an empty mesh without inputs).
+vtkSmartPointer<vtkPolyDataMapper> MapperOf(vtkAppendPolyData* append) {
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  if (append->GetNumberOfInputConnections(0) > 0) mesh->DeepCopy(append->GetOutput());
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->SetInputData(mesh);
+  return mapper;
+}
+
+}  // namespace
+
 StateCompareFB::StateCompareFB()
     : m_upperArchTransform(vtkSmartPointer<vtkTransform>::New()),
       m_lowerArchTransform(vtkSmartPointer<vtkTransform>::New()) {
@@ -104,19 +129,9 @@ void StateCompareFB::RecordActorState(int state) {
         transform->Translate(c[0], c[1], c[2]);
         transform->Concatenate(last);
       }
-      auto filter = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
-      filter->SetInputData(copy);
-      filter->SetTransform(transform);
-      filter->Update();
-      auto moved = vtkSmartPointer<vtkPolyData>::New();
-      moved->DeepCopy(filter->GetOutput());
-      append->AddInputData(moved);
-      append->Update();
+      AppendMoved(append, copy, transform);
     }
-    auto mesh = vtkSmartPointer<vtkPolyData>::New();
-    if (append->GetNumberOfInputConnections(0) > 0) mesh->DeepCopy(append->GetOutput());
-    auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-    mapper->SetInputData(mesh);
+    vtkSmartPointer<vtkPolyDataMapper> mapper = MapperOf(append);
     vtkSmartPointer<vtkActor>& actor = CompareActor(jaw);
     actor = arch->GetSecondArchActor();
     ApplyOverlayMaterial(actor->GetProperty());
@@ -146,19 +161,9 @@ void StateCompareFB::RecordCurToothActorState() {
       transform->Scale(1.0001, 1.0001, 1.0001);
       transform->Translate(c[0], c[1], c[2]);
       if (vtkLinearTransform* shown = tooth->GetToothActor()->GetUserTransform()) transform->Concatenate(shown);
-      auto filter = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
-      filter->SetInputData(tooth->GetToothPolyData());
-      filter->SetTransform(transform);
-      filter->Update();
-      auto moved = vtkSmartPointer<vtkPolyData>::New();
-      moved->DeepCopy(filter->GetOutput());
-      append->AddInputData(moved);
-      append->Update();
+      AppendMoved(append, tooth->GetToothPolyData(), transform);
     }
-    auto mesh = vtkSmartPointer<vtkPolyData>::New();
-    if (append->GetNumberOfInputConnections(0) > 0) mesh->DeepCopy(append->GetOutput());
-    auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-    mapper->SetInputData(mesh);
+    vtkSmartPointer<vtkPolyDataMapper> mapper = MapperOf(append);
     vtkSmartPointer<vtkActor>& actor = CompareActor(jaw);
     if (!actor) {
       actor = arch->GetSecondArchActor();

@@ -23,6 +23,8 @@ class MOLVRALIB_API StateCompareFB : public AbstractFunctionBlock {
   void OnFBOpen() override;
   void OnFBClose() override;
   void OnArchVisible(const ArchType& arch) override;
+  // The comparison follows the moved jaws.
+  void OnArchMove() override { SetArchTrans(); }
 
   int GetState() const { return m_compareState; }
   // Rebuilds the overlay in the state; ignored while the block is closed.

@@ -78,6 +78,16 @@ TreatmentPlanObject* TreatmentPlanFB::GetTreatmentPlanObject(ArchType arch) {
   return IsJaw(arch) ? m_plans[arch].get() : nullptr;
 }
 
+bool TreatmentPlanFB::IsToothInLastNode(ArchType arch, ToothID tooth) {
+  TreatmentPlanObject* plan = GetTreatmentPlanObject(arch);
+  return plan && plan->IsToothInLastNode(tooth);
+}
+
+std::map<int, vtkSmartPointer<vtkTransform>> TreatmentPlanFB::GetToothStepTransforms(ArchType arch, ToothID tooth) {
+  TreatmentPlanObject* plan = GetTreatmentPlanObject(arch);
+  return plan ? plan->GetToothStepTransforms(tooth) : std::map<int, vtkSmartPointer<vtkTransform>>();
+}
+
 void TreatmentPlanFB::WirePlans() {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT);

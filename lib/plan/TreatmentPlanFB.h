@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "attachment/StagedPlan.h"
 #include "core/AbstractFunctionBlock.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MessageBoxInfo.h"
@@ -51,7 +52,7 @@ struct FileInfoToUI {
 // life cycle of plans (create, name, load, save, close, rename, delete).
 // Names from files and downloads are checked before any path is built; no
 // path outside the case's plan folder is read, written or deleted.
-class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
+class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock, public StagedPlan {
  public:
   TreatmentPlanFB();
   ~TreatmentPlanFB() override;
@@ -64,7 +65,9 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   void OnArchVisible(const ArchType& arch) override;
 
   // The jaw's plan, owned by the block; null for any other arch value.
-  TreatmentPlanObject* GetTreatmentPlanObject(ArchType arch);
+  TreatmentPlanObject* GetTreatmentPlanObject(ArchType arch) override;
+  bool IsToothInLastNode(ArchType arch, ToothID tooth) override;
+  std::map<int, vtkSmartPointer<vtkTransform>> GetToothStepTransforms(ArchType arch, ToothID tooth) override;
 
   // ---- opening and creating ----
   // Opens the local plan `name` into the jaw; the jaw's open plan is closed
@@ -104,7 +107,7 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   const std::map<std::string, std::string>& GetTreatmentNameTable() const { return m_treatmentNameTable; }
 
   // ---- saving, closing, deleting ----
-  void SetIsSaveTreatmentFile(ArchType arch, bool save);
+  void SetIsSaveTreatmentFile(ArchType arch, bool save) override;
   bool GetIsSaveTreatmentFile(ArchType arch) const;
   // Writes the jaw's plan under the file name (empty: the plan's own) and the
   // name table; either flag also asks for the submission files. False when the
@@ -112,7 +115,7 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   virtual bool SaveTreatment(ArchType arch, std::string fileName, bool submitA, bool submitB);
   // Writes each jaw's plan that has stages and is marked; a jaw stays marked
   // when its save fails.
-  virtual void SaveTreatmentFile();
+  void SaveTreatmentFile() override;
   void CloseTreatment(ArchType arch, bool save);
   void CloseTreatmentPlane();
   // Removes the jaw's plan file and the plan's other files of that jaw.
@@ -124,24 +127,24 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock {
   // ---- attachments of the plan ----
   // The tooth's newest attachment from the current stage on (1-16 upper,
   // 17-32 lower plan; other ids ignored); true for drops and pastes.
-  virtual void RecordAttaStep(ToothID tooth, bool byHand);
+  void RecordAttaStep(ToothID tooth, bool byHand) override;
   // The attachment's current transforms into its record.
-  virtual void AutoUpdateTransform(AttachmentObject* attachment);
+  void AutoUpdateTransform(AttachmentObject* attachment) override;
   // The attachment leaves its record at the current stage.
-  virtual void SendDeleteAtta(AttachmentObject* attachment);
+  void SendDeleteAtta(AttachmentObject* attachment) override;
   std::vector<int> GetAttachmentInstallStep(ArchType arch, std::string planFileName);
 
   // ---- state ----
   // Whether the jaw's plan has stages; for 2 either jaw's.
-  bool GetTreatmentIsOpen(ArchType arch) const;
+  bool GetTreatmentIsOpen(ArchType arch) const override;
   bool GetTreatmentIsLocal(ArchType arch) const;
   // The stage on display; -1 without stages and for 2.
-  int GetCurrentStep(ArchType arch) const;
+  int GetCurrentStep(ArchType arch) const override;
   int GetPlanStepNum(ArchType arch) const;
   // The step counts; the upper one also tells the observers (id 1, payload
   // int[2] {0, count}).
-  int GetStepNumFromUpArch();
-  int GetStepNumFromDownArch() const;
+  int GetStepNumFromUpArch() override;
+  int GetStepNumFromDownArch() const override;
   int GetTreatmentMaxStepNum() const;
   bool IsFinalStep(ArchType arch, int step) const;
   // Index of the first node at the stage, or -1.

@@ -16,7 +16,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/AttachmentInfoForPrint.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"

@@ -21,7 +21,7 @@
 #include "plan/AttachmentInfoForPrint.h"
 #include "plan/AttachmentInfoForUI.h"
 #include "plan/CollisionInfo.h"
-#include "plan/IprInfo.h"
+#include "attachment/IprInfo.h"
 #include "plan/TeethMoveInfo.h"
 #include "plan/TreatmentPlanObject.h"
 

@@ -28,7 +28,7 @@
 #include "core/ToothObject.h"
 #include "korvel/CBinaryStream.h"
 #include "korvel/CCommonMethod.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/CollisionInfo.h"
 #include "plan/TreatmentPlanFile.h"
 #include "plan/TreatmentPlanObject.h"

@@ -5,7 +5,7 @@
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/OcclusalInterferenceFB.h"
 #include "attachment/AttachmentFB.h"
@@ -104,14 +104,8 @@ vtkActorCollection* VideoExportParameterSettingFB::GetSubViewAttachments(int sub
 ToothObject* VideoExportParameterSettingFB::ShownObject(ToothID id) const {
   MouthObject* mouth = m_molvraData->GetMouthObject();
   ToothObject* tooth = mouth ? mouth->GetToothObject(id) : nullptr;
-  if (SproutHatObject* caps = m_molvraData->GetSproutHatObject()) {
-    const int key = caps->FindSproutHat(id);
-    if (key != -1) {
-      ToothObject* cap = caps->GetSproutHatTooth(key);
-      if (cap && cap->GetToothActor() && cap->GetToothActor()->GetVisibility()) return cap;
-    }
-  }
-  return tooth;
+  SproutHatObject* caps = m_molvraData->GetSproutHatObject();
+  return caps ? caps->ShownInPlaceOf(id, tooth) : tooth;
 }
 
 std::vector<int> VideoExportParameterSettingFB::SubViewsOfJaw(ArchType jaw) const {

@@ -1,3 +1,4 @@
+#include "prepare/OrientationMath.h"
 #include "prepare/OrientationFB.h"
 
 #include <chrono>
@@ -40,11 +41,12 @@
 #include <unistd.h>
 #endif
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ArchObject.h"
 #include "core/CaseFolderGuard.h"
 #include "core/ConsoleLog.h"
 #include "core/MeshPathUtils.h"
+#include "core/MouseDrag.h"
 #include "core/MolvraData.h"
 #include "core/MouthAxisObject.h"
 #include "core/MouthObject.h"
@@ -56,11 +58,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Half the length of the segment a jaw can be dragged along an axis.
-constexpr double kAxisDragReach = 55.0;
-constexpr float kPlaneSize = 80.0f;
+namespace orientation_math {
 
 bool IsFinite(const CVector3d& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
@@ -91,6 +89,20 @@ vtkSmartPointer<vtkMatrix4x4> Product(vtkMatrix4x4* a, vtkMatrix4x4* b) {
   return result;
 }
 
+}  // namespace orientation_math
+
+using orientation_math::IsFinite;
+using orientation_math::MapPoint;
+using orientation_math::MapVector;
+using orientation_math::Product;
+using orientation_math::Unit;
+
+namespace {
+
+// Half the length of the segment a jaw can be dragged along an axis.
+constexpr double kAxisDragReach = 55.0;
+constexpr float kPlaneSize = 80.0f;
+
 vtkSmartPointer<vtkMatrix4x4> Translation(const CVector3d& t) {
   auto m = vtkSmartPointer<vtkMatrix4x4>::New();
   for (int i = 0; i < 3; ++i) m->SetElement(i, 3, t[i]);
@@ -104,14 +116,6 @@ vtkSmartPointer<vtkMatrix4x4> MatrixOf(vtkProp3D* actor) {
     m->DeepCopy(user->GetMatrix());
   }
   return m;
-}
-
-// The smallest axis of the mesh's oriented box, made unit.
-std::optional<CVector3d> ThinAxis(vtkPolyData* mesh) {
-  if (!mesh || mesh->GetNumberOfPoints() < 3) return std::nullopt;
-  double corner[3], maxAxis[3], midAxis[3], minAxis[3], sizes[3];
-  vtkOBBTree::ComputeOBB(mesh->GetPoints(), corner, maxAxis, midAxis, minAxis, sizes);
-  return Unit(CVector3d(minAxis));
 }
 
 // The binary STL bytes vtkSTLWriter makes of the mesh, or nothing when it
@@ -401,16 +405,8 @@ void OrientationFB::GetOperateAxis(CVector3d& axis) {
 // ---- drags ----
 
 void OrientationFB::DragPoints(const CVector3d& origin, CVector3d& previous, CVector3d& current) {
-  vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
-  vtkRenderer* mask = m_renderWindowManager->GetMaskRenderer();
-  int last[2], now[2];
-  interactor->GetLastEventPosition(last);
-  interactor->GetEventPosition(now);
-  double p[3], c[3];
-  DisplayToWorldAtPointDepth(origin.Data(), mask, last[0], last[1], p);
-  DisplayToWorldAtPointDepth(origin.Data(), mask, now[0], now[1], c);
-  previous = CVector3d(p);
-  current = CVector3d(c);
+  DragStepAtDepth(m_renderWindowManager->GetRenderWindowInteractor(), m_renderWindowManager->GetMaskRenderer(), origin,
+                  previous, current);
 }
 
 void OrientationFB::TranslateArchCoordinateFrameAlongAxis() {
@@ -582,142 +578,6 @@ void OrientationFB::DisplayPlane(CVector3d centre, CVector3d normal, CVector3d d
   markerActor->SetMapper(markerMapper);
   markerActor->GetProperty()->SetOpacity(0.5);
   m_PlaneActors->AddItem(markerActor);
-}
-
-// ---- placement from a front point ----
-
-void OrientationFB::SetOrientation(CVector3d point) {
-  m_IsManualMode = false;
-  const int exist = m_molvraData->GetExistArch();
-  if (exist == kBothArch)
-    PlaceBothJaws(point);
-  else if (exist == kUpperArch || exist == kLowerArch)
-    PlaceOneJaw(static_cast<ArchType>(exist), point);
-  else
-    m_IsCoordinateChanged = true;  // nothing to move
-  ShowFrontView();
-  Render();
-}
-
-void OrientationFB::PlaceBothJaws(const CVector3d& point) {
-  MouthObject* mouth = m_molvraData->GetMouthObject();
-  vtkPolyData* upper = mouth->GetArchObject(kUpperArch)->GetArchPolyData();
-  vtkPolyData* lower = mouth->GetArchObject(kLowerArch)->GetArchPolyData();
-  std::optional<CVector3d> thin = ThinAxis(upper);
-  if (!thin) {
-    LOG_WARNING("the upper jaw has no thin axis; the jaws stay where they are");
-    return;
-  }
-  CVector3d n = *thin;
-  double cu[3], cl[3];
-  upper->GetCenter(cu);
-  lower->GetCenter(cl);
-  const CVector3d c = (CVector3d(cu) + CVector3d(cl)) * 0.5;
-  // n from the upper jaw towards the lower one.
-  if (CCommonMethod::AngleOfTwoVector(n, (CVector3d(cl) - CVector3d(cu)).UnitVector()) > 90) n = -n;
-  std::optional<CVector3d> f = Unit(point - c);
-  std::optional<CVector3d> s = f ? Unit(f->CrossVector(n)) : std::nullopt;
-  if (!s) {
-    LOG_WARNING("the picked point gives no forward direction; the jaws stay where they are");
-    return;
-  }
-  std::optional<CVector3d> forward = Unit(n.CrossVector(*s));
-  if (!forward) return;
-  ApplyPlacement(c, *s, *forward, JawMatrix());
-}
-
-void OrientationFB::PlaceOneJaw(ArchType arch, const CVector3d& point) {
-  MouthObject* mouth = m_molvraData->GetMouthObject();
-  vtkPolyData* mesh = mouth->GetArchObject(arch)->GetArchPolyData();
-  vtkSmartPointer<vtkMatrix4x4> jaw = JawMatrix();
-  auto inverse = vtkSmartPointer<vtkMatrix4x4>::New();
-  inverse->DeepCopy(jaw);
-  inverse->Invert();
-  const CVector3d p = MapPoint(inverse, point);
-
-  std::optional<CVector3d> thin = ThinAxis(mesh);
-  if (!thin) {
-    LOG_WARNING("the jaw has no thin axis; it stays where it is");
-    return;
-  }
-  CVector3d n = *thin;
-  double centre[3];
-  mesh->GetCenter(centre);
-  const CVector3d c(centre);
-  std::optional<CVector3d> f = Unit(p - c);
-  std::optional<CVector3d> s = f ? Unit(f->CrossVector(n)) : std::nullopt;
-  if (!s) {
-    LOG_WARNING("the picked point lies on the jaw's thin axis; the jaw stays where it is");
-    return;
-  }
-
-  // The section through c, f and n; its extremes along n are the biting edge
-  // and the base of the model.
-  auto plane = vtkSmartPointer<vtkPlane>::New();
-  plane->SetOrigin(c.Data());
-  plane->SetNormal(s->Data());
-  auto cutter = vtkSmartPointer<vtkCutter>::New();
-  cutter->SetInputData(mesh);
-  cutter->SetCutFunction(plane);
-  cutter->Update();
-  vtkPoints* section = cutter->GetOutput()->GetPoints();
-  if (!section || section->GetNumberOfPoints() == 0) {
-    LOG_WARNING("the jaw's section through the picked point is empty; the jaw stays where it is");
-    return;
-  }
-  // Signed heights along n: the same extremes as distances to a reference
-  // plane beyond the jaw, also when such a plane would cut the jaw.
-  CVector3d lo, hi;
-  double lowest = 0, highest = 0;
-  for (vtkIdType i = 0; i < section->GetNumberOfPoints(); ++i) {
-    const CVector3d q(section->GetPoint(i));
-    const double h = (q - c).DotVector(n);
-    if (i == 0 || h < lowest) {
-      lowest = h;
-      lo = q;
-    }
-    if (i == 0 || h > highest) {
-      highest = h;
-      hi = q;
-    }
-  }
-  std::optional<CVector3d> dir = Unit(lo - hi);
-  if (!dir) {
-    LOG_WARNING("the jaw's section is flat; the jaw stays where it is");
-    return;
-  }
-  const bool loNearer = (lo - p).Length() <= (hi - p).Length();
-  CVector3d v = loNearer ? *dir : -*dir;
-  if (arch == kLowerArch) v = -v;
-  if (CCommonMethod::AngleOfTwoVector(n, v) > 90) n = -n;
-  s = Unit(f->CrossVector(n));
-  std::optional<CVector3d> forward = s ? Unit(n.CrossVector(*s)) : std::nullopt;
-  if (!forward) return;
-  ApplyPlacement(c, *s, *forward, jaw);
-}
-
-void OrientationFB::ApplyPlacement(CVector3d centre, CVector3d side, CVector3d forward, vtkMatrix4x4* jaw) {
-  const CVector3d c = MapPoint(jaw, centre);
-  std::optional<CVector3d> s = Unit(MapVector(jaw, side));
-  std::optional<CVector3d> f = Unit(MapVector(jaw, forward));
-  if (!s || !f || !IsFinite(c)) {
-    LOG_WARNING("the jaw placement is degenerate; the jaws stay where they are");
-    return;
-  }
-  CVector3d origin;
-  m_molvraData->GetMouthObject()->GetMouthTransform()->GetLocalOrigin(origin);
-  vtkSmartPointer<vtkTransform> pose =
-      CTransformAssistant::CreatePoseTransfrom(c, *s, *f, origin, CVector3d(1, 0, 0), CVector3d(0, 0, 1));
-  pose->Update();
-  vtkSmartPointer<vtkMatrix4x4> placed = Product(pose->GetMatrix(), jaw);
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (!std::isfinite(placed->GetElement(i, j))) {
-        LOG_WARNING("the jaw placement is not finite; the jaws stay where they are");
-        return;
-      }
-  SetJawMatrix(placed);
-  m_IsCoordinateChanged = true;
 }
 
 // ---- closing ----

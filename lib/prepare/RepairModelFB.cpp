@@ -24,7 +24,7 @@
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "core/ArchObject.h"
 #include "core/CaseFolderGuard.h"
 #include "core/ConsoleLog.h"

@@ -17,7 +17,7 @@
 #include <vtkRenderer.h>
 #include <vtkTubeFilter.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/MolvraData.h"

@@ -12,7 +12,7 @@
 #include <vtkTransform.h>
 #include <vtkVectorText.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "core/CaseFolderGuard.h"
 #include "core/ConsoleLog.h"
 #include "core/MolvraData.h"

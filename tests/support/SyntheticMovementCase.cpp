@@ -7,7 +7,7 @@
 #include <vtkPolyData.h>
 
 #include "arch/DentalArchObject.h"
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"

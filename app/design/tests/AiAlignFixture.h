@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "IniSetting.h"
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "arch/DentalArchFB.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/FunctionBlockManager.h"

@@ -24,7 +24,7 @@
 #include <vtkTransform.h>
 
 #include "IniSetting.h"
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "arch/DentalArchFB.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"

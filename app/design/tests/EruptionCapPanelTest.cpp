@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "anatomy/AddSproutHatFB.h"
+#include "movement/AddSproutHatFB.h"
 #include "anatomy/SproutHatObject.h"
 #include "design/CuteHatButton.h"
 #include "design/StatusCheckBox.h"

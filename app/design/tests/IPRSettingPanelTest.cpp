@@ -13,7 +13,7 @@
 
 #include "IniSetting.h"
 #include "ai/AlignCollisionFB.h"
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "attachment/IprObject.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"

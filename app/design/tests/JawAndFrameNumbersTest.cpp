@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "design/AdjustCoordinateSystemFramelessWidget.h"
 #include "design/AdjustJawJumpWidget.h"
 #include "design/AdjustRotationXYZWidget.h"

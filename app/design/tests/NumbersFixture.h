@@ -28,7 +28,7 @@
 
 #include "ActionManager.h"
 #include "IniSetting.h"
-#include "anatomy/AdjustToothCoordinateFB.h"
+#include "movement/AdjustToothCoordinateFB.h"
 #include "core/ArchObject.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"

@@ -16,7 +16,7 @@
 #include "design/AdjustStepBasedOnValueWidget.h"
 #include "design/TreatmentStepAdjustWidget.h"
 #include "design/tests/SidePanelsFixture.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "design/TreatmentStepWidget.h"
 #include "plan/TreatmentPlanFB.h"
 #include "widgets/DoubleSpinBox.h"

@@ -8,7 +8,7 @@
 #include "design/AdjustTranslationWidget.h"
 #include "design/ToothMoveWindow.h"
 #include "design/tests/NumbersFixture.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 
 namespace numbers_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "design/tests/NumbersFixture.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "widgets/tests/WidgetTestUtil.h"
 #include "wizard/MoveToothWidget.h"
 

@@ -20,7 +20,7 @@
 #include <vtkSphereSource.h>
 
 #include "ActionManager.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ArchObject.h"
 #include "core/MouthObject.h"
 #include "core/ViewpointControlFB.h"

@@ -9,7 +9,7 @@
 
 #include <vtkActor.h>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "core/AbstractFunctionBlock.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"

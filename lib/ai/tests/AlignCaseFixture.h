@@ -10,7 +10,7 @@
 #include <Eigen/Core>
 #include <vtkMatrix4x4.h>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"

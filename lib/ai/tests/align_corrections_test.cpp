@@ -8,7 +8,7 @@
 #include <vtkSphereSource.h>
 #include <vtkTransform.h>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "ai/tests/AlignCaseFixture.h"
 #include "anatomy/GingivaObject.h"
 #include "arch/DentalArchObject.h"

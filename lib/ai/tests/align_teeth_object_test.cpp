@@ -5,7 +5,7 @@
 #include <vtkPlane.h>
 #include <vtkTransform.h>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "ai/tests/AlignCaseFixture.h"
 #include "arch/DentalArchObject.h"
 #include "core/ArchObject.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "ai/AlignTeethObject.h"
+#include "arch/AlignTeethObject.h"
 #include "arch/DentalArchFB.h"
 #include "arch/DentalArchObject.h"
 #include "arch/OcclusalInterferenceFB.h"

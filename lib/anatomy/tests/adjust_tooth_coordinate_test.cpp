@@ -13,7 +13,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
-#include "anatomy/AdjustToothCoordinateFB.h"
+#include "movement/AdjustToothCoordinateFB.h"
 #include "core/CoordinateSystem.h"
 #include "core/MouthObject.h"
 #include "core/Subject.h"

@@ -13,7 +13,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "tests/support/TestOutput.h"
 
 namespace {

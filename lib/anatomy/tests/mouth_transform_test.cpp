@@ -4,7 +4,7 @@
 
 #include <vtkSmartPointer.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 
 namespace {
 

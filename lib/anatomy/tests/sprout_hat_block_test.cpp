@@ -25,7 +25,7 @@
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
-#include "anatomy/AddSproutHatFB.h"
+#include "movement/AddSproutHatFB.h"
 #include "anatomy/SproutHatObject.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/CoordinateSystem.h"

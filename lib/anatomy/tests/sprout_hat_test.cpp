@@ -24,7 +24,7 @@
 #include <vtkSTLReader.h>
 #include <vtkTransform.h>
 
-#include "anatomy/AddSproutHatFB.h"
+#include "movement/AddSproutHatFB.h"
 #include "anatomy/ArchSproutHatObject.h"
 #include "anatomy/SproutHatObject.h"
 #include "core/ArchObject.h"

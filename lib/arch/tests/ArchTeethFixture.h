@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "arch/DentalArchObject.h"
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"

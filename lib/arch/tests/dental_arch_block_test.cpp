@@ -24,11 +24,11 @@
 #include <vtkSphereSource.h>
 #include <vtkTransform.h>
 
-#include "ai/AlignTeethObject.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "arch/AlignTeethObject.h"
+#include "core/CMToLocalXFM.h"
 #include "anatomy/DentalArchAxisObject.h"
 #include "anatomy/GingivaObject.h"
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "anatomy/SproutHatObject.h"
 #include "arch/DentalArchFB.h"
 #include "arch/DentalArchObject.h"

@@ -8,7 +8,7 @@
 #include <vtkSmartPointer.h>
 
 #include "arch/DentalArchObject.h"
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/ArchObject.h"
 
 namespace {

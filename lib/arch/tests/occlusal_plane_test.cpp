@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/SafeFileWriter.h"
 #include "tests/support/TestOutput.h"
 

@@ -19,7 +19,7 @@
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "arch/DentalArchObject.h"
 #include "arch/TeethProfileFB.h"
 #include "core/ArchObject.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "attachment/tests/IprFixture.h"
-#include "plan/IprInfo.h"
+#include "attachment/IprInfo.h"
 
 namespace ipr_test {
 namespace {

@@ -20,7 +20,7 @@
 #include <vtkWindowToImageFilter.h>
 
 #include "core/ArchAxisObject.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/CoordinateSystem.h"
 #include "core/MouthAxisObject.h"
 #include "core/ToothAxisObject.h"

@@ -16,7 +16,7 @@
 #include <vtkTransform.h>
 
 #include "core/ArchObject.h"
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/CoordinateSystem.h"
 #include "arch/DentalArchObject.h"
 #include "core/MolvraData.h"

@@ -13,7 +13,7 @@
 #include <vtkCellPicker.h>
 #include <vtkProp3DCollection.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include <vtkMatrix4x4.h>
 #include <vtkTransform.h>
 

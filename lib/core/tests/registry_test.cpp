@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/AlignParameterFB.h"
-#include "anatomy/AddSproutHatFB.h"
+#include "movement/AddSproutHatFB.h"
 #include "arch/DentalArchFB.h"
 #include "attachment/AttachmentFB.h"
 #include "attachment/SetIprFB.h"

@@ -20,7 +20,7 @@
 #include <vtkProp3DCollection.h>
 #include <vtkSphereSource.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ArchObject.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"

@@ -13,7 +13,7 @@
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/FunctionBlockManager.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"

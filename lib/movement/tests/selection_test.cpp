@@ -7,7 +7,7 @@
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "core/AxisObjectBase.h"
 #include "core/ToothAxisObject.h"
 #include "movement/tests/MovementFixture.h"

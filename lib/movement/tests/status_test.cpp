@@ -5,7 +5,7 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "core/CMvtkInteractorStyle.h"
 #include "core/ToothAxisObject.h"
 #include "core/ToothFeatureObject.h"

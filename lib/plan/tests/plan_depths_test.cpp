@@ -22,7 +22,7 @@
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/PrintModelFB.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/tests/SlabGum.h"

@@ -20,7 +20,7 @@
 #include "core/Subject.h"
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "plan/TreatmentPlanObject.h"
 #include "tests/support/BlockScene.h"

@@ -12,7 +12,7 @@
 #include "plan/AttachmentInfoForUI.h"
 #include "plan/AttachmentKindSets.h"
 #include "plan/CollisionInfo.h"
-#include "plan/IprInfo.h"
+#include "attachment/IprInfo.h"
 #include "plan/TeethMoveInfo.h"
 #include "plan/tests/PlanFixture.h"
 #include "tests/support/SyntheticMovementCase.h"

@@ -6,7 +6,7 @@
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
 #include "movement/MoveToothFB.h"
-#include "movement/SingleToothMoveInfo.h"
+#include "core/SingleToothMoveInfo.h"
 #include "plan/TreatmentPlanFB.h"
 #include "tests/support/BlockScene.h"
 #include "tests/support/SyntheticMovementCase.h"

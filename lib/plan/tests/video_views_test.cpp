@@ -12,7 +12,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "arch/OcclusalInterferenceFB.h"
 #include "attachment/AttachmentFB.h"
 #include "attachment/SetIprFB.h"

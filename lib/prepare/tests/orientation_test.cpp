@@ -32,7 +32,7 @@
 #include <vtkWindowToImageFilter.h>
 #include <vtkImageData.h>
 
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 #include "core/ArchObject.h"
 #include "core/AxisObjectBase.h"
 #include "core/FunctionBlockManager.h"

@@ -11,7 +11,7 @@
 #include <vtkUnsignedCharArray.h>
 #include <vtkWindowToImageFilter.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "seedtest_fixture.h"
 
 using namespace seedtest;

@@ -13,7 +13,7 @@
 #include <vtkPointData.h>
 #include <vtkSTLReader.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "lib/prepare/tests/RepairTestFixture.h"
 #include "tests/support/SyntheticRepairScans.h"
 

@@ -9,7 +9,7 @@
 #include <vtkImageActor.h>
 #include <vtkMapper.h>
 
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 #include "lib/prepare/tests/RepairTestFixture.h"
 #include "tests/support/SyntheticRepairScans.h"
 #include "tests/support/SyntheticScans.h"

@@ -1,4 +1,4 @@
-#include "anatomy/CMToLocalXFM.h"
+#include "core/CMToLocalXFM.h"
 
 #include <vtkMatrix4x4.h>
 #include <vtkObjectFactory.h>

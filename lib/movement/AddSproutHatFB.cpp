@@ -1,4 +1,4 @@
-#include "anatomy/AddSproutHatFB.h"
+#include "movement/AddSproutHatFB.h"
 
 #include <algorithm>
 #include <cmath>

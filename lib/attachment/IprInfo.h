@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/ToothID.h"
-#include "plan/StepValueEntry.h"
+#include "attachment/StepValueEntry.h"
 
 // The IPR values of a jaw: secondStep the stage, the text and the value the
 // amount in mm; firstStep is not filled.

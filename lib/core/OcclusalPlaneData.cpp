@@ -1,4 +1,4 @@
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 
 #include <cstdint>
 #include <istream>

@@ -1,4 +1,4 @@
-#include "anatomy/ImageButtonObject.h"
+#include "core/ImageButtonObject.h"
 
 #include <filesystem>
 #include <system_error>

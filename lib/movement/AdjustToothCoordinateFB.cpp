@@ -1,4 +1,4 @@
-#include "anatomy/AdjustToothCoordinateFB.h"
+#include "movement/AdjustToothCoordinateFB.h"
 
 #include <cmath>
 
@@ -11,6 +11,7 @@
 
 #include "core/ConsoleLog.h"
 #include "core/MeshPathUtils.h"
+#include "core/MouseDrag.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/RenderWindowManager.h"
@@ -172,16 +173,8 @@ void AdjustToothCoordinateFB::TranslateToothCoord(const CVector3d& direction, do
 
 void AdjustToothCoordinateFB::CalMousePointIn3DSpace(const CVector3d& point, CVector3d& previous,
                                                      CVector3d& current) const {
-  vtkRenderWindowInteractor* interactor = m_renderWindowManager->GetRenderWindowInteractor();
-  vtkRenderer* mask = m_renderWindowManager->GetMaskRenderer();
-  int last[2], now[2];
-  interactor->GetLastEventPosition(last);
-  interactor->GetEventPosition(now);
-  double p[3], c[3];
-  DisplayToWorldAtPointDepth(point.Data(), mask, last[0], last[1], p);
-  DisplayToWorldAtPointDepth(point.Data(), mask, now[0], now[1], c);
-  previous = CVector3d(p);
-  current = CVector3d(c);
+  DragStepAtDepth(m_renderWindowManager->GetRenderWindowInteractor(), m_renderWindowManager->GetMaskRenderer(), point,
+                  previous, current);
 }
 
 double AdjustToothCoordinateFB::CalculateToothRotAngleWhenDragFrameRotateShank(ToothID id, CVector3d& axis) const {

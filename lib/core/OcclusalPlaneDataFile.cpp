@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "arch/OcclusalPlaneData.h"
+#include "core/OcclusalPlaneData.h"
 #include "core/MeshPathUtils.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,55 @@
+# cmake -DLIB_DIR=<lib folder> [-DSTAMP=<file>] -P LibStackCheck.cmake
+#
+# Fails when a source of a lib/ folder includes a header of a folder that
+# stands above its own in the stack that lib/README.md lists (top first), or
+# when a folder of lib/ is missing from that list. The folders' tests link the
+# whole library and are not held to the stack.
+cmake_policy(VERSION 3.16)
+if(NOT LIB_DIR)
+  message(FATAL_ERROR "LibStackCheck: LIB_DIR is not set")
+endif()
+file(STRINGS ${LIB_DIR}/README.md _entries REGEX "^[0-9]+\\. `[A-Za-z0-9_]+`")
+set(_stack)
+foreach(_entry ${_entries})
+  string(REGEX REPLACE "^[0-9]+\\. `([A-Za-z0-9_]+)`.*" "\\1" _name "${_entry}")
+  list(APPEND _stack ${_name})
+endforeach()
+if(NOT _stack)
+  message(FATAL_ERROR "LibStackCheck: ${LIB_DIR}/README.md lists no folders")
+endif()
+list(LENGTH _stack _count)
+
+set(_faults)
+file(GLOB _children RELATIVE ${LIB_DIR} ${LIB_DIR}/*)
+foreach(_child ${_children})
+  if(IS_DIRECTORY ${LIB_DIR}/${_child} AND NOT _child IN_LIST _stack)
+    list(APPEND _faults "lib/${_child} is not in the stack of lib/README.md")
+  endif()
+endforeach()
+
+foreach(_folder ${_stack})
+  # The list is top first: a folder may include those after it.
+  list(FIND _stack ${_folder} _own)
+  file(GLOB _sources ${LIB_DIR}/${_folder}/*.h ${LIB_DIR}/${_folder}/*.cpp)
+  foreach(_source ${_sources})
+    file(STRINGS ${_source} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
+    foreach(_include ${_includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/.*" "\\1" _target "${_include}")
+      list(FIND _stack ${_target} _other)
+      if(_other GREATER_EQUAL 0 AND _other LESS _own)
+        file(RELATIVE_PATH _shown ${LIB_DIR}/.. ${_source})
+        string(STRIP "${_include}" _include)
+        list(APPEND _faults "${_shown}: ${_include} (${_folder} stands below ${_target})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_faults)
+  list(LENGTH _faults _n)
+  string(REPLACE ";" "\n  " _text "${_faults}")
+  message(FATAL_ERROR "lib/ includes that run up the stack of lib/README.md (${_n}):\n  ${_text}")
+endif()
+if(STAMP)
+  file(WRITE ${STAMP} "")
+endif()
