@@ -249,6 +249,23 @@ void BM_PeerDijkstraAcrossAPatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerDijkstraAcrossAPatch)->Unit(benchmark::kMillisecond);
 
+// The segmentation block, open on the jaw's lower scan at the seed step.
+SplitTeethFB* OpenOnTheLowerJaw(FunctionBlockManager& manager, RenderWindowManager& windows, MolvraData& data,
+                                const Jaw& j) {
+  auto* block = new SplitTeethFB;
+  manager.RegisterGenerator(block);
+  manager.SetRenderWindowManager(&windows);
+  manager.SetMolvraData(&data);
+  ArchObject* arch = data.GetMouthObject()->GetArchObject(kLowerArch);
+  arch->SetArchPolyData(j.jaw.mesh);
+  arch->SetArchExist(true);
+  data.SetVisbleArch(kLowerArch);
+  manager.OpenFunctionBlcok(FB_SPLIT_TEETH);
+  block->SetSplitLower();
+  manager.SetOperateStep(9);
+  return block;
+}
+
 // One drag step of a sphere with range 2 on its seed's patch; with 1 it
 // renders the jaw as it goes (needs a display), with 0 there is no window.
 void BM_DragStep(benchmark::State& state) {
@@ -261,17 +278,7 @@ void BM_DragStep(benchmark::State& state) {
   if (state.range(0) != 0) windows.Init(window);
   MolvraData data;
   FunctionBlockManager manager;
-  auto* block = new SplitTeethFB;
-  manager.RegisterGenerator(block);
-  manager.SetRenderWindowManager(&windows);
-  manager.SetMolvraData(&data);
-  ArchObject* arch = data.GetMouthObject()->GetArchObject(kLowerArch);
-  arch->SetArchPolyData(j.jaw.mesh);
-  arch->SetArchExist(true);
-  data.SetVisbleArch(kLowerArch);
-  manager.OpenFunctionBlcok(FB_SPLIT_TEETH);
-  block->SetSplitLower();
-  manager.SetOperateStep(9);
+  SplitTeethFB* block = OpenOnTheLowerJaw(manager, windows, data, j);
   for (std::size_t i = 0; i < j.seeds.size(); ++i)
     block->AddToothSeedPoint(kLowerArch, j.jaw.teeth[i].id, j.seeds[i][0], j.seeds[i][1], j.seeds[i][2]);
   block->OnFinishPickSeedPoint(kLowerArch);
@@ -297,17 +304,7 @@ void BM_SeedMoved(benchmark::State& state) {
   RenderWindowManager windows;
   MolvraData data;
   FunctionBlockManager manager;
-  auto* block = new SplitTeethFB;
-  manager.RegisterGenerator(block);
-  manager.SetRenderWindowManager(&windows);
-  manager.SetMolvraData(&data);
-  ArchObject* arch = data.GetMouthObject()->GetArchObject(kLowerArch);
-  arch->SetArchPolyData(j.jaw.mesh);
-  arch->SetArchExist(true);
-  data.SetVisbleArch(kLowerArch);
-  manager.OpenFunctionBlcok(FB_SPLIT_TEETH);
-  block->SetSplitLower();
-  manager.SetOperateStep(9);
+  SplitTeethFB* block = OpenOnTheLowerJaw(manager, windows, data, j);
   // In tooth order, as the detection gives the seeds: a seed placed again
   // goes back where it was, and the reference points stay.
   std::vector<std::size_t> order(j.seeds.size());
@@ -325,6 +322,7 @@ void BM_SeedMoved(benchmark::State& state) {
   };
   if (!forward()) return state.SkipWithError("the first run failed");
   // The moved place: the jaw point nearest 0.3 mm beside the seed.
+  ArchObject* arch = data.GetMouthObject()->GetArchObject(kLowerArch);
   const CVector3d start = data.GetSeedObject(kLowerArch)->GetSeed(5).seedPoint;
   const CVector3d moved(arch->GetArchPolyData()->GetPoint(
       arch->GetPointLocator()->FindClosestPoint((start + CVector3d(0.3, 0, 0)).Data())));
