@@ -68,7 +68,7 @@ bool SaveToCTM(vtkPolyData* mesh, const QString& path) {
   return written;
 }
 
-bool IsSameTransform(vtkSmartPointer<vtkLinearTransform> a, vtkSmartPointer<vtkLinearTransform> b) {
+bool TransformsWithin(vtkLinearTransform* a, vtkLinearTransform* b, double tolerance) {
   if (!a || !b) return a == b;
   a->Update();
   b->Update();
@@ -76,9 +76,13 @@ bool IsSameTransform(vtkSmartPointer<vtkLinearTransform> a, vtkSmartPointer<vtkL
   vtkMatrix4x4* mb = b->GetMatrix();
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      // A tiny margin so that a difference written as 0.001 counts as equal.
-      if (std::abs(ma->GetElement(i, j) - mb->GetElement(i, j)) > 0.001 + 1e-12) return false;
+      if (std::abs(ma->GetElement(i, j) - mb->GetElement(i, j)) > tolerance) return false;
   return true;
+}
+
+bool IsSameTransform(vtkSmartPointer<vtkLinearTransform> a, vtkSmartPointer<vtkLinearTransform> b) {
+  // A tiny margin so that a difference written as 0.001 counts as equal.
+  return TransformsWithin(a, b, 0.001 + 1e-12);
 }
 
 std::vector<std::string> SplitString(const std::string& text, char separator) {

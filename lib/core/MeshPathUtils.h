@@ -18,6 +18,8 @@ class vtkRenderer;
 // inside as its ctm_error exception and caught there; none escapes.
 MOLVRALIB_API bool SaveToCTM(vtkPolyData* mesh, const QString& path);
 
+// Every matrix element of the two within the tolerance; two nulls are equal.
+MOLVRALIB_API bool TransformsWithin(vtkLinearTransform* a, vtkLinearTransform* b, double tolerance);
 // True when every matrix element differs by at most 0.001.
 MOLVRALIB_API bool IsSameTransform(vtkSmartPointer<vtkLinearTransform> a, vtkSmartPointer<vtkLinearTransform> b);
 

@@ -140,6 +140,9 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   // Two decimals, rounded half away from zero; with suffixes the magnitude
   // and a direction letter. UTF-8.
   static void MoveInfoToString(const double values[6], std::string texts[6], bool withSuffixes);
+  // The six numbers (tip before torque) as a record (torque first), with
+  // their texts.
+  static void FillRecord(SingleToothMoveInfo& info, ToothID id, const double numbers[6], bool withSuffixes);
   SingleToothMoveInfo CalculateToothMoveInfo(ToothID id, bool notify);
   void CalculateToothMoveInfo(SingleToothMoveInfo& info, ToothID id, bool publish);
   // The last numbers stored for the tooth (zeros before the first).
@@ -193,7 +196,8 @@ class MOLVRALIB_API MoveToothFB : public AbstractFunctionBlock {
   // and can move, else -1.
   ToothID TypedMoveTooth(int fdi) const;
   void FinishTypedMove();
-  void FillRecord(SingleToothMoveInfo& info, ToothID id, const double numbers[6], bool withSuffixes);
+  // False (and nothing collected) before the design steps.
+  bool CollectTeethMoveInfo(ArchType arch, std::vector<SingleToothMoveInfo>& infos, bool withSuffixes);
 
   // Input helpers.
   bool OnAxisPressMove();

@@ -221,30 +221,25 @@ void MoveToothFB::CalculateToothMoveInfo(SingleToothMoveInfo& info, ToothID id, 
 }
 
 void MoveToothFB::GetTeethMoveInfo(ArchType arch, std::vector<SingleToothMoveInfo>& infos) {
-  if (!m_functionBlockManager || m_functionBlockManager->GetOperateStep() <= 15) return;
-  for (ToothID id : GetToothIDsOfArch(arch)) {
-    ToothObject* tooth = Tooth(id);
-    if (!tooth || tooth->GetIsPullOut()) continue;
-    double numbers[6] = {0, 0, 0, 0, 0, 0};
-    CalculateToothTranslationComponents(id, numbers, nullptr, true);
-    SingleToothMoveInfo info;
-    FillRecord(info, id, numbers, false);
-    infos.push_back(info);
-  }
+  CollectTeethMoveInfo(arch, infos, false);
 }
 
 void MoveToothFB::SendTeethMoveInfo(ArchType arch, std::vector<SingleToothMoveInfo>& infos) {
-  if (!m_functionBlockManager || m_functionBlockManager->GetOperateStep() <= 15) return;
+  if (CollectTeethMoveInfo(arch, infos, true)) NotifyObserver(SC_TEETH_MOVE_INFO, &infos);
+}
+
+bool MoveToothFB::CollectTeethMoveInfo(ArchType arch, std::vector<SingleToothMoveInfo>& infos, bool withSuffixes) {
+  if (!m_functionBlockManager || m_functionBlockManager->GetOperateStep() <= 15) return false;
   for (ToothID id : GetToothIDsOfArch(arch)) {
     ToothObject* tooth = Tooth(id);
     if (!tooth || tooth->GetIsPullOut()) continue;
     double numbers[6] = {0, 0, 0, 0, 0, 0};
     CalculateToothTranslationComponents(id, numbers, nullptr, true);
     SingleToothMoveInfo info;
-    FillRecord(info, id, numbers, true);
+    FillRecord(info, id, numbers, withSuffixes);
     infos.push_back(info);
   }
-  NotifyObserver(SC_TEETH_MOVE_INFO, &infos);
+  return true;
 }
 
 void MoveToothFB::SetToothMovedFlag(ArchType arch, bool moved) {

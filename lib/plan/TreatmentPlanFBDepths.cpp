@@ -34,20 +34,9 @@ bool IsPresent(MouthObject* mouth, ToothID id) {
   return tooth && !tooth->GetIsPullOut();
 }
 
-// The move block's six numbers (tip before torque) as a record (torque first).
 SingleToothMoveInfo RecordOf(ToothID id, const double numbers[6]) {
-  std::string texts[6];
-  MoveToothFB::MoveInfoToString(numbers, texts, false);
   SingleToothMoveInfo info;
-  info.toothNumber = ToothIDToFDI(id);
-  info.mesioDistal = texts[0];
-  info.labialLingual = texts[1];
-  info.extrusionIntrusion = texts[2];
-  info.torque = texts[4];
-  info.tip = texts[3];
-  info.rotation = texts[5];
-  const int order[6] = {0, 1, 2, 4, 3, 5};
-  for (int k = 0; k < 6; ++k) info.values[k] = numbers[order[k]];
+  MoveToothFB::FillRecord(info, id, numbers, false);
   return info;
 }
 

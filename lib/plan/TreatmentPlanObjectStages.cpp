@@ -6,6 +6,7 @@
 #include <vtkNew.h>
 
 #include "core/ConsoleLog.h"
+#include "core/MeshPathUtils.h"
 #include "plan/TreatmentPlanObject.h"
 
 namespace {
@@ -31,15 +32,7 @@ vtkSmartPointer<vtkTransform> TreatmentPlanObject::CopyOf(vtkTransform* source) 
 }
 
 bool TreatmentPlanObject::IsTransformEqual(vtkTransform* a, vtkTransform* b) {
-  if (!a || !b) return a == b;
-  a->Update();
-  b->Update();
-  vtkMatrix4x4* ma = a->GetMatrix();
-  vtkMatrix4x4* mb = b->GetMatrix();
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (std::abs(ma->GetElement(i, j) - mb->GetElement(i, j)) > kEqualElement) return false;
-  return true;
+  return TransformsWithin(a, b, kEqualElement);
 }
 
 void TreatmentPlanObject::GetRelativeTransform(vtkTransform* start, vtkTransform* end, vtkTransform* out) {
