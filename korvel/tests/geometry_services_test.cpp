@@ -24,22 +24,16 @@
 #include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
 #include "korvel/CVector3d.h"
+#include "tests/support/VectorExpect.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using molvra::test::Apply;
+using molvra::test::ExpectNear;
+
 constexpr double kPi = 3.14159265358979323846;
-
-CVector3d Apply(vtkTransform* t, const CVector3d& p) {
-  double out[3];
-  t->TransformPoint(p.Data(), out);
-  return CVector3d(out);
-}
-
-void ExpectNear(const CVector3d& a, const CVector3d& b, double tol = 1e-9) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
-}
 
 vtkSmartPointer<vtkPoints> Points(const std::vector<CVector3d>& list) {
   auto points = vtkSmartPointer<vtkPoints>::New();

@@ -93,6 +93,15 @@ GumCreationEnvironment EnvironmentOf(const molvra::test::FusedJaw& jaw, int arch
   return env;
 }
 
+// A gum solid: closed, oriented outward, free of self-intersections.
+void ExpectClosedGum(vtkPolyData* gum) {
+  EXPECT_GE(gum->GetNumberOfPoints(), 50);
+  EXPECT_EQ(molvra::test::CountBoundaryEdges(gum), 0);
+  EXPECT_TRUE(molvra::test::IsOrientedManifold(gum));
+  EXPECT_GT(molvra::test::SignedVolume(gum), 0.0);
+  EXPECT_FALSE(molvra::test::HasSelfIntersections(gum));
+}
+
 }  // namespace
 
 // Both jaws: closed, manifold, outward, uncrossed, never into a crown by more
@@ -106,11 +115,7 @@ TEST(GingivaSimulationTest, BothJawsMeetTheGumBar) {
     sim.SetGumCreationEnvironment(&env);
     ASSERT_TRUE(sim.Run());
     vtkPolyData* gum = sim.GetOutputPolyData(false);
-    EXPECT_GE(gum->GetNumberOfPoints(), 50);
-    EXPECT_EQ(molvra::test::CountBoundaryEdges(gum), 0);
-    EXPECT_TRUE(molvra::test::IsOrientedManifold(gum));
-    EXPECT_GT(molvra::test::SignedVolume(gum), 0.0);
-    EXPECT_FALSE(molvra::test::HasSelfIntersections(gum));
+    ExpectClosedGum(gum);
 
     const CVector3d occlusal(0, 0, arch == 0 ? -1 : 1);  // the synthetic jaws' crowns point so
     CVector3d normal(sim.GetBasePlane()->GetNormal());
@@ -239,11 +244,7 @@ TEST(GingivaSimulationTest, FusedJawsGetAClosedGumWhateverTheMolarAxes) {
         sim.SetGumCreationEnvironment(&env);
         ASSERT_TRUE(sim.Run());
         vtkPolyData* gum = sim.GetOutputPolyData(false);
-        EXPECT_GE(gum->GetNumberOfPoints(), 50);
-        EXPECT_EQ(molvra::test::CountBoundaryEdges(gum), 0);
-        EXPECT_TRUE(molvra::test::IsOrientedManifold(gum));
-        EXPECT_GT(molvra::test::SignedVolume(gum), 0.0);
-        EXPECT_FALSE(molvra::test::HasSelfIntersections(gum));
+        ExpectClosedGum(gum);
         // The margin follows the crowns: none of it farther than the band
         // (and its corners) from every border; no gum point above the crowns.
         double farthest = 0.0, highest = -1e300, crownTop = -1e300;

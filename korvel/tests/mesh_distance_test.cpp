@@ -24,8 +24,11 @@
 #include "korvel/ToothCollision.h"
 #include "tests/support/SyntheticShapes.h"
 #include "tests/support/SyntheticTeeth.h"
+#include "tests/support/VectorExpect.h"
 
 namespace {
+
+using molvra::test::ExpectNear;
 
 using molvra::test::MakeGridCube;
 
@@ -52,10 +55,6 @@ CVector3d Direction(vtkTransform* t, const CVector3d& d) {
   double out[3];
   t->TransformVector(d.Data(), out);
   return CVector3d(out);
-}
-
-void ExpectNear(const CVector3d& a, const CVector3d& b, double tol) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
 }
 
 vtkSmartPointer<vtkPolyData> Copy(vtkPolyData* mesh) {

@@ -8,18 +8,12 @@
 
 #include "korvel/CTransformAssistant.h"
 #include "korvel/CVector3d.h"
+#include "tests/support/VectorExpect.h"
 
 namespace {
 
-CVector3d Apply(vtkTransform* t, const CVector3d& p) {
-  double out[3];
-  t->TransformPoint(p.Data(), out);
-  return CVector3d(out);
-}
-
-void ExpectNear(const CVector3d& a, const CVector3d& b, double tol = 1e-9) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
-}
+using molvra::test::Apply;
+using molvra::test::ExpectNear;
 
 }  // namespace
 

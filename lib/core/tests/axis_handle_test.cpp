@@ -27,8 +27,11 @@
 #include "core/ToothObject.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
+#include "tests/support/VectorExpect.h"
 
 namespace {
+
+using molvra::test::ExpectNear;
 
 vtkPolyData* PartMesh(const AxisObjectBase& handle, int id) {
   auto* mapper = vtkPolyDataMapper::SafeDownCast(handle.GetParts().at(id)->GetMapper());
@@ -57,10 +60,6 @@ CVector3d Apply(vtkActor* actor, const CVector3d& p) {
   double in[4] = {p[0], p[1], p[2], 1}, out[4];
   actor->GetMatrix()->MultiplyPoint(in, out);
   return CVector3d(out[0], out[1], out[2]);
-}
-
-void ExpectNear(const CVector3d& a, const CVector3d& b, double tol) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
 }
 
 CoordinateSystem& UnitFrame(CoordinateSystem& cs) {

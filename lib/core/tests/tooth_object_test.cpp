@@ -16,6 +16,7 @@
 #include "core/ToothObject.h"
 #include "korvel/CTransformAssistant.h"
 #include "tests/support/SyntheticTeeth.h"
+#include "tests/support/VectorExpect.h"
 
 using molvra::test::CrownShape;
 using molvra::test::MakeSyntheticTooth;
@@ -24,9 +25,7 @@ using molvra::test::ToothPose;
 
 namespace {
 
-void ExpectNear(const CVector3d& a, const CVector3d& b, double tol) {
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
-}
+using molvra::test::ExpectNear;
 
 CVector3d ActorPoint(vtkActor* actor, const CVector3d& p) {
   double in[4] = {p[0], p[1], p[2], 1};
