@@ -40,11 +40,7 @@ W* Child(QWidget& parent, const char* name) {
   return child;
 }
 
-void ShowActive(QWidget& dialog) {
-  dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));  // generous: the display is shared with other tests
-}
+void ShowActive(QWidget& dialog) { ASSERT_TRUE(ShowActiveOnSharedDisplay(&dialog)); }
 
 // ---------------------------------------------------------------- export type
 
@@ -188,7 +184,9 @@ TEST_F(SchemeExportStlTest, StepFieldsAreCorrectedWhenLeftAndReturnKeepsTheDialo
     QApplication::processEvents();
     EXPECT_EQ(row.read->text(), row.expected);
     EXPECT_TRUE(dialog->isVisible());
-    if (row.leave != Qt::Key_Tab) EXPECT_EQ(QApplication::focusWidget(), dialog.get());
+    // The dialog's own focus, not the application's: another test process
+    // on the shared display may hold the active window for a moment.
+    if (row.leave != Qt::Key_Tab) EXPECT_EQ(dialog->focusWidget(), dialog.get());
   }
   // Only digits go in.
   upperEnd->clear();

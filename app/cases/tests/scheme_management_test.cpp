@@ -47,11 +47,7 @@ class SchemeManagementTest : public PlanWindowsTest {
     MakePlan(kUpperArch, "c", 0.25);
     plan->CloseTreatmentPlane();
   }
-  void Show() {
-    dialog->show();
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 30000));  // generous: the display is shared with other tests
-  }
+  void Show() { ASSERT_TRUE(ShowActiveOnSharedDisplay(dialog.get())); }
   QString Row(const char* kind, int n) { return QString("%1%2").arg(kind).arg(n); }
   MineLabel* Name(int n) { return Child<MineLabel>(*dialog, Row("schemeName", n)); }
   QWidget* Frame(int n) { return Child<QWidget>(*dialog, Row("SchemeFrame", n)); }

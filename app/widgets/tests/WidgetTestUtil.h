@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -55,4 +57,20 @@ inline QWidget* OwnWidgetAt(QWidget* main, const QPoint& global) {
     if (top->frameGeometry().contains(global)) return deepest(top);
   }
   return main->isVisible() && main->frameGeometry().contains(global) ? deepest(main) : nullptr;
+}
+
+// Shows the window and makes it the active one. The display is shared with
+// other test processes and has no window manager: a window another process
+// maps meanwhile takes the focus and nothing hands it back, so ask again
+// until ours holds it.
+inline bool ShowActiveOnSharedDisplay(QWidget* window, int totalMs = 30000) {
+  window->show();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < totalMs) {
+    window->raise();
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window, 1000)) return true;
+  }
+  return false;
 }
