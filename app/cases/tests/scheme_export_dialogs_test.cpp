@@ -173,6 +173,9 @@ TEST_F(SchemeExportStlTest, StepFieldsAreCorrectedWhenLeftAndReturnKeepsTheDialo
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
+    // Keys act on the active window only; take it back if another test
+    // process's window took it since.
+    ASSERT_TRUE(ShowActiveOnSharedDisplay(dialog.get()));
     if (row.field != lowerEnd) {
       upperStart->setText(row.start);
       upperEnd->setText(row.end);
