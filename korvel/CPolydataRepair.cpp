@@ -32,6 +32,7 @@
 
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
+#include <vtkCellData.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 
@@ -716,11 +717,12 @@ struct HolePolygon {
   bool wholeRim = true;  // false: closed by a new edge from its last point to its first
 };
 
-std::vector<HolePolygon> HolesToClose(const Soup& soup, const Adjacency& adj, const CMeshBorder& own) {
+std::vector<HolePolygon> HolesToClose(const Soup& soup, const std::vector<std::uint64_t>& boundaryEdges,
+                                      const CMeshBorder& own) {
   std::vector<HolePolygon> polygons;
   std::unordered_map<int, int> next;
-  next.reserve(adj.boundaryEdges.size() * 2);
-  for (std::uint64_t e : adj.boundaryEdges) next[static_cast<int>(e & 0xffffffffu)] = static_cast<int>(e >> 32);
+  next.reserve(boundaryEdges.size() * 2);
+  for (std::uint64_t e : boundaryEdges) next[static_cast<int>(e & 0xffffffffu)] = static_cast<int>(e >> 32);
   auto place = [&](int v, double out[3]) {
     const Point& p = soup.points[v];
     out[0] = p.x();
@@ -842,7 +844,8 @@ std::vector<Tri> TriangulatePolygon(const Soup& soup, const HolePolygon& polygon
 // no edge of more than two triangles, every fan of triangles but the largest
 // (the first of equal ones), and again at the corners of what that removed,
 // as MakeManifold does over all points.
-void RemovePinches(std::vector<Tri>& tris, std::size_t pointCount, std::vector<int> points) {
+void RemovePinches(std::vector<Tri>& tris, std::size_t pointCount, std::vector<int> points,
+                   std::vector<int>& removedCorners) {
   for (int round = 0; round < 16 && !points.empty(); ++round) {
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
@@ -895,8 +898,45 @@ void RemovePinches(std::vector<Tri>& tris, std::size_t pointCount, std::vector<i
         }
     }
     RemoveFlagged(tris, dead);
+    removedCorners.insert(removedCorners.end(), next.begin(), next.end());
     points.swap(next);
   }
+}
+
+// The border edges (directed as their triangle runs them, in the order
+// BuildAdjacency lists them) after the triangles changed only at `touched`
+// points: every triangle of an edge with a touched end is at that end, so
+// those edges are counted again among the triangles at touched points, and
+// the others keep what they were.
+std::vector<std::uint64_t> BorderAfterLocalChange(const std::vector<Tri>& tris,
+                                                  const std::vector<std::uint64_t>& border,
+                                                  const std::vector<char>& touched) {
+  std::vector<std::uint64_t> uses;
+  for (const Tri& t : tris) {
+    if (!touched[t[0]] && !touched[t[1]] && !touched[t[2]]) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int a = t[k], b = t[(k + 1) % 3];
+      if (touched[a] || touched[b])
+        uses.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
+                       static_cast<std::uint32_t>(b));
+    }
+  }
+  const auto keyOf = [](std::uint64_t e) {
+    return EdgeKey(static_cast<int>(e >> 32), static_cast<int>(e & 0xffffffffu));
+  };
+  std::sort(uses.begin(), uses.end(), [&](std::uint64_t x, std::uint64_t y) { return keyOf(x) < keyOf(y); });
+  std::vector<std::uint64_t> result;
+  for (std::uint64_t e : border)
+    if (!touched[static_cast<std::size_t>(e >> 32)] && !touched[static_cast<std::size_t>(e & 0xffffffffu)])
+      result.push_back(e);
+  for (std::size_t i = 0; i < uses.size();) {
+    std::size_t j = i + 1;
+    while (j < uses.size() && keyOf(uses[j]) == keyOf(uses[i])) ++j;
+    if (j - i == 1) result.push_back(uses[i]);
+    i = j;
+  }
+  std::sort(result.begin(), result.end(), [&](std::uint64_t x, std::uint64_t y) { return keyOf(x) < keyOf(y); });
+  return result;
 }
 
 // Triangles from `first` on that meet another triangle, with the triangles
@@ -1065,12 +1105,18 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
   if (memory && !memory->Empty()) {
     // Only worth it when few triangles are new since the last pass.
     std::vector<char> fresh(tris.size(), 0);
-    for (std::size_t i = 0; i < tris.size(); ++i) fresh[i] = !memory->Contains(fingerprints[i]);
-    // A copy of a known triangle is no known triangle.
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
     order.reserve(tris.size());
     for (std::size_t i = 0; i < tris.size(); ++i) order.emplace_back(fingerprints[i], i);
     std::sort(order.begin(), order.end());
+    // Both in order: one walk along the memory instead of a search per triangle.
+    const std::vector<std::uint64_t>& known = memory->Fingerprints();
+    std::size_t at = 0;
+    for (const auto& [fingerprint, i] : order) {
+      while (at < known.size() && known[at] < fingerprint) ++at;
+      fresh[i] = at == known.size() || known[at] != fingerprint;
+    }
+    // A copy of a known triangle is no known triangle.
     for (std::size_t k = 1; k < order.size(); ++k)
       if (order[k].first == order[k - 1].first) fresh[order[k].second] = fresh[order[k - 1].second] = 1;
     std::size_t freshCount = 0;
@@ -1092,10 +1138,27 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
     memory->Replace(std::move(clean));
   }
   if (doomed.empty()) return 0;
-  mesh->BuildCells();
-  for (vtkIdType cell : doomed) mesh->DeleteCell(cell);
-  mesh->RemoveDeletedCells();
-  mesh->DeleteCells();  // the cell table no longer matches
+  if (polyOffset == 0 && !(mesh->GetStrips() && mesh->GetStrips()->GetNumberOfCells() > 0) &&
+      mesh->GetCellData()->GetNumberOfArrays() == 0) {
+    // Triangles only, nothing riding on them: the kept ones copied straight
+    // into a new array, what VTK's cell deletion gives at a fraction of its cost.
+    std::vector<char> gone(static_cast<std::size_t>(mesh->GetPolys()->GetNumberOfCells()), 0);
+    for (vtkIdType cell : doomed) gone[static_cast<std::size_t>(cell)] = 1;
+    auto kept = vtkSmartPointer<vtkCellArray>::New();
+    kept->AllocateExact(static_cast<vtkIdType>(gone.size() - doomed.size()),
+                        mesh->GetPolys()->GetNumberOfConnectivityIds());
+    vtkIdType cell = 0;
+    ForEachCell(mesh->GetPolys(), [&](vtkIdType n, const vtkIdType* ids) {
+      if (!gone[static_cast<std::size_t>(cell++)]) kept->InsertNextCell(n, ids);
+    });
+    mesh->DeleteCells();
+    mesh->SetPolys(kept);
+  } else {
+    mesh->BuildCells();
+    for (vtkIdType cell : doomed) mesh->DeleteCell(cell);
+    mesh->RemoveDeletedCells();
+    mesh->DeleteCells();  // the cell table no longer matches
+  }
   mesh->Modified();
   return static_cast<vtkIdType>(doomed.size());
 }
@@ -1113,12 +1176,16 @@ vtkIdType CPolydataMethods::CloseHolesOutside(vtkPolyData* mesh, const CMeshBord
     for (int v : t)
       if (v < 0 || v >= static_cast<int>(soup.points.size())) return 0;
 
-  Adjacency adj = BuildAdjacency(soup.tris);
-  if (adj.nonManifoldEdges) return 0;
+  std::vector<std::uint64_t> border;
+  {
+    Adjacency adj = BuildAdjacency(soup.tris);
+    if (adj.nonManifoldEdges) return 0;
+    border = std::move(adj.boundaryEdges);
+  }
   bool changed = false;
   std::size_t found = 0;
   for (int round = 0; round < kCloseRounds; ++round) {
-    const std::vector<HolePolygon> polygons = HolesToClose(soup, adj, own);
+    const std::vector<HolePolygon> polygons = HolesToClose(soup, border, own);
     if (round == 0) found = polygons.size();
     if (polygons.empty()) break;
     // The last round only takes out the fillings that cross.
@@ -1174,20 +1241,28 @@ vtkIdType CPolydataMethods::CloseHolesOutside(vtkPolyData* mesh, const CMeshBord
     if (anyWidening)
       for (std::size_t f = 0; f < firstAdded; ++f)
         for (int v : soup.tris[f]) dead[f] = dead[f] || widen[v];
+    // Only the fillings' corners and those of what is taken out change
+    // their edges' counts.
+    std::vector<char> changedAt(soup.points.size(), 0);
+    for (std::size_t f = firstAdded; f < soup.tris.size(); ++f)
+      for (int v : soup.tris[f]) changedAt[v] = 1;
     if (!anyCrossing) {
-      adj = BuildAdjacency(soup.tris);
+      border = BorderAfterLocalChange(soup.tris, border, changedAt);
       continue;
     }
     std::vector<int> touched;
     for (std::size_t f = 0; f < soup.tris.size(); ++f)
       if (dead[f]) touched.insert(touched.end(), soup.tris[f].begin(), soup.tris[f].end());
+    for (int v : touched) changedAt[v] = 1;
     RemoveFlagged(soup.tris, dead);
     // Taking triangles out may leave points where two fans touch, at the
     // corners of what was taken out only.
-    RemovePinches(soup.tris, soup.points.size(), std::move(touched));
-    adj = BuildAdjacency(soup.tris);
+    std::vector<int> pinched;
+    RemovePinches(soup.tris, soup.points.size(), std::move(touched), pinched);
+    for (int v : pinched) changedAt[v] = 1;
+    border = BorderAfterLocalChange(soup.tris, border, changedAt);
   }
-  const std::size_t open = HolesToClose(soup, adj, own).size();
+  const std::size_t open = HolesToClose(soup, border, own).size();
   if (leftOpen) *leftOpen = static_cast<vtkIdType>(open);
   if (!changed) return 0;
   WriteSoup(soup, std::vector<char>(soup.points.size(), 0), mesh);
