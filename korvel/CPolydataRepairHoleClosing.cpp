@@ -2,7 +2,10 @@
 // rim filled by CGAL's hole triangulation, and a filling that crosses the
 // surface taken out with what it crosses and the larger hole filled again.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -275,6 +278,33 @@ std::vector<std::vector<std::size_t>> MeetingsFrom(const std::vector<Point>& poi
   return met;
 }
 
+// Each polygon's triangles (TriangulatePolygon), in polygon order. The
+// polygons are independent and a large one costs a tenth of a second or more
+// in CGAL's search, so they share the hardware threads.
+std::vector<std::vector<Tri>> TriangulatePolygons(const Soup& soup, const std::vector<HolePolygon>& polygons,
+                                                  const std::unordered_map<int, std::vector<int>>& linked) {
+  std::vector<std::vector<Tri>> patches(polygons.size());
+  std::vector<std::exception_ptr> failures(polygons.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < polygons.size(); i = next++) {
+      try {
+        patches[i] = TriangulatePolygon(soup, polygons[i], linked);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(polygons.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return patches;
+}
+
 }  // namespace
 
 vtkIdType CPolydataMethods::CloseHolesOutside(vtkPolyData* mesh, const CMeshBorder& own, vtkIdType* leftOpen) {
@@ -316,9 +346,9 @@ vtkIdType CPolydataMethods::CloseHolesOutside(vtkPolyData* mesh, const CMeshBord
         }
 
     const std::size_t firstAdded = soup.tris.size();
+    const std::vector<std::vector<Tri>> patches = TriangulatePolygons(soup, polygons, linked);
     std::vector<std::size_t> patchStart;
-    for (const HolePolygon& polygon : polygons) {
-      std::vector<Tri> patch = TriangulatePolygon(soup, polygon, linked);
+    for (const std::vector<Tri>& patch : patches) {
       if (patch.empty()) continue;
       patchStart.push_back(soup.tris.size());
       soup.tris.insert(soup.tris.end(), patch.begin(), patch.end());
