@@ -18,6 +18,7 @@ class KORVEL_API CSelfIntersectionMemory {
   bool Contains(std::uint64_t fingerprint) const {
     return std::binary_search(m_clean.begin(), m_clean.end(), fingerprint);
   }
+  const std::vector<std::uint64_t>& Fingerprints() const { return m_clean; }  // sorted
   void Replace(std::vector<std::uint64_t> fingerprints) {
     std::sort(fingerprints.begin(), fingerprints.end());
     m_clean = std::move(fingerprints);

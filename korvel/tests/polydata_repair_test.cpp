@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <vtkCellArray.h>
+#include <vtkCellData.h>
+#include <vtkIdTypeArray.h>
 #include <vtkIdList.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -193,6 +195,43 @@ TEST(PolydataRepairTest, PassesWithAMemoryFindWhatFreshQueriesFind) {
   EXPECT_GT(later, 2 + 2);
   EXPECT_EQ(later, CPolydataMethods::RemoveSelfIntersectionCells(fresh));
   EXPECT_FALSE(HasSelfIntersections(remembered));
+}
+
+// The removal drops the same triangles whatever else the mesh holds; an
+// array on the cells follows the kept ones, and vertex cells numbered before
+// the triangles stay.
+TEST(PolydataRepairTest, RemovalKeepsWhatRidesOnTheKeptTriangles) {
+  auto plain = MakeSelfIntersectingScan(4000);
+  const std::vector<std::vector<vtkIdType>> before = Cells(plain);
+  const vtkIdType removed = CPolydataMethods::RemoveSelfIntersectionCells(plain);
+  ASSERT_GT(removed, 0);
+  const std::vector<std::vector<vtkIdType>> kept = Cells(plain);
+
+  for (const bool withVertex : {false, true}) {
+    SCOPED_TRACE(withVertex ? "a vertex cell and a cell array" : "a cell array");
+    auto mesh = MakeSelfIntersectingScan(4000);
+    const vtkIdType offset = withVertex ? 1 : 0;
+    if (withVertex) {
+      auto verts = vtkSmartPointer<vtkCellArray>::New();
+      const vtkIdType v = 0;
+      verts->InsertNextCell(1, &v);
+      mesh->SetVerts(verts);
+    }
+    auto origin = vtkSmartPointer<vtkIdTypeArray>::New();
+    origin->SetName("origin");
+    for (vtkIdType c = 0; c < mesh->GetNumberOfCells(); ++c) origin->InsertNextValue(c);
+    mesh->GetCellData()->AddArray(origin);
+
+    EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(mesh), removed);
+    ASSERT_EQ(Cells(mesh), kept);
+    EXPECT_EQ(mesh->GetNumberOfVerts(), offset);
+    auto* carried = vtkIdTypeArray::SafeDownCast(mesh->GetCellData()->GetArray("origin"));
+    ASSERT_TRUE(carried);
+    ASSERT_EQ(carried->GetNumberOfValues(), mesh->GetNumberOfCells());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      EXPECT_EQ(before[static_cast<std::size_t>(carried->GetValue(offset + static_cast<vtkIdType>(i)) - offset)],
+                kept[i]);
+  }
 }
 
 TEST(PolydataRepairTest, DegenerateTrianglesCountAsSelfIntersecting) {

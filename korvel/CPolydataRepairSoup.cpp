@@ -1,0 +1,365 @@
+// The repair's triangle soup: reading, adjacency, the manifold pass, the
+// crossing tests and the writing back.
+#include "korvel/CPolydataRepairSoup.h"
+
+#include <CGAL/box_intersection_d.h>
+
+#include <vtkCellArray.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+
+#include "korvel/CellWalk.h"
+
+namespace repair_soup {
+
+std::vector<Point> ReadPoints(vtkPolyData* mesh) {
+  std::vector<Point> points;
+  vtkPoints* source = mesh->GetPoints();
+  if (!source) return points;
+  points.reserve(source->GetNumberOfPoints());
+  double p[3];
+  for (vtkIdType i = 0; i < source->GetNumberOfPoints(); ++i) {
+    source->GetPoint(i, p);
+    points.emplace_back(p[0], p[1], p[2]);
+  }
+  return points;
+}
+
+bool BuildMesh(const std::vector<Point>& points, const std::vector<Tri>& tris, Mesh& mesh) {
+  mesh.clear();
+  mesh.reserve(static_cast<Mesh::size_type>(points.size()), static_cast<Mesh::size_type>(tris.size() * 3 / 2),
+               static_cast<Mesh::size_type>(tris.size()));
+  for (const Point& p : points) mesh.add_vertex(p);
+  for (const Tri& t : tris) {
+    Mesh::Face_index f = mesh.add_face(Mesh::Vertex_index(t[0]), Mesh::Vertex_index(t[1]), Mesh::Vertex_index(t[2]));
+    if (f == Mesh::null_face()) return false;
+  }
+  return true;
+}
+
+std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead, std::vector<int>* origin) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < tris.size(); ++i)
+    if (!dead[i]) {
+      if (origin) (*origin)[kept] = (*origin)[i];
+      tris[kept++] = tris[i];
+    }
+  const std::size_t removed = tris.size() - kept;
+  tris.resize(kept);
+  if (origin) origin->resize(kept);
+  return removed;
+}
+
+Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
+  struct Use {
+    std::uint64_t key;
+    int tri;
+    int corner;
+  };
+  std::vector<Use> uses;
+  uses.reserve(tris.size() * 3);
+  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+    for (int k = 0; k < 3; ++k) uses.push_back({EdgeKey(tris[f][k], tris[f][(k + 1) % 3]), f, k});
+  SortByPointFirst(
+      uses, [](const Use& u) { return u.key >> 32; }, [](const Use& a, const Use& b) { return a.key < b.key; });
+
+  Adjacency adj;
+  adj.neighbour.assign(tris.size(), {-1, -1, -1});
+  adj.sameDirection.assign(tris.size(), {0, 0, 0});
+  adj.onNonManifoldEdge.assign(tris.size(), 0);
+  for (std::size_t i = 0; i < uses.size();) {
+    std::size_t j = i + 1;
+    while (j < uses.size() && uses[j].key == uses[i].key) ++j;
+    if (j - i == 1) {
+      const Tri& t = tris[uses[i].tri];
+      const int a = t[uses[i].corner], b = t[(uses[i].corner + 1) % 3];
+      adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
+    } else if (j - i == 2) {
+      const Use& u = uses[i];
+      const Use& v = uses[i + 1];
+      const bool same = tris[u.tri][u.corner] == tris[v.tri][v.corner];
+      adj.neighbour[u.tri][u.corner] = v.tri;
+      adj.neighbour[v.tri][v.corner] = u.tri;
+      adj.sameDirection[u.tri][u.corner] = adj.sameDirection[v.tri][v.corner] = same;
+    } else {
+      adj.nonManifoldEdges = true;
+      for (std::size_t k = i; k < j; ++k) adj.onNonManifoldEdge[uses[k].tri] = 1;
+    }
+    i = j;
+  }
+  return adj;
+}
+
+PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t pointCount) {
+  PointTriangles at;
+  at.offsets.assign(pointCount + 1, 0);
+  for (const Tri& t : tris)
+    for (int v : t) ++at.offsets[v + 1];
+  std::partial_sum(at.offsets.begin(), at.offsets.end(), at.offsets.begin());
+  at.incident.resize(at.offsets.back());
+  std::vector<int> fill(at.offsets.begin(), at.offsets.end() - 1);
+  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+    for (int v : tris[f]) at.incident[fill[v]++] = f;
+  return at;
+}
+
+ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std::vector<int>* origin) {
+  ManifoldResult result;
+  for (int round = 0; round < 16; ++round) {
+    Adjacency adj = BuildAdjacency(tris);
+    std::vector<char> dead(tris.size(), 0);
+    bool any = false;
+    if (adj.nonManifoldEdges) {
+      result.removed += RemoveFlagged(tris, adj.onNonManifoldEdge, origin);
+      continue;
+    }
+
+    // Orientation by breadth-first search from each unvisited triangle.
+    std::vector<int> component(tris.size(), -1);
+    std::vector<char> flip(tris.size(), 0);
+    std::vector<int> queue;
+    int components = 0;
+    for (int seed = 0; seed < static_cast<int>(tris.size()); ++seed) {
+      if (component[seed] >= 0) continue;
+      const int c = components++;
+      queue.assign(1, seed);
+      component[seed] = c;
+      std::size_t flips = 0;
+      std::size_t first = 0;
+      std::vector<int> members;
+      while (first < queue.size()) {
+        const int f = queue[first++];
+        members.push_back(f);
+        for (int k = 0; k < 3; ++k) {
+          const int g = adj.neighbour[f][k];
+          if (g < 0) continue;
+          // Consistent neighbours run the shared edge in opposite directions.
+          const char want = adj.sameDirection[f][k] ? !flip[f] : flip[f];
+          if (component[g] < 0) {
+            component[g] = c;
+            flip[g] = want;
+            flips += want;
+            queue.push_back(g);
+          } else if (flip[g] != want) {
+            dead[f] = dead[g] = 1;
+            any = true;
+          }
+        }
+      }
+      if (2 * flips > members.size())
+        for (int f : members) flip[f] = !flip[f];
+    }
+
+    // Fans around each vertex: triangles at the vertex joined across edges
+    // that contain it.
+    const PointTriangles at = TrianglesAtPoints(tris, pointCount);
+    const std::vector<int>& incident = at.incident;
+    std::vector<int> fan, fanSize, stack;
+    for (std::size_t v = 0; v < pointCount; ++v) {
+      const int begin = at.offsets[v], end = at.offsets[v + 1];
+      if (end - begin < 2) continue;
+      const int fans = WalkFans(
+          tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
+      if (fans < 2) continue;
+      const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
+      for (int i = begin; i < end; ++i)
+        if (fan[i - begin] != keep) {
+          dead[incident[i]] = 1;
+          any = true;
+        }
+    }
+
+    if (any) {
+      result.removed += RemoveFlagged(tris, dead, origin);
+      continue;
+    }
+    for (std::size_t f = 0; f < tris.size(); ++f)
+      if (flip[f]) {
+        std::swap(tris[f][1], tris[f][2]);
+        ++result.flipped;
+      }
+    result.component = std::move(component);
+    // Flipping keeps the pairing of edges; only the directions change.
+    result.adjacency = result.flipped ? BuildAdjacency(tris) : std::move(adj);
+    return result;
+  }
+  result.adjacency = BuildAdjacency(tris);
+  result.component.assign(tris.size(), 0);
+  return result;
+}
+
+bool IsDegenerate(const std::vector<Point>& points, const Tri& t) {
+  return CGAL::collinear(points[t[0]], points[t[1]], points[t[2]]);
+}
+
+bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t) {
+  int sharedInS[3] = {0, 0, 0}, sharedInT[3] = {0, 0, 0};
+  int shared = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (s[i] == t[j]) {
+        sharedInS[i] = sharedInT[j] = 1;
+        ++shared;
+      }
+  const Kernel::Triangle_3 ts(points[s[0]], points[s[1]], points[s[2]]);
+  const Kernel::Triangle_3 tt(points[t[0]], points[t[1]], points[t[2]]);
+  if (shared == 0) return CGAL::do_intersect(ts, tt);
+  if (shared == 3) return true;
+  auto others = [&](const Tri& tri, const int* mask, std::vector<Point>& out) {
+    for (int i = 0; i < 3; ++i)
+      if (!mask[i]) out.push_back(points[tri[i]]);
+  };
+  std::vector<Point> restS, restT;
+  others(s, sharedInS, restS);
+  others(t, sharedInT, restT);
+  if (shared == 1) {
+    // Two triangles on one corner meet elsewhere only where the edge of one
+    // facing that corner reaches into the other.
+    return CGAL::do_intersect(Kernel::Segment_3(restS[0], restS[1]), tt) ||
+           CGAL::do_intersect(Kernel::Segment_3(restT[0], restT[1]), ts);
+  }
+  // On a shared edge they overlap only when folded flat onto each other.
+  Point edge[2];
+  int k = 0;
+  for (int i = 0; i < 3; ++i)
+    if (sharedInS[i]) edge[k++] = points[s[i]];
+  return CGAL::coplanar(edge[0], edge[1], restS[0], restT[0]) &&
+         CGAL::coplanar_orientation(edge[0], edge[1], restS[0], restT[0]) == CGAL::POSITIVE;
+}
+
+Box BoxOf(const std::vector<Point>& points, const std::vector<Tri>& tris, std::size_t i) {
+  const Tri& t = tris[i];
+  return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
+}
+
+std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
+                           const std::vector<Box>& fresh) {
+  constexpr std::size_t kRun = 64;
+  std::vector<CGAL::Bbox_3> near;
+  for (std::size_t k = 0; k < fresh.size(); ++k) {
+    if (k % kRun == 0) near.push_back(fresh[k].bbox());
+    near.back() += fresh[k].bbox();
+  }
+  std::vector<Box> all;
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const Box box = BoxOf(points, tris, i);
+    if (std::any_of(near.begin(), near.end(), [&](const CGAL::Bbox_3& b) { return CGAL::do_overlap(b, box.bbox()); }))
+      all.push_back(box);
+  }
+  return all;
+}
+
+std::vector<char> MeetingTrianglesFrom(const std::vector<Point>& points, const std::vector<Tri>& tris,
+                                       std::size_t first) {
+  std::vector<Box> fresh;
+  for (std::size_t i = first; i < tris.size(); ++i) fresh.push_back(BoxOf(points, tris, i));
+  std::vector<Box> all = BoxesNear(points, tris, fresh);
+  std::vector<char> bad(tris.size(), 0);
+  CGAL::box_intersection_d(fresh.begin(), fresh.end(), all.begin(), all.end(), [&](const Box& a, const Box& b) {
+    const std::size_t i = a.info(), j = b.info();
+    if (i == j || bad[i]) return;
+    if (TrianglesMeet(points, tris[i], tris[j])) bad[i] = 1;
+  });
+  return bad;
+}
+
+std::vector<std::vector<int>> ClosedLoops(const std::unordered_map<int, int>& next) {
+  std::vector<std::vector<int>> loops;
+  std::unordered_map<int, char> visited;
+  for (const auto& entry : next) {
+    if (visited.count(entry.first)) continue;
+    std::vector<int> cycle;
+    int at = entry.first;
+    while (!visited.count(at)) {
+      visited[at] = 1;
+      cycle.push_back(at);
+      auto it = next.find(at);
+      if (it == next.end()) break;
+      at = it->second;
+    }
+    if (at == entry.first) loops.push_back(std::move(cycle));
+  }
+  return loops;
+}
+
+void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& converted) {
+  if (vtkCellArray* polys = mesh->GetPolys()) {
+    ForEachCell(polys, [&](vtkIdType n, const vtkIdType* ids) {
+      if (n != 3) ++converted;
+      for (vtkIdType k = 1; k + 1 < n; ++k)
+        tris.push_back({static_cast<int>(ids[0]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 1])});
+    });
+  }
+  if (vtkCellArray* strips = mesh->GetStrips()) {
+    ForEachCell(strips, [&](vtkIdType n, const vtkIdType* ids) {
+      ++converted;
+      for (vtkIdType k = 0; k + 2 < n; ++k) {
+        if (k % 2 == 0)
+          tris.push_back({static_cast<int>(ids[k]), static_cast<int>(ids[k + 1]), static_cast<int>(ids[k + 2])});
+        else
+          tris.push_back({static_cast<int>(ids[k + 1]), static_cast<int>(ids[k]), static_cast<int>(ids[k + 2])});
+      }
+    });
+  }
+  const vtkIdType others = (mesh->GetVerts() ? mesh->GetVerts()->GetNumberOfCells() : 0) +
+                           (mesh->GetLines() ? mesh->GetLines()->GetNumberOfCells() : 0);
+  converted += static_cast<std::size_t>(others);
+}
+
+std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
+  std::vector<char> dead(tris.size(), 0);
+  std::vector<std::pair<std::array<int, 3>, int>> keys;
+  keys.reserve(tris.size());
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const Tri& t = tris[i];
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
+      dead[i] = 1;
+      continue;
+    }
+    std::array<int, 3> key = t;
+    std::sort(key.begin(), key.end());
+    keys.emplace_back(key, static_cast<int>(i));
+  }
+  using Key = std::pair<std::array<int, 3>, int>;
+  SortByPointFirst(
+      keys, [](const Key& k) { return k.first[0]; }, std::less<Key>());
+  for (std::size_t i = 1; i < keys.size(); ++i)
+    if (keys[i].first == keys[i - 1].first) dead[keys[i].second] = 1;
+  return RemoveFlagged(tris, dead);
+}
+
+void WriteSoup(const Soup& soup, const std::vector<char>& pointMoved, vtkPolyData* mesh) {
+  std::vector<vtkIdType> newId(soup.points.size(), -1);
+  vtkIdType used = 0;
+  for (const Tri& t : soup.tris)
+    for (int v : t)
+      if (newId[v] < 0) newId[v] = used++;
+
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataType(mesh->GetPoints() ? mesh->GetPoints()->GetDataType() : VTK_FLOAT);
+  points->SetNumberOfPoints(used);
+  auto pointData = vtkSmartPointer<vtkPointData>::New();
+  pointData->CopyAllocate(mesh->GetPointData(), used);
+  for (std::size_t v = 0; v < soup.points.size(); ++v) {
+    if (newId[v] < 0) continue;
+    if (pointMoved[v])
+      points->SetPoint(newId[v], soup.points[v].x(), soup.points[v].y(), soup.points[v].z());
+    else
+      points->SetPoint(newId[v], mesh->GetPoint(static_cast<vtkIdType>(v)));
+    pointData->CopyData(mesh->GetPointData(), static_cast<vtkIdType>(v), newId[v]);
+  }
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->AllocateExact(static_cast<vtkIdType>(soup.tris.size()), static_cast<vtkIdType>(soup.tris.size() * 3));
+  for (const Tri& t : soup.tris) {
+    const vtkIdType ids[3] = {newId[t[0]], newId[t[1]], newId[t[2]]};
+    polys->InsertNextCell(3, ids);
+  }
+  mesh->Initialize();
+  mesh->SetPoints(points);
+  mesh->GetPointData()->ShallowCopy(pointData);
+  mesh->SetPolys(polys);
+  mesh->Modified();
+}
+
+}  // namespace repair_soup
