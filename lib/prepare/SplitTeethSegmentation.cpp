@@ -554,24 +554,36 @@ struct SplitTeethFB::CellGrid {
     }
   }
 
-  // CellsInBox's cells, in ascending order.
+  // CellsInBox's cells, in ascending order. A cell listed in a bucket has a
+  // corner in it: the cells of a bucket well inside the box are taken
+  // untested.
   std::vector<vtkIdType> CellsInBox(vtkPolyData* mesh, const double box[6]) const {
-    std::vector<vtkIdType> found;
-    const int x0 = Bucket(box[0], 0), x1 = Bucket(box[1], 0);
-    const int y0 = Bucket(box[2], 1), y1 = Bucket(box[3], 1);
-    const int z0 = Bucket(box[4], 2), z1 = Bucket(box[5], 2);
-    for (int z = z0; z <= z1; ++z)
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-          const std::size_t b = Index(x, y, z);
-          found.insert(found.end(), cells.begin() + offsets[b], cells.begin() + offsets[b + 1]);
-        }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    const int from[3] = {Bucket(box[0], 0), Bucket(box[2], 1), Bucket(box[4], 2)};
+    const int to[3] = {Bucket(box[1], 0), Bucket(box[3], 1), Bucket(box[5], 2)};
+    // Room for the rounding of a corner's bucket.
+    const double margin =
+        1e-9 * (size * (count[0] + count[1] + count[2]) + std::fabs(lo[0]) + std::fabs(lo[1]) + std::fabs(lo[2]) + 1);
+    auto inside = [&](int a, int i) {
+      return box[2 * a] <= lo[a] + i * size - margin && lo[a] + (i + 1) * size + margin <= box[2 * a + 1];
+    };
+    // 1 taken, 2 tested and left.
+    std::vector<char> mark(static_cast<std::size_t>(mesh->GetNumberOfCells()), 0);
     auto corners = vtkSmartPointer<vtkIdList>::New();
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](vtkIdType cell) { return !CornerInBox(mesh, cell, box, corners); }),
-                found.end());
+    for (int z = from[2]; z <= to[2]; ++z)
+      for (int y = from[1]; y <= to[1]; ++y)
+        for (int x = from[0]; x <= to[0]; ++x) {
+          const std::size_t b = Index(x, y, z);
+          const bool whole = inside(0, x) && inside(1, y) && inside(2, z);
+          for (int k = offsets[b]; k < offsets[b + 1]; ++k) {
+            const vtkIdType cell = cells[static_cast<std::size_t>(k)];
+            char& m = mark[static_cast<std::size_t>(cell)];
+            if (m == 1 || (m == 2 && !whole)) continue;
+            m = whole || CornerInBox(mesh, cell, box, corners) ? 1 : 2;
+          }
+        }
+    std::vector<vtkIdType> found;
+    for (std::size_t cell = 0; cell < mark.size(); ++cell)
+      if (mark[cell] == 1) found.push_back(static_cast<vtkIdType>(cell));
     return found;
   }
 };
