@@ -88,6 +88,16 @@ class SegmentationRunTest : public SeedBlockTest {
     return block->OnGoForward();
   }
   std::vector<CuttingLineInfo>& Lines(ArchType arch) { return block->GetCuttingLines(arch); }
+  // Every line of the jaw's seeds and references traced with nothing kept.
+  bool TraceFromScratch(ArchType arch, CCrownBoundaryLine& boundary) {
+    std::vector<CVector3d> seeds, references;
+    for (int i = 0; i < Seeds(arch)->GetSeedCount(); ++i) seeds.push_back(Seeds(arch)->GetSeed(i).seedPoint);
+    for (int i = 0; i < Seeds(arch)->GetReferencePointCount(); ++i)
+      references.push_back(Seeds(arch)->GetReferencePoint(i).seedPoint);
+    boundary.SetArchPolyData(Jaw(arch)->GetArchPolyData());
+    boundary.SetSeedPoints(seeds, references);
+    return boundary.Update();
+  }
   // The generated tooth of seed i (the seeds go in tooth-id order).
   const molvra::test::FusedJawTooth& TruthOf(ArchType arch, int i) {
     for (const auto& t : Fused(arch).teeth)
@@ -253,14 +263,8 @@ TEST_F(SegmentationRunTest, AMovedSeedRetracesItsLineAndItsNeighboursOnly) {
   ASSERT_EQ(Seeds(arch)->GetSeedCount(), n);
   ASSERT_EQ(Seeds(arch)->GetSeed(kMoved).toothId, id);
 
-  std::vector<CVector3d> seeds, references;
-  for (int i = 0; i < n; ++i) seeds.push_back(Seeds(arch)->GetSeed(i).seedPoint);
-  for (int i = 0; i < Seeds(arch)->GetReferencePointCount(); ++i)
-    references.push_back(Seeds(arch)->GetReferencePoint(i).seedPoint);
   CCrownBoundaryLine everyLine;
-  everyLine.SetArchPolyData(mesh);
-  everyLine.SetSeedPoints(seeds, references);
-  ASSERT_TRUE(everyLine.Update());
+  ASSERT_TRUE(TraceFromScratch(arch, everyLine));
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(i);
     const std::vector<float> now = Coordinates(Seeds(arch)->GetSeed(i).boundaryPoints);
@@ -309,18 +313,12 @@ TEST_F(SegmentationRunTest, PatchesAndLinesFromWhatTheBlockKeepsEqualThoseMadeFr
     vtkPolyData* jaw = Jaw(arch)->GetArchPolyData();
     const int n = Seeds(arch)->GetSeedCount();
     ASSERT_EQ(static_cast<int>(Lines(arch).size()), n);
-    std::vector<CVector3d> seeds, references;
-    for (int i = 0; i < n; ++i) seeds.push_back(Seeds(arch)->GetSeed(i).seedPoint);
-    for (int i = 0; i < Seeds(arch)->GetReferencePointCount(); ++i)
-      references.push_back(Seeds(arch)->GetReferencePoint(i).seedPoint);
     CCrownBoundaryLine everyLine;
-    everyLine.SetArchPolyData(jaw);
-    everyLine.SetSeedPoints(seeds, references);
-    ASSERT_TRUE(everyLine.Update());
+    ASSERT_TRUE(TraceFromScratch(arch, everyLine));
     for (int i = 0; i < n; ++i) {
       SCOPED_TRACE(i);
       auto scanned = vtkSmartPointer<vtkPolyData>::New();
-      SplitTeethFB::ClipSingleToothPd(jaw, nullptr, seeds[i], scanned);
+      SplitTeethFB::ClipSingleToothPd(jaw, nullptr, Seeds(arch)->GetSeed(i).seedPoint, scanned);
       ASSERT_GT(scanned->GetNumberOfCells(), 0);
       EXPECT_TRUE(SamePatch(Lines(arch)[i].localPatch, scanned));
       if (std::abs(i - kMoved) <= 1)
