@@ -486,16 +486,27 @@ bool CCrownBoundaryLine::Update() {
   }
   const CMeshGraph& g = *cache->graph;
   if (g.PointCount() == 0) return false;
+  if (cache->borderOf != &g) {
+    cache->onBorder.assign(static_cast<std::size_t>(g.PointCount()), 0);
+    cache->borderSum = Eigen::Vector3d::Zero();
+    cache->borderCount = 0;
+    for (int c = 0; c < g.CellCount(); ++c)
+      for (int k = 0; k < 3; ++k)
+        if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) {
+          cache->borderSum += g.Point(g.Cell(c)[k]), ++cache->borderCount;
+          cache->onBorder[static_cast<std::size_t>(g.Cell(c)[k])] = 1;
+          cache->onBorder[static_cast<std::size_t>(g.Cell(c)[(k + 1) % 3])] = 1;
+        }
+    cache->nearest.clear();
+    cache->borderOf = &g;
+  }
 
   // The crowns' side: the normal of the seeds' plane, turned away from the
   // scan's open border (the cut gum) or, without one, from the references.
-  Eigen::Vector3d seedMean = Eigen::Vector3d::Zero(), below = Eigen::Vector3d::Zero();
+  Eigen::Vector3d seedMean = Eigen::Vector3d::Zero(), below = cache->borderSum;
   for (const auto& s : m_seeds) seedMean += s.AsEigen();
   seedMean /= static_cast<double>(m_seeds.size());
-  int belowCount = 0;
-  for (int c = 0; c < g.CellCount(); ++c)
-    for (int k = 0; k < 3; ++k)
-      if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) below += g.Point(g.Cell(c)[k]), ++belowCount;
+  int belowCount = cache->borderCount;
   if (belowCount == 0)
     for (const auto& r : m_references) below += r.AsEigen(), ++belowCount;
   Eigen::Vector3d away = belowCount ? (seedMean - below / belowCount) : Eigen::Vector3d(0, 1, 0);
@@ -524,8 +535,16 @@ bool CCrownBoundaryLine::Update() {
     field = std::make_unique<HeightField>(g, up);
   }
 
-  // A handful of queries: a scan of the points beats building a locator.
-  auto nearestPoint = [&](const Eigen::Vector3d& p) { return g.NearestPoint(p); };
+  // A handful of queries: a scan of the points beats building a locator,
+  // and a place asked for before is not scanned again.
+  auto nearestPoint = [&](const Eigen::Vector3d& p) {
+    const std::array<double, 3> key{p.x(), p.y(), p.z()};
+    const auto found = cache->nearest.find(key);
+    if (found != cache->nearest.end()) return found->second;
+    // Bounded: a long session of moves asks for many places.
+    if (cache->nearest.size() >= 1024) cache->nearest.clear();
+    return cache->nearest[key] = g.NearestPoint(p);
+  };
 
   // A marker flood over the concavity: the crowns from their seeds, the gum
   // from the scan's open border and the references. Lower concavity floods
@@ -545,13 +564,7 @@ bool CCrownBoundaryLine::Update() {
   // from its point alone the gum would flood the cusps before the seed's
   // level came. The disc stays well inside the crown: a share of the way to
   // the nearest other seed, never wider than a fossa, off the cut gum.
-  std::vector<char> onBorder(static_cast<std::size_t>(g.PointCount()), 0);
-  for (int c = 0; c < g.CellCount(); ++c)
-    for (int k = 0; k < 3; ++k)
-      if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) {
-        onBorder[static_cast<std::size_t>(g.Cell(c)[k])] = 1;
-        onBorder[static_cast<std::size_t>(g.Cell(c)[(k + 1) % 3])] = 1;
-      }
+  const std::vector<char>& onBorder = cache->onBorder;
   std::vector<int> seedVertex;
   for (const CVector3d& seed : m_seeds) seedVertex.push_back(nearestPoint(seed.AsEigen()));
   // Ranks of the levels (-convexity) and of the markers' level, ascending.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,14 @@ class KORVEL_API CCrownBoundaryLine {
     std::vector<Eigen::Vector3d> normals;
     std::vector<double> convexity;  // for crowns on the normals' side
     std::vector<int> bulgeOrder;    // the points by that convexity, highest first
+    // What the set-up of a trace finds on the graph above alone: the open
+    // border's points, their sum and count, and the vertex nearest to each
+    // place asked for so far (seeds and references mostly stay put).
+    const CMeshGraph* borderOf = nullptr;
+    std::vector<char> onBorder;
+    Eigen::Vector3d borderSum = Eigen::Vector3d::Zero();
+    int borderCount = 0;
+    std::map<std::array<double, 3>, int> nearest;
   };
 
   void SetArchPolyData(vtkSmartPointer<vtkPolyData> jaw) { m_jaw = jaw; }

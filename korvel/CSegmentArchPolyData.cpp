@@ -268,12 +268,15 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
   return m_errorTeeth.empty();
 }
 
-vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label, std::vector<vtkIdType>* pointIds) const {
+vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label, std::vector<vtkIdType>* pointIds,
+                                                           const std::vector<int>* within) const {
   const CMeshGraph& g = *m_graph;
   std::vector<vtkIdType> map(static_cast<std::size_t>(g.PointCount()), -1);
   auto points = vtkSmartPointer<vtkPoints>::New();
   auto polys = vtkSmartPointer<vtkCellArray>::New();
-  for (int c = 0; c < g.CellCount(); ++c) {
+  const int count = within ? static_cast<int>(within->size()) : g.CellCount();
+  for (int i = 0; i < count; ++i) {
+    const int c = within ? (*within)[static_cast<std::size_t>(i)] : i;
     if (m_labels[static_cast<std::size_t>(c)] != label || g.Cell(c)[0] < 0) continue;
     vtkIdType ids[3];
     for (int k = 0; k < 3; ++k) {
@@ -493,12 +496,19 @@ bool CSegmentArchPolyData::SmoothTeehtBoundary() {
   const CMeshGraph& g = *m_graph;
   m_crowns.clear();
   m_borders.clear();
+  // Each crown's cells in ascending order, from one pass over the jaw.
+  std::map<int, std::vector<int>> cellsOf;
+  for (const auto& entry : m_lines) cellsOf[entry.first + 1];
+  for (int c = 0; c < g.CellCount(); ++c) {
+    const auto found = cellsOf.find(m_labels[static_cast<std::size_t>(c)]);
+    if (found != cellsOf.end()) found->second.push_back(c);
+  }
   for (const auto& [index, line] : m_lines) {
     const int label = index + 1;
+    const std::vector<int>& crownCells = cellsOf[label];
     // Ordered border of the crown's cells.
     std::unordered_map<int, int> next;
-    for (int c = 0; c < g.CellCount(); ++c) {
-      if (m_labels[static_cast<std::size_t>(c)] != label) continue;
+    for (int c : crownCells) {
       const Eigen::Vector3i& t = g.Cell(c);
       for (int k = 0; k < 3; ++k) {
         const int other = g.CellNeighbours(c)[k];
@@ -529,7 +539,7 @@ bool CSegmentArchPolyData::SmoothTeehtBoundary() {
     }
     border->SetLines(lines);
     m_borders.push_back(border);
-    m_crowns.push_back(Extract(label));
+    m_crowns.push_back(Extract(label, nullptr, &crownCells));
   }
   return true;
 }

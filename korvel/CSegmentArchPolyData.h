@@ -104,9 +104,11 @@ class KORVEL_API CSegmentArchPolyData {
     int id = 0;
     std::vector<int> path;  // closed vertex path
   };
-  // The cells of one label; `pointIds`, when given, gets each jaw point's id
-  // in the result (-1 for none).
-  vtkSmartPointer<vtkPolyData> Extract(int label, std::vector<vtkIdType>* pointIds = nullptr) const;
+  // The cells of one label (of `within` only, ascending ids, when given);
+  // `pointIds`, when given, gets each jaw point's id in the result (-1 for
+  // none).
+  vtkSmartPointer<vtkPolyData> Extract(int label, std::vector<vtkIdType>* pointIds = nullptr,
+                                       const std::vector<int>* within = nullptr) const;
   // The patch closing the gingiva's hole with this rim (and the gingiva
   // cells along it); false for none.
   bool FillHole(const std::vector<int>& rim, const std::vector<int>& rimCells, RunCache::Patch& patch) const;

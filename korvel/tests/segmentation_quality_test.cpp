@@ -11,6 +11,7 @@
 #include <vtkFeatureEdges.h>
 #include <vtkNew.h>
 #include <vtkGenericCell.h>
+#include <vtkIdList.h>
 #include <vtkMath.h>
 
 #include "korvel/CCrownBoundaryLine.h"
@@ -245,6 +246,45 @@ TEST(CrownBoundaryLineTest, SomeLinesAndAKeptTraceGiveTheFullTracesLines) {
   std::vector<CVector3d> moved = seeds;
   moved[5] = moved[5] + CVector3d(0.3, 0, 0);
   EXPECT_EQ(trace(moved, {}, cache), trace(moved, {}, nullptr));
+}
+
+// A kept trace carried to another jaw (the same surface with its points in
+// the reverse order, so that no point id found on the first fits) and back
+// gives each jaw's lines as a trace from scratch does.
+TEST(CrownBoundaryLineTest, AKeptTraceCarriedToAnotherJawGivesThatJawsLines) {
+  const FusedJaw jaw = molvra::test::MakeFusedJaw(Options(1, false, 0, 0, 0));
+  const vtkIdType count = jaw.mesh->GetNumberOfPoints();
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToDouble();
+  for (vtkIdType p = count - 1; p >= 0; --p) points->InsertNextPoint(jaw.mesh->GetPoint(p));
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  vtkNew<vtkIdList> corners;
+  for (vtkIdType c = 0; c < jaw.mesh->GetNumberOfCells(); ++c) {
+    jaw.mesh->GetCellPoints(c, corners);
+    polys->InsertNextCell(corners->GetNumberOfIds());
+    for (vtkIdType k = 0; k < corners->GetNumberOfIds(); ++k) polys->InsertCellPoint(count - 1 - corners->GetId(k));
+  }
+  auto reversed = vtkSmartPointer<vtkPolyData>::New();
+  reversed->SetPoints(points);
+  reversed->SetPolys(polys);
+  std::vector<CVector3d> seeds;
+  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  auto trace = [&](vtkSmartPointer<vtkPolyData> mesh, std::shared_ptr<CCrownBoundaryLine::TraceCache> cache) {
+    CCrownBoundaryLine boundary;
+    boundary.SetArchPolyData(mesh);
+    boundary.SetSeedPoints(seeds, jaw.references);
+    boundary.SetTraceCache(cache);
+    EXPECT_TRUE(boundary.Update());
+    std::vector<std::vector<double>> lines;
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+      lines.push_back(Coordinates(boundary.GetToothBoundaryPoints(static_cast<int>(i))));
+    return lines;
+  };
+  const auto first = trace(jaw.mesh, nullptr), second = trace(reversed, nullptr);
+  auto cache = std::make_shared<CCrownBoundaryLine::TraceCache>();
+  EXPECT_EQ(trace(jaw.mesh, cache), first);
+  EXPECT_EQ(trace(reversed, cache), second);
+  EXPECT_EQ(trace(jaw.mesh, cache), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(FusedJaws, SegmentationQuality,

@@ -133,6 +133,7 @@ void SplitTeethFB::OnFBExit() {
     m_surfaceLocatorTime[k] = 0;
     m_linksJaw[k] = nullptr;
     m_linksTime[k] = 0;
+    m_patchGrid[k].reset();
   }
 }
 
@@ -640,10 +641,27 @@ void SplitTeethFB::BuildCuttingLine(ArchType arch, int i, const std::vector<CVec
   CuttingLineInfo& record = m_cuttingLines[arch][static_cast<std::size_t>(i)];
   double colour[3];
   CuttingLineColour(i, colour);
+  // Every control sphere has the same shape: it is made once and shared,
+  // each sphere placed by its actor.
+  if (!m_sphereShape) {
+    vtkNew<vtkSphereSource> source;
+    source->SetCenter(0, 0, 0);
+    source->SetRadius(kControlSphereRadius);
+    source->SetThetaResolution(24);
+    source->SetPhiResolution(24);
+    source->Update();
+    m_sphereShape = vtkSmartPointer<vtkPolyData>::New();
+    m_sphereShape->DeepCopy(source->GetOutput());
+  }
   vtkNew<vtkPoints> through;
   for (const CVector3d& p : positions) {
-    vtkSmartPointer<vtkActor> sphere =
-        CCommonMethod::CreateSphere(p[0], p[1], p[2], kControlSphereRadius, colour[0], colour[1], colour[2], 1);
+    auto sphereMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+    sphereMapper->SetInputData(m_sphereShape);
+    auto sphere = vtkSmartPointer<vtkActor>::New();
+    sphere->SetMapper(sphereMapper);
+    sphere->SetPosition(p[0], p[1], p[2]);
+    sphere->GetProperty()->SetColor(colour);
+    sphere->GetProperty()->SetOpacity(1);
     if (MainRenderer()) MainRenderer()->AddActor(sphere);
     record.controlSpheres.push_back(sphere);
     m_spherePicker->AddPickList(sphere);

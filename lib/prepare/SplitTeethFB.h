@@ -166,6 +166,7 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   vtkSmartPointer<vtkActor> m_selectedSphere;
   std::vector<CuttingLineInfo> m_cuttingLines[2];
   vtkSmartPointer<vtkCellPicker> m_spherePicker;
+  vtkSmartPointer<vtkPolyData> m_sphereShape;  // shared by the control spheres, never changed
   int m_dragRange = 2;
   bool m_insertMode = false;
   ProgressInfo m_lastProgress{"", 1};
@@ -192,6 +193,8 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   // The jaw whose cells and links the patches' threads last had built.
   const void* m_linksJaw[2] = {nullptr, nullptr};
   vtkMTimeType m_linksTime[2] = {0, 0};
+  struct CellGrid;
+  std::shared_ptr<const CellGrid> m_patchGrid[2];
 };
 
 MOLVRA_REGISTER_FUNCTION_BLOCK(SplitTeethFB)

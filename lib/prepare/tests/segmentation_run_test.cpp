@@ -8,6 +8,7 @@
 
 #include <vtkBox.h>
 #include <vtkCamera.h>
+#include <vtkCellArray.h>
 #include <vtkExtractPolyDataGeometry.h>
 #include <vtkCellLocator.h>
 #include <vtkImageData.h>
@@ -87,6 +88,16 @@ class SegmentationRunTest : public SeedBlockTest {
     return block->OnGoForward();
   }
   std::vector<CuttingLineInfo>& Lines(ArchType arch) { return block->GetCuttingLines(arch); }
+  // Every line of the jaw's seeds and references traced with nothing kept.
+  bool TraceFromScratch(ArchType arch, CCrownBoundaryLine& boundary) {
+    std::vector<CVector3d> seeds, references;
+    for (int i = 0; i < Seeds(arch)->GetSeedCount(); ++i) seeds.push_back(Seeds(arch)->GetSeed(i).seedPoint);
+    for (int i = 0; i < Seeds(arch)->GetReferencePointCount(); ++i)
+      references.push_back(Seeds(arch)->GetReferencePoint(i).seedPoint);
+    boundary.SetArchPolyData(Jaw(arch)->GetArchPolyData());
+    boundary.SetSeedPoints(seeds, references);
+    return boundary.Update();
+  }
   // The generated tooth of seed i (the seeds go in tooth-id order).
   const molvra::test::FusedJawTooth& TruthOf(ArchType arch, int i) {
     for (const auto& t : Fused(arch).teeth)
@@ -252,14 +263,8 @@ TEST_F(SegmentationRunTest, AMovedSeedRetracesItsLineAndItsNeighboursOnly) {
   ASSERT_EQ(Seeds(arch)->GetSeedCount(), n);
   ASSERT_EQ(Seeds(arch)->GetSeed(kMoved).toothId, id);
 
-  std::vector<CVector3d> seeds, references;
-  for (int i = 0; i < n; ++i) seeds.push_back(Seeds(arch)->GetSeed(i).seedPoint);
-  for (int i = 0; i < Seeds(arch)->GetReferencePointCount(); ++i)
-    references.push_back(Seeds(arch)->GetReferencePoint(i).seedPoint);
   CCrownBoundaryLine everyLine;
-  everyLine.SetArchPolyData(mesh);
-  everyLine.SetSeedPoints(seeds, references);
-  ASSERT_TRUE(everyLine.Update());
+  ASSERT_TRUE(TraceFromScratch(arch, everyLine));
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(i);
     const std::vector<float> now = Coordinates(Seeds(arch)->GetSeed(i).boundaryPoints);
@@ -276,6 +281,108 @@ TEST_F(SegmentationRunTest, AMovedSeedRetracesItsLineAndItsNeighboursOnly) {
   ASSERT_TRUE(IntoResult(arch));
   for (int i = 0; i < n; ++i)
     EXPECT_NE(data.GetMouthObject()->GetToothObject(Seeds(arch)->GetSeed(i).toothId), nullptr);
+}
+
+// Points (in order) and cells of two meshes, value for value.
+bool SamePatch(vtkPolyData* a, vtkPolyData* b) {
+  if (a->GetNumberOfPoints() != b->GetNumberOfPoints() || a->GetNumberOfCells() != b->GetNumberOfCells()) return false;
+  for (vtkIdType p = 0; p < a->GetNumberOfPoints(); ++p)
+    if (CVector3d(a->GetPoint(p)) != CVector3d(b->GetPoint(p))) return false;
+  vtkNew<vtkIdList> x, y;
+  for (vtkIdType c = 0; c < a->GetNumberOfCells(); ++c) {
+    a->GetCellPoints(c, x);
+    b->GetCellPoints(c, y);
+    if (x->GetNumberOfIds() != y->GetNumberOfIds()) return false;
+    for (vtkIdType k = 0; k < x->GetNumberOfIds(); ++k)
+      if (x->GetId(k) != y->GetId(k)) return false;
+  }
+  return true;
+}
+
+// The block keeps what it finds on a jaw for the next patches and traces:
+// after a seed moved, and in the next case on another jaw, every patch is
+// the one a pass over the whole jaw cuts, and the retraced lines are the
+// ones a trace from scratch makes.
+TEST_F(SegmentationRunTest, PatchesAndLinesFromWhatTheBlockKeepsEqualThoseMadeFromScratch) {
+  const ArchType arch = kLowerArch;
+  constexpr int kMoved = 5;
+  std::vector<molvra::test::FusedJawTooth> teeth = Fused(arch).teeth;
+  std::sort(teeth.begin(), teeth.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  auto check = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    vtkPolyData* jaw = Jaw(arch)->GetArchPolyData();
+    const int n = Seeds(arch)->GetSeedCount();
+    ASSERT_EQ(static_cast<int>(Lines(arch).size()), n);
+    CCrownBoundaryLine everyLine;
+    ASSERT_TRUE(TraceFromScratch(arch, everyLine));
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      auto scanned = vtkSmartPointer<vtkPolyData>::New();
+      SplitTeethFB::ClipSingleToothPd(jaw, nullptr, Seeds(arch)->GetSeed(i).seedPoint, scanned);
+      ASSERT_GT(scanned->GetNumberOfCells(), 0);
+      EXPECT_TRUE(SamePatch(Lines(arch)[i].localPatch, scanned));
+      if (std::abs(i - kMoved) <= 1)
+        EXPECT_EQ(Coordinates(Seeds(arch)->GetSeed(i).boundaryPoints),
+                  Coordinates(everyLine.GetToothBoundaryPoints(i)));
+    }
+  };
+  auto intoLines = [&](const CVector3d& shift) {
+    OpenPicking(arch);
+    for (const auto& t : teeth) {
+      const CVector3d at = t.seed + shift;
+      ASSERT_TRUE(block->AddToothSeedPoint(arch, t.id, at[0], at[1], at[2]));
+    }
+    block->OnFinishPickSeedPoint(arch);
+    manager.SetOperateStep(11);
+    ASSERT_TRUE(block->OnGoForward());
+  };
+  auto moveSeed = [&] {
+    vtkPolyData* mesh = Jaw(arch)->GetArchPolyData();
+    const CVector3d from = Seeds(arch)->GetSeed(kMoved).seedPoint;
+    const CVector3d to(
+        mesh->GetPoint(Jaw(arch)->GetPointLocator()->FindClosestPoint((from + CVector3d(0.4, 0, 0)).Data())));
+    ASSERT_GT((to - from).Length(), 0.1);
+    block->EditSeed();
+    block->DeleteSeed(arch, kMoved);
+    ASSERT_TRUE(block->InsertToothSeedPoint(arch, to[0], to[1], to[2]));
+    block->OnFinishPickSeedPoint(arch);
+    manager.SetOperateStep(11);
+    ASSERT_TRUE(block->OnGoForward());
+  };
+
+  intoLines(CVector3d(0, 0, 0));
+  check("first lines");
+  moveSeed();
+  check("a seed moved");
+  ASSERT_TRUE(IntoResult(arch));
+  // The next case: the same jaw 3 mm aside, its points in the reverse order,
+  // so that nothing found on the last jaw fits this one.
+  manager.CloseCaseData();
+  data.LoadData();
+  const CVector3d shift(3, 0, 0);
+  vtkPolyData* source = Fused(arch).mesh;
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  const vtkIdType count = source->GetNumberOfPoints();
+  points->SetDataTypeToDouble();
+  for (vtkIdType p = count - 1; p >= 0; --p) points->InsertNextPoint((CVector3d(source->GetPoint(p)) + shift).Data());
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  vtkNew<vtkIdList> corners;
+  for (vtkIdType c = 0; c < source->GetNumberOfCells(); ++c) {
+    source->GetCellPoints(c, corners);
+    polys->InsertNextCell(corners->GetNumberOfIds());
+    for (vtkIdType k = 0; k < corners->GetNumberOfIds(); ++k) polys->InsertCellPoint(count - 1 - corners->GetId(k));
+  }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  Jaw(arch)->SetArchPolyData(mesh);
+  Jaw(arch)->SetArchExist(true);
+  Renderer()->AddActor(Jaw(arch)->GetArchActor());
+  intoLines(shift);
+  check("next case");
+  moveSeed();
+  check("next case, a seed moved");
+  ASSERT_TRUE(IntoResult(arch));
 }
 
 // After a seed moved or a line was dragged, the run makes every tooth anew,
