@@ -6,20 +6,30 @@
 //   loading of the libraries before it are what molvra-startup-timer adds;
 // - sign-in to the case list shown: the sign-in button pressed with the demo
 //   account until the case list, opened by the home page's button, shows the
-//   rows of its first page.
+//   rows of its first page;
+// - the start of a process to its login window shown (the start-up timer's
+//   child: every library loaded, the login window with the whole window tree
+//   behind it), ten starts, each followed by one of its peer, a minimal Qt
+//   program showing an empty window of the same size; counters give the
+//   medians, the slowest starts and the ratio of the medians.
 // Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "IniSetting.h"
 #include "Startup.h"
@@ -99,6 +109,55 @@ void BM_SignInToCaseListShown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SignInToCaseListShown)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+#if defined(MOLVRA_STARTUP_TIMER) && defined(MOLVRA_STARTUP_PEER)
+// Milliseconds from starting the program until it printed "shown"; -1 when
+// it showed nothing.
+double TimeStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.setProcessEnvironment(environment);
+  QElapsedTimer clock;
+  clock.start();
+  child.start(program, arguments);
+  bool shown = false;
+  while (!shown && child.waitForReadyRead(60000)) shown = child.readAll().contains("shown");
+  const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  child.waitForFinished(10000);
+  return shown ? ms : -1.0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_StartupProcessToLoginWindowBesidePeer(benchmark::State& state) {
+  // The children keep their settings and data folder in a scratch home.
+  QTemporaryDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", home.path());
+  environment.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+  environment.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+  environment.insert("MOLVRA_DATA_ROOT", home.path());
+  std::vector<double> login, peer;
+  for (auto _ : state) {
+    const double started = TimeStart(MOLVRA_STARTUP_TIMER, {"--child"}, environment);
+    state.PauseTiming();  // the peer's start beside it, outside the time
+    const double empty = TimeStart(MOLVRA_STARTUP_PEER, {}, environment);
+    state.ResumeTiming();
+    if (started < 0 || empty < 0) return state.SkipWithError("a window was not shown");
+    login.push_back(started);
+    peer.push_back(empty);
+  }
+  state.counters["login_median_ms"] = Median(login);
+  state.counters["login_slowest_ms"] = *std::max_element(login.begin(), login.end());
+  state.counters["peer_median_ms"] = Median(peer);
+  state.counters["peer_slowest_ms"] = *std::max_element(peer.begin(), peer.end());
+  state.counters["ratio_of_medians"] = Median(login) / Median(peer);
+}
+BENCHMARK(BM_StartupProcessToLoginWindowBesidePeer)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+#endif
 
 }  // namespace
 
