@@ -16,10 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,6 +40,7 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
 #include "bench/QtBenchMain.h"
+#include "tools/startuptimer/ProcessStart.h"
 
 namespace {
 
@@ -111,40 +109,19 @@ void BM_SignInToCaseListShown(benchmark::State& state) {
 BENCHMARK(BM_SignInToCaseListShown)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 #if defined(MOLVRA_STARTUP_TIMER) && defined(MOLVRA_STARTUP_PEER)
-// Milliseconds from starting the program until it printed "shown"; -1 when
-// it showed nothing.
-double TimeStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.setProcessEnvironment(environment);
-  QElapsedTimer clock;
-  clock.start();
-  child.start(program, arguments);
-  bool shown = false;
-  while (!shown && child.waitForReadyRead(60000)) shown = child.readAll().contains("shown");
-  const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  child.waitForFinished(10000);
-  return shown ? ms : -1.0;
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
 void BM_StartupProcessToLoginWindowBesidePeer(benchmark::State& state) {
-  // The children keep their settings and data folder in a scratch home.
   QTemporaryDir home;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", home.path());
-  environment.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-  environment.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  environment.insert("MOLVRA_DATA_ROOT", home.path());
+  const QProcessEnvironment environment = ScratchHomeEnvironment(home.path());
   std::vector<double> login, peer;
   for (auto _ : state) {
-    const double started = TimeStart(MOLVRA_STARTUP_TIMER, {"--child"}, environment);
+    const double started = TimeStartToShown(MOLVRA_STARTUP_TIMER, {"--child"}, environment);
     state.PauseTiming();  // the peer's start beside it, outside the time
-    const double empty = TimeStart(MOLVRA_STARTUP_PEER, {}, environment);
+    const double empty = TimeStartToShown(MOLVRA_STARTUP_PEER, {}, environment);
     state.ResumeTiming();
     if (started < 0 || empty < 0) return state.SkipWithError("a window was not shown");
     login.push_back(started);

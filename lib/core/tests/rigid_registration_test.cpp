@@ -12,9 +12,9 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
-#include <vtkTransformPolyDataFilter.h>
 
 #include "core/RigidRegistration.h"
+#include "core/TransformedMesh.h"
 #include "tests/support/SyntheticTeeth.h"
 
 using namespace molvra::test;
@@ -42,13 +42,7 @@ vtkSmartPointer<vtkPolyData> Moved(vtkPolyData* mesh, double angle, const Eigen:
   transform->PostMultiply();
   transform->RotateWXYZ(angle, axis.x(), axis.y(), axis.z());
   transform->Translate(shift.data());
-  vtkNew<vtkTransformPolyDataFilter> filter;
-  filter->SetInputData(mesh);
-  filter->SetTransform(transform);
-  filter->Update();
-  auto out = vtkSmartPointer<vtkPolyData>::New();
-  out->DeepCopy(filter->GetOutput());
-  return out;
+  return TransformedCopy(mesh, transform);
 }
 
 void ExpectSameBits(vtkMatrix4x4* expected, vtkMatrix4x4* actual) {
