@@ -6,7 +6,12 @@
 //   loading of the libraries before it are what molvra-startup-timer adds;
 // - sign-in to the case list shown: the sign-in button pressed with the demo
 //   account until the case list, opened by the home page's button, shows the
-//   rows of its first page.
+//   rows of its first page;
+// - the start of a process to its login window shown (the start-up timer's
+//   child: every library loaded, the login window with the whole window tree
+//   behind it), ten starts, each followed by one of its peer, a minimal Qt
+//   program showing an empty window of the same size; counters give the
+//   medians, the slowest starts and the ratio of the medians.
 // Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -18,8 +23,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "IniSetting.h"
 #include "Startup.h"
@@ -33,6 +40,7 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/tests/CaseServerFixture.h"
 #include "bench/QtBenchMain.h"
+#include "tools/startuptimer/ProcessStart.h"
 
 namespace {
 
@@ -99,6 +107,34 @@ void BM_SignInToCaseListShown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SignInToCaseListShown)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+#if defined(MOLVRA_STARTUP_TIMER) && defined(MOLVRA_STARTUP_PEER)
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_StartupProcessToLoginWindowBesidePeer(benchmark::State& state) {
+  QTemporaryDir home;
+  const QProcessEnvironment environment = ScratchHomeEnvironment(home.path());
+  std::vector<double> login, peer;
+  for (auto _ : state) {
+    const double started = TimeStartToShown(MOLVRA_STARTUP_TIMER, {"--child"}, environment);
+    state.PauseTiming();  // the peer's start beside it, outside the time
+    const double empty = TimeStartToShown(MOLVRA_STARTUP_PEER, {}, environment);
+    state.ResumeTiming();
+    if (started < 0 || empty < 0) return state.SkipWithError("a window was not shown");
+    login.push_back(started);
+    peer.push_back(empty);
+  }
+  state.counters["login_median_ms"] = Median(login);
+  state.counters["login_slowest_ms"] = *std::max_element(login.begin(), login.end());
+  state.counters["peer_median_ms"] = Median(peer);
+  state.counters["peer_slowest_ms"] = *std::max_element(peer.begin(), peer.end());
+  state.counters["ratio_of_medians"] = Median(login) / Median(peer);
+}
+BENCHMARK(BM_StartupProcessToLoginWindowBesidePeer)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+#endif
 
 }  // namespace
 

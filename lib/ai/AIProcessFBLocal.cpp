@@ -388,6 +388,10 @@ void AIProcessFB::SaveSingleToothPicture() {
   vtkNew<vtkActor> actor;
   actor->SetMapper(mapper);
   m_PictureRenderer->AddActor(actor);
+  // The pictures only feed this opening's key-point run, and an opening
+  // without stored key points makes them again: each is still renamed into
+  // place whole, but not waited onto the disk (two syncs a tooth).
+  SafeFileWriter::DeferredFlush picturesAreScratch;
   for (ToothID id : GetToothIDsOfArch(kBothArch)) {
     ToothObject* tooth = mouth->GetToothObject(id);
     if (!tooth || !tooth->GetCrownPolyData() || !tooth->GetCoordinateSystem()) continue;

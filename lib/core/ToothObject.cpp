@@ -6,8 +6,6 @@
 #include <vtkCellArray.h>
 #include <vtkClipPolyData.h>
 #include <vtkFillHolesFilter.h>
-#include <vtkIterativeClosestPointTransform.h>
-#include <vtkLandmarkTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkParametricSpline.h>
 #include <vtkPlane.h>
@@ -20,6 +18,7 @@
 #include "core/CoordinateSystem.h"
 #include "core/KeptReduction.h"
 #include "core/LocatedMesh.h"
+#include "core/RigidRegistration.h"
 #include "core/ToothFeatureObject.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
@@ -379,20 +378,16 @@ void ToothObject::FitStandardTooth() {
   shaped->Update();
   auto source = TransformedCopy(m_standardPolyData, shaped);
 
-  // R: rigid registration of the shaped standard onto the crown.
-  auto icp = vtkSmartPointer<vtkIterativeClosestPointTransform>::New();
-  icp->SetSource(source);
-  icp->SetTarget(m_crownPolyData);
-  icp->GetLandmarkTransform()->SetModeToRigidBody();
-  icp->SetMaximumNumberOfIterations(20);
-  icp->StartByMatchingCentroidsOn();
-  icp->Modified();
-  icp->Update();
+  // R: rigid registration of the shaped standard onto the crown, the matrix
+  // of VTK's iterative closest point transform (rigid, 20 iterations,
+  // centroids first) with faster closest-point searches.
+  vtkSmartPointer<vtkMatrix4x4> registered = molvra::RigidClosestPointMatrix(source, m_crownPolyData, 20);
+  if (!registered) return;
 
   auto total = vtkSmartPointer<vtkTransform>::New();
   total->PostMultiply();
   total->Concatenate(shaped->GetMatrix());
-  total->Concatenate(icp->GetMatrix());
+  total->Concatenate(registered);
   total->Update();
   m_featureObject->TransformStandardPoints(total);
 

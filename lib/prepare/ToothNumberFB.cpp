@@ -108,9 +108,15 @@ CVector3d ToothNumberFB::ComputeToothNumPos(ToothID id, CVector3d& direction) {
     }
   }
   if (crown && crown->GetNumberOfPoints() > 0) {
-    auto locator = vtkSmartPointer<vtkPointLocator>::New();
-    locator->SetDataSet(crown);
-    locator->BuildLocator();
+    // The tooth's own locator of its crown has the same settings and rebuilds
+    // itself when the crown changed: building one per tooth was most of the
+    // opening's time.
+    vtkSmartPointer<vtkPointLocator> locator = tooth->GetCrownPointLocator();
+    if (!locator || locator->GetDataSet() != crown) {
+      locator = vtkSmartPointer<vtkPointLocator>::New();
+      locator->SetDataSet(crown);
+      locator->BuildLocator();
+    }
     const vtkIdType nearest = locator->FindClosestPoint(position.Data());
     if (nearest >= 0) position = CVector3d(crown->GetPoint(nearest));
   }

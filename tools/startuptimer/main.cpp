@@ -9,9 +9,7 @@
 // in a scratch home, so the user's settings stay untouched. Run it under a
 // display (Xvfb).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QSurfaceFormat>
@@ -25,6 +23,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ProcessStart.h"
 #include "net/LoginFramelessWidget.h"
 
 namespace {
@@ -51,27 +50,6 @@ int RunChild(int argc, char* argv[]) {
   return ReportWhenShown(app, login);
 }
 
-// One start of the program with these arguments: milliseconds until it
-// printed "shown", -1 when it showed nothing.
-qint64 TimeStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
-  QProcess child;
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.setProcessEnvironment(environment);
-  QElapsedTimer clock;
-  clock.start();
-  child.start(program, arguments);
-  bool shown = false;
-  while (child.waitForReadyRead(60000)) {
-    if (child.readAll().contains("shown")) {
-      shown = true;
-      break;
-    }
-  }
-  const qint64 ms = clock.elapsed();
-  child.waitForFinished(10000);
-  return shown ? ms : -1;
-}
-
 struct Runs {
   const char* label;
   std::vector<qint64> times;
@@ -93,21 +71,17 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && QByteArray(argv[1]) == "--child") return RunChild(argc, argv);
   QCoreApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
-  // The children keep their settings and data folder in a scratch home.
   QTemporaryDir home;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", home.path());
-  environment.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-  environment.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  environment.insert("MOLVRA_DATA_ROOT", home.path());
+  const QProcessEnvironment environment = ScratchHomeEnvironment(home.path());
   // Beside this program where it was installed, else where it was built.
   QString peer = QCoreApplication::applicationDirPath() + "/molvra-startup-peer";
   if (!QFileInfo::exists(peer)) peer = MOLVRA_STARTUP_PEER;
   Runs login{"login window", {}}, empty{"empty window (peer)", {}};
   // Alternated, so that the machine's drift falls on both alike.
   for (int i = 0; i < runs; ++i) {
-    const qint64 a = TimeStart(QCoreApplication::applicationFilePath(), {"--child"}, environment);
-    const qint64 b = TimeStart(peer, {}, environment);
+    const auto a =
+        static_cast<qint64>(TimeStartToShown(QCoreApplication::applicationFilePath(), {"--child"}, environment));
+    const auto b = static_cast<qint64>(TimeStartToShown(peer, {}, environment));
     if (a < 0 || b < 0) {
       std::fprintf(stderr, "run %d: the %s was not shown\n", i + 1, a < 0 ? "login window" : "peer's window");
       return 1;

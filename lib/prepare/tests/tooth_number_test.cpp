@@ -10,6 +10,8 @@
 #include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPNGReader.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <vtkRenderer.h>
 #include <vtkTransform.h>
 
@@ -147,6 +149,32 @@ TEST_F(ToothNumberTest, AToothMovedAfterOpeningCarriesItsNumber) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       EXPECT_NEAR(expected->GetElement(i, j), tooth->GetToothNumberActor()->GetMatrix()->GetElement(i, j), 1e-9);
+}
+
+// The numbers snap to the crown through the tooth's own locator of it, which
+// must follow a crown changed in place after the locator was built.
+TEST_F(ToothNumberTest, ACrownMovedInPlaceCarriesItsNumberPosition) {
+  const CVector3d shift(2.5, -1.25, 0.75);
+  for (ToothID id : {3, 9, 20, 30}) {
+    SCOPED_TRACE(id);
+    ToothObject* tooth = Tooth(id);
+    CVector3d before;
+    const CVector3d at = block->ComputeToothNumPos(id, before);
+    vtkPoints* points = tooth->GetCrownPolyData()->GetPoints();
+    for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) {
+      double p[3];
+      points->GetPoint(i, p);
+      points->SetPoint(i, p[0] + shift[0], p[1] + shift[1], p[2] + shift[2]);
+    }
+    points->Modified();
+    tooth->GetCrownPolyData()->Modified();
+    ToothFeatureObject* features = tooth->GetToothFeatureObject();
+    features->SetFAPoint(features->GetFAPoint() + shift);
+    CVector3d after;
+    const CVector3d moved = block->ComputeToothNumPos(id, after);
+    EXPECT_LT((moved - (at + shift)).Length(), 1e-4);
+    EXPECT_LT((after - before).Length(), 1e-6);
+  }
 }
 
 TEST_F(ToothNumberTest, ScreenshotOfTheNumbersOnATwentyEightToothCase) {
