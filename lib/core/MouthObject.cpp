@@ -305,7 +305,15 @@ void MouthObject::Clear() {
 
 std::string MouthObject::PatientFile(const std::string& relative) const { return AnsiToUtf8(m_patientPath) + relative; }
 
+bool MouthObject::HasCaseFolder(const char* what) const {
+  // An empty path would put the case's files in the program's own folder.
+  if (!m_patientPath.empty()) return true;
+  LOG_ERR("no case folder is open: the ", what, " is not saved");
+  return false;
+}
+
 bool MouthObject::EnsureUserDataFolder() const {
+  if (!HasCaseFolder("case state")) return false;
   std::error_code ec;
   fs::create_directories(fs::u8path(PatientFile("UserDataInfo")), ec);
   return !ec;

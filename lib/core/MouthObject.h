@@ -133,6 +133,8 @@ class MOLVRALIB_API MouthObject {
  private:
   void SetArchPresence(bool upper, bool lower);
   std::string PatientFile(const std::string& relative) const;
+  // False, with an error naming what is not saved, while no case folder is set.
+  bool HasCaseFolder(const char* what) const;
   bool EnsureUserDataFolder() const;
   // Reads a case file into this mouth; false on the first failed or
   // implausible read (the caller rolls back).

@@ -250,6 +250,7 @@ void WriteCaseBody(std::ostream& out, MouthObject& mouth, const bool present[2],
 }  // namespace
 
 bool MouthObject::SaveRtdFile() {
+  if (!HasCaseFolder("case file")) return false;
   const std::string path = PatientFile(m_caseId + ".rtd");
   SafeFileWriter writer(path);
   if (!writer.IsOpen()) return NotSaved(path, writer);
@@ -274,6 +275,7 @@ bool MouthObject::SaveRtdFile() {
 }
 
 bool MouthObject::SaveSrtdFile() {
+  if (!HasCaseFolder("reduced case file")) return false;
   const std::string path = PatientFile(m_caseId + ".srtd");
   SafeFileWriter writer(path);
   if (!writer.IsOpen()) return NotSaved(path, writer);

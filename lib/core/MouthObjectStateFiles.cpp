@@ -232,6 +232,7 @@ bool MouthObject::LoadAngleCalBowData() {
 // ---- crown boundary lines ----
 
 bool MouthObject::SaveCmvCreateTeethBase() {
+  if (!HasCaseFolder("tooth base file")) return false;
   SafeFileWriter writer(PatientFile(kTeethBaseFile));
   if (!writer.IsOpen()) return false;
   auto flagOf = [this](ToothID id) -> std::uint8_t {

@@ -262,6 +262,34 @@ TEST_F(CaseModelTest, FolderWithoutCaseFileIsANewCase) {
   EXPECT_TRUE(fs::is_directory(dir + "/UserDataInfo"));
 }
 
+// A model with no case folder (none loaded yet, or closed) has nowhere to
+// save: its saves are refused and nothing lands in the program's own folder.
+TEST_F(CaseModelTest, SavesWithoutACaseFolderAreRefusedAndWriteNothing) {
+  MolvraData data;
+  MouthObject* mouth = data.GetMouthObject();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  struct Save {
+    const char* what;
+    bool (MouthObject::*save)();
+  };
+  const Save saves[] = {
+      {"case file", &MouthObject::SaveRtdFile},
+      {"reduced case file", &MouthObject::SaveSrtdFile},
+      {"tooth types", &MouthObject::SaveTeethTypeData},
+      {"tooth bases", &MouthObject::SaveCmvCreateTeethBase},
+      {"positions", &MouthObject::SaveEnvironmentStateBeforeClose},
+      {"mouth frame", &MouthObject::SaveMouthCoordinateInfo},
+      {"arch angles", &MouthObject::SaveAngleCalBowData},
+  };
+  for (const Save& save : saves) {
+    SCOPED_TRACE(save.what);
+    EXPECT_FALSE((mouth->*save.save)());
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(dir)) << fs::directory_iterator(dir)->path();
+}
+
 TEST_F(CaseModelTest, PerCaseObjectsLifecycle) {
   MolvraData data;
   EXPECT_EQ(data.GetPrintTagObject(), nullptr);
