@@ -401,4 +401,19 @@ TEST_F(PlanLifecycleTest, AnAttachmentOnAJawWithoutAPlanIsThereWhenTheCaseIsOpen
   }
 }
 
+// A file of attachments without a plan that is too large to be read is
+// neither read nor written over: the case opens without them.
+TEST_F(PlanLifecycleTest, AnOversizedFileOfAttachmentsWithoutAPlanIsLeftAsItIs) {
+  const std::string path = mouth->GetPatientPath(true) + "UserDataInfo/AttachmentsWithoutPlan.dat";
+  plans->CloseFunctionBlock();  // the case is closed while the file is put there
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << "x";
+  fs::resize_file(path, TreatmentPlanObject::kMaxPlanFileBytes + 1);
+  ReopenCase();
+  EXPECT_TRUE(attachments->GetWholeAttachmentsOnToothInfoMap().empty());
+  ReopenCase();
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), TreatmentPlanObject::kMaxPlanFileBytes + 1);
+}
+
 }  // namespace
