@@ -58,18 +58,7 @@ class PlanLifecycleTest : public ::testing::Test {
     attachments = scene.Register(new AttachmentFB);
     plans = scene.Register(new TreatmentPlanFB);
     scene.manager.SetOperateStep(16);
-    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_2600");
-    scene.data.SetVisbleArch(kBothArch);
-    mouth = scene.data.GetMouthObject();
-    for (ToothID id = 1; id <= 32; ++id)
-      if (ToothObject* tooth = mouth->GetToothObject(id)) {
-        scene.Show(tooth);
-        tooth->GetToothActor()->VisibilityOn();
-      }
-    attachments->InitFunctionBlock();
-    attachments->OpenFunctionBlock();
-    plans->InitFunctionBlock();
-    plans->OpenFunctionBlock();
+    OpenCase();
     folder = plans->GetTreatmentPlanObject(kUpperArch)->GetTreatmentFolder();
 
     for (ArchType jaw : {kUpperArch, kLowerArch}) {
@@ -202,12 +191,8 @@ class PlanLifecycleTest : public ::testing::Test {
     for (ToothID id = 1; id <= 32; ++id)
       if (ToothObject* other = mouth->GetToothObject(id)) other->GetToothActor()->VisibilityOn();
   }
-  // Closes the case as the workbench does and opens it again from its
-  // folder: the same teeth, the blocks opened afresh, the plan names read.
-  void ReopenCase() {
-    plans->CloseFunctionBlock();
-    attachments->CloseFunctionBlock();
-    scene.NextCase();
+  // The synthetic two-jaw case, every tooth shown, the blocks opened on it.
+  void OpenCase() {
     molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_2600");
     scene.data.SetVisbleArch(kBothArch);
     mouth = scene.data.GetMouthObject();
@@ -220,6 +205,14 @@ class PlanLifecycleTest : public ::testing::Test {
     attachments->OpenFunctionBlock();
     plans->InitFunctionBlock();
     plans->OpenFunctionBlock();
+  }
+  // Closes the case as the workbench does and opens it again from its
+  // folder: the same teeth, the blocks opened afresh, the plan names read.
+  void ReopenCase() {
+    plans->CloseFunctionBlock();
+    attachments->CloseFunctionBlock();
+    scene.NextCase();
+    OpenCase();
     std::vector<FileInfoToUI> listed;
     plans->UpdateTreatmentList(listed);
   }
