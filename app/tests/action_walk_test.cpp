@@ -33,8 +33,8 @@ TEST_F(ActionWalkTest, ShortWalkOnAFixedSeed) { Walk(Seed(20260101), ActionCount
 // A new seed each run, printed at the start so that a failure can be replayed
 // (with --gtest_also_run_disabled_tests). Off in the test run until the long
 // walks on several seeds have run clean: a new seed may still stop on a fault
-// no walk has met yet, and the walker still walks past two known ones (the heap
-// creep at the list, an attachment added with a plan open missing after a reopen).
+// no walk has met yet, and the walker still walks past a known one (the heap
+// creep at the list).
 TEST_F(ActionWalkTest, DISABLED_ShortWalkOnANewSeed) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   Walk(Seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %

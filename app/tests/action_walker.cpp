@@ -207,9 +207,6 @@ void ActionWalkTest::SetUp() {
   m_knownFaults = {
       {"the live heap at the case list creeps up over a long walk (some action holds memory past its case)",
        "^the memory after returning to the list must stay within 10 % of the first return: "},
-      {"an attachment added while a plan was open is not there when the case and the plan are opened again",
-       "^opening a case and its plan again must give the plan it was saved with: attachment [0-9]+ of tooth [0-9]+ "
-       "\\(attachments\\): there at its close, missing when its case and plan were opened again$"},
   };
 }
 

@@ -177,7 +177,9 @@ class MOLVRALIB_API AttachmentFB : public AbstractFunctionBlock {
 
   // ---- stream records ----
   void WriteAttachmentDataToFile(std::fstream& stream);
+  void WriteAttachmentRecords(std::ostream& stream);
   void ReadAttachmentDataFromFile(std::fstream& stream);
+  void ReadAttachmentRecords(std::istream& stream) { ApplyRecordSteps(stream, false); }
   void ReadAttachmentDataFromFileUnderVersion4(std::fstream& stream);
 
   // ---- placement geometry (tooth frame) ----

@@ -35,7 +35,9 @@ vtkSmartPointer<vtkTransform> TransformOf(const std::array<double, 16>& m) {
 
 }  // namespace
 
-void AttachmentFB::WriteAttachmentDataToFile(std::fstream& stream) {
+void AttachmentFB::WriteAttachmentDataToFile(std::fstream& stream) { WriteAttachmentRecords(stream); }
+
+void AttachmentFB::WriteAttachmentRecords(std::ostream& stream) {
   std::vector<std::pair<int, std::vector<AttachmentRecord>>> teeth;
   for (const auto& entry : m_registry) {
     std::vector<AttachmentRecord> records;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/SafeFileWriter.h"
 #include "core/ToothObject.h"
 #include "movement/MoveArchFB.h"
 #include "plan/AutoTreatmentPlanGenerator.h"
@@ -112,6 +115,8 @@ void TreatmentPlanFB::OnFBOpen() {
   }
   m_isNeedSave[kUpperArch] = m_isNeedSave[kLowerArch] = false;
   m_editState = -1;
+  // After the plans' reset, which takes the jaws' live attachments off.
+  LoadAttachmentsWithoutPlan();
 }
 
 void TreatmentPlanFB::OnFBClose() {
@@ -123,6 +128,8 @@ void TreatmentPlanFB::OnFBClose() {
       if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) hasFiles = true;
   if (hasFiles) SaveTreatmentFile();
   CloseTreatmentPlane();
+  // With the plans closed, what is left on the teeth belongs to no plan.
+  SaveAttachmentsWithoutPlan();
   // The pontics leave with the plan but come back with the next one.
   if (m_isShowPonticTeeth) {
     SetIsShowPonticTeeth(false);
@@ -147,6 +154,59 @@ void TreatmentPlanFB::OnArchVisible(const ArchType& arch) {
 std::string TreatmentPlanFB::TreatmentFolder() const {
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
   return mouth ? mouth->GetPatientPath(true) + "UserDataInfo/Treatment/" : std::string();
+}
+
+std::string TreatmentPlanFB::AttachmentsWithoutPlanFile() const {
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  return mouth ? mouth->GetPatientPath(true) + "UserDataInfo/AttachmentsWithoutPlan.dat" : std::string();
+}
+
+void TreatmentPlanFB::LoadAttachmentsWithoutPlan() {
+  m_holdsAttachmentsWithoutPlan = false;
+  auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT);
+  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
+  const std::string path = AttachmentsWithoutPlanFile();
+  if (!attachments || !mouth || path.empty()) return;
+  const std::vector<ToothID> teeth = GetToothIDsOfArch(kBothArch);
+  if (std::none_of(teeth.begin(), teeth.end(), [mouth](ToothID id) { return mouth->GetToothObject(id) != nullptr; }))
+    return;
+  m_holdsAttachmentsWithoutPlan = true;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > TreatmentPlanObject::kMaxPlanFileBytes) {
+    // Kept as it is for a later build or a look by hand.
+    LOG_WARNING("the attachments without a plan are not read: the file is unreadable or too large");
+    m_holdsAttachmentsWithoutPlan = false;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    LOG_WARNING("the attachments without a plan are not read: the file could not be read");
+    m_holdsAttachmentsWithoutPlan = false;
+    return;
+  }
+  std::istringstream stream(bytes);
+  attachments->ReadAttachmentRecords(stream);
+}
+
+void TreatmentPlanFB::SaveAttachmentsWithoutPlan() {
+  if (!m_holdsAttachmentsWithoutPlan) return;
+  m_holdsAttachmentsWithoutPlan = false;
+  auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT);
+  const std::string path = AttachmentsWithoutPlanFile();
+  if (!attachments || path.empty()) return;
+  std::error_code ec;
+  if (attachments->GetWholeAttachmentsOnToothInfoMap().empty()) {
+    fs::remove(path, ec);
+    return;
+  }
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  SafeFileWriter writer(path);
+  if (writer.IsOpen()) attachments->WriteAttachmentRecords(writer.Stream());
+  if (!writer.IsOpen() || !writer.Commit())
+    LOG_ERR("the attachments without a plan were not written: ", writer.Error());
 }
 
 void TreatmentPlanFB::ShowCapsOfJaw(ArchType arch) {

@@ -290,6 +290,11 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock, public Stage
   static bool IsJaw(ArchType arch) { return arch == kUpperArch || arch == kLowerArch; }
   // The case's plan folder (UTF-8, ends with a separator); empty without a case.
   std::string TreatmentFolder() const;
+  // Attachments on a jaw that no open plan holds are in no plan file: the
+  // case keeps them in a file of its own while the block is closed.
+  std::string AttachmentsWithoutPlanFile() const;
+  void LoadAttachmentsWithoutPlan();
+  void SaveAttachmentsWithoutPlan();
   // Gives both plans the case and the blocks they work with.
   void WirePlans();
   void ShowCapsOfJaw(ArchType arch);
@@ -338,6 +343,9 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock, public Stage
 
   std::unique_ptr<TreatmentPlanObject> m_plans[2];
   bool m_isNeedSave[2] = {false, false};
+  // Set when this opening read the case's attachments without a plan: only
+  // then may the close write them (a case opened without teeth keeps its file).
+  bool m_holdsAttachmentsWithoutPlan = false;
   std::map<std::string, std::string> m_treatmentNameTable;
   std::string m_currentTreatmentName;
   int m_treatmentCount = 0;

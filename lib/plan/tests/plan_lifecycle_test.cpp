@@ -10,6 +10,7 @@
 #include <string>
 
 #include <vtkActor.h>
+#include <vtkLinearTransform.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
@@ -31,6 +32,7 @@
 #include "plan/TreatmentPlanObject.h"
 #include "plan/tests/PlanFixture.h"
 #include "tests/support/BlockScene.h"
+#include "tests/support/InteractorEvents.h"
 #include "tests/support/SyntheticCase.h"
 
 namespace {
@@ -56,18 +58,7 @@ class PlanLifecycleTest : public ::testing::Test {
     attachments = scene.Register(new AttachmentFB);
     plans = scene.Register(new TreatmentPlanFB);
     scene.manager.SetOperateStep(16);
-    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_2600");
-    scene.data.SetVisbleArch(kBothArch);
-    mouth = scene.data.GetMouthObject();
-    for (ToothID id = 1; id <= 32; ++id)
-      if (ToothObject* tooth = mouth->GetToothObject(id)) {
-        scene.Show(tooth);
-        tooth->GetToothActor()->VisibilityOn();
-      }
-    attachments->InitFunctionBlock();
-    attachments->OpenFunctionBlock();
-    plans->InitFunctionBlock();
-    plans->OpenFunctionBlock();
+    OpenCase();
     folder = plans->GetTreatmentPlanObject(kUpperArch)->GetTreatmentFolder();
 
     for (ArchType jaw : {kUpperArch, kLowerArch}) {
@@ -154,6 +145,76 @@ class PlanLifecycleTest : public ::testing::Test {
     int values = 0;
     for (const auto& stage : content.ipr) values += static_cast<int>(stage.second.size());
     return values;
+  }
+
+  // The attachments of the tooth in the jaw's file of the plan, read back by
+  // the plan file's reader; -1 when the file cannot be read.
+  int SavedAttachments(ArchType jaw, const std::string& stem, ToothID tooth) {
+    std::ifstream in(folder + stem + (jaw == kUpperArch ? "_upper" : "_lower") + ".rtp", std::ios::binary);
+    PlanFileDefaults defaults;
+    defaults.arch = jaw;
+    defaults.planTeeth = static_cast<int>(plans->GetTreatmentPlanObject(jaw)->GetTeeth().size());
+    PlanFileContent content;
+    if (!in || !PlanFile::Parse(in, defaults, content)) return -1;
+    int found = 0;
+    for (const auto& record : content.attachments) found += record->toothId == tooth;
+    return found;
+  }
+  // A drop of an attachment on the tooth's FA point, through the block's
+  // paste, with the other jaw hidden so that it cannot take the pick.
+  void Drop(ToothID tooth) {
+    ToothObject* t = mouth->GetToothObject(tooth);
+    const ArchType jaw = GetArchTypeOfTooth(tooth);
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* other = mouth->GetToothObject(id))
+        other->GetToothActor()->SetVisibility(GetArchTypeOfTooth(id) == jaw);
+    CoordinateSystem* frame = t->GetCoordinateSystem();
+    vtkLinearTransform* placed = t->GetToothActor()->GetUserTransform();
+    double point[3], from[3], up[3];
+    const CVector3d fa = t->GetToothFeatureObject()->GetFAPoint(), a2 = frame->GetAxis2(), a3 = frame->GetAxis3();
+    for (int k = 0; k < 3; ++k) {
+      point[k] = fa[k];
+      from[k] = a2[k];
+      up[k] = a3[k];
+    }
+    if (placed) {
+      placed->TransformPoint(point, point);
+      placed->TransformVector(from, from);
+      placed->TransformVector(up, up);
+    }
+    scene.LookAt(CVector3d(point), CVector3d(from), CVector3d(up), 8.0);
+    int x = 0, y = 0;
+    scene.Display(CVector3d(point), x, y);
+    molvra::test::MoveMouse(scene.interactor, x, y);
+    attachments->Setm_CurSelectAttachmentName("a1");
+    attachments->PasteAttachment();
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* other = mouth->GetToothObject(id)) other->GetToothActor()->VisibilityOn();
+  }
+  // The synthetic two-jaw case, every tooth shown, the blocks opened on it.
+  void OpenCase() {
+    molvra::test::BuildSyntheticCase(scene.data, scene.folder, "case_2600");
+    scene.data.SetVisbleArch(kBothArch);
+    mouth = scene.data.GetMouthObject();
+    for (ToothID id = 1; id <= 32; ++id)
+      if (ToothObject* tooth = mouth->GetToothObject(id)) {
+        scene.Show(tooth);
+        tooth->GetToothActor()->VisibilityOn();
+      }
+    attachments->InitFunctionBlock();
+    attachments->OpenFunctionBlock();
+    plans->InitFunctionBlock();
+    plans->OpenFunctionBlock();
+  }
+  // Closes the case as the workbench does and opens it again from its
+  // folder: the same teeth, the blocks opened afresh, the plan names read.
+  void ReopenCase() {
+    plans->CloseFunctionBlock();
+    attachments->CloseFunctionBlock();
+    scene.NextCase();
+    OpenCase();
+    std::vector<FileInfoToUI> listed;
+    plans->UpdateTreatmentList(listed);
   }
 
   molvra::test::BlockScene scene;
@@ -252,6 +313,100 @@ TEST_F(PlanLifecycleTest, AFailedReadLeavesTheJawsAttachments) {
     EXPECT_EQ(AttachmentsOnScreen(kUpperTooth), 1);
     std::ofstream(path, std::ios::binary) << kept;
   }
+}
+
+// An attachment dropped while a plan is shown is written into that plan, is
+// gone from the teeth once another plan or none replaces it, and comes back
+// with its plan after the case is closed and opened again.
+TEST_F(PlanLifecycleTest, AnAttachmentDroppedOnAShownPlanComesBackWithItsPlanAfterAReopen) {
+  const std::string a = plans->GetTreatmentNameTable().at("planA");
+  struct Row {
+    const char* what;
+    ToothID tooth;
+    const char* then;  // the plan opened after the drop; "" closes the plan
+  };
+  const Row rows[] = {
+      {"the same plan opened again", 22, "planA"},
+      {"an upper-only plan opened", 21, "planB"},
+      {"the plan closed", 27, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    plans->LoadTreatmentPlane("planA");
+    ShowStage(kIprStage + 1);
+    Drop(row.tooth);
+    ASSERT_EQ(AttachmentsOnScreen(row.tooth), 1) << "the drop took";
+    EXPECT_EQ(SavedAttachments(kLowerArch, a, row.tooth), 1) << "written at once";
+    if (*row.then)
+      plans->LoadTreatmentPlane(row.then);
+    else
+      plans->CloseTreatmentPlane();
+    const bool same = std::string(row.then) == "planA";
+    if (same) ShowStage(kIprStage + 1);
+    EXPECT_EQ(AttachmentsOnScreen(row.tooth), same ? 1 : 0);
+    EXPECT_EQ(attachments->GetAttachmentListWithGivenToothID(row.tooth).size(), same ? 1u : 0u);
+
+    ReopenCase();
+    EXPECT_EQ(SavedAttachments(kLowerArch, a, row.tooth), 1);
+    plans->LoadTreatmentPlane("planA");
+    ShowStage(kIprStage + 1);
+    EXPECT_EQ(AttachmentsOnScreen(row.tooth), 1) << "back with its plan";
+    EXPECT_EQ(AttachmentsOnScreen(kLowerTooth), 1) << "and the plan's first one";
+    plans->CloseTreatmentPlane();
+  }
+}
+
+// An attachment on a jaw that no open plan holds belongs to no plan file: it
+// is kept with the case and is on its tooth again when the case is opened
+// again, beside the other jaw's plan opened again too.
+TEST_F(PlanLifecycleTest, AnAttachmentOnAJawWithoutAPlanIsThereWhenTheCaseIsOpenedAgain) {
+  struct Row {
+    const char* what;
+    const char* plan;  // open at the drop and opened again after the reopen; "" for none
+    ToothID tooth;
+  };
+  const Row rows[] = {
+      {"beside an upper-only plan", "planB", 21},
+      {"with no plan open", "", 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (*row.plan) plans->LoadTreatmentPlane(row.plan);
+    Drop(row.tooth);
+    const auto dropped = attachments->GetAttachmentListWithGivenToothID(row.tooth);
+    ASSERT_EQ(dropped.size(), 1u) << "the drop took";
+    const std::string name = dropped.back()->GetName();
+    const std::array<double, 16> placement = plan_test::Elements(dropped.back()->GetPlacementTransform()->GetMatrix());
+
+    ReopenCase();
+    if (*row.plan) plans->LoadTreatmentPlane(row.plan);
+    const auto back = attachments->GetAttachmentListWithGivenToothID(row.tooth);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.back()->GetName(), name);
+    const std::array<double, 16> placed = plan_test::Elements(back.back()->GetPlacementTransform()->GetMatrix());
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(placed[k], placement[k], 1e-9) << k;
+    EXPECT_EQ(AttachmentsOnScreen(row.tooth), 1);
+
+    // Taken off, it stays off after the next reopen.
+    attachments->DeleteAttachment(back.back());
+    ReopenCase();
+    EXPECT_TRUE(attachments->GetAttachmentListWithGivenToothID(row.tooth).empty());
+  }
+}
+
+// A file of attachments without a plan that is too large to be read is
+// neither read nor written over: the case opens without them.
+TEST_F(PlanLifecycleTest, AnOversizedFileOfAttachmentsWithoutAPlanIsLeftAsItIs) {
+  const std::string path = mouth->GetPatientPath(true) + "UserDataInfo/AttachmentsWithoutPlan.dat";
+  plans->CloseFunctionBlock();  // the case is closed while the file is put there
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << "x";
+  fs::resize_file(path, TreatmentPlanObject::kMaxPlanFileBytes + 1);
+  ReopenCase();
+  EXPECT_TRUE(attachments->GetWholeAttachmentsOnToothInfoMap().empty());
+  ReopenCase();
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), TreatmentPlanObject::kMaxPlanFileBytes + 1);
 }
 
 }  // namespace
