@@ -36,8 +36,11 @@ function(molvra_add_test name)
   if(ARG_WEB_PAGES AND MOLVRA_TESTS_AS_ROOT)
     list(APPEND _properties ENVIRONMENT_MODIFICATION "QTWEBENGINE_DISABLE_SANDBOX=set:1")
   endif()
+  # The listing's 5 s default was too short for a sanitized program on a
+  # loaded machine, and one program's failed listing stops the whole ctest run.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ${_properties})
 endfunction()

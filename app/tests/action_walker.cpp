@@ -936,9 +936,10 @@ ActionWalkTest::Outcome ActionWalkTest::ActDuringSync(bool leave) {
          });
   const int boxes = m_boxes.size();
   if (!road::ClickShownTool(22, Frame())) return Skipped("the synchronise tool is not shown");
-  // The walk's request and reply limits are 15 s.
-  if (!QTest::qWaitFor([&] { return !sync->isChecked() || m_boxes.size() > boxes; }, 90000))
-    return Broken("the sync did not end in 90 s");
+  // The walk's request and reply limits (15 s) end a sync; the bound only
+  // catches one that never ends, with room for a loaded sanitized build.
+  if (!QTest::qWaitFor([&] { return !sync->isChecked() || m_boxes.size() > boxes; }, 600000))
+    return Broken("the sync did not end in 10 minutes");
   if (!acted) return Done();
   if (leave) {
     if (!QTest::qWaitFor([&] { return Where() == Place::kList; }, 30000))

@@ -688,7 +688,9 @@ ActionWalkTest::Outcome ActionWalkTest::Synchronise() {
   if (sync->isChecked() && !TryTool(22)) return Skipped("the synchronise tool is not shown");
   const int boxes = m_boxes.size();
   if (!TryTool(22)) return Skipped("the synchronise tool is not shown");
-  // The walk's request and reply limits are 15 s.
-  if (!WaitOrBox([&] { return !sync->isChecked(); }, 90000, boxes)) return Broken("the sync did not end in 90 s");
+  // The walk's request and reply limits (15 s) end a sync; the bound only
+  // catches one that never ends, with room for a loaded sanitized build.
+  if (!WaitOrBox([&] { return !sync->isChecked(); }, 600000, boxes))
+    return Broken("the sync did not end in 10 minutes");
   return Done();
 }
