@@ -266,16 +266,7 @@ void TreatmentPlanFB::LoadTreatmentPlane(std::string name) {
   for (ArchType arch : {kUpperArch, kLowerArch})
     if (!LoadTreatment(arch, name, true, true) && m_functionBlockManager)
       m_functionBlockManager->OnTeethMove(GetToothIDsOfArch(arch));
-  if (m_plans[kUpperArch]->HasAttachments() || m_plans[kLowerArch]->HasAttachments())
-    if (auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT)) {
-      attachments->SetUpArchState(true);
-      attachments->SetDownArchState(true);
-      attachments->SetAttachmentVisible(true);
-      for (auto& plan : m_plans)
-        if (m_molvraData) plan->SetArchVisible(m_molvraData->GetVisibleArch());
-    }
-  LOG_INFO("LoadTreatmentPlane end");
-  Render();
+  ShowLoadedPlans();
 }
 
 bool TreatmentPlanFB::LoadRemoteTreatment(ArchType arch, std::string name, std::string fileName, bool isLocal,
@@ -301,6 +292,10 @@ void TreatmentPlanFB::GetRemoteTreatmentInfo(std::string& name, std::string& upp
   LOG_INFO("LoadTreatmentPlane begin");
   LoadRemoteTreatment(kUpperArch, name, upperFile, false, false);
   LoadRemoteTreatment(kLowerArch, name, lowerFile, false, false);
+  ShowLoadedPlans();
+}
+
+void TreatmentPlanFB::ShowLoadedPlans() {
   if (m_plans[kUpperArch]->HasAttachments() || m_plans[kLowerArch]->HasAttachments())
     if (auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT)) {
       attachments->SetUpArchState(true);

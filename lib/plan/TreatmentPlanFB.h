@@ -282,6 +282,8 @@ class MOLVRALIB_API TreatmentPlanFB : public AbstractFunctionBlock, public Stage
   void GetTreatmentGumFilesList(const std::string& planName, std::vector<std::string>& paths);
 
  private:
+  // The loaded plans' attachments shown on both jaws, then the view drawn.
+  void ShowLoadedPlans();
   // Sends the typed amount (plus the previous node's component when asked)
   // to the move block.
   void TypedMove(int fdi, int type, const std::string& value, bool rotation, bool fromPreviousNode);

@@ -89,6 +89,23 @@ bool WriteCtm(vtkPolyData* mesh, std::ostream& out) {
 
 std::string TwoDigits(int stage) { return (stage < 10 ? "0" : "") + std::to_string(stage); }
 
+// Each tooth's record starts with a presence byte; a present tooth's goes on
+// with its id and FDI number, then what `body` writes.
+template <typename Find, typename Body>
+void ForEachPresentTooth(const std::vector<ToothID>& teeth, std::ostream& out, Find find, Body body) {
+  for (ToothID t : teeth) {
+    ToothObject* tooth = find(t);
+    if (!tooth || tooth->GetIsPullOut()) {
+      CBinaryStream::WriteUInt8(out, 0);
+      continue;
+    }
+    CBinaryStream::WriteUInt8(out, 1);
+    PlanFile::WriteInt32(out, t);
+    PlanFile::WriteInt32(out, ToothIDToFDI(t));
+    body(t, tooth);
+  }
+}
+
 }  // namespace
 
 void TreatmentPlanObject::WriteAttachmentRecord(std::ostream& out, const TreatmentAttachmentInfo& record) {
@@ -206,15 +223,8 @@ bool TreatmentPlanObject::SaveAdditionalInfoToSTP(std::string name) {
     for (int s = 0; s <= m_stepNum; ++s)
       PlanFile::WriteInt32(out, tooth && !pulledOut && IsToothMovingAtStep(t, s) ? 1 : 0);
   }
-  for (ToothID t : teeth) {
-    ToothObject* tooth = Tooth(t);
-    if (!tooth || tooth->GetIsPullOut()) {
-      CBinaryStream::WriteUInt8(out, 0);
-      continue;
-    }
-    CBinaryStream::WriteUInt8(out, 1);
-    PlanFile::WriteInt32(out, t);
-    PlanFile::WriteInt32(out, ToothIDToFDI(t));
+  const auto find = [this](ToothID t) { return Tooth(t); };
+  ForEachPresentTooth(teeth, out, find, [&](ToothID, ToothObject* tooth) {
     // The label's pose in the tooth's own frame.
     vtkNew<vtkMatrix4x4> inverse, pose, label;
     vtkMatrix4x4::Invert(tooth->GetCoordinateSystem()->GetMatrix(), inverse);
@@ -225,7 +235,7 @@ bool TreatmentPlanObject::SaveAdditionalInfoToSTP(std::string name) {
       label->DeepCopy(number->GetUserMatrix());
     vtkMatrix4x4::Multiply4x4(inverse, label, pose);
     WriteMatrix(out, pose);
-  }
+  });
 
   CollisionInfo collisions;
   GetCollisionInfo(&collisions);
@@ -238,22 +248,14 @@ bool TreatmentPlanObject::SaveAdditionalInfoToSTP(std::string name) {
     CBinaryStream::WriteDouble(out, entry.value);
   }
 
-  for (ToothID t : teeth) {
-    ToothObject* tooth = Tooth(t);
-    if (!tooth || tooth->GetIsPullOut()) {
-      CBinaryStream::WriteUInt8(out, 0);
-      continue;
-    }
-    CBinaryStream::WriteUInt8(out, 1);
-    PlanFile::WriteInt32(out, t);
-    PlanFile::WriteInt32(out, ToothIDToFDI(t));
+  ForEachPresentTooth(teeth, out, find, [&](ToothID t, ToothObject*) {
     SingleToothMoveInfo info;
     m_mouth->GetFinalMoveInfo(t, info);
     // The record keeps torque before tip; the file wants the move block's
     // outputs 1, 2, 3, 6, 4, 5 (tip is output 4, torque 5).
     const double* v = info.values;
     for (double value : {v[0], v[1], v[2], v[5], v[4], v[3]}) CBinaryStream::WriteDouble(out, value);
-  }
+  });
 
   const BoltonInfo bolton = m_mouth->GetBoltonInfo();
   const std::string* fields[8] = {&bolton.upperAnteriorWidth, &bolton.lowerAnteriorWidth, &bolton.anteriorRatio,
