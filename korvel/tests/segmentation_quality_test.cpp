@@ -204,6 +204,57 @@ TEST(CrownBoundaryLineTest, SeedInAMolarsFossaKeepsItsCusps) {
   }
 }
 
+// Two crowns that touch at one point only, with a strip of gingiva one
+// triangle wide on either side of it: each hole gets its own patch, and the
+// gingiva stays a manifold closed but for the mesh's own border.
+TEST(SegmentationGingivaTest, CrownsTouchingAtAPointLeaveAManifoldGingiva) {
+  constexpr int kSize = 14, kCorner = 6;
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  auto at = [](int i, int j) { return static_cast<vtkIdType>(j * (kSize + 1) + i); };
+  for (int j = 0; j <= kSize; ++j)
+    for (int i = 0; i <= kSize; ++i) points->InsertNextPoint(i, 0.05 * std::sin(0.7 * i + 0.3 * j), j);
+  // The diagonals run through the corner, so only one triangle of each of
+  // the other two squares there is gingiva.
+  for (int j = 0; j < kSize; ++j)
+    for (int i = 0; i < kSize; ++i) {
+      const vtkIdType a[3] = {at(i, j), at(i + 1, j + 1), at(i + 1, j)};
+      const vtkIdType b[3] = {at(i, j), at(i, j + 1), at(i + 1, j + 1)};
+      polys->InsertNextCell(3, a);
+      polys->InsertNextCell(3, b);
+    }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  // The grid points round the squares from (i0, j0) to (i1, j1).
+  auto square = [&](int i0, int j0, int i1, int j1) {
+    std::vector<CVector3d> line;
+    for (int i = i0; i < i1; ++i) line.emplace_back(points->GetPoint(at(i, j0)));
+    for (int j = j0; j < j1; ++j) line.emplace_back(points->GetPoint(at(i1, j)));
+    for (int i = i1; i > i0; --i) line.emplace_back(points->GetPoint(at(i, j1)));
+    for (int j = j1; j > j0; --j) line.emplace_back(points->GetPoint(at(i0, j)));
+    return line;
+  };
+  for (const auto& [across, along] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 3}}) {
+    SCOPED_TRACE(std::to_string(across) + " by " + std::to_string(along));
+    CSegmentArchPolyData segmenter;
+    segmenter.SetInputData(mesh);
+    segmenter.AddCuttingLine(0, square(kCorner - across, kCorner - along, kCorner, kCorner),
+                             CVector3d(kCorner - 0.5 * across - 0.3, 0, kCorner - 0.5 * along - 0.2));
+    segmenter.AddCuttingLine(1, square(kCorner, kCorner, kCorner + along, kCorner + across),
+                             CVector3d(kCorner + 0.5 * along + 0.3, 0, kCorner + 0.5 * across + 0.2));
+    ASSERT_TRUE(segmenter.DividedTwoParts());
+    ASSERT_TRUE(segmenter.DividedTeethAndGingiva());
+    const std::vector<int>& labels = segmenter.GetCellLabels();
+    ASSERT_EQ(std::count(labels.begin(), labels.end(), 1), 2 * across * along);
+    ASSERT_EQ(std::count(labels.begin(), labels.end(), 2), 2 * across * along);
+    ASSERT_TRUE(segmenter.FillAdjacencyHole());
+    vtkSmartPointer<vtkPolyData> gingiva = segmenter.GetGingiva();
+    EXPECT_EQ(Edges(gingiva, false), 0);
+    EXPECT_EQ(Edges(gingiva, true), Edges(mesh, true));
+  }
+}
+
 std::vector<double> Coordinates(vtkPoints* points) {
   std::vector<double> out;
   for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i)
