@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <ostream>
 #include <set>
 
 #include <vtkCellArray.h>
@@ -254,6 +256,95 @@ TEST(SegmentationGingivaTest, CrownsTouchingAtAPointLeaveAManifoldGingiva) {
     EXPECT_EQ(Edges(gingiva, true), Edges(mesh, true));
   }
 }
+
+// The generator's jaws cut from the generator's own seeds: per crown (by FDI
+// number) the share of its true cells that its cut crown holds, and of
+// cells it holds that are not its own; one cut per jaw for the whole table.
+struct GeneratedCut {
+  bool cut = false;
+  std::map<int, double> found, foreign;
+};
+
+const GeneratedCut& CutGeneratedJaw(int arch) {
+  static std::map<int, GeneratedCut> cuts;
+  const auto known = cuts.find(arch);
+  if (known != cuts.end()) return known->second;
+  GeneratedCut& out = cuts[arch];
+  molvra::test::DentalJawOptions o;
+  o.arch = arch;
+  o.scanTriangles = 200000;
+  o.scanDefects = false;
+  const molvra::test::DentalJaw jaw = molvra::test::MakeDentalJaw(o);
+  std::vector<CVector3d> seeds;
+  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  CCrownBoundaryLine boundary;
+  boundary.SetArchPolyData(jaw.scan);
+  boundary.SetSeedPoints(seeds, {});
+  if (!boundary.Update()) return out;
+  CSegmentArchPolyData segmenter;
+  segmenter.SetInputData(jaw.scan);
+  for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
+    vtkPoints* line = boundary.GetToothBoundaryPoints(static_cast<int>(i));
+    std::vector<CVector3d> controls;
+    const vtkIdType n = line->GetNumberOfPoints();
+    for (int k = 0; k < 30 && n > 0; ++k) controls.emplace_back(line->GetPoint(k * n / 30));
+    segmenter.AddCuttingLine(static_cast<int>(i), controls, jaw.teeth[i].seed);
+    segmenter.SetToothId(static_cast<int>(i), jaw.teeth[i].id);
+  }
+  const bool stages = segmenter.DividedTwoParts() && segmenter.DividedTeethAndGingiva();
+  std::vector<int> failed;
+  int kind = 0;
+  segmenter.GetErrorTeeth(failed, kind);
+  out.cut = stages && failed.empty();
+  std::map<int, int> fdiOf;
+  for (const auto& t : jaw.teeth) fdiOf[t.id] = t.fdi;
+  const std::vector<int>& labels = segmenter.GetCellLabels();
+  std::map<int, int> truth, held, wrong;
+  for (std::size_t c = 0; c < jaw.cellLabels.size() && c < labels.size(); ++c) {
+    const int cut = labels[c] ? jaw.teeth[static_cast<std::size_t>(labels[c] - 1)].fdi : 0;
+    const int real = jaw.cellLabels[c] ? fdiOf[jaw.cellLabels[c]] : 0;
+    if (real) ++truth[real];
+    if (cut && cut == real) ++held[cut];
+    if (cut && cut != real) ++wrong[cut];
+  }
+  for (const auto& [fdi, cells] : truth) {
+    out.found[fdi] = static_cast<double>(held[fdi]) / cells;
+    out.foreign[fdi] = static_cast<double>(wrong[fdi]) / cells;
+  }
+  return out;
+}
+
+struct ToothKind {
+  const char* name;
+  int arch;
+  std::vector<int> positions;  // the last digit of the FDI number
+};
+void PrintTo(const ToothKind& kind, std::ostream* os) { *os << kind.name; }
+
+class GeneratedJawCut : public ::testing::TestWithParam<ToothKind> {};
+
+// Every crown of the kind, on both sides of the jaw, keeps nearly all of its
+// own cells and takes few of its neighbours' or the gum's.
+TEST_P(GeneratedJawCut, EveryCrownHoldsItsCells) {
+  const GeneratedCut& cut = CutGeneratedJaw(GetParam().arch);
+  ASSERT_TRUE(cut.cut);
+  int checked = 0;
+  for (const auto& [fdi, share] : cut.found) {
+    const auto& positions = GetParam().positions;
+    if (std::find(positions.begin(), positions.end(), fdi % 10) == positions.end()) continue;
+    ++checked;
+    EXPECT_GE(share, 0.9) << "tooth " << fdi;
+    EXPECT_LE(cut.foreign.at(fdi), 0.15) << "tooth " << fdi;
+  }
+  EXPECT_EQ(checked, 2 * static_cast<int>(GetParam().positions.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJawCut,
+                         ::testing::Values(ToothKind{"UpperIncisors", 0, {1, 2}}, ToothKind{"UpperCanines", 0, {3}},
+                                           ToothKind{"UpperPremolars", 0, {4, 5}}, ToothKind{"UpperMolars", 0, {6, 7}},
+                                           ToothKind{"LowerIncisors", 1, {1, 2}}, ToothKind{"LowerCanines", 1, {3}},
+                                           ToothKind{"LowerPremolars", 1, {4, 5}}, ToothKind{"LowerMolars", 1, {6, 7}}),
+                         [](const ::testing::TestParamInfo<ToothKind>& info) { return std::string(info.param.name); });
 
 std::vector<double> Coordinates(vtkPoints* points) {
   std::vector<double> out;
