@@ -179,15 +179,20 @@ TEST(CrownBoundaryLineTest, TinyCellsFarApartStayWithinMemory) {
   EXPECT_EQ(boundary.GetToothBoundaryPoints(0)->GetNumberOfPoints(), 0);
 }
 
+// The jaw generator's jaw with its scan of 200,000 triangles, no defects.
+molvra::test::DentalJaw ScannedJaw(int arch) {
+  molvra::test::DentalJawOptions o;
+  o.arch = arch;
+  o.scanTriangles = 200000;
+  o.scanDefects = false;
+  return molvra::test::MakeDentalJaw(o);
+}
+
 // A molar's seed lies in its fossa, a concavity the gum would flood round
 // before the seed's level came: the line still runs round the cusps.
 TEST(CrownBoundaryLineTest, SeedInAMolarsFossaKeepsItsCusps) {
   for (int arch : {0, 1}) {
-    molvra::test::DentalJawOptions o;
-    o.arch = arch;
-    o.scanTriangles = 200000;
-    o.scanDefects = false;
-    const molvra::test::DentalJaw jaw = molvra::test::MakeDentalJaw(o);
+    const molvra::test::DentalJaw jaw = ScannedJaw(arch);
     std::vector<CVector3d> seeds;
     for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
     CCrownBoundaryLine boundary;
@@ -270,11 +275,7 @@ const GeneratedCut& CutGeneratedJaw(int arch) {
   const auto known = cuts.find(arch);
   if (known != cuts.end()) return known->second;
   GeneratedCut& out = cuts[arch];
-  molvra::test::DentalJawOptions o;
-  o.arch = arch;
-  o.scanTriangles = 200000;
-  o.scanDefects = false;
-  const molvra::test::DentalJaw jaw = molvra::test::MakeDentalJaw(o);
+  const molvra::test::DentalJaw jaw = ScannedJaw(arch);
   std::vector<CVector3d> seeds;
   for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
   CCrownBoundaryLine boundary;
