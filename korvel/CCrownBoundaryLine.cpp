@@ -26,6 +26,11 @@ constexpr int kLoopPasses = 3;
 // A cell is a crown's when two of its corners are: the border then runs
 // through the crest rather than a ring inside it.
 constexpr int kMajority = 2;
+// The share of the most concave edge in a point's convexity.
+constexpr double kCrease = 0.3;
+// A valley found on another layer of the surface seen from above (mm off
+// the point's height) lies under a crown's bulge, not by the point.
+constexpr double kLayer = 3.0;
 // Spacing of the line's points, mm.
 constexpr double kSpacing = 0.2;
 // The surface round a seed that is its crown's from the start: at most this
@@ -74,7 +79,15 @@ std::vector<double> Convexity(const CMeshGraph& g, const std::vector<Eigen::Vect
     }
     if (count < 3 || edges <= 0) continue;
     mean /= count;
-    c[i] = 2 * (g.Point(i) - mean).dot(normals[i]) / (edges / count);
+    // The umbrella reads the mean bend; where a crown's side meets a papilla
+    // the bend across the crease is outweighed by the papilla's bulge along
+    // it. The most concave edge at the point keeps the crease in view.
+    double least = std::numeric_limits<double>::max();
+    for (const int* j = g.NeighbourBegin(i); j != g.NeighbourEnd(i); ++j) {
+      const Eigen::Vector3d e = g.Point(i) - g.Point(*j);
+      if (e.squaredNorm() > 0) least = std::min(least, 2 * e.dot(normals[i]) / e.squaredNorm());
+    }
+    c[i] = (1 - kCrease) * 2 * (g.Point(i) - mean).dot(normals[i]) / (edges / count) + kCrease * least;
   }
   for (int pass = 0; pass < kSmoothing; ++pass) {
     std::vector<double> s(c.size());
@@ -276,8 +289,9 @@ std::vector<Eigen::Vector3d> Resample(const std::vector<Eigen::Vector3d>& loop, 
 // that tells the crown's own rim from its neighbour's.
 std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const std::vector<Eigen::Vector3d>& line) {
   // Samples every 25 um up to 1 mm to either side; a rim climbs 0.15 mm on
-  // its inner side; the floor is what lies within 10 um of the bottom.
-  constexpr double kStep = 0.025, kWindow = 1.0, kClimb = 0.15, kNoise = 0.005, kFloor = 0.01;
+  // its inner side; the floor is what lies within 10 um of the bottom, a
+  // flat floor (no rim) what lies within 40 um.
+  constexpr double kStep = 0.025, kWindow = 1.0, kClimb = 0.15, kNoise = 0.005, kFloor = 0.01, kFlat = 0.04;
   const int half = static_cast<int>(kWindow / kStep);
   const std::size_t m = line.size();
   Eigen::Vector2d centre = Eigen::Vector2d::Zero();
@@ -332,7 +346,21 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
       if (nearer(fallback)) fallback = i;
       if (top - v >= kClimb && nearer(chosen)) chosen = i;
     }
-    if (chosen < 0) chosen = fallback;
+    if (chosen < 0 && fallback >= 0) {
+      // No valley climbs onto a crown: the floor is flat where it meets a
+      // crown's gentle side, and its middle is the nearest the border can be
+      // placed; its inner edge may lie the whole floor off.
+      const double top = smooth[static_cast<std::size_t>(fallback)] + kFlat;
+      auto within = [&](int i) {
+        return i >= 0 && i < static_cast<int>(h.size()) && !std::isnan(smooth[static_cast<std::size_t>(i)]) &&
+               smooth[static_cast<std::size_t>(i)] <= top;
+      };
+      int lo = fallback, hi = fallback;
+      while (within(lo - 1)) --lo;
+      while (within(hi + 1)) ++hi;
+      offsets[k] = (0.5 * (lo + hi) - half) * kStep;
+      continue;
+    }
     if (chosen < 0) continue;
     // The valley's floor reaches to where the inner side starts to climb: a
     // gap narrower than two mesh edges shows no rim of its own, and the
@@ -374,6 +402,7 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
     Eigen::Vector3d p = line[k];
     if (normals[k].norm() > 0.5 && !field.Sample(field.Plane(line[k]) + normals[k] * mean[k], field.Height(line[k]), p))
       p = line[k];
+    if (std::fabs(field.Height(p) - field.Height(line[k])) > kLayer) p = line[k];
     out[k] = p;
   }
   return out;
@@ -555,6 +584,7 @@ bool CCrownBoundaryLine::Update() {
   const int n = static_cast<int>(m_seeds.size());
   constexpr int kGum = -2;
   constexpr double kMarkerLevel = -1e9;
+  constexpr double kBitingLevel = -1.0;
   std::vector<int> label(g.PointCount(), -1);
   std::vector<int> owner(g.PointCount(), -1);
   std::vector<char> queued(g.PointCount(), 0);
@@ -567,9 +597,27 @@ bool CCrownBoundaryLine::Update() {
   const std::vector<char>& onBorder = cache->onBorder;
   std::vector<int> seedVertex;
   for (const CVector3d& seed : m_seeds) seedVertex.push_back(nearestPoint(seed.AsEigen()));
-  // Ranks of the levels (-convexity) and of the markers' level, ascending.
+  // What lies higher than the seed nearest to it (seen from above) is that
+  // crown's biting surface: its cusps round a fossa or a groove. A crown's
+  // flood takes it before any gum could reach it through a gap in the crease.
+  std::vector<char> aboveSeed(static_cast<std::size_t>(g.PointCount()), 0);
+  {
+    std::vector<Eigen::Vector3d> flat;
+    std::vector<double> height;
+    for (int v : seedVertex)
+      if (v >= 0) flat.push_back(g.Point(v) - up * g.Point(v).dot(up)), height.push_back(g.Point(v).dot(up));
+    for (int v = 0; v < g.PointCount() && !flat.empty(); ++v) {
+      const Eigen::Vector3d q = g.Point(v) - up * g.Point(v).dot(up);
+      std::size_t best = 0;
+      for (std::size_t k = 1; k < flat.size(); ++k)
+        if ((flat[k] - q).squaredNorm() < (flat[best] - q).squaredNorm()) best = k;
+      aboveSeed[static_cast<std::size_t>(v)] = g.Point(v).dot(up) > height[best];
+    }
+  }
+  // Ranks of the levels (-convexity), of the markers' level and of the
+  // biting surface's level, ascending.
   std::vector<int> rank(g.PointCount(), 0);
-  int markerRank = -1, ranks = 0;
+  int markerRank = -1, topRank = -1, ranks = 0;
   const std::vector<int>& byBulge = cache->bulgeOrder;
   const bool ranked = byBulge.size() == convexity.size();
   if (ranked) {
@@ -584,13 +632,19 @@ bool CCrownBoundaryLine::Update() {
         previous = kMarkerLevel;
         any = true;
       }
+      if (topRank < 0 && kBitingLevel < level) {
+        topRank = ranks++;
+        previous = kBitingLevel;
+      }
       if (!any || level != previous) ++ranks;
       rank[v] = ranks - 1;
       previous = level;
       any = true;
       if (markerRank < 0 && level == kMarkerLevel) markerRank = rank[v];
+      if (topRank < 0 && level == kBitingLevel) topRank = rank[v];
     }
     if (markerRank < 0) markerRank = ranks++;
+    if (topRank < 0) topRank = ranks++;
   }
   auto flood = [&](auto& queue) {
     auto enqueue = [&](double level, int levelRank, int vertex, int by, double r) {
@@ -629,7 +683,10 @@ bool CCrownBoundaryLine::Update() {
         const double r = reach[v] + (g.Point(w) - g.Point(v)).norm();
         // A crown never runs further from its seed than a crown is wide.
         if (by >= 0 && r > kReach) continue;
-        enqueue(-convexity[w], rank[w], w, by, r);
+        if (by >= 0 && aboveSeed[static_cast<std::size_t>(w)] && -convexity[w] > kBitingLevel)
+          enqueue(kBitingLevel, topRank, w, by, r);
+        else
+          enqueue(-convexity[w], rank[w], w, by, r);
       }
     }
   };

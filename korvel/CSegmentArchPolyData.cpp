@@ -294,10 +294,14 @@ vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label, std::vecto
 }
 
 bool CSegmentArchPolyData::FillHole(const std::vector<int>& rim, const std::vector<int>& rimCells,
-                                    RunCache::Patch& patch) const {
+                                    const std::vector<int>& hole, int which, RunCache::Patch& patch) const {
   const CMeshGraph& g = *m_graph;
-  // The gingiva cells a few edges round the rim: the fairing reaches two
-  // rings beyond it, so a small mesh closes the hole as the whole would.
+  // The cells a few edges round the rim but the hole's own: the fairing
+  // reaches two rings beyond it, so a small mesh closes the hole as the
+  // whole would. Another hole's crown cells stay in it: where two holes
+  // touch at a point the gingiva is a strip one cell wide, and without them
+  // the patch could not see the gingiva's edges there and might lay its own
+  // on them.
   constexpr int kDepth = 8;
   std::vector<int> cells, front;
   std::unordered_set<int> taken;
@@ -309,12 +313,12 @@ bool CSegmentArchPolyData::FillHole(const std::vector<int>& rim, const std::vect
     for (int c : front)
       for (int k = 0; k < 3; ++k) {
         const int other = g.CellNeighbours(c)[k];
-        if (other >= 0 && m_labels[static_cast<std::size_t>(other)] == 0 && taken.insert(other).second)
+        if (other >= 0 && hole[static_cast<std::size_t>(other)] != which && taken.insert(other).second)
           next.push_back(other);
       }
     front.swap(next);
   }
-  // A point where two holes touch has two fans of gingiva cells that meet
+  // A point where the hole touches itself has two fans of cells that meet
   // only there; each fan gets its own copy, so the small mesh is a manifold.
   const std::unordered_set<int> inPatch(cells.begin(), cells.end());
   auto key = [](int c, int v) { return (static_cast<long long>(c) << 32) | static_cast<unsigned>(v); };
@@ -402,47 +406,76 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
   std::vector<vtkIdType> pointIds;
   m_gingiva = Extract(0, &pointIds);
   if (m_gingiva->GetNumberOfCells() == 0) return false;
-  // The holes: chains of gingiva edges that face a crown's cell, walked in
+  // The holes: the crown cells joined across their edges (crowns that touch
+  // along a border are one hole), each numbered; -1 for the gingiva.
+  std::vector<int> hole(static_cast<std::size_t>(g.CellCount()), -1);
+  int holes = 0;
+  for (int c = 0; c < g.CellCount(); ++c) {
+    if (m_labels[static_cast<std::size_t>(c)] == 0 || hole[static_cast<std::size_t>(c)] >= 0) continue;
+    std::vector<int> stack{c};
+    hole[static_cast<std::size_t>(c)] = holes;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      for (int k = 0; k < 3; ++k) {
+        const int other = g.CellNeighbours(at)[k];
+        if (other < 0 || m_labels[static_cast<std::size_t>(other)] == 0 || hole[static_cast<std::size_t>(other)] >= 0)
+          continue;
+        hole[static_cast<std::size_t>(other)] = holes;
+        stack.push_back(other);
+      }
+    }
+    ++holes;
+  }
+  // Their rims: chains of gingiva edges that face a crown's cell, walked in
   // the gingiva's own direction. The scan's open border faces no cell.
-  std::unordered_map<int, std::vector<std::pair<int, int>>> next;  // point -> (next point, its cell)
+  struct Step {
+    int to, cell, hole;
+  };
+  std::unordered_map<int, std::vector<Step>> next;  // point -> the rim edges from it
   for (int c = 0; c < g.CellCount(); ++c) {
     if (m_labels[static_cast<std::size_t>(c)] != 0 || g.Cell(c)[0] < 0) continue;
     for (int k = 0; k < 3; ++k) {
       const int other = g.CellNeighbours(c)[k];
       if (other >= 0 && m_labels[static_cast<std::size_t>(other)] != 0)
-        next[g.Cell(c)[k]].emplace_back(g.Cell(c)[(k + 1) % 3], c);
+        next[g.Cell(c)[k]].push_back({g.Cell(c)[(k + 1) % 3], c, hole[static_cast<std::size_t>(other)]});
     }
   }
   std::vector<std::vector<int>> rims, rimCells;
+  std::vector<int> rimHole;
   std::vector<int> starts;
   for (const auto& entry : next) starts.push_back(entry.first);
   std::sort(starts.begin(), starts.end());
   for (int start : starts) {
     while (!next[start].empty()) {
       std::vector<int> rim{start}, cells;
-      int at = start;
+      int at = start, of = next[start].back().hole;
       bool closed = false;
       while (!next[at].empty()) {
-        // Where two holes touch at a point, go on along the fan of gingiva
-        // cells the walk came in by: into the other hole.
-        std::vector<std::pair<int, int>>& outs = next[at];
-        std::size_t pick = outs.size() - 1;
-        if (outs.size() > 1 && !cells.empty())
-          for (std::size_t o = 0; o < outs.size(); ++o)
-            if (SameFan(cells.back(), outs[o].second, at)) pick = o;
-        const auto [to, cell] = outs[pick];
+        // Where two holes touch at a point, stay on the hole the walk is
+        // round: each hole gets a patch of its own, and the strip of gingiva
+        // between them stays a manifold. Where a hole touches itself, go on
+        // along the fan of gingiva cells the walk came in by.
+        std::vector<Step>& outs = next[at];
+        std::size_t pick = outs.size();
+        for (std::size_t o = 0; o < outs.size(); ++o)
+          if (outs[o].hole == of &&
+              (pick == outs.size() || (!cells.empty() && SameFan(cells.back(), outs[o].cell, at))))
+            pick = o;
+        if (pick == outs.size()) break;
+        const Step step = outs[pick];
         outs.erase(outs.begin() + static_cast<std::ptrdiff_t>(pick));
-        cells.push_back(cell);
-        if (to == start) {
+        cells.push_back(step.cell);
+        if (step.to == start) {
           closed = true;
           break;
         }
-        rim.push_back(to);
-        at = to;
+        rim.push_back(step.to);
+        at = step.to;
       }
-      // Holes that touch at a point are one walk, through that point twice
-      // from different fans: one patch closes both.
-      if (closed && rim.size() >= 3) rims.push_back(rim), rimCells.push_back(cells);
+      // A hole that touches itself at a point is one walk, through that
+      // point twice from different fans.
+      if (closed && rim.size() >= 3) rims.push_back(rim), rimCells.push_back(cells), rimHole.push_back(of);
     }
   }
   std::map<std::vector<int>, RunCache::Patch> filled;
@@ -456,7 +489,7 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
       patch = m_cache->holes[rim];
       ok = true;
     } else {
-      ok = FillHole(rim, rimCells[r], patch);
+      ok = FillHole(rim, rimCells[r], hole, rimHole[r], patch);
     }
     if (!ok) continue;
     filled[rim] = patch;

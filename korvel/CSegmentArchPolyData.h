@@ -109,9 +109,11 @@ class KORVEL_API CSegmentArchPolyData {
   // none).
   vtkSmartPointer<vtkPolyData> Extract(int label, std::vector<vtkIdType>* pointIds = nullptr,
                                        const std::vector<int>* within = nullptr) const;
-  // The patch closing the gingiva's hole with this rim (and the gingiva
-  // cells along it); false for none.
-  bool FillHole(const std::vector<int>& rim, const std::vector<int>& rimCells, RunCache::Patch& patch) const;
+  // The patch closing hole `which` (of the numbering `hole` gives each
+  // cell, -1 for the gingiva) along this rim (and the gingiva cells along
+  // it); false for none.
+  bool FillHole(const std::vector<int>& rim, const std::vector<int>& rimCells, const std::vector<int>& hole, int which,
+                RunCache::Patch& patch) const;
   // The cache's entry of a line whose points and seed it already holds.
   RunCache::Entry* Cached(int index, const Line& line) const;
   void WriteDebugData() const;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <ostream>
 #include <set>
 
 #include <vtkCellArray.h>
@@ -177,15 +179,20 @@ TEST(CrownBoundaryLineTest, TinyCellsFarApartStayWithinMemory) {
   EXPECT_EQ(boundary.GetToothBoundaryPoints(0)->GetNumberOfPoints(), 0);
 }
 
+// The jaw generator's jaw with its scan of 200,000 triangles, no defects.
+molvra::test::DentalJaw ScannedJaw(int arch) {
+  molvra::test::DentalJawOptions o;
+  o.arch = arch;
+  o.scanTriangles = 200000;
+  o.scanDefects = false;
+  return molvra::test::MakeDentalJaw(o);
+}
+
 // A molar's seed lies in its fossa, a concavity the gum would flood round
 // before the seed's level came: the line still runs round the cusps.
 TEST(CrownBoundaryLineTest, SeedInAMolarsFossaKeepsItsCusps) {
   for (int arch : {0, 1}) {
-    molvra::test::DentalJawOptions o;
-    o.arch = arch;
-    o.scanTriangles = 200000;
-    o.scanDefects = false;
-    const molvra::test::DentalJaw jaw = molvra::test::MakeDentalJaw(o);
+    const molvra::test::DentalJaw jaw = ScannedJaw(arch);
     std::vector<CVector3d> seeds;
     for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
     CCrownBoundaryLine boundary;
@@ -203,6 +210,142 @@ TEST(CrownBoundaryLineTest, SeedInAMolarsFossaKeepsItsCusps) {
     }
   }
 }
+
+// Two crowns that touch at one point only, with a strip of gingiva one
+// triangle wide on either side of it: each hole gets its own patch, and the
+// gingiva stays a manifold closed but for the mesh's own border.
+TEST(SegmentationGingivaTest, CrownsTouchingAtAPointLeaveAManifoldGingiva) {
+  constexpr int kSize = 14, kCorner = 6;
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  auto at = [](int i, int j) { return static_cast<vtkIdType>(j * (kSize + 1) + i); };
+  for (int j = 0; j <= kSize; ++j)
+    for (int i = 0; i <= kSize; ++i) points->InsertNextPoint(i, 0.05 * std::sin(0.7 * i + 0.3 * j), j);
+  // The diagonals run through the corner, so only one triangle of each of
+  // the other two squares there is gingiva.
+  for (int j = 0; j < kSize; ++j)
+    for (int i = 0; i < kSize; ++i) {
+      const vtkIdType a[3] = {at(i, j), at(i + 1, j + 1), at(i + 1, j)};
+      const vtkIdType b[3] = {at(i, j), at(i, j + 1), at(i + 1, j + 1)};
+      polys->InsertNextCell(3, a);
+      polys->InsertNextCell(3, b);
+    }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+  // The grid points round the squares from (i0, j0) to (i1, j1).
+  auto square = [&](int i0, int j0, int i1, int j1) {
+    std::vector<CVector3d> line;
+    for (int i = i0; i < i1; ++i) line.emplace_back(points->GetPoint(at(i, j0)));
+    for (int j = j0; j < j1; ++j) line.emplace_back(points->GetPoint(at(i1, j)));
+    for (int i = i1; i > i0; --i) line.emplace_back(points->GetPoint(at(i, j1)));
+    for (int j = j1; j > j0; --j) line.emplace_back(points->GetPoint(at(i0, j)));
+    return line;
+  };
+  for (const auto& [across, along] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{4, 3}}) {
+    SCOPED_TRACE(std::to_string(across) + " by " + std::to_string(along));
+    CSegmentArchPolyData segmenter;
+    segmenter.SetInputData(mesh);
+    segmenter.AddCuttingLine(0, square(kCorner - across, kCorner - along, kCorner, kCorner),
+                             CVector3d(kCorner - 0.5 * across - 0.3, 0, kCorner - 0.5 * along - 0.2));
+    segmenter.AddCuttingLine(1, square(kCorner, kCorner, kCorner + along, kCorner + across),
+                             CVector3d(kCorner + 0.5 * along + 0.3, 0, kCorner + 0.5 * across + 0.2));
+    ASSERT_TRUE(segmenter.DividedTwoParts());
+    ASSERT_TRUE(segmenter.DividedTeethAndGingiva());
+    const std::vector<int>& labels = segmenter.GetCellLabels();
+    ASSERT_EQ(std::count(labels.begin(), labels.end(), 1), 2 * across * along);
+    ASSERT_EQ(std::count(labels.begin(), labels.end(), 2), 2 * across * along);
+    ASSERT_TRUE(segmenter.FillAdjacencyHole());
+    vtkSmartPointer<vtkPolyData> gingiva = segmenter.GetGingiva();
+    EXPECT_EQ(Edges(gingiva, false), 0);
+    EXPECT_EQ(Edges(gingiva, true), Edges(mesh, true));
+  }
+}
+
+// The generator's jaws cut from the generator's own seeds: per crown (by FDI
+// number) the share of its true cells that its cut crown holds, and of
+// cells it holds that are not its own; one cut per jaw for the whole table.
+struct GeneratedCut {
+  bool cut = false;
+  std::map<int, double> found, foreign;
+};
+
+const GeneratedCut& CutGeneratedJaw(int arch) {
+  static std::map<int, GeneratedCut> cuts;
+  const auto known = cuts.find(arch);
+  if (known != cuts.end()) return known->second;
+  GeneratedCut& out = cuts[arch];
+  const molvra::test::DentalJaw jaw = ScannedJaw(arch);
+  std::vector<CVector3d> seeds;
+  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  CCrownBoundaryLine boundary;
+  boundary.SetArchPolyData(jaw.scan);
+  boundary.SetSeedPoints(seeds, {});
+  if (!boundary.Update()) return out;
+  CSegmentArchPolyData segmenter;
+  segmenter.SetInputData(jaw.scan);
+  for (std::size_t i = 0; i < jaw.teeth.size(); ++i) {
+    vtkPoints* line = boundary.GetToothBoundaryPoints(static_cast<int>(i));
+    std::vector<CVector3d> controls;
+    const vtkIdType n = line->GetNumberOfPoints();
+    for (int k = 0; k < 30 && n > 0; ++k) controls.emplace_back(line->GetPoint(k * n / 30));
+    segmenter.AddCuttingLine(static_cast<int>(i), controls, jaw.teeth[i].seed);
+    segmenter.SetToothId(static_cast<int>(i), jaw.teeth[i].id);
+  }
+  const bool stages = segmenter.DividedTwoParts() && segmenter.DividedTeethAndGingiva();
+  std::vector<int> failed;
+  int kind = 0;
+  segmenter.GetErrorTeeth(failed, kind);
+  out.cut = stages && failed.empty();
+  std::map<int, int> fdiOf;
+  for (const auto& t : jaw.teeth) fdiOf[t.id] = t.fdi;
+  const std::vector<int>& labels = segmenter.GetCellLabels();
+  std::map<int, int> truth, held, wrong;
+  for (std::size_t c = 0; c < jaw.cellLabels.size() && c < labels.size(); ++c) {
+    const int cut = labels[c] ? jaw.teeth[static_cast<std::size_t>(labels[c] - 1)].fdi : 0;
+    const int real = jaw.cellLabels[c] ? fdiOf[jaw.cellLabels[c]] : 0;
+    if (real) ++truth[real];
+    if (cut && cut == real) ++held[cut];
+    if (cut && cut != real) ++wrong[cut];
+  }
+  for (const auto& [fdi, cells] : truth) {
+    out.found[fdi] = static_cast<double>(held[fdi]) / cells;
+    out.foreign[fdi] = static_cast<double>(wrong[fdi]) / cells;
+  }
+  return out;
+}
+
+struct ToothKind {
+  const char* name;
+  int arch;
+  std::vector<int> positions;  // the last digit of the FDI number
+};
+void PrintTo(const ToothKind& kind, std::ostream* os) { *os << kind.name; }
+
+class GeneratedJawCut : public ::testing::TestWithParam<ToothKind> {};
+
+// Every crown of the kind, on both sides of the jaw, keeps nearly all of its
+// own cells and takes few of its neighbours' or the gum's.
+TEST_P(GeneratedJawCut, EveryCrownHoldsItsCells) {
+  const GeneratedCut& cut = CutGeneratedJaw(GetParam().arch);
+  ASSERT_TRUE(cut.cut);
+  int checked = 0;
+  for (const auto& [fdi, share] : cut.found) {
+    const auto& positions = GetParam().positions;
+    if (std::find(positions.begin(), positions.end(), fdi % 10) == positions.end()) continue;
+    ++checked;
+    EXPECT_GE(share, 0.9) << "tooth " << fdi;
+    EXPECT_LE(cut.foreign.at(fdi), 0.15) << "tooth " << fdi;
+  }
+  EXPECT_EQ(checked, 2 * static_cast<int>(GetParam().positions.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJawCut,
+                         ::testing::Values(ToothKind{"UpperIncisors", 0, {1, 2}}, ToothKind{"UpperCanines", 0, {3}},
+                                           ToothKind{"UpperPremolars", 0, {4, 5}}, ToothKind{"UpperMolars", 0, {6, 7}},
+                                           ToothKind{"LowerIncisors", 1, {1, 2}}, ToothKind{"LowerCanines", 1, {3}},
+                                           ToothKind{"LowerPremolars", 1, {4, 5}}, ToothKind{"LowerMolars", 1, {6, 7}}),
+                         [](const ::testing::TestParamInfo<ToothKind>& info) { return std::string(info.param.name); });
 
 std::vector<double> Coordinates(vtkPoints* points) {
   std::vector<double> out;
