@@ -133,29 +133,27 @@ class PlanLifecycleTest : public ::testing::Test {
     std::ifstream in(folder + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // The IPR values the jaw's file of the plan holds, read back by the plan
-  // file's reader; -1 when the file cannot be read.
-  int SavedIprValues(ArchType jaw, const std::string& stem) {
+  // The jaw's file of the plan, read back by the plan file's reader; false
+  // when it cannot be read.
+  bool ReadSaved(ArchType jaw, const std::string& stem, PlanFileContent& content) {
     std::ifstream in(folder + stem + (jaw == kUpperArch ? "_upper" : "_lower") + ".rtp", std::ios::binary);
     PlanFileDefaults defaults;
     defaults.arch = jaw;
     defaults.planTeeth = static_cast<int>(plans->GetTreatmentPlanObject(jaw)->GetTeeth().size());
+    return in && PlanFile::Parse(in, defaults, content);
+  }
+  // The IPR values that file holds; -1 when it cannot be read.
+  int SavedIprValues(ArchType jaw, const std::string& stem) {
     PlanFileContent content;
-    if (!in || !PlanFile::Parse(in, defaults, content)) return -1;
+    if (!ReadSaved(jaw, stem, content)) return -1;
     int values = 0;
     for (const auto& stage : content.ipr) values += static_cast<int>(stage.second.size());
     return values;
   }
-
-  // The attachments of the tooth in the jaw's file of the plan, read back by
-  // the plan file's reader; -1 when the file cannot be read.
+  // The attachments of the tooth in that file; -1 when it cannot be read.
   int SavedAttachments(ArchType jaw, const std::string& stem, ToothID tooth) {
-    std::ifstream in(folder + stem + (jaw == kUpperArch ? "_upper" : "_lower") + ".rtp", std::ios::binary);
-    PlanFileDefaults defaults;
-    defaults.arch = jaw;
-    defaults.planTeeth = static_cast<int>(plans->GetTreatmentPlanObject(jaw)->GetTeeth().size());
     PlanFileContent content;
-    if (!in || !PlanFile::Parse(in, defaults, content)) return -1;
+    if (!ReadSaved(jaw, stem, content)) return -1;
     int found = 0;
     for (const auto& record : content.attachments) found += record->toothId == tooth;
     return found;

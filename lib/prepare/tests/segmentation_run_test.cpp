@@ -58,6 +58,22 @@ struct Percents : Observer {
 
 class SegmentationRunTest : public SeedBlockTest {
  protected:
+  // The seed placed again on the jaw's point nearest to 0.4 mm along x, and
+  // the segmentation run again.
+  void MoveSeedAlongX(ArchType arch, int index) {
+    vtkPolyData* mesh = Jaw(arch)->GetArchPolyData();
+    const CVector3d from = Seeds(arch)->GetSeed(index).seedPoint;
+    const CVector3d to(
+        mesh->GetPoint(Jaw(arch)->GetPointLocator()->FindClosestPoint((from + CVector3d(0.4, 0, 0)).Data())));
+    ASSERT_GT((to - from).Length(), 0.1);
+    block->EditSeed();
+    block->DeleteSeed(arch, index);
+    ASSERT_TRUE(block->InsertToothSeedPoint(arch, to[0], to[1], to[2]));
+    block->OnFinishPickSeedPoint(arch);
+    manager.SetOperateStep(11);
+    ASSERT_TRUE(block->OnGoForward());
+  }
+
   void SetUp() override {
     SeedBlockTest::SetUp();
     for (ArchType arch : {kUpperArch, kLowerArch}) {
@@ -247,19 +263,8 @@ TEST_F(SegmentationRunTest, AMovedSeedRetracesItsLineAndItsNeighboursOnly) {
     before.push_back(Coordinates(Seeds(arch)->GetSeed(i).boundaryPoints));
   }
   constexpr int kMoved = 5;
-  const CVector3d from = Seeds(arch)->GetSeed(kMoved).seedPoint;
   const ToothID id = Seeds(arch)->GetSeed(kMoved).toothId;
-  vtkPolyData* mesh = Jaw(arch)->GetArchPolyData();
-  const CVector3d to(
-      mesh->GetPoint(Jaw(arch)->GetPointLocator()->FindClosestPoint((from + CVector3d(0.4, 0, 0)).Data())));
-  ASSERT_GT((to - from).Length(), 0.1);
-
-  block->EditSeed();
-  block->DeleteSeed(arch, kMoved);
-  ASSERT_TRUE(block->InsertToothSeedPoint(arch, to[0], to[1], to[2]));
-  block->OnFinishPickSeedPoint(arch);
-  manager.SetOperateStep(11);
-  ASSERT_TRUE(block->OnGoForward());
+  ASSERT_NO_FATAL_FAILURE(MoveSeedAlongX(arch, kMoved));
   ASSERT_EQ(Seeds(arch)->GetSeedCount(), n);
   ASSERT_EQ(Seeds(arch)->GetSeed(kMoved).toothId, id);
 
@@ -336,19 +341,7 @@ TEST_F(SegmentationRunTest, PatchesAndLinesFromWhatTheBlockKeepsEqualThoseMadeFr
     manager.SetOperateStep(11);
     ASSERT_TRUE(block->OnGoForward());
   };
-  auto moveSeed = [&] {
-    vtkPolyData* mesh = Jaw(arch)->GetArchPolyData();
-    const CVector3d from = Seeds(arch)->GetSeed(kMoved).seedPoint;
-    const CVector3d to(
-        mesh->GetPoint(Jaw(arch)->GetPointLocator()->FindClosestPoint((from + CVector3d(0.4, 0, 0)).Data())));
-    ASSERT_GT((to - from).Length(), 0.1);
-    block->EditSeed();
-    block->DeleteSeed(arch, kMoved);
-    ASSERT_TRUE(block->InsertToothSeedPoint(arch, to[0], to[1], to[2]));
-    block->OnFinishPickSeedPoint(arch);
-    manager.SetOperateStep(11);
-    ASSERT_TRUE(block->OnGoForward());
-  };
+  auto moveSeed = [&] { MoveSeedAlongX(arch, kMoved); };
 
   intoLines(CVector3d(0, 0, 0));
   check("first lines");
