@@ -223,14 +223,7 @@ void RepairModelFB::OnFBOpen() {
   LoadButtonImages();
   m_operateType = -1;
   m_boundaryIds->Reset();
-  for (auto& overlay : m_holeEdgeActor) overlay->VisibilityOff();
-  m_brushActor->VisibilityOff();
-  if (m_cursorIcon) m_cursorIcon->VisibilityOff();
-  m_deleteButton->SetVisible(false);
-  m_cancelButton->SetVisible(false);
-  ClearGumLine(kUpperArch);
-  ClearGumLine(kLowerArch);
-  Render();
+  HideTools();
 
   if (!m_cursorIcon) {
     m_cursorIcon = vtkSmartPointer<vtkActor2D>::New();
@@ -253,7 +246,9 @@ void RepairModelFB::OnFBOpen() {
   m_isPressNext = false;
 }
 
-void RepairModelFB::OnFBClose() {
+// The brush, the hole outlines, the cursor icon, the two buttons and both
+// gum lines out of sight.
+void RepairModelFB::HideTools() {
   m_brushActor->VisibilityOff();
   for (auto& overlay : m_holeEdgeActor) overlay->VisibilityOff();
   if (m_cursorIcon) m_cursorIcon->VisibilityOff();
@@ -262,6 +257,10 @@ void RepairModelFB::OnFBClose() {
   ClearGumLine(kUpperArch);
   ClearGumLine(kLowerArch);
   Render();
+}
+
+void RepairModelFB::OnFBClose() {
+  HideTools();
   if (!m_isPressNext) return;
   for (int jaw : {kUpperArch, kLowerArch}) {
     vtkPolyData* mesh = MeshOf(jaw);

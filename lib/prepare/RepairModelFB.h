@@ -172,6 +172,7 @@ class MOLVRALIB_API RepairModelFB : public AbstractFunctionBlock {
   void OnFBExit() override;
 
  private:
+  void HideTools();
   static int Jaw(int jaw) { return jaw == kLowerArch ? 1 : 0; }
   ArchObject* ArchOf(int jaw) const;
   vtkPolyData* MeshOf(int jaw) const;
