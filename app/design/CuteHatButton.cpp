@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "widgets/IconPixmap.h"
+
 namespace {
 const char* const kNormalIcons[3] = {":/images/ico_cutting_teeth_cute_hat_normal.svg",
                                      ":/images/ico_cutting_teeth_cute_hat_2_normal.svg",
@@ -22,8 +24,8 @@ CuteHatButton::CuteHatButton(int iconKind, int toothNum, QWidget* parent)
   BuildForm();
   setAttribute(Qt::WA_StyledBackground);
   for (int k = 0; k < 3; ++k) {
-    m_normal[k] = QIcon(kNormalIcons[k]).pixmap(12, 12);
-    m_activePictures[k] = QIcon(kActiveIcons[k]).pixmap(12, 12);
+    m_normal[k] = IconPixmap(kNormalIcons[k], 12, 12);
+    m_activePictures[k] = IconPixmap(kActiveIcons[k], 12, 12);
   }
   m_icon->setPixmap(m_normal[m_iconKind]);
   m_toothLabel->setText(QString::number(toothNum));

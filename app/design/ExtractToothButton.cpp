@@ -1,10 +1,10 @@
 #include "design/ExtractToothButton.h"
 
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "WorkbenchMessageBox.h"
+#include "widgets/IconPixmap.h"
 
 namespace {
 constexpr int kRadius = 8;
@@ -24,9 +24,9 @@ ExtractToothButton::ExtractToothButton(const QString& text, QWidget* parent)
       m_markFont(PixelFont(7)) {
   setText(text);
   setFixedSize(40, 40);
-  m_extractPixmap = QIcon(":/images/ico_tooth_state_extract.png").pixmap(16, 16);
-  m_missingPixmap = QIcon(":/images/ico_tooth_state_missing.png").pixmap(14, 14);
-  m_extractedPixmap = QIcon(":/images/imageExtractToothRed.svg").pixmap(14, 14);
+  m_extractPixmap = IconPixmap(":/images/ico_tooth_state_extract.png", 16, 16);
+  m_missingPixmap = IconPixmap(":/images/ico_tooth_state_missing.png", 14, 14);
+  m_extractedPixmap = IconPixmap(":/images/imageExtractToothRed.svg", 14, 14);
 }
 
 void ExtractToothButton::SetState(const int& state) {

@@ -1,8 +1,11 @@
 #include "wizard/ToothDetection.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QHttpMultiPart>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -10,7 +13,6 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTimer>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vtkActor.h>
 #include <vtkCamera.h>
@@ -202,9 +204,22 @@ cv::Mat RenderWindowToMat(vtkSmartPointer<vtkRenderWindow> window) {
 QByteArray EncodeDetectionImage(const cv::Mat& capture) {
   cv::Mat scaled;
   cv::resize(capture, scaled, cv::Size(kDetectionImageSize, kDetectionImageSize), 0, 0, cv::INTER_LINEAR);
-  std::vector<uchar> jpeg;
-  if (!cv::imencode(".jpg", scaled, jpeg)) return QByteArray();
-  return QByteArray(reinterpret_cast<const char*>(jpeg.data()), static_cast<int>(jpeg.size()));
+  // The bytes read as blue, green, red (and alpha), as OpenCV's encoder read
+  // them, at its quality, so the service gets the picture it always got.
+  const int channels = scaled.channels();
+  const QImage::Format format = channels == 1   ? QImage::Format_Grayscale8
+                                : channels == 3 ? QImage::Format_BGR888
+                                : channels == 4 ? QImage::Format_ARGB32
+                                                : QImage::Format_Invalid;
+  if (format == QImage::Format_Invalid || scaled.depth() != CV_8U) return QByteArray();
+  const QImage image(scaled.data, scaled.cols, scaled.rows, static_cast<int>(scaled.step), format);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(95);
+  if (!writer.write(image)) return QByteArray();
+  return jpeg;
 }
 
 DetectionReply PostDetectionImage(const QString& detectUrl, const QByteArray& jpeg, ArchType arch, int timeoutMs) {

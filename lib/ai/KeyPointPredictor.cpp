@@ -1,7 +1,13 @@
 #include "ai/KeyPointPredictor.h"
 
 #include <json/json.h>
-#include <opencv2/imgcodecs.hpp>
+#include <vtkCommand.h>
+#include <vtkImageData.h>
+#include <vtkImageReader2.h>
+#include <vtkJPEGReader.h>
+#include <vtkNew.h>
+#include <vtkPNGReader.h>
+#include <vtkSmartPointer.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -160,30 +166,73 @@ void KeyPointPredictor::PredictPicture(const std::string& path, int modelIndex, 
   }
 }
 
+namespace {
+
+// Keeps the reader's complaints off the console and tells the caller of them.
+class ReadErrors : public vtkCommand {
+ public:
+  static ReadErrors* New() { return new ReadErrors; }
+  void Execute(vtkObject*, unsigned long, void*) override { failed = true; }
+  bool failed = false;
+};
+
+// The pictures are JPEG files of a few kilobytes; the cap keeps a stray large
+// file from being read whole.
+constexpr std::uintmax_t kMaxPictureBytes = 16u << 20;
+
+// The picture's pixels as 8-bit colour: VTK's JPEG reader uses
+// the same libjpeg with its default decoding, as OpenCV's did, so the pixels
+// are the same. PNG bytes under a picture name read as well.
+bool ReadPictureImage(const std::string& path, vtkSmartPointer<vtkImageData>& image) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error || size == 0 || size > kMaxPictureBytes) return false;
+  vtkSmartPointer<vtkImageReader2> reader;
+  vtkNew<vtkJPEGReader> jpeg;
+  vtkNew<vtkPNGReader> png;
+  if (jpeg->CanReadFile(path.c_str()))
+    reader = jpeg.Get();
+  else if (png->CanReadFile(path.c_str()))
+    reader = png.Get();
+  else
+    return false;
+  vtkNew<ReadErrors> errors;
+  reader->AddObserver(vtkCommand::ErrorEvent, errors);
+  reader->SetFileName(path.c_str());
+  reader->Update();
+  if (errors->failed) return false;
+  image = reader->GetOutput();
+  return image && image->GetNumberOfPoints() > 0 && image->GetScalarType() == VTK_UNSIGNED_CHAR;
+}
+
+}  // namespace
+
 bool KeyPointPredictor::ReadPicture(const std::string& path, std::vector<float>& buffer) {
   buffer.assign(landora::kPictureValues, 0.f);
-  cv::Mat image;
-  try {
-    image = cv::imread(path, cv::IMREAD_COLOR);
-  } catch (const cv::Exception&) {
-    image.release();
-  }
-  if (image.empty()) {
+  vtkSmartPointer<vtkImageData> image;
+  if (!ReadPictureImage(path, image)) {
     std::printf("image is empty\n");
     return false;
   }
-  if (image.rows != landora::kPictureSide || image.cols != landora::kPictureSide || image.channels() != 3 ||
-      image.depth() != CV_8U) {
+  int dims[3];
+  image->GetDimensions(dims);
+  const int channels = image->GetNumberOfScalarComponents();
+  if (dims[0] != landora::kPictureSide || dims[1] != landora::kPictureSide || dims[2] != 1 || channels < 1 ||
+      channels > 4) {
     std::printf("image is not 224 x 224 x 3\n");
     return false;
   }
+  // A grey picture gives its grey to all three colours; alpha is dropped.
+  const int green = channels >= 3 ? 1 : 0, blue = channels >= 3 ? 2 : 0;
+  const auto* pixels = static_cast<const unsigned char*>(image->GetScalarPointer());
   std::size_t at = 0;
-  for (int row = 0; row < image.rows; ++row) {
-    const unsigned char* pixel = image.ptr<unsigned char>(row);
-    for (int column = 0; column < image.cols; ++column, pixel += 3) {
-      buffer[at++] = pixel[2];
-      buffer[at++] = pixel[1];
+  // VTK keeps the bottom row first; the model takes the top row first.
+  for (int row = dims[1] - 1; row >= 0; --row) {
+    const unsigned char* pixel = pixels + static_cast<std::size_t>(row) * dims[0] * channels;
+    for (int column = 0; column < dims[0]; ++column, pixel += channels) {
       buffer[at++] = pixel[0];
+      buffer[at++] = pixel[green];
+      buffer[at++] = pixel[blue];
     }
   }
   return true;

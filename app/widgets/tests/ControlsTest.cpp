@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "WidgetTestUtil.h"
 #include "widgets/DataSyncProgressDialog.h"
 #include "widgets/EventRelayWidgets.h"
+#include "widgets/IconPixmap.h"
 #include "widgets/MolvraSpinBox.h"
 #include "widgets/StyledControls.h"
 #include "widgets/TextWrapLabel.h"
@@ -167,4 +169,23 @@ TEST(DataSyncProgressDialogTest, Screenshot) {
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
   SaveScreenshot(dialog, "data_sync_progress");
+}
+
+// The cached picture is the icon's own rendering, and a second ask is served
+// from the cache.
+TEST(IconPixmapTest, SamePictureAsTheIconAndRenderedOnce) {
+  const struct {
+    const char* path;
+    int width, height;
+  } rows[] = {{":/images/ico_molar_teeth_cute_hat_active.svg", 12, 12},
+              {":/images/imageExtractToothRed.svg", 14, 14},
+              {":/images/ico_tooth_state_extract.png", 16, 16}};
+  for (const auto& row : rows) {
+    const QPixmap first = IconPixmap(row.path, row.width, row.height);
+    ASSERT_FALSE(first.isNull()) << row.path;
+    EXPECT_EQ(first.toImage(), QIcon(row.path).pixmap(row.width, row.height).toImage()) << row.path;
+    EXPECT_EQ(IconPixmap(row.path, row.width, row.height).cacheKey(), first.cacheKey()) << row.path;
+  }
+  // Another size is another picture.
+  EXPECT_EQ(IconPixmap(":/images/imageExtractToothRed.svg", 28, 28).size(), QSize(28, 28));
 }

@@ -1,10 +1,12 @@
 // The tooth-detection client's pure parts: label tables, the mask decoder and
-// its bounds, the centroid, the reply parser.
+// its bounds, the centroid, the reply parser, the picture's encoding.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <random>
 
@@ -171,6 +173,60 @@ TEST(ToothDetectionReply, AtMostSixtyFourDetectionsAndOnlyBooleanSuccess) {
       << "a fractional, text or missing label counts as 0";
   EXPECT_FALSE(ParseDetectionReply(R"({"success":"true"})", kUpperArch).success);
   EXPECT_FALSE(ParseDetectionReply(QByteArray(int(kMaxReplyBytes) + 1, ' '), kUpperArch).success);
+}
+
+// Four quadrants of different colours with a bright bar along the first row,
+// so a swap of red and blue or of top and bottom shows.
+cv::Mat QuadrantCapture(int channels) {
+  const int type = channels == 1 ? CV_8UC1 : channels == 3 ? CV_8UC3 : CV_8UC4;
+  cv::Mat capture(1024, 1024, type, cv::Scalar::all(0));
+  const cv::Scalar colours[4] = {{200, 40, 10, 255}, {10, 180, 60, 255}, {30, 60, 220, 255}, {120, 120, 120, 255}};
+  for (int k = 0; k < 4; ++k)
+    capture(cv::Rect((k % 2) * 512, (k / 2) * 512, 512, 512))
+        .setTo(channels == 1 ? cv::Scalar(40 + 50 * k) : colours[k]);
+  capture(cv::Rect(0, 0, 1024, 64)).setTo(cv::Scalar::all(250));
+  return capture;
+}
+
+cv::Mat Decode(const QByteArray& jpeg) {
+  return cv::imdecode(cv::Mat(1, jpeg.size(), CV_8U, const_cast<char*>(jpeg.data())), cv::IMREAD_UNCHANGED);
+}
+
+// The service gets the picture OpenCV's encoder made of the capture: the bytes
+// taken as blue, green, red, 512 x 512, rows in the capture's order.
+TEST(ToothDetectionImage, EncodedPictureDecodesToTheScaledCaptureAsOpenCvEncodedIt) {
+  for (int channels : {3, 1, 4}) {
+    const cv::Mat capture = QuadrantCapture(channels);
+    const QByteArray jpeg = EncodeDetectionImage(capture);
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8\xFF")) << channels;
+    const cv::Mat decoded = Decode(jpeg);
+    ASSERT_EQ(decoded.cols, kDetectionImageSize) << channels;
+    ASSERT_EQ(decoded.rows, kDetectionImageSize) << channels;
+    ASSERT_EQ(decoded.channels(), channels == 1 ? 1 : 3) << channels;
+
+    cv::Mat scaled;
+    cv::resize(capture, scaled, cv::Size(kDetectionImageSize, kDetectionImageSize), 0, 0, cv::INTER_LINEAR);
+    if (channels == 4) cv::cvtColor(scaled, scaled, cv::COLOR_BGRA2BGR);
+    cv::Mat difference;
+    cv::absdiff(decoded, scaled, difference);
+    // Away from the colour edges the JPEG keeps every byte within a few steps.
+    for (const cv::Point at :
+         {cv::Point(128, 200), cv::Point(384, 200), cv::Point(128, 400), cv::Point(384, 400), cv::Point(256, 10)}) {
+      const cv::Mat pixel = difference(cv::Rect(at, cv::Size(1, 1)));
+      double worst = 0;
+      cv::minMaxLoc(pixel.reshape(1), nullptr, &worst);
+      EXPECT_LE(worst, 4.0) << channels << " channels at " << at;
+    }
+    EXPECT_LT(cv::mean(difference)[0], 2.0) << channels;
+
+    std::vector<uchar> before;
+    ASSERT_TRUE(cv::imencode(".jpg", scaled, before));
+    cv::Mat fromBefore = cv::imdecode(before, cv::IMREAD_UNCHANGED);
+    cv::absdiff(decoded, fromBefore, difference);
+    double worst = 0;
+    cv::minMaxLoc(difference.reshape(1), nullptr, &worst);
+    EXPECT_LE(worst, 1.0) << channels << " channels: differs from the OpenCV encoding";
+  }
 }
 
 }  // namespace

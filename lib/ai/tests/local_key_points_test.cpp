@@ -31,6 +31,9 @@
 #include <vtkMatrix4x4.h>
 #include <vtkSphereSource.h>
 #include <vtkCubeSource.h>
+#include <vtkImageData.h>
+#include <vtkJPEGWriter.h>
+#include <vtkUnsignedCharArray.h>
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 #include <vtkTriangleFilter.h>
@@ -199,6 +202,87 @@ TEST(KeyPointPredictorTest, ReadPictureGivesRgbFloatsTopRowFirst) {
   EXPECT_EQ((std::vector<float>(buffer.begin(), buffer.begin() + 3)), (std::vector<float>{10, 20, 30}));
   EXPECT_EQ((std::vector<float>(buffer.begin() + 223 * 3, buffer.begin() + 224 * 3)), (std::vector<float>{40, 50, 60}));
   EXPECT_EQ(buffer[223 * 224 * 3], 70.f);
+}
+
+// The pixels the model gets, as OpenCV's reader gave them: blue, green, red
+// turned to red, green, blue, top row first, grey given to all three.
+std::vector<float> OpenCvPixels(const std::string& path) {
+  const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+  std::vector<float> buffer;
+  for (int row = 0; row < image.rows; ++row)
+    for (int column = 0; column < image.cols; ++column) {
+      const cv::Vec3b pixel = image.at<cv::Vec3b>(row, column);
+      buffer.insert(buffer.end(), {float(pixel[2]), float(pixel[1]), float(pixel[0])});
+    }
+  return buffer;
+}
+
+// Colour noise over a gradient: every block of the JPEG and the colour
+// upsampling between them count.
+cv::Mat NoisyPicture(int type) {
+  cv::Mat image(224, 224, type);
+  cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(255));
+  cv::Mat gradient(224, 224, type);
+  for (int row = 0; row < 224; ++row) gradient.row(row).setTo(cv::Scalar(row, 224 - row, row / 2));
+  cv::addWeighted(image, 0.4, gradient, 0.6, 0.0, image);
+  return image;
+}
+
+// The picture pass's own writer: VTK's JPEG writer (progressive) of an RGB capture.
+std::string VtkJpeg(const std::string& name, const cv::Mat& bgr) {
+  vtkNew<vtkImageData> capture;
+  capture->SetDimensions(bgr.cols, bgr.rows, 1);
+  capture->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+  auto* out = static_cast<unsigned char*>(capture->GetScalarPointer());
+  for (int row = bgr.rows - 1; row >= 0; --row)
+    for (int column = 0; column < bgr.cols; ++column, out += 3) {
+      const cv::Vec3b pixel = bgr.at<cv::Vec3b>(row, column);
+      out[0] = pixel[2], out[1] = pixel[1], out[2] = pixel[0];
+    }
+  vtkNew<vtkJPEGWriter> writer;
+  writer->SetInputData(capture);
+  writer->WriteToMemoryOn();
+  writer->Write();
+  vtkUnsignedCharArray* bytes = writer->GetResult();
+  const std::string path = Scratch(name);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes->GetPointer(0)), bytes->GetNumberOfTuples());
+  return path;
+}
+
+TEST(KeyPointPredictorTest, ReadPictureGivesTheSamePixelsAsOpenCvDid) {
+  const std::string cvColour = Scratch("noise_colour_11.jpg"), cvGrey = Scratch("noise_grey_11.jpg");
+  ASSERT_TRUE(cv::imwrite(cvColour, NoisyPicture(CV_8UC3)));
+  ASSERT_TRUE(cv::imwrite(cvGrey, NoisyPicture(CV_8UC1)));
+  const std::string cvLowQuality = Scratch("noise_low_11.jpg");
+  ASSERT_TRUE(cv::imwrite(cvLowQuality, NoisyPicture(CV_8UC3), {cv::IMWRITE_JPEG_QUALITY, 30}));
+  for (const std::string& path : {cvColour, cvGrey, cvLowQuality, VtkJpeg("noise_vtk_11.jpg", NoisyPicture(CV_8UC3))}) {
+    std::vector<float> buffer;
+    ASSERT_TRUE(KeyPointPredictor::ReadPicture(path, buffer)) << path;
+    const std::vector<float> expected = OpenCvPixels(path);
+    ASSERT_EQ(expected.size(), buffer.size()) << path;
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < buffer.size(); ++k) differing += buffer[k] != expected[k];
+    EXPECT_EQ(differing, 0u) << path;
+  }
+}
+
+TEST(KeyPointPredictorTest, ABrokenPictureIsRefusedWithAZeroBuffer) {
+  const cv::Mat picture = NoisyPicture(CV_8UC3);
+  std::vector<uchar> jpeg;
+  ASSERT_TRUE(cv::imencode(".jpg", picture, jpeg));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {{"empty_11.jpg", ""},
+              {"text_11.jpg", "not a picture at all"},
+              {"header_11.jpg", std::string(jpeg.begin(), jpeg.begin() + 20)}};
+  for (const auto& row : rows) {
+    std::ofstream(Scratch(row.name), std::ios::binary) << row.bytes;
+    std::vector<float> buffer(3, 7.f);
+    EXPECT_FALSE(KeyPointPredictor::ReadPicture(Scratch(row.name), buffer)) << row.name;
+    EXPECT_EQ(buffer, std::vector<float>(224 * 224 * 3, 0.f)) << row.name;
+  }
 }
 
 TEST(KeyPointConversionTest, SlotsFollowTheQuadrantAndThePosition) {
