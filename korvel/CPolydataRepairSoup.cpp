@@ -2,6 +2,10 @@
 // crossing tests and the writing back.
 #include "korvel/CPolydataRepairSoup.h"
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include <CGAL/box_intersection_d.h>
 
 #include <vtkCellArray.h>
@@ -89,6 +93,44 @@ Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
     i = j;
   }
   return adj;
+}
+
+bool IsOrientedManifold(const std::vector<Tri>& tris, std::size_t pointCount) {
+  const Adjacency adj = BuildAdjacency(tris);
+  if (adj.nonManifoldEdges) return false;
+  for (const auto& same : adj.sameDirection)
+    if (same[0] || same[1] || same[2]) return false;
+  // Walking around a point from one of its triangles, across the edges at
+  // the point, reaches all of them only when they are one fan.
+  std::vector<int> count(pointCount, 0), start(pointCount, -1);
+  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+    for (int v : tris[f]) {
+      ++count[v];
+      if (start[v] < 0) start[v] = f;
+    }
+  const auto cornerOf = [&](int f, int v) { return tris[f][0] == v ? 0 : tris[f][1] == v ? 1 : 2; };
+  for (std::size_t v = 0; v < pointCount; ++v) {
+    if (count[v] < 2) continue;
+    const int p = static_cast<int>(v);
+    int reached = 1;
+    bool closed = false;
+    // One way round: across the edge leaving the point.
+    for (int f = adj.neighbour[start[v]][cornerOf(start[v], p)]; f >= 0 && reached <= count[v];
+         f = adj.neighbour[f][cornerOf(f, p)]) {
+      if (f == start[v]) {
+        closed = true;
+        break;
+      }
+      ++reached;
+    }
+    // The other way, from a border: across the edge coming in.
+    if (!closed)
+      for (int f = adj.neighbour[start[v]][(cornerOf(start[v], p) + 2) % 3]; f >= 0 && reached <= count[v];
+           f = adj.neighbour[f][(cornerOf(f, p) + 2) % 3])
+        ++reached;
+    if (reached != count[v]) return false;
+  }
+  return true;
 }
 
 PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t pointCount) {
@@ -206,11 +248,11 @@ bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t)
   const Kernel::Triangle_3 tt(points[t[0]], points[t[1]], points[t[2]]);
   if (shared == 0) return CGAL::do_intersect(ts, tt);
   if (shared == 3) return true;
-  auto others = [&](const Tri& tri, const int* mask, std::vector<Point>& out) {
+  const auto others = [&](const Tri& tri, const int* mask, Point* out) {
     for (int i = 0; i < 3; ++i)
-      if (!mask[i]) out.push_back(points[tri[i]]);
+      if (!mask[i]) *out++ = points[tri[i]];
   };
-  std::vector<Point> restS, restT;
+  Point restS[2], restT[2];
   others(s, sharedInS, restS);
   others(t, sharedInT, restT);
   if (shared == 1) {
@@ -231,6 +273,81 @@ bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t)
 Box BoxOf(const std::vector<Point>& points, const std::vector<Tri>& tris, std::size_t i) {
   const Tri& t = tris[i];
   return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
+}
+
+std::vector<char> MeetingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris) {
+  // Boxes known by their address, and the bands' lists of pointers to them:
+  // the query sorts the lists, the boxes stay where they are.
+  using PlacedBox =
+      CGAL::Box_intersection_d::Box_with_info_d<double, 3, int, CGAL::Box_intersection_d::ID_FROM_BOX_ADDRESS>;
+  const std::size_t n = tris.size();
+  std::vector<char> bad(n, 0);
+  if (n < 2) return bad;
+  std::vector<PlacedBox> boxes;
+  boxes.reserve(n);
+  CGAL::Bbox_3 whole;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Tri& t = tris[i];
+    boxes.emplace_back(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), static_cast<int>(i));
+    whole += boxes.back().bbox();
+  }
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (whole.max(a) - whole.min(a) > whole.max(axis) - whole.min(axis)) axis = a;
+  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  // More bands than threads, so that a band dense with pairs does not hold the rest up.
+  const std::size_t bands = std::max<std::size_t>(1, std::min(4 * threads, n / 4096));
+  std::vector<double> lows;
+  const std::size_t step = std::max<std::size_t>(1, n / (64 * bands));
+  for (std::size_t i = 0; i < n; i += step) lows.push_back(boxes[i].min_coord(axis));
+  std::sort(lows.begin(), lows.end());
+  std::vector<double> limits;
+  for (std::size_t b = 1; b < bands; ++b) limits.push_back(lows[b * lows.size() / bands]);
+  const auto bandOf = [&](double x) {
+    return static_cast<std::size_t>(std::upper_bound(limits.begin(), limits.end(), x) - limits.begin());
+  };
+  // A pair is looked at in the band where the box that starts later (the
+  // higher index of two that start together) starts: that band's own boxes
+  // against every box reaching into it, which holds each box the later one
+  // can overlap.
+  std::vector<std::vector<const PlacedBox*>> own(bands), reaching(bands);
+  for (const PlacedBox& box : boxes) {
+    const std::size_t first = bandOf(box.min_coord(axis)), last = bandOf(box.max_coord(axis));
+    own[first].push_back(&box);
+    for (std::size_t b = first; b <= last; ++b) reaching[b].push_back(&box);
+  }
+  const auto later = [axis](const PlacedBox* a, const PlacedBox* b) {
+    const double x = a->min_coord(axis), y = b->min_coord(axis);
+    return x > y || (x == y && a->info() > b->info());
+  };
+  std::vector<std::vector<int>> found(std::min(threads, bands));
+  std::vector<std::exception_ptr> failures(found.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](std::size_t worker) {
+    try {
+      for (std::size_t b = next++; b < bands; b = next++)
+        CGAL::box_intersection_d(own[b].begin(), own[b].end(), reaching[b].begin(), reaching[b].end(),
+                                 [&](const PlacedBox* x, const PlacedBox* y) {
+                                   if (!later(x, y)) return;
+                                   const int i = x->info(), j = y->info();
+                                   if (TrianglesMeet(points, tris[i], tris[j])) {
+                                     found[worker].push_back(i);
+                                     found[worker].push_back(j);
+                                   }
+                                 });
+    } catch (...) {
+      failures[worker] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t w = 1; w < found.size(); ++w) workers.emplace_back(work, w);
+  work(0);
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  for (const std::vector<int>& list : found)
+    for (int i : list) bad[static_cast<std::size_t>(i)] = 1;
+  return bad;
 }
 
 std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
