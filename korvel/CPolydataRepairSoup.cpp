@@ -3,6 +3,7 @@
 #include "korvel/CPolydataRepairSoup.h"
 
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <thread>
 
@@ -352,17 +353,55 @@ std::vector<char> MeetingTriangles(const std::vector<Point>& points, const std::
 
 std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
                            const std::vector<Box>& fresh) {
-  constexpr std::size_t kRun = 64;
-  std::vector<CGAL::Bbox_3> near;
-  for (std::size_t k = 0; k < fresh.size(); ++k) {
-    if (k % kRun == 0) near.push_back(fresh[k].bbox());
-    near.back() += fresh[k].bbox();
-  }
   std::vector<Box> all;
+  if (fresh.empty()) return all;
+  // The fresh boxes listed in the cells of a grid over them that they cover
+  // (about a dozen to a cell): a triangle's box is tested only against those
+  // in its own cells.
+  const int cellsPerSide = std::clamp(static_cast<int>(std::cbrt(4.0 * static_cast<double>(fresh.size()))), 4, 64);
+  CGAL::Bbox_3 span;
+  for (const Box& b : fresh) span += b.bbox();
+  double size[3];
+  for (int a = 0; a < 3; ++a) size[a] = (span.max(a) - span.min(a)) / cellsPerSide;
+  const auto cellOf = [&](double x, int a) {
+    if (!(size[a] > 0)) return 0;
+    return std::clamp(static_cast<int>((x - span.min(a)) / size[a]), 0, cellsPerSide - 1);
+  };
+  // Visits the cells a box covers until `visit` returns true.
+  const auto forCells = [&](const CGAL::Bbox_3& b, auto visit) {
+    const int x0 = cellOf(b.xmin(), 0), x1 = cellOf(b.xmax(), 0), y0 = cellOf(b.ymin(), 1), y1 = cellOf(b.ymax(), 1),
+              z0 = cellOf(b.zmin(), 2), z1 = cellOf(b.zmax(), 2);
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y)
+        for (int z = z0; z <= z1; ++z)
+          if (visit((static_cast<std::size_t>(x) * cellsPerSide + y) * cellsPerSide + z)) return;
+  };
+  const std::size_t cellCount = static_cast<std::size_t>(cellsPerSide) * cellsPerSide * cellsPerSide;
+  std::vector<std::size_t> start(cellCount + 1, 0);
+  for (const Box& b : fresh)
+    forCells(b.bbox(), [&](std::size_t c) {
+      ++start[c + 1];
+      return false;
+    });
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<const CGAL::Bbox_3*> listed(start.back());
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (const Box& b : fresh)
+    forCells(b.bbox(), [&](std::size_t c) {
+      listed[fill[c]++] = &b.bbox();
+      return false;
+    });
   for (std::size_t i = 0; i < tris.size(); ++i) {
     const Box box = BoxOf(points, tris, i);
-    if (std::any_of(near.begin(), near.end(), [&](const CGAL::Bbox_3& b) { return CGAL::do_overlap(b, box.bbox()); }))
-      all.push_back(box);
+    if (!CGAL::do_overlap(span, box.bbox())) continue;
+    forCells(box.bbox(), [&](std::size_t c) {
+      for (std::size_t k = start[c]; k < start[c + 1]; ++k)
+        if (CGAL::do_overlap(*listed[k], box.bbox())) {
+          all.push_back(box);
+          return true;
+        }
+      return false;
+    });
   }
   return all;
 }

@@ -166,8 +166,7 @@ Box BoxOf(const std::vector<Point>& points, const std::vector<Tri>& tris, std::s
 std::vector<char> MeetingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris);
 
 // The boxes of the triangles that can meet one of `fresh`: those overlapping
-// the box of a run of fresh ones (the fresh triangles of a filling or a
-// moved spot follow each other), so that the search is local to them.
+// a fresh one's box, so that the search is local to them.
 std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
                            const std::vector<Box>& fresh);
 
