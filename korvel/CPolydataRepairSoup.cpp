@@ -57,41 +57,60 @@ std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead,
 }
 
 Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
+  // Each edge's uses listed at its lower end (a counting sort straight from
+  // the triangles), then the few at each point sorted by the other end:
+  // the edges come out in the order of their keys.
   struct Use {
-    std::uint64_t key;
+    int other;
     int tri;
     int corner;
   };
-  std::vector<Use> uses;
-  uses.reserve(tris.size() * 3);
-  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-    for (int k = 0; k < 3; ++k) uses.push_back({EdgeKey(tris[f][k], tris[f][(k + 1) % 3]), f, k});
-  SortByPointFirst(
-      uses, [](const Use& u) { return u.key >> 32; }, [](const Use& a, const Use& b) { return a.key < b.key; });
+  int top = -1;
+  for (const Tri& t : tris) top = std::max({top, t[0], t[1], t[2]});
+  const std::size_t groups = static_cast<std::size_t>(top + 1);
+  std::vector<int> start(groups + 1, 0);
+  for (const Tri& t : tris)
+    for (int k = 0; k < 3; ++k) ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<Use> uses(static_cast<std::size_t>(start.back()));
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+      for (int k = 0; k < 3; ++k) {
+        const int a = tris[f][k], b = tris[f][(k + 1) % 3];
+        uses[fill[std::min(a, b)]++] = {std::max(a, b), f, k};
+      }
+  }
 
   Adjacency adj;
   adj.neighbour.assign(tris.size(), {-1, -1, -1});
   adj.sameDirection.assign(tris.size(), {0, 0, 0});
   adj.onNonManifoldEdge.assign(tris.size(), 0);
-  for (std::size_t i = 0; i < uses.size();) {
-    std::size_t j = i + 1;
-    while (j < uses.size() && uses[j].key == uses[i].key) ++j;
-    if (j - i == 1) {
-      const Tri& t = tris[uses[i].tri];
-      const int a = t[uses[i].corner], b = t[(uses[i].corner + 1) % 3];
-      adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
-    } else if (j - i == 2) {
-      const Use& u = uses[i];
-      const Use& v = uses[i + 1];
-      const bool same = tris[u.tri][u.corner] == tris[v.tri][v.corner];
-      adj.neighbour[u.tri][u.corner] = v.tri;
-      adj.neighbour[v.tri][v.corner] = u.tri;
-      adj.sameDirection[u.tri][u.corner] = adj.sameDirection[v.tri][v.corner] = same;
-    } else {
-      adj.nonManifoldEdges = true;
-      for (std::size_t k = i; k < j; ++k) adj.onNonManifoldEdge[uses[k].tri] = 1;
+  for (std::size_t v = 0; v < groups; ++v) {
+    Use* const first = uses.data() + start[v];
+    Use* const last = uses.data() + start[v + 1];
+    for (Use* i = first + 1; i < last; ++i)  // a handful each: insertion sort
+      for (Use* j = i; j > first && j[-1].other > j[0].other; --j) std::swap(j[-1], j[0]);
+    for (Use* i = first; i < last;) {
+      Use* j = i + 1;
+      while (j < last && j->other == i->other) ++j;
+      if (j - i == 1) {
+        const Tri& t = tris[i->tri];
+        const int a = t[i->corner], b = t[(i->corner + 1) % 3];
+        adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
+      } else if (j - i == 2) {
+        const Use& u = i[0];
+        const Use& w = i[1];
+        const bool same = tris[u.tri][u.corner] == tris[w.tri][w.corner];
+        adj.neighbour[u.tri][u.corner] = w.tri;
+        adj.neighbour[w.tri][w.corner] = u.tri;
+        adj.sameDirection[u.tri][u.corner] = adj.sameDirection[w.tri][w.corner] = same;
+      } else {
+        adj.nonManifoldEdges = true;
+        for (Use* k = i; k < j; ++k) adj.onNonManifoldEdge[k->tri] = 1;
+      }
+      i = j;
     }
-    i = j;
   }
   return adj;
 }
@@ -147,6 +166,35 @@ PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t point
   return at;
 }
 
+namespace {
+
+// Whether the `count` triangles at v are one fan: walked from `first` along
+// the edges at v (two to a triangle, each shared by at most two), both ways
+// unless the walk comes round. Says so only when it reached them all; on
+// anything else the full fan walk decides.
+bool OneFan(const std::vector<Tri>& tris, const Adjacency& adj, int v, int first, int count) {
+  const auto cornerOf = [&](int f) { return tris[f][0] == v ? 0 : tris[f][1] == v ? 1 : 2; };
+  const int c = cornerOf(first);
+  int reached = 1;
+  for (const int side : {c, (c + 2) % 3}) {
+    int previous = first;
+    int f = adj.neighbour[first][side];
+    while (f >= 0 && f != first && reached <= count) {
+      ++reached;
+      const int k = cornerOf(f);
+      const int a = adj.neighbour[f][k], b = adj.neighbour[f][(k + 2) % 3];
+      if (a == b) return false;
+      const int next = a == previous ? b : a;
+      previous = f;
+      f = next;
+    }
+    if (f == first) break;
+  }
+  return reached == count;
+}
+
+}  // namespace
+
 ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std::vector<int>* origin) {
   ManifoldResult result;
   for (int round = 0; round < 16; ++round) {
@@ -201,7 +249,7 @@ ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std:
     std::vector<int> fan, fanSize, stack;
     for (std::size_t v = 0; v < pointCount; ++v) {
       const int begin = at.offsets[v], end = at.offsets[v + 1];
-      if (end - begin < 2) continue;
+      if (end - begin < 2 || OneFan(tris, adj, static_cast<int>(v), incident[begin], end - begin)) continue;
       const int fans = WalkFans(
           tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
       if (fans < 2) continue;
