@@ -676,18 +676,17 @@ TEST(PolydataRepairTest, OnlyAnOrientedManifoldCountsAsOne) {
       {"a sheet touching at a point", AddSheetTouchingAtOnePoint, false},
       {"a closed box touching at an inner point",
        [](vtkPolyData* m) {
-         // A tetrahedron on one of the band's inner points: two closed fans meet there.
+         // The sheet closed into a tetrahedron: two closed fans meet at the point.
+         AddSheetTouchingAtOnePoint(m);
          auto cells = Cells(m);
-         const vtkIdType tip = cells[MiddleTriangle(cells)][0];
+         const std::vector<vtkIdType> sheet = cells.back();
          double p[3];
-         m->GetPoint(tip, p);
-         const vtkIdType a = m->GetPoints()->InsertNextPoint(p[0] + 1, p[1], p[2] + 5);
-         const vtkIdType b = m->GetPoints()->InsertNextPoint(p[0], p[1] + 1, p[2] + 5);
-         const vtkIdType d = m->GetPoints()->InsertNextPoint(p[0], p[1], p[2] + 6);
-         cells.push_back({tip, b, a});
-         cells.push_back({tip, a, d});
-         cells.push_back({tip, d, b});
-         cells.push_back({a, b, d});
+         m->GetPoint(sheet[0], p);
+         const vtkIdType top = m->GetPoints()->InsertNextPoint(p[0], p[1], p[2] + 6);
+         cells.back() = {sheet[0], sheet[2], sheet[1]};
+         cells.push_back({sheet[0], sheet[1], top});
+         cells.push_back({sheet[0], top, sheet[2]});
+         cells.push_back({sheet[1], sheet[2], top});
          SetCells(m, cells);
        },
        false},
