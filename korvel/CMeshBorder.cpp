@@ -20,26 +20,42 @@ std::array<double, 6> EdgeOf(const double a[3], const double b[3]) {
 
 CMeshBorder::CMeshBorder(vtkPolyData* mesh) {
   if (!mesh || !mesh->GetPoints() || !mesh->GetPolys()) return;
-  std::vector<std::pair<vtkIdType, vtkIdType>> edges;
-  edges.reserve(static_cast<std::size_t>(mesh->GetPolys()->GetNumberOfConnectivityIds()));
-  auto it = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
-  for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
-    vtkIdType n;
-    const vtkIdType* ids;
-    it->GetCurrentCell(n, ids);
-    for (vtkIdType k = 0; k < n; ++k) edges.emplace_back(std::minmax(ids[k], ids[(k + 1) % n]));
-  }
-  std::sort(edges.begin(), edges.end());
-  for (std::size_t i = 0; i < edges.size();) {
-    std::size_t j = i + 1;
-    while (j < edges.size() && edges[j] == edges[i]) ++j;
-    if (j - i == 1 && edges[i].first != edges[i].second) {
-      double a[3], b[3];
-      mesh->GetPoint(edges[i].first, a);
-      mesh->GetPoint(edges[i].second, b);
-      m_edges.push_back(EdgeOf(a, b));
+  const vtkIdType pointCount = mesh->GetNumberOfPoints();
+  // Each edge listed at its lower end (a counting sort), then the few at
+  // each point sorted: a fraction of one sort of them all.
+  std::vector<std::size_t> start(static_cast<std::size_t>(pointCount) + 1, 0);
+  const auto forEdges = [&](auto visit) {
+    auto it = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
+    for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell()) {
+      vtkIdType n;
+      const vtkIdType* ids;
+      it->GetCurrentCell(n, ids);
+      for (vtkIdType k = 0; k < n; ++k) {
+        const auto edge = std::minmax(ids[k], ids[(k + 1) % n]);
+        if (edge.first >= 0 && edge.second < pointCount) visit(edge.first, edge.second);
+      }
     }
-    i = j;
+  };
+  forEdges([&](vtkIdType lo, vtkIdType) { ++start[static_cast<std::size_t>(lo) + 1]; });
+  for (std::size_t v = 0; v < static_cast<std::size_t>(pointCount); ++v) start[v + 1] += start[v];
+  std::vector<vtkIdType> other(start.back());
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  forEdges([&](vtkIdType lo, vtkIdType hi) { other[fill[static_cast<std::size_t>(lo)]++] = hi; });
+  for (vtkIdType v = 0; v < pointCount; ++v) {
+    const auto first = other.begin() + static_cast<std::ptrdiff_t>(start[v]);
+    const auto last = other.begin() + static_cast<std::ptrdiff_t>(start[v + 1]);
+    std::sort(first, last);
+    for (auto i = first; i != last;) {
+      auto j = i + 1;
+      while (j != last && *j == *i) ++j;
+      if (j - i == 1 && *i != v) {
+        double a[3], b[3];
+        mesh->GetPoint(v, a);
+        mesh->GetPoint(*i, b);
+        m_edges.push_back(EdgeOf(a, b));
+      }
+      i = j;
+    }
   }
   std::sort(m_edges.begin(), m_edges.end());
 }

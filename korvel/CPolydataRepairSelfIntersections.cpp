@@ -81,6 +81,13 @@ std::vector<char> SelfIntersectingTriangles(const std::vector<Point>& points, co
       query.push_back(tris[i]);
       origin.push_back(static_cast<int>(i));
     }
+  if (IsOrientedManifold(query, points.size())) {
+    // The soup is its own half-edge mesh: the query needs none built.
+    const std::vector<char> meeting = MeetingTriangles(points, query);
+    for (std::size_t f = 0; f < query.size(); ++f)
+      if (meeting[f]) bad[origin[f]] = 1;
+    return bad;
+  }
   Mesh mesh;
   if (!BuildMesh(points, query, mesh)) {
     MakeManifold(query, points.size(), &origin);

@@ -2,6 +2,11 @@
 // crossing tests and the writing back.
 #include "korvel/CPolydataRepairSoup.h"
 
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <thread>
+
 #include <CGAL/box_intersection_d.h>
 
 #include <vtkCellArray.h>
@@ -52,43 +57,100 @@ std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead,
 }
 
 Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
+  // Each edge's uses listed at its lower end (a counting sort straight from
+  // the triangles), then the few at each point sorted by the other end:
+  // the edges come out in the order of their keys.
   struct Use {
-    std::uint64_t key;
+    int other;
     int tri;
     int corner;
   };
-  std::vector<Use> uses;
-  uses.reserve(tris.size() * 3);
-  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-    for (int k = 0; k < 3; ++k) uses.push_back({EdgeKey(tris[f][k], tris[f][(k + 1) % 3]), f, k});
-  SortByPointFirst(
-      uses, [](const Use& u) { return u.key >> 32; }, [](const Use& a, const Use& b) { return a.key < b.key; });
+  int top = -1;
+  for (const Tri& t : tris) top = std::max({top, t[0], t[1], t[2]});
+  const std::size_t groups = static_cast<std::size_t>(top + 1);
+  std::vector<int> start(groups + 1, 0);
+  for (const Tri& t : tris)
+    for (int k = 0; k < 3; ++k) ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<Use> uses(static_cast<std::size_t>(start.back()));
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+      for (int k = 0; k < 3; ++k) {
+        const int a = tris[f][k], b = tris[f][(k + 1) % 3];
+        uses[fill[std::min(a, b)]++] = {std::max(a, b), f, k};
+      }
+  }
 
   Adjacency adj;
   adj.neighbour.assign(tris.size(), {-1, -1, -1});
   adj.sameDirection.assign(tris.size(), {0, 0, 0});
   adj.onNonManifoldEdge.assign(tris.size(), 0);
-  for (std::size_t i = 0; i < uses.size();) {
-    std::size_t j = i + 1;
-    while (j < uses.size() && uses[j].key == uses[i].key) ++j;
-    if (j - i == 1) {
-      const Tri& t = tris[uses[i].tri];
-      const int a = t[uses[i].corner], b = t[(uses[i].corner + 1) % 3];
-      adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
-    } else if (j - i == 2) {
-      const Use& u = uses[i];
-      const Use& v = uses[i + 1];
-      const bool same = tris[u.tri][u.corner] == tris[v.tri][v.corner];
-      adj.neighbour[u.tri][u.corner] = v.tri;
-      adj.neighbour[v.tri][v.corner] = u.tri;
-      adj.sameDirection[u.tri][u.corner] = adj.sameDirection[v.tri][v.corner] = same;
-    } else {
-      adj.nonManifoldEdges = true;
-      for (std::size_t k = i; k < j; ++k) adj.onNonManifoldEdge[uses[k].tri] = 1;
+  for (std::size_t v = 0; v < groups; ++v) {
+    Use* const first = uses.data() + start[v];
+    Use* const last = uses.data() + start[v + 1];
+    for (Use* i = first + 1; i < last; ++i)  // a handful each: insertion sort
+      for (Use* j = i; j > first && j[-1].other > j[0].other; --j) std::swap(j[-1], j[0]);
+    for (Use* i = first; i < last;) {
+      Use* j = i + 1;
+      while (j < last && j->other == i->other) ++j;
+      if (j - i == 1) {
+        const Tri& t = tris[i->tri];
+        const int a = t[i->corner], b = t[(i->corner + 1) % 3];
+        adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
+      } else if (j - i == 2) {
+        const Use& u = i[0];
+        const Use& w = i[1];
+        const bool same = tris[u.tri][u.corner] == tris[w.tri][w.corner];
+        adj.neighbour[u.tri][u.corner] = w.tri;
+        adj.neighbour[w.tri][w.corner] = u.tri;
+        adj.sameDirection[u.tri][u.corner] = adj.sameDirection[w.tri][w.corner] = same;
+      } else {
+        adj.nonManifoldEdges = true;
+        for (Use* k = i; k < j; ++k) adj.onNonManifoldEdge[k->tri] = 1;
+      }
+      i = j;
     }
-    i = j;
   }
   return adj;
+}
+
+bool IsOrientedManifold(const std::vector<Tri>& tris, std::size_t pointCount) {
+  const Adjacency adj = BuildAdjacency(tris);
+  if (adj.nonManifoldEdges) return false;
+  for (const auto& same : adj.sameDirection)
+    if (same[0] || same[1] || same[2]) return false;
+  // Walking around a point from one of its triangles, across the edges at
+  // the point, reaches all of them only when they are one fan.
+  std::vector<int> count(pointCount, 0), start(pointCount, -1);
+  for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+    for (int v : tris[f]) {
+      ++count[v];
+      if (start[v] < 0) start[v] = f;
+    }
+  const auto cornerOf = [&](int f, int v) { return tris[f][0] == v ? 0 : tris[f][1] == v ? 1 : 2; };
+  for (std::size_t v = 0; v < pointCount; ++v) {
+    if (count[v] < 2) continue;
+    const int p = static_cast<int>(v);
+    int reached = 1;
+    bool closed = false;
+    // One way round: across the edge leaving the point.
+    for (int f = adj.neighbour[start[v]][cornerOf(start[v], p)]; f >= 0 && reached <= count[v];
+         f = adj.neighbour[f][cornerOf(f, p)]) {
+      if (f == start[v]) {
+        closed = true;
+        break;
+      }
+      ++reached;
+    }
+    // The other way, from a border: across the edge coming in.
+    if (!closed)
+      for (int f = adj.neighbour[start[v]][(cornerOf(start[v], p) + 2) % 3]; f >= 0 && reached <= count[v];
+           f = adj.neighbour[f][(cornerOf(f, p) + 2) % 3])
+        ++reached;
+    if (reached != count[v]) return false;
+  }
+  return true;
 }
 
 PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t pointCount) {
@@ -103,6 +165,35 @@ PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t point
     for (int v : tris[f]) at.incident[fill[v]++] = f;
   return at;
 }
+
+namespace {
+
+// Whether the `count` triangles at v are one fan: walked from `first` along
+// the edges at v (two to a triangle, each shared by at most two), both ways
+// unless the walk comes round. Says so only when it reached them all; on
+// anything else the full fan walk decides.
+bool OneFan(const std::vector<Tri>& tris, const Adjacency& adj, int v, int first, int count) {
+  const auto cornerOf = [&](int f) { return tris[f][0] == v ? 0 : tris[f][1] == v ? 1 : 2; };
+  const int c = cornerOf(first);
+  int reached = 1;
+  for (const int side : {c, (c + 2) % 3}) {
+    int previous = first;
+    int f = adj.neighbour[first][side];
+    while (f >= 0 && f != first && reached <= count) {
+      ++reached;
+      const int k = cornerOf(f);
+      const int a = adj.neighbour[f][k], b = adj.neighbour[f][(k + 2) % 3];
+      if (a == b) return false;
+      const int next = a == previous ? b : a;
+      previous = f;
+      f = next;
+    }
+    if (f == first) break;
+  }
+  return reached == count;
+}
+
+}  // namespace
 
 ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std::vector<int>* origin) {
   ManifoldResult result;
@@ -158,7 +249,7 @@ ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std:
     std::vector<int> fan, fanSize, stack;
     for (std::size_t v = 0; v < pointCount; ++v) {
       const int begin = at.offsets[v], end = at.offsets[v + 1];
-      if (end - begin < 2) continue;
+      if (end - begin < 2 || OneFan(tris, adj, static_cast<int>(v), incident[begin], end - begin)) continue;
       const int fans = WalkFans(
           tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
       if (fans < 2) continue;
@@ -206,11 +297,11 @@ bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t)
   const Kernel::Triangle_3 tt(points[t[0]], points[t[1]], points[t[2]]);
   if (shared == 0) return CGAL::do_intersect(ts, tt);
   if (shared == 3) return true;
-  auto others = [&](const Tri& tri, const int* mask, std::vector<Point>& out) {
+  const auto others = [&](const Tri& tri, const int* mask, Point* out) {
     for (int i = 0; i < 3; ++i)
-      if (!mask[i]) out.push_back(points[tri[i]]);
+      if (!mask[i]) *out++ = points[tri[i]];
   };
-  std::vector<Point> restS, restT;
+  Point restS[2], restT[2];
   others(s, sharedInS, restS);
   others(t, sharedInT, restT);
   if (shared == 1) {
@@ -233,19 +324,132 @@ Box BoxOf(const std::vector<Point>& points, const std::vector<Tri>& tris, std::s
   return Box(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), i);
 }
 
+std::vector<char> MeetingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris) {
+  // Boxes known by their address, and the bands' lists of pointers to them:
+  // the query sorts the lists, the boxes stay where they are.
+  using PlacedBox =
+      CGAL::Box_intersection_d::Box_with_info_d<double, 3, int, CGAL::Box_intersection_d::ID_FROM_BOX_ADDRESS>;
+  const std::size_t n = tris.size();
+  std::vector<char> bad(n, 0);
+  if (n < 2) return bad;
+  std::vector<PlacedBox> boxes;
+  boxes.reserve(n);
+  CGAL::Bbox_3 whole;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Tri& t = tris[i];
+    boxes.emplace_back(points[t[0]].bbox() + points[t[1]].bbox() + points[t[2]].bbox(), static_cast<int>(i));
+    whole += boxes.back().bbox();
+  }
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (whole.max(a) - whole.min(a) > whole.max(axis) - whole.min(axis)) axis = a;
+  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  // More bands than threads, so that a band dense with pairs does not hold the rest up.
+  const std::size_t bands = std::max<std::size_t>(1, std::min(4 * threads, n / 4096));
+  std::vector<double> lows;
+  const std::size_t step = std::max<std::size_t>(1, n / (64 * bands));
+  for (std::size_t i = 0; i < n; i += step) lows.push_back(boxes[i].min_coord(axis));
+  std::sort(lows.begin(), lows.end());
+  std::vector<double> limits;
+  for (std::size_t b = 1; b < bands; ++b) limits.push_back(lows[b * lows.size() / bands]);
+  const auto bandOf = [&](double x) {
+    return static_cast<std::size_t>(std::upper_bound(limits.begin(), limits.end(), x) - limits.begin());
+  };
+  // A pair is looked at in the band where the box that starts later (the
+  // higher index of two that start together) starts: that band's own boxes
+  // against every box reaching into it, which holds each box the later one
+  // can overlap.
+  std::vector<std::vector<const PlacedBox*>> own(bands), reaching(bands);
+  for (const PlacedBox& box : boxes) {
+    const std::size_t first = bandOf(box.min_coord(axis)), last = bandOf(box.max_coord(axis));
+    own[first].push_back(&box);
+    for (std::size_t b = first; b <= last; ++b) reaching[b].push_back(&box);
+  }
+  const auto later = [axis](const PlacedBox* a, const PlacedBox* b) {
+    const double x = a->min_coord(axis), y = b->min_coord(axis);
+    return x > y || (x == y && a->info() > b->info());
+  };
+  std::vector<std::vector<int>> found(std::min(threads, bands));
+  std::vector<std::exception_ptr> failures(found.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](std::size_t worker) {
+    try {
+      for (std::size_t b = next++; b < bands; b = next++)
+        CGAL::box_intersection_d(own[b].begin(), own[b].end(), reaching[b].begin(), reaching[b].end(),
+                                 [&](const PlacedBox* x, const PlacedBox* y) {
+                                   if (!later(x, y)) return;
+                                   const int i = x->info(), j = y->info();
+                                   if (TrianglesMeet(points, tris[i], tris[j])) {
+                                     found[worker].push_back(i);
+                                     found[worker].push_back(j);
+                                   }
+                                 });
+    } catch (...) {
+      failures[worker] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t w = 1; w < found.size(); ++w) workers.emplace_back(work, w);
+  work(0);
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  for (const std::vector<int>& list : found)
+    for (int i : list) bad[static_cast<std::size_t>(i)] = 1;
+  return bad;
+}
+
 std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
                            const std::vector<Box>& fresh) {
-  constexpr std::size_t kRun = 64;
-  std::vector<CGAL::Bbox_3> near;
-  for (std::size_t k = 0; k < fresh.size(); ++k) {
-    if (k % kRun == 0) near.push_back(fresh[k].bbox());
-    near.back() += fresh[k].bbox();
-  }
   std::vector<Box> all;
+  if (fresh.empty()) return all;
+  // The fresh boxes listed in the cells of a grid over them that they cover
+  // (about a dozen to a cell): a triangle's box is tested only against those
+  // in its own cells.
+  const int cellsPerSide = std::clamp(static_cast<int>(std::cbrt(4.0 * static_cast<double>(fresh.size()))), 4, 64);
+  CGAL::Bbox_3 span;
+  for (const Box& b : fresh) span += b.bbox();
+  double size[3];
+  for (int a = 0; a < 3; ++a) size[a] = (span.max(a) - span.min(a)) / cellsPerSide;
+  const auto cellOf = [&](double x, int a) {
+    if (!(size[a] > 0)) return 0;
+    return std::clamp(static_cast<int>((x - span.min(a)) / size[a]), 0, cellsPerSide - 1);
+  };
+  // Visits the cells a box covers until `visit` returns true.
+  const auto forCells = [&](const CGAL::Bbox_3& b, auto visit) {
+    const int x0 = cellOf(b.xmin(), 0), x1 = cellOf(b.xmax(), 0), y0 = cellOf(b.ymin(), 1), y1 = cellOf(b.ymax(), 1),
+              z0 = cellOf(b.zmin(), 2), z1 = cellOf(b.zmax(), 2);
+    for (int x = x0; x <= x1; ++x)
+      for (int y = y0; y <= y1; ++y)
+        for (int z = z0; z <= z1; ++z)
+          if (visit((static_cast<std::size_t>(x) * cellsPerSide + y) * cellsPerSide + z)) return;
+  };
+  const std::size_t cellCount = static_cast<std::size_t>(cellsPerSide) * cellsPerSide * cellsPerSide;
+  std::vector<std::size_t> start(cellCount + 1, 0);
+  for (const Box& b : fresh)
+    forCells(b.bbox(), [&](std::size_t c) {
+      ++start[c + 1];
+      return false;
+    });
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<const CGAL::Bbox_3*> listed(start.back());
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (const Box& b : fresh)
+    forCells(b.bbox(), [&](std::size_t c) {
+      listed[fill[c]++] = &b.bbox();
+      return false;
+    });
   for (std::size_t i = 0; i < tris.size(); ++i) {
     const Box box = BoxOf(points, tris, i);
-    if (std::any_of(near.begin(), near.end(), [&](const CGAL::Bbox_3& b) { return CGAL::do_overlap(b, box.bbox()); }))
-      all.push_back(box);
+    if (!CGAL::do_overlap(span, box.bbox())) continue;
+    forCells(box.bbox(), [&](std::size_t c) {
+      for (std::size_t k = start[c]; k < start[c + 1]; ++k)
+        if (CGAL::do_overlap(*listed[k], box.bbox())) {
+          all.push_back(box);
+          return true;
+        }
+      return false;
+    });
   }
   return all;
 }

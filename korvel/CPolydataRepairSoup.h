@@ -138,6 +138,10 @@ std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead,
 
 Adjacency BuildAdjacency(const std::vector<Tri>& tris);
 
+// Whether the triangles form an oriented manifold: each edge used once, or
+// twice in opposite directions, and the triangles at each point one fan.
+bool IsOrientedManifold(const std::vector<Tri>& tris, std::size_t pointCount);
+
 PointTriangles TrianglesAtPoints(const std::vector<Tri>& tris, std::size_t pointCount);
 
 // Removes the triangles of non-manifold edges, of orientation conflicts and of
@@ -155,9 +159,14 @@ bool TrianglesMeet(const std::vector<Point>& points, const Tri& s, const Tri& t)
 
 Box BoxOf(const std::vector<Point>& points, const std::vector<Tri>& tris, std::size_t i);
 
+// Flags each triangle that meets another (TrianglesMeet), over every pair
+// whose boxes overlap: on an oriented manifold, what CGAL's self-intersection
+// query finds on its half-edge mesh, without building one. The pairs are
+// sought in bands along the longest side, on the hardware threads.
+std::vector<char> MeetingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris);
+
 // The boxes of the triangles that can meet one of `fresh`: those overlapping
-// the box of a run of fresh ones (the fresh triangles of a filling or a
-// moved spot follow each other), so that the search is local to them.
+// a fresh one's box, so that the search is local to them.
 std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<Tri>& tris,
                            const std::vector<Box>& fresh);
 

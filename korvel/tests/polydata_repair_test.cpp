@@ -1,8 +1,15 @@
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <random>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
 
 #include <gtest/gtest.h>
 #include <vtkCellArray.h>
@@ -15,6 +22,7 @@
 
 #include "korvel/CMeshBorder.h"
 #include "korvel/CPolydataMethods.h"
+#include "korvel/CPolydataRepairSoup.h"
 #include "korvel/CSelfIntersectionMemory.h"
 #include "tests/support/SyntheticScans.h"
 #include "tests/support/SyntheticShapes.h"
@@ -541,4 +549,153 @@ TEST(PolydataRepairTest, AFillingThatWouldCrossTakesWhatItCrossesAlong) {
   const vtkIdType cells = fin->GetNumberOfCells();
   EXPECT_EQ(CPolydataMethods::CloseHolesOutside(fin, CMeshBorder(MakeGridSheet(10)), &open), 0);
   EXPECT_EQ(fin->GetNumberOfCells(), cells);
+}
+
+namespace {
+
+using Corners = std::array<vtkIdType, 3>;
+
+// The triangles as sorted corner triples.
+std::multiset<Corners> CornerSets(vtkPolyData* mesh) {
+  std::multiset<Corners> sets;
+  for (auto cell : Cells(mesh)) {
+    std::sort(cell.begin(), cell.end());
+    sets.insert({cell[0], cell[1], cell[2]});
+  }
+  return sets;
+}
+
+// The triangles CGAL's own query finds crossing another (or degenerate) on
+// the mesh's half-edge structure.
+std::multiset<Corners> CrossingByCgal(vtkPolyData* mesh) {
+  using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+  using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+  Mesh cgal;
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    cgal.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
+  }
+  for (const auto& cell : Cells(mesh))
+    EXPECT_NE(cgal.add_face(Mesh::Vertex_index(static_cast<Mesh::size_type>(cell[0])),
+                            Mesh::Vertex_index(static_cast<Mesh::size_type>(cell[1])),
+                            Mesh::Vertex_index(static_cast<Mesh::size_type>(cell[2]))),
+              Mesh::null_face());
+  std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> pairs;
+  CGAL::Polygon_mesh_processing::self_intersections(faces(cgal), cgal, std::back_inserter(pairs));
+  std::set<Mesh::Face_index> crossing;
+  for (const auto& pair : pairs) crossing.insert({pair.first, pair.second});
+  std::multiset<Corners> sets;
+  for (Mesh::Face_index f : crossing) {
+    Corners c;
+    int k = 0;
+    for (Mesh::Vertex_index v : CGAL::vertices_around_face(cgal.halfedge(f), cgal)) c[k++] = static_cast<vtkIdType>(v);
+    std::sort(c.begin(), c.end());
+    sets.insert(c);
+  }
+  return sets;
+}
+
+// The scan band with every third point thrown off by a third of the grid
+// spacing: folds all over it, and still an oriented manifold.
+vtkSmartPointer<vtkPolyData> JitteredBand(int triangles) {
+  auto mesh = MakeScanSurface(triangles);
+  const auto cells = Cells(mesh);
+  double a[3], b[3];
+  mesh->GetPoint(cells[0][0], a);
+  mesh->GetPoint(cells[0][1], b);
+  const double spacing =
+      std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  std::mt19937 random(5);
+  std::normal_distribution<double> jitter(0, spacing / 3);
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    for (double& c : p) c += jitter(random);
+    mesh->GetPoints()->SetPoint(i, p);
+  }
+  return mesh;
+}
+
+}  // namespace
+
+// On an oriented manifold the removal runs its own query on the triangles
+// (in bands, side by side): it takes exactly what CGAL's query finds on the
+// half-edge mesh, with or without a memory.
+TEST(PolydataRepairTest, TheRemovalTakesWhatCgalsQueryFinds) {
+  struct Case {
+    const char* name;
+    std::function<vtkSmartPointer<vtkPolyData>()> make;
+  };
+  const Case cases[] = {
+      {"a sheet through the band", [] { return MakeSelfIntersectingScan(20000); }},
+      {"folds all over the band", [] { return JitteredBand(60000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = c.make();
+    ASSERT_TRUE(IsOrientedManifold(mesh));
+    const std::multiset<Corners> crossing = CrossingByCgal(mesh);
+    ASSERT_GT(crossing.size(), 10u);
+    std::multiset<Corners> expected = CornerSets(mesh);
+    for (const Corners& t : crossing) expected.erase(expected.find(t));
+    auto remembered = vtkSmartPointer<vtkPolyData>::New();
+    remembered->DeepCopy(mesh);
+    EXPECT_EQ(CPolydataMethods::RemoveSelfIntersectionCells(mesh), static_cast<vtkIdType>(crossing.size()));
+    EXPECT_EQ(CornerSets(mesh), expected);
+    CSelfIntersectionMemory memory;
+    CPolydataMethods::RemoveSelfIntersectionCells(remembered, &memory);
+    EXPECT_EQ(CornerSets(remembered), expected);
+  }
+}
+
+// What lets the removal skip the half-edge mesh: each edge once or twice in
+// opposite directions, and one fan at each point, closed or open.
+TEST(PolydataRepairTest, OnlyAnOrientedManifoldCountsAsOne) {
+  const auto soupOf = [](vtkPolyData* mesh) {
+    std::vector<repair_soup::Tri> tris;
+    for (const auto& cell : Cells(mesh))
+      tris.push_back({static_cast<int>(cell[0]), static_cast<int>(cell[1]), static_cast<int>(cell[2])});
+    return tris;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(vtkPolyData*)> change;
+    bool manifold;
+  };
+  const Case cases[] = {
+      {"the band as it is", [](vtkPolyData*) {}, true},
+      {"a triangle turned",
+       [](vtkPolyData* m) {
+         auto cells = Cells(m);
+         std::swap(cells[MiddleTriangle(cells)][1], cells[MiddleTriangle(cells)][2]);
+         SetCells(m, cells);
+       },
+       false},
+      {"a fin on an inner edge", AddFinOnAnInnerEdge, false},
+      {"a sheet touching at a point", AddSheetTouchingAtOnePoint, false},
+      {"a closed box touching at an inner point",
+       [](vtkPolyData* m) {
+         // The sheet closed into a tetrahedron: two closed fans meet at the point.
+         AddSheetTouchingAtOnePoint(m);
+         auto cells = Cells(m);
+         const std::vector<vtkIdType> sheet = cells.back();
+         double p[3];
+         m->GetPoint(sheet[0], p);
+         const vtkIdType top = m->GetPoints()->InsertNextPoint(p[0], p[1], p[2] + 6);
+         cells.back() = {sheet[0], sheet[2], sheet[1]};
+         cells.push_back({sheet[0], sheet[1], top});
+         cells.push_back({sheet[0], top, sheet[2]});
+         cells.push_back({sheet[1], sheet[2], top});
+         SetCells(m, cells);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = MakeScanSurface(3000);
+    c.change(mesh);
+    EXPECT_EQ(repair_soup::IsOrientedManifold(soupOf(mesh), static_cast<std::size_t>(mesh->GetNumberOfPoints())),
+              c.manifold);
+  }
 }
