@@ -31,15 +31,13 @@ int ActionCount(int fallback) {
 TEST_F(ActionWalkTest, ShortWalkOnAFixedSeed) { Walk(Seed(20260101), ActionCount(300), "ShortWalkOnAFixedSeed"); }
 
 // A new seed each run, printed at the start so that a failure can be replayed
-// (with --gtest_also_run_disabled_tests). Off in the test run until the long
-// walks on several seeds have run clean: a new seed may still stop on a fault
-// no walk has met yet, and the walker still walks past a known one (the heap
-// creep at the list).
-TEST_F(ActionWalkTest, DISABLED_ShortWalkOnANewSeed) {
+// (MOLVRA_WALK_SEED). It walks past the known fault the walker names (the heap
+// creep at the list) as the fixed seed does.
+TEST_F(ActionWalkTest, ShortWalkOnANewSeed) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   Walk(Seed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) %
             1000000007u),
-       ActionCount(300), "DISABLED_ShortWalkOnANewSeed");
+       ActionCount(300), "ShortWalkOnANewSeed");
 }
 
 // 5,000 actions, by hand: scripts/long_walk.sh.

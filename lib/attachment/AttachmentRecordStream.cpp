@@ -72,30 +72,32 @@ constexpr std::int64_t kOlderRecordBytes = 4 + 4 + 9 * 8 + 2 * kMatrixBytes;
 
 bool ValidTooth(std::int32_t id) { return id >= 1 && id <= 32; }
 
-void ReadOlder(Reader& reader, std::vector<AttachmentStreamStep>& steps) {
+// False when the stream ends early or a field is out of range.
+bool ReadOlder(Reader& reader, std::vector<AttachmentStreamStep>& steps) {
   std::int32_t count = 0;
-  if (!reader.Int(count) || count <= 0 || count > reader.Left() / kOlderRecordBytes) return;
+  if (!reader.Int(count) || count <= 0 || count > reader.Left() / kOlderRecordBytes) return false;
   for (std::int32_t i = 0; i < count; ++i) {
     AttachmentStreamStep step;
     std::int32_t tooth = 0;
-    if (!reader.Int(tooth) || !ValidTooth(tooth) || !reader.Name(step.record.name)) return;
+    if (!reader.Int(tooth) || !ValidTooth(tooth) || !reader.Name(step.record.name)) return false;
     double unused = 0.0;
     for (int k = 0; k < 9; ++k)
-      if (!reader.Double(unused)) return;
-    if (!reader.Matrix(step.record.placement) || !reader.Matrix(step.record.edit)) return;
+      if (!reader.Double(unused)) return false;
+    if (!reader.Matrix(step.record.placement) || !reader.Matrix(step.record.edit)) return false;
     step.record.tooth = tooth;
     steps.push_back(step);
   }
+  return true;
 }
 
-void ReadCurrent(Reader& reader, std::vector<AttachmentStreamStep>& steps) {
+bool ReadCurrent(Reader& reader, std::vector<AttachmentStreamStep>& steps) {
   std::int32_t teeth = 0;
-  if (!reader.Int(teeth) || teeth <= 0 || teeth > reader.Left() / (8 + kCurrentRecordBytes)) return;
+  if (!reader.Int(teeth) || teeth <= 0 || teeth > reader.Left() / (8 + kCurrentRecordBytes)) return false;
   for (std::int32_t t = 0; t < teeth; ++t) {
     std::int32_t tooth = 0, count = 0;
     if (!reader.Int(tooth) || !ValidTooth(tooth) || !reader.Int(count) || count < 0 ||
         count > reader.Left() / kCurrentRecordBytes)
-      return;
+      return false;
     AttachmentStreamStep clear;
     clear.clearTooth = true;
     clear.record.tooth = tooth;
@@ -104,10 +106,11 @@ void ReadCurrent(Reader& reader, std::vector<AttachmentStreamStep>& steps) {
       AttachmentStreamStep step;
       step.record.tooth = tooth;
       if (!reader.Name(step.record.name) || !reader.Matrix(step.record.placement) || !reader.Matrix(step.record.edit))
-        return;
+        return false;
       steps.push_back(step);
     }
   }
+  return true;
 }
 
 void PutInt(std::ostream& out, std::int32_t value) {
@@ -129,13 +132,12 @@ void PutMatrix(std::ostream& out, const std::array<double, 16>& m) {
 
 }  // namespace
 
-std::vector<AttachmentStreamStep> ReadAttachmentStream(std::istream& in, bool olderLayout) {
+std::vector<AttachmentStreamStep> ReadAttachmentStream(std::istream& in, bool olderLayout, bool* complete) {
   std::vector<AttachmentStreamStep> steps;
   Reader reader(in);
-  if (olderLayout)
-    ReadOlder(reader, steps);
-  else
-    ReadCurrent(reader, steps);
+  const bool empty = reader.Left() == 0;
+  const bool whole = empty || (olderLayout ? ReadOlder(reader, steps) : ReadCurrent(reader, steps));
+  if (complete) *complete = whole && reader.Left() == 0;
   return steps;
 }
 

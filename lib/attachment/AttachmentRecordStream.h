@@ -36,7 +36,9 @@ struct AttachmentStreamStep {
 
 constexpr int kMaxNameLength = 10000;
 
-std::vector<AttachmentStreamStep> ReadAttachmentStream(std::istream& in, bool olderLayout);
+// `complete`, when given, tells whether the stream was read to its end with
+// nothing left over (an empty stream is complete: it holds no attachment).
+std::vector<AttachmentStreamStep> ReadAttachmentStream(std::istream& in, bool olderLayout, bool* complete = nullptr);
 
 // Writes the current layout; nothing for an empty list of teeth.
 void WriteAttachmentStream(std::ostream& out, const std::vector<std::pair<int, std::vector<AttachmentRecord>>>& teeth);

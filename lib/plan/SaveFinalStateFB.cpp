@@ -13,6 +13,7 @@
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
 #include "core/ToothObject.h"
+#include "plan/PlanCaseFolder.h"
 #include "movement/CollisionObject.h"
 #include "movement/MoveArchFB.h"
 #include "movement/MoveToothFB.h"
@@ -229,8 +230,9 @@ FinalStateObject* SaveFinalStateFB::GetEnvironmentModel(int index) const {
 void SaveFinalStateFB::SaveCurStateDataToSTL(const std::string& /*name*/) {}
 
 bool SaveFinalStateFB::SaveDataToFile() {
+  if (!PlanCaseFolderSet(m_molvraData ? m_molvraData->GetMouthObject() : nullptr, "file of the saved target positions"))
+    return false;
   const std::string path = GetStateFilePath();
-  if (path.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::u8path(path).parent_path(), ec);
   SafeFileWriter writer(path);

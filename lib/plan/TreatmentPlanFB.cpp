@@ -13,6 +13,7 @@
 #include "anatomy/SproutHatObject.h"
 #include "attachment/AttachmentFB.h"
 #include "attachment/AttachmentObject.h"
+#include "attachment/AttachmentRecordStream.h"
 #include "attachment/SetIprFB.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
@@ -22,6 +23,7 @@
 #include "core/ToothObject.h"
 #include "movement/MoveArchFB.h"
 #include "plan/AutoTreatmentPlanGenerator.h"
+#include "plan/PlanCaseFolder.h"
 #include "plan/PlanNameTable.h"
 #include "plan/TreatmentPlanObject.h"
 
@@ -66,6 +68,8 @@ bool NumberedNameLess(const QString& a, const QString& b) {
   }
   return a.size() - i < b.size() - j;
 }
+
+constexpr const char* kAttachmentsWithoutPlan = "UserDataInfo/AttachmentsWithoutPlan.dat";
 
 }  // namespace
 
@@ -152,56 +156,72 @@ void TreatmentPlanFB::OnArchVisible(const ArchType& arch) {
 }
 
 std::string TreatmentPlanFB::TreatmentFolder() const {
-  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
-  return mouth ? mouth->GetPatientPath(true) + "UserDataInfo/Treatment/" : std::string();
+  return PlanCaseFile(m_molvraData ? m_molvraData->GetMouthObject() : nullptr, "UserDataInfo/Treatment/");
 }
 
 std::string TreatmentPlanFB::AttachmentsWithoutPlanFile() const {
-  MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
-  return mouth ? mouth->GetPatientPath(true) + "UserDataInfo/AttachmentsWithoutPlan.dat" : std::string();
+  return PlanCaseFile(m_molvraData ? m_molvraData->GetMouthObject() : nullptr, kAttachmentsWithoutPlan);
 }
 
 void TreatmentPlanFB::LoadAttachmentsWithoutPlan() {
   m_holdsAttachmentsWithoutPlan = false;
   auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT);
   MouthObject* mouth = m_molvraData ? m_molvraData->GetMouthObject() : nullptr;
-  const std::string path = AttachmentsWithoutPlanFile();
-  if (!attachments || !mouth || path.empty()) return;
+  if (!attachments || !mouth) return;
   const std::vector<ToothID> teeth = GetToothIDsOfArch(kBothArch);
   if (std::none_of(teeth.begin(), teeth.end(), [mouth](ToothID id) { return mouth->GetToothObject(id) != nullptr; }))
     return;
   m_holdsAttachmentsWithoutPlan = true;
+  const std::string path = AttachmentsWithoutPlanFile();
   std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return;
+  if (path.empty() || !fs::is_regular_file(fs::symlink_status(path, ec))) return;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > TreatmentPlanObject::kMaxPlanFileBytes) {
-    // Kept as it is for a later build or a look by hand.
-    LOG_WARNING("the attachments without a plan are not read: the file is unreadable or too large");
-    m_holdsAttachmentsWithoutPlan = false;
+  bool read = !ec && size <= TreatmentPlanObject::kMaxPlanFileBytes;
+  std::string bytes;
+  if (read) {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    read = static_cast<bool>(in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+  }
+  // All or nothing: a part of the file's attachments would be written back
+  // alone at the next close, and the rest lost.
+  bool whole = false;
+  if (read) {
+    std::istringstream check(bytes);
+    ReadAttachmentStream(check, false, &whole);
+  }
+  if (whole) {
+    std::istringstream stream(bytes);
+    attachments->ReadAttachmentRecords(stream);
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    LOG_WARNING("the attachments without a plan are not read: the file could not be read");
-    m_holdsAttachmentsWithoutPlan = false;
-    return;
-  }
-  std::istringstream stream(bytes);
-  attachments->ReadAttachmentRecords(stream);
+  // Kept as it is, for a later build or a look by hand: this opening does
+  // not write over it.
+  m_holdsAttachmentsWithoutPlan = false;
+  LOG_ERR("the attachments without a plan are not read: ", path, " is unreadable, damaged or too large");
+  const bool english = m_molvraData->GetLanguageType() == 1;
+  std::string message[2] = {english ? "note" : "提示", ""};
+  message[1] = english ? "The attachments without a plan (" + std::string(kAttachmentsWithoutPlan) +
+                             ") cannot be read: the case opens without them and the file is kept as it is. "
+                             "Attachments placed on a jaw without a plan are not kept while that file is there."
+                       : "不属于任何方案的附件文件（" + std::string(kAttachmentsWithoutPlan) +
+                             "）无法读取：病例打开时不含这些附件，该文件保持原样。"
+                             "该文件存在期间，放在没有方案的牙颌上的附件不会被保存。";
+  NotifyObserver(SC_SHOW_MESSAGE_BOX, message);
 }
 
 void TreatmentPlanFB::SaveAttachmentsWithoutPlan() {
   if (!m_holdsAttachmentsWithoutPlan) return;
   m_holdsAttachmentsWithoutPlan = false;
   auto* attachments = BlockOf<AttachmentFB>(m_functionBlockManager, FB_ATTACHMENT);
+  if (!attachments) return;
   const std::string path = AttachmentsWithoutPlanFile();
-  if (!attachments || path.empty()) return;
   std::error_code ec;
   if (attachments->GetWholeAttachmentsOnToothInfoMap().empty()) {
-    fs::remove(path, ec);
+    if (!path.empty()) fs::remove(path, ec);
     return;
   }
+  if (!PlanCaseFolderSet(m_molvraData->GetMouthObject(), "file of the attachments without a plan")) return;
   fs::create_directories(fs::path(path).parent_path(), ec);
   SafeFileWriter writer(path);
   if (writer.IsOpen()) attachments->WriteAttachmentRecords(writer.Stream());
@@ -363,12 +383,17 @@ bool TreatmentPlanFB::RenameTreatmentName(std::string oldName, std::string newNa
   const auto entry = m_treatmentNameTable.find(oldName);
   if (entry == m_treatmentNameTable.end()) return false;
   const std::string fileName = entry->second;
-  if (m_currentTreatmentName == oldName) m_currentTreatmentName = newName;
   m_treatmentNameTable.erase(entry);
   m_treatmentNameTable[newName] = fileName;
+  // A name the table file does not keep would be gone at the next list.
+  if (!SaveTreatmentNameToFileNameReferenceTable()) {
+    m_treatmentNameTable.erase(newName);
+    m_treatmentNameTable[oldName] = fileName;
+    return false;
+  }
+  if (m_currentTreatmentName == oldName) m_currentTreatmentName = newName;
   for (FileInfoToUI& info : m_treatmentList)
     if (info.name == oldName) info.name = newName;
-  SaveTreatmentNameToFileNameReferenceTable();
   return true;
 }
 
@@ -378,8 +403,8 @@ void TreatmentPlanFB::LoadTreatmentNameToFileNameReferenceTable() {
 }
 
 bool TreatmentPlanFB::SaveTreatmentNameToFileNameReferenceTable() {
+  if (!PlanCaseFolderSet(m_molvraData ? m_molvraData->GetMouthObject() : nullptr, "plan name table")) return false;
   const std::string folder = TreatmentFolder();
-  if (folder.empty()) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
   return PlanNameTable::Save(folder + "fileList.json", m_treatmentNameTable);

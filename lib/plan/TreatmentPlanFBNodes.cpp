@@ -2,6 +2,9 @@
 // confirmation into the jaw's plan, node removal and the whole plans made
 // from the current placements.
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
 
 #include "anatomy/PonticTeethObject.h"
 #include "attachment/SetIprFB.h"
@@ -35,6 +38,39 @@ vtkSmartPointer<vtkTransform> CopyOfPlacement(ToothObject* tooth) {
   copy->PostMultiply();
   if (tooth && tooth->GetCoordinateSystem()) copy->SetMatrix(tooth->GetCoordinateSystem()->GetMatrix());
   return copy;
+}
+
+// Whether the name holds no plan file of the plan's jaw yet.
+bool NameFreeFor(const std::map<std::string, std::string>& table, const TreatmentPlanObject& plan,
+                 const std::string& name) {
+  const auto entry = table.find(name);
+  if (entry == table.end()) return true;
+  const std::string folder = plan.GetTreatmentFolder();
+  if (folder.empty() || !TreatmentPlanObject::IsPlanBaseName(entry->second)) return true;
+  std::error_code ec;
+  return !std::filesystem::exists(std::filesystem::u8path(folder + plan.GenerateTreatmentFileName(entry->second)), ec);
+}
+
+// The name for a new plan of the plan's jaw: the wanted one when it holds no
+// other plan's file of that jaw (the plan the jaw shows is replaced, as
+// asked), else the first name numbered on from it ("plan3", "plan4", ...)
+// that no plan holds. The strip's name may be left from before another plan
+// was opened.
+std::string NewPlanName(const std::map<std::string, std::string>& table, const TreatmentPlanObject& plan,
+                        const std::string& wanted) {
+  if (wanted.empty() || NameFreeFor(table, plan, wanted)) return wanted;
+  if (plan.GetStepNum() > 0 && plan.GetTreatmentName() == table.at(wanted)) return wanted;
+  std::size_t digits = wanted.size();
+  while (digits > 0 && wanted[digits - 1] >= '0' && wanted[digits - 1] <= '9') --digits;
+  const std::string base = wanted.substr(0, digits);
+  long long number = 1;
+  if (digits < wanted.size() && wanted.size() - digits < 10) number = std::stoll(wanted.substr(digits));
+  std::string name;
+  do {
+    name = base + std::to_string(++number);
+  } while (table.count(name));
+  LOG_NOTICE("the plan name ", wanted, " holds another plan of this jaw: the new plan is named ", name);
+  return name;
 }
 
 }  // namespace
@@ -444,7 +480,7 @@ std::string TreatmentPlanFB::FinishWholePlan(ArchType arch, const std::string& n
 std::string TreatmentPlanFB::AutoGenerateNodes(ArchType arch, AutoTreatmentPlanType type) {
   if (!IsJaw(arch)) return std::string();
   WirePlans();
-  const std::string name = m_currentTreatmentName;
+  const std::string name = NewPlanName(m_treatmentNameTable, *m_plans[arch], m_currentTreatmentName);
   // The open plan is saved with its own jaw movement before the new one
   // takes the jaw's present transform.
   if (m_plans[arch]->GetStepNum() > 0) CloseTreatment(arch, true);
@@ -462,8 +498,8 @@ std::string TreatmentPlanFB::AutoGenerateNodes(ArchType arch, AutoTreatmentPlanT
 std::string TreatmentPlanFB::CreateFinalStateTp(ArchType arch) {
   if (!IsJaw(arch)) return std::string();
   WirePlans();
+  const std::string name = NewPlanName(m_treatmentNameTable, *m_plans[arch], m_currentTreatmentName);
   if (m_plans[arch]->GetStepNum() > 0) CloseTreatment(arch, true);
-  const std::string name = m_currentTreatmentName;
   TakeJawTransform(arch);
   AddNode(arch);
   return FinishWholePlan(arch, name);

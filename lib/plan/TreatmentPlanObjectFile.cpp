@@ -14,6 +14,7 @@
 #include "korvel/CBinaryStream.h"
 #include "korvel/CPolydataMethods.h"
 #include "plan/AttachmentKindSets.h"
+#include "plan/PlanCaseFolder.h"
 #include "plan/TreatmentPlanFile.h"
 #include "plan/TreatmentPlanObject.h"
 
@@ -79,9 +80,7 @@ std::string TreatmentPlanObject::GenerateTreatmentFileName(std::string fileName)
   return fileName + (m_archType == kLowerArch ? "_lower" : "_upper") + ".rtp";
 }
 
-std::string TreatmentPlanObject::GetTreatmentFolder() const {
-  return m_mouth ? m_mouth->GetPatientPath(true) + "UserDataInfo/Treatment/" : std::string();
-}
+std::string TreatmentPlanObject::GetTreatmentFolder() const { return PlanCaseFile(m_mouth, "UserDataInfo/Treatment/"); }
 
 bool TreatmentPlanObject::SaveTreatment(std::string fileName, bool submitA, bool submitB) {
   LOG_INFO("MSG#", "TreatmentPlanObject::SaveTreatment", "#", "start");
@@ -89,6 +88,7 @@ bool TreatmentPlanObject::SaveTreatment(std::string fileName, bool submitA, bool
   if (fileName.empty()) fileName = m_treatmentName;
   if (!IsPlanBaseName(fileName)) return false;
   if (m_nodes.empty() || m_stepNum <= 0) return false;
+  if (!PlanCaseFolderSet(m_mouth, "plan file")) return false;
   const std::string folder = GetTreatmentFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -186,7 +186,7 @@ bool TreatmentPlanObject::SaveTreatment(std::string fileName, bool submitA, bool
 
 bool TreatmentPlanObject::ReadTreatmentFromFile(std::string planFileName, bool full) {
   (void)full;
-  if (!m_mouth || !IsPlanBaseName(planFileName)) return false;
+  if (!m_mouth || !IsPlanBaseName(planFileName) || GetTreatmentFolder().empty()) return false;
   std::ifstream in;
   if (!OpenPlanFile(GetTreatmentFolder() + planFileName, in)) return false;
   PlanFileDefaults defaults;
@@ -275,7 +275,9 @@ std::vector<int> TreatmentPlanObject::GetAttachmentInstallStep(std::string planF
     return {stages.begin(), stages.end()};
   }
   std::ifstream in;
-  if (!m_mouth || !IsPlanBaseName(planFileName) || !OpenPlanFile(GetTreatmentFolder() + planFileName, in)) return {};
+  if (!m_mouth || !IsPlanBaseName(planFileName) || GetTreatmentFolder().empty() ||
+      !OpenPlanFile(GetTreatmentFolder() + planFileName, in))
+    return {};
   PlanFileDefaults defaults;
   defaults.arch = m_archType;
   defaults.planTeeth = static_cast<int>(m_teeth.size());

@@ -30,6 +30,7 @@
 #include "korvel/CCommonMethod.h"
 #include "core/SingleToothMoveInfo.h"
 #include "plan/CollisionInfo.h"
+#include "plan/PlanCaseFolder.h"
 #include "plan/TreatmentPlanFile.h"
 #include "plan/TreatmentPlanObject.h"
 
@@ -144,8 +145,8 @@ void TreatmentPlanObject::WriteIprBlock(std::ostream& out) const {
 
 bool TreatmentPlanObject::SaveAdditionalInfoToMS(std::string name) {
   LOG_INFO("MSG#", "TreatmentPlanObject::SaveAdditionalInfoToMS", "#", "start write attachment info to file");
+  if (!PlanCaseFolderSet(m_mouth, "plan's attachment and IPR file")) return false;
   const std::string folder = GetTreatmentFolder();
-  if (folder.empty()) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
   SafeFileWriter writer(folder + name + "_TreatmentInfo.ms");
@@ -168,8 +169,8 @@ bool TreatmentPlanObject::SaveAdditionalInfoToMS(std::string name) {
 
 bool TreatmentPlanObject::SaveAdditionalInfoToSTP(std::string name) {
   LOG_INFO("MSG#", "TreatmentPlanObject::SaveAdditionalInfoToSTP", "#", "start");
+  if (!PlanCaseFolderSet(m_mouth, "plan's stage file")) return false;
   const std::string folder = GetTreatmentFolder();
-  if (folder.empty() || !m_mouth) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
   SafeFileWriter writer(folder + name + "_TreatmentInfo.stp");
@@ -272,7 +273,7 @@ bool TreatmentPlanObject::SaveGumToCTMFile(std::string fileName) {
   ArchObject* jaw = m_mouth ? m_mouth->GetArchObject(m_archType) : nullptr;
   GingivaObject* gum = jaw ? jaw->GetGingivaObject() : nullptr;
   if (m_stepNum <= 0 || !gum) return true;  // nothing to write
-  if (!IsPlanBaseName(fileName)) return false;
+  if (!IsPlanBaseName(fileName) || !PlanCaseFolderSet(m_mouth, "plan's gum files")) return false;
   const std::string folder = GetTreatmentFolder() + fileName + "/";
   std::error_code ec;
   fs::create_directories(folder, ec);

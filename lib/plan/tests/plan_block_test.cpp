@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <array>
 
@@ -110,6 +111,42 @@ TEST_F(PlanBlockTest, ANewPlanWritesItsFileAndTheTable) {
   EXPECT_EQ(Text("fileList.json"),
             R"({"TreatmentNameToFileName":[{"treatmnetName":"plan1","treatmnetFileName":"treatmentplan0"}]})");
   EXPECT_EQ(block->GetTreatmentName(kUpperArch), "treatmentplan0");
+}
+
+// Once the case's model is gone (no case folder), the block still holds the
+// closed case's plan: its saves are refused, and nothing is written into the
+// program's own folder nor taken from the case's.
+TEST_F(PlanBlockTest, SavesWithoutACaseFolderAreRefusedAndWriteNothing) {
+  Make(kUpperArch, "plan1", 8);
+  ASSERT_TRUE(block->SaveTreatment(kUpperArch, "", false, false));
+  block->SetIsSaveTreatmentFile(kUpperArch, true);
+  const std::string table = Text("fileList.json");
+  const fs::path before = fs::current_path();
+  const std::string here = scene.folder + "../cwd";
+  fs::create_directories(here);
+  fs::current_path(here);
+  scene.data.CloseData();
+  struct Row {
+    const char* what;
+    std::function<bool()> save;
+  };
+  const Row rows[] = {
+      {"the plan, for a submission too", [this] { return block->SaveTreatment(kUpperArch, "", true, true); }},
+      {"the name table", [this] { return block->SaveTreatmentNameToFileNameReferenceTable(); }},
+      {"a rename", [this] { return block->RenameTreatmentName("plan1", "plan9"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_FALSE(row.save());
+  }
+  EXPECT_EQ(block->GetTreatmentNameForUI("treatmentplan0"), "plan1") << "a refused rename changes nothing";
+  block->DeleteTreatmentPlane("plan1");
+  EXPECT_TRUE(List().empty());
+  block->CloseFunctionBlock();  // saves the changed plan
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(here)) << fs::directory_iterator(here)->path();
+  EXPECT_TRUE(fs::is_regular_file(folder + "treatmentplan0_upper.rtp"));
+  EXPECT_EQ(Text("fileList.json"), table);
 }
 
 TEST_F(PlanBlockTest, TheListHasOneEntryPerPlanAndNewNamesTakeTheNextFreeNumber) {

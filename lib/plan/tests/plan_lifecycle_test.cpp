@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "attachment/SetIprFB.h"
 #include "core/CoordinateSystem.h"
 #include "core/MouthObject.h"
+#include "core/Subject.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "plan/TreatmentPlanFB.h"
@@ -392,19 +394,93 @@ TEST_F(PlanLifecycleTest, AnAttachmentOnAJawWithoutAPlanIsThereWhenTheCaseIsOpen
   }
 }
 
-// A file of attachments without a plan that is too large to be read is
-// neither read nor written over: the case opens without them.
-TEST_F(PlanLifecycleTest, AnOversizedFileOfAttachmentsWithoutAPlanIsLeftAsItIs) {
+// Records the notes the plan block shows the user.
+class Notes : public Observer {
+ public:
+  void Update(const SubjectContent& content, void* payload) override {
+    if (content == SC_SHOW_MESSAGE_BOX && payload) texts.push_back(static_cast<std::string*>(payload)[1]);
+  }
+  std::vector<std::string> texts;
+};
+
+// A file of attachments without a plan that cannot be read (too large, cut
+// short, damaged) is named to the user, neither read in part nor written
+// over (not even by an attachment placed since), and the rest of the case
+// opens as it was: the plans and their attachments.
+TEST_F(PlanLifecycleTest, AFileOfAttachmentsWithoutAPlanThatCannotBeReadIsNamedAndLeftAsItIs) {
   const std::string path = mouth->GetPatientPath(true) + "UserDataInfo/AttachmentsWithoutPlan.dat";
-  plans->CloseFunctionBlock();  // the case is closed while the file is put there
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << "x";
-  fs::resize_file(path, TreatmentPlanObject::kMaxPlanFileBytes + 1);
+  // Two attachments of no plan, on two teeth, written at the close.
+  Drop(5);
+  Drop(21);
   ReopenCase();
-  EXPECT_TRUE(attachments->GetWholeAttachmentsOnToothInfoMap().empty());
+  ASSERT_EQ(attachments->GetWholeAttachmentsOnToothInfoMap().size(), 2u);
+  const std::string whole = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_GT(whole.size(), 100u);
+  struct Row {
+    const char* what;
+    std::function<void()> damage;
+  };
+  const Row rows[] = {
+      {"too large",
+       [&] {
+         std::ofstream(path, std::ios::binary) << "x";
+         fs::resize_file(path, TreatmentPlanObject::kMaxPlanFileBytes + 1);
+       }},
+      // The first tooth's attachment whole, the second's cut off.
+      {"cut short", [&] { std::ofstream(path, std::ios::binary) << whole.substr(0, whole.size() - 40); }},
+      {"a tooth number out of range",
+       [&] {
+         std::string bytes = whole;
+         bytes[4] = 99;
+         std::ofstream(path, std::ios::binary) << bytes;
+       }},
+      {"bytes after the last attachment", [&] { std::ofstream(path, std::ios::binary) << whole << "tail"; }},
+  };
+  Notes notes;
+  plans->AddObserver(&notes);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    plans->CloseFunctionBlock();  // the case is closed while the file is damaged
+    row.damage();
+    const std::uintmax_t size = fs::file_size(path);
+    const std::string damaged = [&] {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    notes.texts.clear();
+    ReopenCase();
+    EXPECT_TRUE(attachments->GetWholeAttachmentsOnToothInfoMap().empty()) << "none of the file's attachments";
+    ASSERT_EQ(notes.texts.size(), 1u);
+    EXPECT_NE(notes.texts[0].find("UserDataInfo/AttachmentsWithoutPlan.dat"), std::string::npos) << notes.texts[0];
+    // The plans and their attachments are there.
+    plans->LoadTreatmentPlane("planA");
+    ShowStage(kIprStage + 1);
+    EXPECT_EQ(AttachmentsOnScreen(kLowerTooth), 1);
+    plans->CloseTreatmentPlane();
+    Drop(27);
+    ASSERT_EQ(AttachmentsOnScreen(27), 1);
+
+    ReopenCase();
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), size);
+    if (size < 1000) {
+      std::ifstream in(path, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == damaged) << "written over";
+    }
+    std::ofstream(path, std::ios::binary) << whole;
+  }
+  plans->RemoveObserver(&notes);
+  // The whole file reads again, with no note.
+  plans->CloseFunctionBlock();
+  notes.texts.clear();
+  plans->AddObserver(&notes);
   ReopenCase();
-  ASSERT_TRUE(fs::exists(path));
-  EXPECT_EQ(fs::file_size(path), TreatmentPlanObject::kMaxPlanFileBytes + 1);
+  plans->RemoveObserver(&notes);
+  EXPECT_TRUE(notes.texts.empty());
+  EXPECT_EQ(attachments->GetWholeAttachmentsOnToothInfoMap().size(), 2u);
 }
 
 }  // namespace

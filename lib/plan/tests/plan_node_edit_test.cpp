@@ -289,6 +289,54 @@ TEST_F(NodeEditTest, AChangedPlanClosedForAnAutomaticOneKeepsItsJawMovement) {
   EXPECT_EQ(Elements(plan->GetArchTransform()->GetMatrix()), Elements(jaw->GetArchTransform()->GetMatrix()));
 }
 
+// The strip names a new plan with the name it picked when staging began; by
+// then that name may hold a plan of this jaw that is no longer shown. The new
+// plan takes the next free name, and the old plan's file stays as it was.
+// Replacing the plan the jaw shows, and the other jaw joining the name, keep
+// the name.
+TEST_F(NodeEditTest, ANewPlanUnderANameThatHoldsAnotherPlanOfTheJawTakesTheNextFreeName) {
+  struct Row {
+    const char* what;
+    bool automatic;
+  };
+  const Row rows[] = {{"the default plan", false}, {"an automatic plan", true}};
+  auto make = [this](bool automatic, const std::string& name) {
+    block->SetTreatmentPlaneName(name);
+    Shift(kTooth, 1.0);
+    return automatic ? block->AutoGenerateNodes(kUpperArch, VTypeDistalization) : block->CreateFinalStateTp(kUpperArch);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string stale = row.automatic ? "plan11" : "plan1";
+    ASSERT_EQ(make(row.automatic, stale), stale);
+    const std::string staleFile = PlanFile();
+    const std::string shown = row.automatic ? "plan12" : "plan2";
+    ASSERT_EQ(make(row.automatic, shown), shown);
+    const std::string shownFile = PlanFile();
+    const std::string kept = Bytes(staleFile);
+
+    const std::string expected = row.automatic ? "plan13" : "plan3";
+    EXPECT_EQ(make(row.automatic, stale), expected);
+    EXPECT_TRUE(Bytes(staleFile) == kept) << "the stale name's plan file was written over";
+    EXPECT_EQ(block->GetTreatmentPlaneName(), expected);
+    EXPECT_NE(PlanFile(), staleFile);
+    EXPECT_NE(PlanFile(), shownFile);
+    EXPECT_TRUE(fs::is_regular_file(PlanFile()));
+    EXPECT_EQ(block->GetTreatmentNameForUI(block->GetTreatmentName(kUpperArch)), expected);
+
+    // The shown plan made again keeps its name and file.
+    const std::string replaced = PlanFile();
+    EXPECT_EQ(make(row.automatic, expected), expected);
+    EXPECT_EQ(PlanFile(), replaced);
+    EXPECT_TRUE(Bytes(staleFile) == kept);
+  }
+  // The lower jaw has no plan of the stale name: it joins it.
+  block->SetTreatmentPlaneName("plan1");
+  Shift(25, 1.0);
+  EXPECT_EQ(block->CreateFinalStateTp(kLowerArch), "plan1");
+  EXPECT_EQ(block->GetTreatmentName(kLowerArch), block->GetTreatmentNameTable().at("plan1"));
+}
+
 }  // namespace
 
 // The final movement shown in the movement table must follow every change of the plan.
