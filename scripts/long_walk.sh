@@ -32,6 +32,10 @@ if grep -q '^MOLVRA_SANITIZE:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; t
   # The suppressions and options of scripts/sanitize.sh; a report ends the
   # walk with a failure.
   molvra_sanitizer_environment "$SOURCE_DIR" "$LOGS/suppressions"
+  # The walk hunts state kept past its case, on the heap; the stack check
+  # (the suite keeps it) made the geometry's deep recursions four times
+  # slower, and a walk of 5,000 actions a night's work.
+  export ASAN_OPTIONS=${ASAN_OPTIONS/detect_stack_use_after_return=1/detect_stack_use_after_return=0}
   SANITIZED=1
   echo "the walk runs under the sanitizers ($BUILD_DIR)"
 fi

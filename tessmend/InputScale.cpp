@@ -86,7 +86,7 @@ void MoveBack(TessmendMesh& mesh, const OpenMesh::Vec3f& shift) {
 }
 
 Clock::time_point InputScale::Deadline(Clock::time_point start) const {
-  const double seconds = std::max(kMinSeconds, kSecondsPerFace * static_cast<double>(faces));
+  const double seconds = kBuildSlowness * std::max(kMinSeconds, kSecondsPerFace * static_cast<double>(faces));
   return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 

@@ -27,6 +27,13 @@ constexpr std::size_t kMaxGrowth = 4;
 // Time bound: this much per input face, and never less than the floor.
 constexpr double kSecondsPerFace = 50e-6;
 constexpr double kMinSeconds = 2.0;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers make these stages ten to thirty times slower; the bound
+// stops runaway inputs, it is not meant to stop the instrumented build.
+constexpr double kBuildSlowness = 30.0;
+#else
+constexpr double kBuildSlowness = 1.0;
+#endif
 
 using Clock = std::chrono::steady_clock;
 

@@ -52,6 +52,9 @@ TEST(CaseServerProcessDeathTest, TheServerEndsWithItsTestProcess) {
   QProcess test;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(kPidFileVariable, file);
+  // The aborting process cannot remove its temporary home and server
+  // folders; made inside this one, they go with it.
+  environment.insert("TMPDIR", dir.path());
   test.setProcessEnvironment(environment);
   test.setProcessChannelMode(QProcess::MergedChannels);
   test.start(QCoreApplication::applicationFilePath(),
