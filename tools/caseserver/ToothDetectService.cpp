@@ -80,19 +80,40 @@ std::vector<cv::Point2d> HalfCurve(const cv::Mat& mask, const cv::Point2d& centr
 }
 
 // One side's crowns by the mean widths along the arch curve, from the
-// midline outward.
-void SplitByWidths(const cv::Mat& mask, const cv::Point2d& centre, bool left, std::vector<Tooth>& teeth) {
+// midline outward. Where two crowns touch, the picture has a thin dark line
+// across the curve: each border between two crowns goes to the darkest such
+// notch near where the mean widths put it, so that a jaw whose crowns are
+// not of the mean proportions is still split at its crowns' borders.
+void SplitByWidths(const cv::Mat& grey, const cv::Mat& mask, const cv::Point2d& centre, bool left,
+                   std::vector<Tooth>& teeth) {
   const std::vector<cv::Point2d> curve = HalfCurve(mask, centre, left);
   if (curve.size() < 2) return;
   std::vector<double> arc(1, 0.0);
   for (std::size_t i = 1; i < curve.size(); ++i) arc.push_back(arc.back() + cv::norm(curve[i] - curve[i - 1]));
   double total = 0;
   for (double w : kCrownWidths) total += w;
-  double start = 0;
+  const auto greyAt = [&](double at) {
+    const auto it = std::lower_bound(arc.begin(), arc.end(), std::clamp(at, 0.0, arc.back()));
+    const cv::Point2d p = curve[std::min<std::size_t>(it - arc.begin(), curve.size() - 1)];
+    const int x = std::clamp(static_cast<int>(std::lround(p.x)), 0, kSize - 1);
+    const int y = std::clamp(static_cast<int>(std::lround(p.y)), 0, kSize - 1);
+    return static_cast<double>(grey.at<unsigned char>(y, x));
+  };
+  const auto notch = [&](double at) { return 0.5 * (greyAt(at - 4) + greyAt(at + 4)) - greyAt(at); };
+  std::vector<double> borders(1, 0.0);
+  double expected = 0;
+  for (std::size_t k = 0; k + 1 < kCrownWidths.size(); ++k) {
+    expected += arc.back() * kCrownWidths[k] / total;
+    const double reach = 0.3 * arc.back() * std::min(kCrownWidths[k], kCrownWidths[k + 1]) / total;
+    double best = expected, deepest = 30.0;  // a dip of less is shading, not a border
+    for (double at = std::max(borders.back() + 2, expected - reach); at <= expected + reach; at += 0.5)
+      if (const double d = notch(at); d > deepest) deepest = d, best = at;
+    borders.push_back(best);
+  }
+  borders.push_back(arc.back());
   for (std::size_t k = 0; k < kCrownWidths.size(); ++k) {
-    const double width = arc.back() * kCrownWidths[k] / total;
-    const double middle = start + width / 2;
-    start += width;
+    const double middle = 0.5 * (borders[k] + borders[k + 1]);
+    const double width = borders[k + 1] - borders[k];
     const auto it = std::lower_bound(arc.begin(), arc.end(), middle);
     const std::size_t i = std::min<std::size_t>(it - arc.begin(), curve.size() - 1);
     const int label = static_cast<int>(k) + (left ? 1 : 9);
@@ -155,7 +176,7 @@ std::vector<Tooth> FindTeeth(const cv::Mat& grey) {
       side.emplace_back(std::fabs(std::atan2(d.y, d.x) - kPi / 2), crown);
     }
     if (side.size() != kCrownWidths.size()) {
-      SplitByWidths(mask, centre, left, teeth);
+      SplitByWidths(grey, mask, centre, left, teeth);
       continue;
     }
     std::sort(side.begin(), side.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
