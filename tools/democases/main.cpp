@@ -1,8 +1,8 @@
 // molvra-demo-cases <source store> <output store>: the demo store the run
-// command serves: the sample store of the sources plus two cases made by the
-// tests' jaw generator, a scans-only case (2001, the scans as a scanner gives
-// them) and a designed case (2002); the sample store's own scans are
-// replaced by the generator's too. The build runs it, so no mesh files are
+// command serves: the sample store of the sources plus two generated cases, a
+// scans-only case (2001, crowns fused into the gum, so that they segment
+// from the detected seeds) and a designed case (2002) of the jaw generator's
+// crowns; the sample store's own scans become the jaw generator's scans. The build runs it, so no mesh files are
 // kept in the sources.
 #include <QByteArray>
 #include <QDir>
@@ -24,7 +24,12 @@
 #include "net/CaseFileType.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
+
 #include "tests/support/DentalJaws.h"
+#include "tests/support/FusedJaw.h"
 #include "tests/support/SyntheticScans.h"
 
 namespace {
@@ -96,10 +101,36 @@ QJsonObject CaseRecord(const QString& id, const QString& name, int status, const
                      {"schemes", QJsonArray()}};
 }
 
-// The scans-only case's jaws, as a scanner gives them: one surface of teeth
-// and gum each, about 200,000 triangles, in the scanner's frame the
-// orientation step starts from, the upper jaw above the lower one as a bite
-// is scanned (which tells the orientation step which way is up).
+// The scans-only case's jaws have their crowns fused into the gum, so that
+// they segment from the detected seeds. They are written in the scanner's
+// frame the orientation step starts from (incisors toward +y, the upper
+// jaw's crowns toward -z, the patient's right at +x): the fused generator's
+// mouth frame turned by (x, y, z) -> (-x, z, y), the upper jaw 12 mm above
+// the lower one as a bite is scanned.
+vtkSmartPointer<vtkPolyData> FusedScan(int arch) {
+  constexpr double kUpperLift = 12.0;
+  molvra::test::FusedJawOptions options;
+  options.arch = arch;
+  options.triangles = 200000;
+  vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeFusedJaw(options).mesh;
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    mesh->GetPoints()->SetPoint(i, -p[0], p[2], p[1] + (arch == 0 ? kUpperLift : 0.0));
+  }
+  return mesh;
+}
+
+bool WriteFusedScans(const std::string& folder) {
+  QDir().mkpath(QString::fromStdString(folder));
+  molvra::test::WriteStl(FusedScan(0), folder + "/s0.stl");
+  molvra::test::WriteStl(FusedScan(1), folder + "/x0.stl");
+  return true;
+}
+
+// The jaw generator's scans, as a scanner gives them: one surface of teeth
+// and gum each, about 200,000 triangles, in the scanner's frame, the upper
+// jaw above the lower one in the bite.
 bool WriteDemoScans(const std::string& folder) {
   QDir().mkpath(QString::fromStdString(folder));
   const molvra::test::Dentition scans = molvra::test::MakeDemoScans();
@@ -174,7 +205,7 @@ int main(int argc, char* argv[]) {
   }
   const QString work = output + "/.generated";
   QDir(work).removeRecursively();
-  if (!WriteDemoScans((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString()) ||
+  if (!WriteFusedScans((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString()) ||
       !ReplaceStoreScans(output + "/objects")) {
     std::fprintf(stderr, "molvra-demo-cases: the sample cases were not written\n");
     return 1;

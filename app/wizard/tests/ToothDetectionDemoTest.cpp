@@ -1,5 +1,5 @@
 // The demo tooth-detection service through the real client, on the demo
-// store's scans-only case (the jaw generator's scans) placed as the
+// store's scans-only case (crowns fused into the gum) placed as the
 // orientation step leaves it.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "prepare/ProgressInfo.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
-#include "tests/support/DentalJaws.h"
+#include "tests/support/FusedJaw.h"
 #include "tests/support/TestOutput.h"
 #include "wizard/TrimModelStateView.h"
 #include "tests/support/OrientedJaws.h"
@@ -59,7 +59,6 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
   molvra::test::OrientedJaws placed;
   for (int arch = 0; arch < 2; ++arch) placed.placement[arch] = placements[arch];
 
-  const molvra::test::Dentition generated = molvra::test::MakeDemoScans();
   CaseServerProcess server;
   ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
   server.PointSettingsAtServer();
@@ -67,8 +66,11 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     SCOPED_TRACE(arch);
     // The generator's jaw the scan was made from, with its crowns' labels.
-    const molvra::test::DentalJaw& truth = generated.jaw[arch == kUpperArch ? 0 : 1];
-    ASSERT_EQ(truth.scan->GetNumberOfCells(), scans[arch]->GetNumberOfCells());
+    molvra::test::FusedJawOptions options;
+    options.arch = arch == kUpperArch ? 0 : 1;
+    options.triangles = 200000;
+    const molvra::test::FusedJaw truth = molvra::test::MakeFusedJaw(options);
+    ASSERT_EQ(truth.mesh->GetNumberOfCells(), scans[arch]->GetNumberOfCells());
     vtkSmartPointer<vtkPolyData> mesh = placed.Placed(arch, scans[arch]);
     auto locator = vtkSmartPointer<vtkCellLocator>::New();
     locator->SetDataSet(mesh);

@@ -39,7 +39,6 @@
 #include "prepare/OrientationFB.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
-#include "tests/support/DentalJaws.h"
 #include "tests/support/FusedJaw.h"
 #include "wizard/NavigateWidget.h"
 #include "wizard/StateViewManager.h"
@@ -101,32 +100,11 @@ CVector3d CameraDirection() {
   return (CVector3d(camera->GetFocalPoint()) - CVector3d(camera->GetPosition())).UnitVector();
 }
 
-// The generator's jaw a case's scan was made from: its mesh, the crown of
-// each cell, and each crown's middle.
-struct SeedTruth {
-  vtkPolyData* mesh = nullptr;
-  const std::vector<int>* cellLabels = nullptr;
-  std::vector<std::pair<ToothID, CVector3d>> seeds;
-};
-SeedTruth TruthOf(const molvra::test::FusedJaw& jaw) {
-  SeedTruth truth{jaw.mesh, &jaw.cellLabels, {}};
-  for (const molvra::test::FusedJawTooth& tooth : jaw.teeth) truth.seeds.emplace_back(tooth.id, tooth.seed);
-  return truth;
-}
-SeedTruth TruthOf(const molvra::test::DentalJaw& jaw) {
-  SeedTruth truth{jaw.scan, &jaw.cellLabels, {}};
-  for (const molvra::test::DentalTooth& tooth : jaw.teeth) truth.seeds.emplace_back(tooth.id, tooth.seed);
-  return truth;
-}
-
-int PrintProposal(ArchType arch, const SeedTruth& truth) {
+int PrintProposal(ArchType arch, const molvra::test::FusedJaw& truth) {
   SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
   vtkPolyData* jaw =
       FunctionBlockManager::GetInstance()->GetMolvraData()->GetMouthObject()->GetArchObject(arch)->GetArchPolyData();
-  // The repair of a scan's defects drops a loose fragment at the end of its
-  // cells and adds the fills of its holes after them: the cells before keep
-  // their place.
-  if (std::abs(jaw->GetNumberOfCells() - truth.mesh->GetNumberOfCells()) > 100) {
+  if (jaw->GetNumberOfCells() != truth.mesh->GetNumberOfCells()) {
     std::cout << "the case's jaw has other cells than the generator's" << std::endl;
     return -1;
   }
@@ -153,17 +131,14 @@ int PrintProposal(ArchType arch, const SeedTruth& truth) {
   };
   auto onCase = locate(jaw), onTruth = locate(truth.mesh);
   int right = 0;
-  const auto labelOf = [&](vtkIdType cell) {
-    return cell >= 0 && cell < static_cast<vtkIdType>(truth.cellLabels->size()) ? (*truth.cellLabels)[cell] : 0;
-  };
-  for (const auto& [id, middle] : truth.seeds)
+  for (const molvra::test::FusedJawTooth& tooth : truth.teeth)
     for (int i = 0; i < seeds->GetSeedCount(); ++i) {
-      if (seeds->GetSeed(i).toothId != id) continue;
-      const int on = labelOf(nearestCell(onCase, seeds->GetSeed(i).seedPoint));
-      const double off = (seeds->GetSeed(i).seedPoint - centre(jaw, nearestCell(onTruth, middle))).Length();
-      right += on == id;
-      std::cout << "proposed seed of " << ToothIDToFDI(id) << ": on " << (on ? ToothIDToFDI(on) : 0) << ", " << off
-                << " mm from the crown's middle\n";
+      if (seeds->GetSeed(i).toothId != tooth.id) continue;
+      const int on = truth.cellLabels[nearestCell(onCase, seeds->GetSeed(i).seedPoint)];
+      const double off = (seeds->GetSeed(i).seedPoint - centre(jaw, nearestCell(onTruth, tooth.seed))).Length();
+      right += on == tooth.id;
+      std::cout << "proposed seed of " << ToothIDToFDI(tooth.id) << ": on " << (on ? ToothIDToFDI(on) : 0) << ", "
+                << off << " mm from the crown's middle\n";
     }
   return right;
 }
@@ -173,7 +148,7 @@ int PrintProposal(ArchType arch, const SeedTruth& truth) {
 void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth, int misplaced = -1) {
   auto* split = dynamic_cast<SplitTeethFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_SPLIT_TEETH));
   ASSERT_NE(split, nullptr);
-  PrintProposal(arch, TruthOf(truth));
+  PrintProposal(arch, truth);
   const CVector3d shift = ShiftToCase(arch, truth);
   split->ClearAllSeeds(arch);
   for (std::size_t k = 0; k < truth.teeth.size(); ++k) {
@@ -271,21 +246,23 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
 TEST_F(WizardFlowTest, DemoScansCaseWithProposedSeedsFromOrientationToDesign) {
   const std::string folder = DemoScansCase("2001");
   ASSERT_FALSE(HasFailure());
-  // The scans are the jaw generator's, in the scanner's frame.
-  const molvra::test::Dentition scans = molvra::test::MakeDemoScans();
-  // The click goes between the two upper central incisors' labial faces, on
-  // the midline.
-  const CVector3d seed =
-      molvra::test::ToScannerFrame((scans.jaw[0].Tooth(11)->faPoint + scans.jaw[0].Tooth(21)->faPoint) * 0.5);
+  // The scans are the generator's fused jaws of 200,000 triangles turned by
+  // (x, y, z) -> (-x, z, y) into the scanner's frame, the upper one 12 mm up.
+  const molvra::test::FusedJaw upper = FusedTruth(0, 200000);
+  // The click goes between the two upper central incisors, on the midline.
+  const std::size_t central = upper.teeth.size() / 2 - 1;
+  ASSERT_EQ(upper.teeth[central].id, 8);
+  const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
+  const molvra::test::FusedJaw lower = FusedTruth(1, 200000);
   BoxRecorder boxes;  // the demo server refuses the test's token when segmentation ends
   Enter(folder);
   ASSERT_EQ(View(), 1);
-  ClickUpperIncisor(seed);
+  ClickUpperIncisor(CVector3d(-seed[0], seed[2], seed[1] + 12.0));
   const auto next = [this] { Next(); };
   WalkForward({2, 3}, View, next);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_GE(PrintProposal(kUpperArch, TruthOf(scans.jaw[0])), 12);
-  EXPECT_GE(PrintProposal(kLowerArch, TruthOf(scans.jaw[1])), 12);
+  EXPECT_GE(PrintProposal(kUpperArch, upper), 12);
+  EXPECT_GE(PrintProposal(kLowerArch, lower), 12);
   WalkForward({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, View, next);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(Step(), 16);
