@@ -269,15 +269,17 @@ bool CSegmentArchPolyData::DividedTeethAndGingiva() {
 }
 
 vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label, std::vector<vtkIdType>* pointIds,
-                                                           const std::vector<int>* within) const {
+                                                           const std::vector<int>* within,
+                                                           const std::vector<int>* labels) const {
   const CMeshGraph& g = *m_graph;
+  const std::vector<int>& of = labels ? *labels : m_labels;
   std::vector<vtkIdType> map(static_cast<std::size_t>(g.PointCount()), -1);
   auto points = vtkSmartPointer<vtkPoints>::New();
   auto polys = vtkSmartPointer<vtkCellArray>::New();
   const int count = within ? static_cast<int>(within->size()) : g.CellCount();
   for (int i = 0; i < count; ++i) {
     const int c = within ? (*within)[static_cast<std::size_t>(i)] : i;
-    if (m_labels[static_cast<std::size_t>(c)] != label || g.Cell(c)[0] < 0) continue;
+    if (of[static_cast<std::size_t>(c)] != label || g.Cell(c)[0] < 0) continue;
     vtkIdType ids[3];
     for (int k = 0; k < 3; ++k) {
       vtkIdType& id = map[static_cast<std::size_t>(g.Cell(c)[k])];
@@ -384,7 +386,7 @@ bool CSegmentArchPolyData::FillHole(const std::vector<int>& rim, const std::vect
   return true;
 }
 
-bool CSegmentArchPolyData::SameFan(int a, int b, int v) const {
+bool CSegmentArchPolyData::SameFan(int a, int b, int v, const std::vector<int>& labels) const {
   const CMeshGraph& g = *m_graph;
   std::vector<int> fan{a};
   for (std::size_t i = 0; i < fan.size(); ++i) {
@@ -392,7 +394,7 @@ bool CSegmentArchPolyData::SameFan(int a, int b, int v) const {
     const Eigen::Vector3i& t = g.Cell(fan[i]);
     for (int k = 0; k < 3; ++k) {
       const int other = g.CellNeighbours(fan[i])[k];
-      if ((t[k] == v || t[(k + 1) % 3] == v) && other >= 0 && m_labels[static_cast<std::size_t>(other)] == 0 &&
+      if ((t[k] == v || t[(k + 1) % 3] == v) && other >= 0 && labels[static_cast<std::size_t>(other)] == 0 &&
           std::find(fan.begin(), fan.end(), other) == fan.end())
         fan.push_back(other);
     }
@@ -403,15 +405,33 @@ bool CSegmentArchPolyData::SameFan(int a, int b, int v) const {
 bool CSegmentArchPolyData::FillAdjacencyHole() {
   if (!m_graph || m_labels.empty()) return false;
   const CMeshGraph& g = *m_graph;
+  // Crowns in tight contact share a border, and one hole round a row of
+  // them has a rim of thousands of points, which the hole filling cannot
+  // close in any time. The gingiva takes the cells round such a border from
+  // both crowns (which keep them too): each crown's hole is its own, and
+  // the holes share no point, so that no two patches lay the same edge.
+  std::vector<int> crownAt(static_cast<std::size_t>(g.PointCount()), 0);  // -1 where two crowns meet
+  for (int c = 0; c < g.CellCount(); ++c) {
+    const int label = m_labels[static_cast<std::size_t>(c)];
+    if (label == 0 || g.Cell(c)[0] < 0) continue;
+    for (int k = 0; k < 3; ++k) {
+      int& at = crownAt[static_cast<std::size_t>(g.Cell(c)[k])];
+      at = at == 0 || at == label ? label : -1;
+    }
+  }
+  std::vector<int> labels(m_labels);
+  for (int c = 0; c < g.CellCount(); ++c)
+    for (int k = 0; k < 3 && g.Cell(c)[0] >= 0; ++k)
+      if (crownAt[static_cast<std::size_t>(g.Cell(c)[k])] < 0) labels[static_cast<std::size_t>(c)] = 0;
   std::vector<vtkIdType> pointIds;
-  m_gingiva = Extract(0, &pointIds);
+  m_gingiva = Extract(0, &pointIds, nullptr, &labels);
   if (m_gingiva->GetNumberOfCells() == 0) return false;
-  // The holes: the crown cells joined across their edges (crowns that touch
-  // along a border are one hole), each numbered; -1 for the gingiva.
+  // The holes: the crown cells joined across their edges, each numbered; -1
+  // for the gingiva.
   std::vector<int> hole(static_cast<std::size_t>(g.CellCount()), -1);
   int holes = 0;
   for (int c = 0; c < g.CellCount(); ++c) {
-    if (m_labels[static_cast<std::size_t>(c)] == 0 || hole[static_cast<std::size_t>(c)] >= 0) continue;
+    if (labels[static_cast<std::size_t>(c)] == 0 || hole[static_cast<std::size_t>(c)] >= 0) continue;
     std::vector<int> stack{c};
     hole[static_cast<std::size_t>(c)] = holes;
     while (!stack.empty()) {
@@ -419,7 +439,7 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
       stack.pop_back();
       for (int k = 0; k < 3; ++k) {
         const int other = g.CellNeighbours(at)[k];
-        if (other < 0 || m_labels[static_cast<std::size_t>(other)] == 0 || hole[static_cast<std::size_t>(other)] >= 0)
+        if (other < 0 || labels[static_cast<std::size_t>(other)] == 0 || hole[static_cast<std::size_t>(other)] >= 0)
           continue;
         hole[static_cast<std::size_t>(other)] = holes;
         stack.push_back(other);
@@ -434,10 +454,10 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
   };
   std::unordered_map<int, std::vector<Step>> next;  // point -> the rim edges from it
   for (int c = 0; c < g.CellCount(); ++c) {
-    if (m_labels[static_cast<std::size_t>(c)] != 0 || g.Cell(c)[0] < 0) continue;
+    if (labels[static_cast<std::size_t>(c)] != 0 || g.Cell(c)[0] < 0) continue;
     for (int k = 0; k < 3; ++k) {
       const int other = g.CellNeighbours(c)[k];
-      if (other >= 0 && m_labels[static_cast<std::size_t>(other)] != 0)
+      if (other >= 0 && labels[static_cast<std::size_t>(other)] != 0)
         next[g.Cell(c)[k]].push_back({g.Cell(c)[(k + 1) % 3], c, hole[static_cast<std::size_t>(other)]});
     }
   }
@@ -460,7 +480,7 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
         std::size_t pick = outs.size();
         for (std::size_t o = 0; o < outs.size(); ++o)
           if (outs[o].hole == of &&
-              (pick == outs.size() || (!cells.empty() && SameFan(cells.back(), outs[o].cell, at))))
+              (pick == outs.size() || (!cells.empty() && SameFan(cells.back(), outs[o].cell, at, labels))))
             pick = o;
         if (pick == outs.size()) break;
         const Step step = outs[pick];

@@ -108,7 +108,8 @@ class KORVEL_API CSegmentArchPolyData {
   // `pointIds`, when given, gets each jaw point's id in the result (-1 for
   // none).
   vtkSmartPointer<vtkPolyData> Extract(int label, std::vector<vtkIdType>* pointIds = nullptr,
-                                       const std::vector<int>* within = nullptr) const;
+                                       const std::vector<int>* within = nullptr,
+                                       const std::vector<int>* labels = nullptr) const;
   // The patch closing hole `which` (of the numbering `hole` gives each
   // cell, -1 for the gingiva) along this rim (and the gingiva cells along
   // it); false for none.
@@ -117,8 +118,9 @@ class KORVEL_API CSegmentArchPolyData {
   // The cache's entry of a line whose points and seed it already holds.
   RunCache::Entry* Cached(int index, const Line& line) const;
   void WriteDebugData() const;
-  // Whether gingiva cells a and b round point v reach each other across edges at v.
-  bool SameFan(int a, int b, int v) const;
+  // Whether gingiva cells a and b round point v reach each other across
+  // edges at v (gingiva by `labels`).
+  bool SameFan(int a, int b, int v, const std::vector<int>& labels) const;
 
   vtkSmartPointer<vtkPolyData> m_jaw;
   std::shared_ptr<CMeshGraph> m_graph;

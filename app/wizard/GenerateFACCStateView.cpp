@@ -1,6 +1,7 @@
 #include "wizard/GenerateFACCStateView.h"
 
 #include <QLoggingCategory>
+#include <QStringList>
 #include <vtkPolyData.h>
 
 #include "BlockCall.h"
@@ -37,10 +38,20 @@ bool GenerateFACCStateView::OnEnter() {
 bool GenerateFACCStateView::OnLeave() {
   bool complete = false;
   const bool upper = m_isUpper;
-  WithBlock<ToothFeaturesFB>(m_manager, FB_TOOTH_FEATURES, [&complete, upper](ToothFeaturesFB& b) {
+  QStringList missing;
+  WithBlock<ToothFeaturesFB>(m_manager, FB_TOOTH_FEATURES, [&complete, &missing, upper](ToothFeaturesFB& b) {
     complete = upper ? b.IsCompleteUpperFACC() : b.IsCompleteLowerFACC();
+    if (complete) return;
+    for (ToothID id : GetToothIDsOfArch(upper ? kUpperArch : kLowerArch))
+      if (b.GetToothCrownPd(id) && !b.IsToothLongAxisExist(id)) missing << QString::number(ToothIDToFDI(id));
   });
-  if (!complete) return false;
+  if (!complete) {
+    // The step stays; the user is told which teeth still want their FACC.
+    ShowWorkbenchMessage(WorkbenchText("FACC", "FACC"),
+                         WorkbenchText("These teeth have no FACC yet: ", "以下牙齿尚无FACC：") + missing.join(", "),
+                         false);
+    return false;
+  }
   Close(FB_TOOTH_FEATURES);
   return true;
 }

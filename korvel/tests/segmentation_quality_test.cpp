@@ -268,6 +268,10 @@ TEST(SegmentationGingivaTest, CrownsTouchingAtAPointLeaveAManifoldGingiva) {
 struct GeneratedCut {
   bool cut = false;
   std::map<int, double> found, foreign;
+  // The gingiva closed under the crowns: whether it was, its open and its
+  // non-manifold edges, and the scan's own open edges.
+  bool closed = false;
+  vtkIdType open = -1, nonManifold = -1, scanOpen = -1;
 };
 
 const GeneratedCut& CutGeneratedJaw(int arch) {
@@ -297,6 +301,12 @@ const GeneratedCut& CutGeneratedJaw(int arch) {
   int kind = 0;
   segmenter.GetErrorTeeth(failed, kind);
   out.cut = stages && failed.empty();
+  if (out.cut && segmenter.FillAdjacencyHole()) {
+    out.closed = true;
+    out.open = Edges(segmenter.GetGingiva(), true);
+    out.nonManifold = Edges(segmenter.GetGingiva(), false);
+    out.scanOpen = Edges(jaw.scan, true);
+  }
   std::map<int, int> fdiOf;
   for (const auto& t : jaw.teeth) fdiOf[t.id] = t.fdi;
   const std::vector<int>& labels = segmenter.GetCellLabels();
@@ -338,6 +348,20 @@ TEST_P(GeneratedJawCut, EveryCrownHoldsItsCells) {
     EXPECT_LE(cut.foreign.at(fdi), 0.15) << "tooth " << fdi;
   }
   EXPECT_EQ(checked, 2 * static_cast<int>(GetParam().positions.size()));
+}
+
+// The generator's crowns stand in tight contact: each shares a border with
+// its neighbours, so no gingiva lies between them. Closing the gingiva under
+// them ends, and leaves one manifold surface open only at the scan's base.
+TEST(GeneratedJawGingiva, CrownsInTightContactLeaveAClosedManifoldGingiva) {
+  for (int arch : {0, 1}) {
+    SCOPED_TRACE(arch);
+    const GeneratedCut& cut = CutGeneratedJaw(arch);
+    ASSERT_TRUE(cut.cut);
+    ASSERT_TRUE(cut.closed);
+    EXPECT_EQ(cut.nonManifold, 0);
+    EXPECT_EQ(cut.open, cut.scanOpen);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedJawCut,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -79,24 +80,79 @@ std::vector<cv::Point2d> HalfCurve(const cv::Mat& mask, const cv::Point2d& centr
   return points;
 }
 
-// One side's crowns by the mean widths along the arch curve, from the
-// midline outward.
-void SplitByWidths(const cv::Mat& mask, const cv::Point2d& centre, bool left, std::vector<Tooth>& teeth) {
+// One side's crowns along the arch curve, from the midline outward. Where
+// two crowns touch, the picture has a thin dark notch across the curve; but
+// not every contact shows one, and a jaw's crowns need not have the mean
+// proportions (lower incisors are narrower, lower first molars wider), so
+// no border can be placed alone. The six borders are chosen together: the
+// split that best trades the notches it sits on against how far its widths
+// are from the mean widths' proportions. The last crown's width counts a
+// quarter, since the curve goes on over the gum behind it.
+void SplitByWidths(const cv::Mat& grey, const cv::Mat& mask, const cv::Point2d& centre, bool left,
+                   std::vector<Tooth>& teeth) {
+  constexpr double kWidthWeight = 6.0;  // a crown 40 % off its share costs about one clear notch
   const std::vector<cv::Point2d> curve = HalfCurve(mask, centre, left);
   if (curve.size() < 2) return;
   std::vector<double> arc(1, 0.0);
   for (std::size_t i = 1; i < curve.size(); ++i) arc.push_back(arc.back() + cv::norm(curve[i] - curve[i - 1]));
+  const double length = arc.back();
+  const int n = static_cast<int>(length);
+  const std::size_t count = kCrownWidths.size();
+  if (n < static_cast<int>(count)) return;
   double total = 0;
   for (double w : kCrownWidths) total += w;
-  double start = 0;
-  for (std::size_t k = 0; k < kCrownWidths.size(); ++k) {
-    const double width = arc.back() * kCrownWidths[k] / total;
-    const double middle = start + width / 2;
-    start += width;
-    const auto it = std::lower_bound(arc.begin(), arc.end(), middle);
-    const std::size_t i = std::min<std::size_t>(it - arc.begin(), curve.size() - 1);
+  const auto pointAt = [&](double at) {
+    const auto it = std::lower_bound(arc.begin(), arc.end(), std::clamp(at, 0.0, length));
+    return curve[std::min<std::size_t>(it - arc.begin(), curve.size() - 1)];
+  };
+  const auto greyAt = [&](double at) {
+    const cv::Point2d p = pointAt(at);
+    const int x = std::clamp(static_cast<int>(std::lround(p.x)), 0, kSize - 1);
+    const int y = std::clamp(static_cast<int>(std::lround(p.y)), 0, kSize - 1);
+    return static_cast<double>(grey.at<unsigned char>(y, x));
+  };
+  // Each pixel step's notch, in units of a clear one; a dip of less than
+  // 30 grey levels is shading, not a border.
+  std::vector<double> notch(static_cast<std::size_t>(n) + 1, 0.0);
+  for (int at = 0; at <= n; ++at) {
+    const double d = 0.5 * (greyAt(at - 4) + greyAt(at + 4)) - greyAt(at);
+    notch[static_cast<std::size_t>(at)] = d > 30 ? d / 100 : 0;
+  }
+  const auto widthCost = [&](std::size_t k, double width) {
+    const double off = width / (length * kCrownWidths[k] / total) - 1;
+    return kWidthWeight * off * off;
+  };
+  // cost[k][at]: the best split of crowns 0..k with border k at `at`.
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> cost(count - 1, std::vector<double>(static_cast<std::size_t>(n) + 1, kNone));
+  std::vector<std::vector<int>> previous(count - 1, std::vector<int>(static_cast<std::size_t>(n) + 1, 0));
+  for (int at = 1; at <= n; ++at) cost[0][static_cast<std::size_t>(at)] = widthCost(0, at) - notch[at];
+  for (std::size_t k = 1; k + 1 < count; ++k)
+    for (int at = 1; at <= n; ++at)
+      for (int before = 1; before < at; ++before) {
+        const double c = cost[k - 1][static_cast<std::size_t>(before)] + widthCost(k, at - before) - notch[at];
+        if (c < cost[k][static_cast<std::size_t>(at)])
+          cost[k][static_cast<std::size_t>(at)] = c, previous[k][static_cast<std::size_t>(at)] = before;
+      }
+  int last = -1;
+  double best = kNone;
+  for (int at = 1; at < n; ++at) {
+    const double c = cost[count - 2][static_cast<std::size_t>(at)] + 0.25 * widthCost(count - 1, length - at);
+    if (c < best) best = c, last = at;
+  }
+  if (last < 0) return;
+  std::vector<double> borders(count + 1, 0.0);
+  borders[count] = length;
+  for (std::size_t k = count - 1, at = static_cast<std::size_t>(last); k > 0; --k) {
+    borders[k] = static_cast<double>(at);
+    at = static_cast<std::size_t>(previous[k - 1][at]);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const double middle = 0.5 * (borders[k] + borders[k + 1]);
+    const double width = borders[k + 1] - borders[k];
+    const cv::Point2d p = pointAt(middle);
     const int label = static_cast<int>(k) + (left ? 1 : 9);
-    teeth.push_back({label, curve[i].x, curve[i].y, std::max(2.0, width * 0.3)});
+    teeth.push_back({label, p.x, p.y, std::max(2.0, width * 0.3)});
   }
 }
 
@@ -155,7 +211,7 @@ std::vector<Tooth> FindTeeth(const cv::Mat& grey) {
       side.emplace_back(std::fabs(std::atan2(d.y, d.x) - kPi / 2), crown);
     }
     if (side.size() != kCrownWidths.size()) {
-      SplitByWidths(mask, centre, left, teeth);
+      SplitByWidths(grey, mask, centre, left, teeth);
       continue;
     }
     std::sort(side.begin(), side.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -12,7 +12,9 @@
 //  - the jaw's silhouette on the black background, and its arch curve as the
 //    middle of the silhouette along rays from the middle of its back edge;
 //  - each half of the curve, from the midline outward, split into seven
-//    teeth by mean crown widths; one disk per tooth on the curve;
+//    teeth: the six borders that best fit the dark notches where crowns
+//    touch and the mean crown widths' proportions together; one disk per
+//    tooth on the curve;
 //  - labels 1-7 on the image's left half, 9-15 on its right half, each from
 //    the midline outward.
 // The reply: {"success": true, "predictions": {"bbox": [[x1, y1, x2, y2]],

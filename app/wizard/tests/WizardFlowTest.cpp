@@ -485,8 +485,13 @@ TEST_F(WizardFlowTest, UpperOnlyFusedCaseWithAMissingModel) {
   ASSERT_NE(Features(), nullptr);
   EXPECT_FALSE(Features()->GetIsAiSuccess());
   EXPECT_FALSE(Features()->IsCompleteUpperFACC());
+  const int shown = boxes.boxes.size();
   Next();
   EXPECT_EQ(View(), 6);
+  // The refusal names the teeth still without their FACC.
+  ASSERT_EQ(boxes.boxes.size(), shown + 1);
+  EXPECT_TRUE(boxes.boxes.back().content.contains("11") && boxes.boxes.back().content.contains("21"))
+      << boxes.boxes.back().content.toStdString();
   Prev();
   EXPECT_EQ(View(), 6);
   EXPECT_EQ(Step(), 7);
