@@ -9,7 +9,6 @@
 #include <memory>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -374,14 +373,7 @@ vtkSmartPointer<vtkPolyData> JitteredScan() {
   static vtkSmartPointer<vtkPolyData> scan;
   if (!scan) {
     scan = molvra::test::MakeScanSurface(300000);
-    std::mt19937 random(5);
-    std::normal_distribution<double> jitter(0, 0.02);
-    for (vtkIdType i = 0; i < scan->GetNumberOfPoints(); i += 3) {
-      double p[3];
-      scan->GetPoint(i, p);
-      for (double& x : p) x += jitter(random);
-      scan->GetPoints()->SetPoint(i, p);
-    }
+    molvra::test::JitterEveryThirdPoint(scan, 0.02);
   }
   return scan;
 }

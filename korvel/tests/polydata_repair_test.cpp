@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <random>
 #include <set>
 #include <utility>
 #include <string>
@@ -606,14 +605,7 @@ vtkSmartPointer<vtkPolyData> JitteredBand(int triangles) {
   mesh->GetPoint(cells[0][1], b);
   const double spacing =
       std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-  std::mt19937 random(5);
-  std::normal_distribution<double> jitter(0, spacing / 3);
-  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
-    double p[3];
-    mesh->GetPoint(i, p);
-    for (double& c : p) c += jitter(random);
-    mesh->GetPoints()->SetPoint(i, p);
-  }
+  molvra::test::JitterEveryThirdPoint(mesh, spacing / 3);
   return mesh;
 }
 

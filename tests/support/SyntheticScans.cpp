@@ -529,4 +529,15 @@ int CountRegions(vtkPolyData* mesh) {
   return connectivity->GetNumberOfExtractedRegions();
 }
 
+void JitterEveryThirdPoint(vtkPolyData* mesh, double sigma, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> jitter(0, sigma);
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    for (double& x : p) x += jitter(random);
+    mesh->GetPoints()->SetPoint(i, p);
+  }
+}
+
 }  // namespace molvra::test

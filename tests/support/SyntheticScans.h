@@ -16,6 +16,11 @@ namespace molvra::test {
 // about 60 x 35 x 6 (mm).
 vtkSmartPointer<vtkPolyData> MakeScanSurface(int triangles);
 
+// Throws every third point of the mesh off by a normal jitter of `sigma` mm
+// on each axis (seeded): folds all over it, the triangles still connected
+// as they were.
+void JitterEveryThirdPoint(vtkPolyData* mesh, double sigma, unsigned seed = 5);
+
 // The scan surface plus a separate small patch (about `islandTriangles`)
 // floating beside it.
 vtkSmartPointer<vtkPolyData> MakeTwoComponentScan(int triangles, int islandTriangles);

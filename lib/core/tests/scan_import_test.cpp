@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,14 +254,7 @@ TEST(ScanImportStepsTest, JitteredScansEndAsOneCleanSurface) {
   for (const Case& c : {Case{0.1, 0.99}, Case{0.3, 0.8}}) {
     SCOPED_TRACE(c.sigma);
     vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(20000);
-    std::mt19937 random(5);
-    std::normal_distribution<double> jitter(0, c.sigma);
-    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
-      double p[3];
-      mesh->GetPoint(i, p);
-      for (double& x : p) x += jitter(random);
-      mesh->GetPoints()->SetPoint(i, p);
-    }
+    molvra::test::JitterEveryThirdPoint(mesh, c.sigma);
     ASSERT_TRUE(HasSelfIntersections(mesh));
     molvra::scan::RunRepairPasses(mesh, 20000);
     ExpectRepairedJaw(mesh);
@@ -308,14 +300,7 @@ vtkSmartPointer<vtkPolyData> OverlappingBalls() {
 // spacing: folds everywhere, many of them at its border.
 vtkSmartPointer<vtkPolyData> HeavilyJitteredScan() {
   vtkSmartPointer<vtkPolyData> mesh = MakeScanSurface(20000);
-  std::mt19937 random(5);
-  std::normal_distribution<double> jitter(0, 0.3);
-  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
-    double p[3];
-    mesh->GetPoint(i, p);
-    for (double& x : p) x += jitter(random);
-    mesh->GetPoints()->SetPoint(i, p);
-  }
+  molvra::test::JitterEveryThirdPoint(mesh, 0.3);
   return mesh;
 }
 
@@ -385,14 +370,7 @@ TEST(ScanImportStepsTest, DefaultStepsRepeatOnlyOnAnUnchangedMesh) {
       {"unchanged", [](vtkPolyData*) {}, false},
       {"points jittered so that triangles fold",
        [](vtkPolyData* mesh) {
-         std::mt19937 random(5);
-         std::normal_distribution<double> jitter(0, 0.1);
-         for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 3) {
-           double p[3];
-           mesh->GetPoint(i, p);
-           for (double& x : p) x += jitter(random);
-           mesh->GetPoints()->SetPoint(i, p);
-         }
+         molvra::test::JitterEveryThirdPoint(mesh, 0.1);
          ASSERT_TRUE(HasSelfIntersections(mesh));
        },
        true},
