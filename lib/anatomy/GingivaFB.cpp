@@ -252,6 +252,11 @@ bool GingivaFB::SaveGumToCTMFie(const std::string& upperName, const std::string&
   if (!m_molvraData) return false;
   std::string folder = m_molvraData->GetWorkPath(true);
   while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  // Without a case folder the path would name the file system's root.
+  if (folder.empty()) {
+    LOG_ERR("no case folder is open: the gum is not saved");
+    return false;
+  }
   folder += "/UserDataInfo/";
   bool ok = true;
   const std::string names[2] = {upperName, lowerName};

@@ -414,6 +414,11 @@ TEST_F(GingivaTest, SaveGumToCtmWritesEachJawAndReportsFailure) {
   EXPECT_TRUE(fs::is_regular_file(lower));
   EXPECT_FALSE(block->SaveGumToCTMFie("../Initial_upper_gum.ctm", "Initial_lower_gum.ctm"));
   EXPECT_FALSE(fs::exists(root + "/Initial_upper_gum.ctm"));
+
+  // No case folder: refused, nothing written under the file system's root.
+  data.SetWorkPath("");
+  EXPECT_FALSE(block->SaveGumToCTMFie("Initial_upper_gum.ctm", "Initial_lower_gum.ctm"));
+  EXPECT_FALSE(fs::exists("/UserDataInfo/Initial_lower_gum.ctm"));
 }
 
 // Ctrl+G writes the five debug files only with the developer setting;
