@@ -1,5 +1,7 @@
 #include "design/TreatmentPlayWidget.h"
 
+#include <algorithm>
+
 #include <QDebug>
 
 #include "ActionManager.h"
@@ -101,9 +103,16 @@ void TreatmentPlayWidget::OnTargetStep() {
 }
 
 void TreatmentPlayWidget::OnTotalStep(int totalStep, bool toFinal) {
-  // 1 is the reset value; any other count only raises the shared one.
+  // 1 is the reset value; any other count only raises the shared one. A
+  // reset keeps the other jaw's plan: a one-stage plan of one jaw would
+  // otherwise cut the strip short of the other's end, and the video export
+  // would refuse the steps its dialog offers.
   if (mTotalStep < totalStep || totalStep == 1) {
-    mTotalStep = totalStep;
+    int shared = totalStep;
+    if (totalStep == 1)
+      if (TreatmentPlanFB* plan = Plan())
+        shared = std::max({shared, plan->GetPlanStepNum(kUpperArch), plan->GetPlanStepNum(kLowerArch)});
+    mTotalStep = shared;
     qDebug() << QString("mTotalStep updated,mTotalStep:%1").arg(mTotalStep);
   }
   if (!toFinal) return;

@@ -131,6 +131,18 @@ class PlaybackTest : public ::testing::Test {
   int m_language = -1;
 };
 
+// A jaw whose plan has one stage does not cut the strip short of the other
+// jaw's end.
+TEST_F(PlaybackTest, AOneStagePlanKeepsTheOtherJawsEnd) {
+  MakePlan(kUpperArch, "方案1", 4.9);
+  MakePlan(kLowerArch, "方案1", 0.2);
+  ASSERT_EQ(plan->GetPlanStepNum(kLowerArch), 1);
+  strip->UpdateScheme(false);
+  Spin();
+  EXPECT_EQ(strip->GetTotalStep(), 20);
+  EXPECT_EQ(strip->GetCurrentStep(), 20);
+}
+
 TEST_F(PlaybackTest, BothJawsPlayOnOneCounterToTheLongerPlansEnd) {
   LoadTwentyAndTwelve();
   EXPECT_EQ(strip->GetTotalStep(), 20);
