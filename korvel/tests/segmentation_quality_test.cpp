@@ -26,6 +26,14 @@ namespace {
 using molvra::test::FusedJaw;
 using molvra::test::FusedJawOptions;
 
+// The seeds of a generated jaw's teeth, in their order.
+template <typename Jaw>
+std::vector<CVector3d> SeedsOf(const Jaw& jaw) {
+  std::vector<CVector3d> seeds;
+  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  return seeds;
+}
+
 // Whether p lies inside the loop seen along y (the occlusal view).
 bool Encloses(vtkPoints* loop, const CVector3d& p) {
   bool inside = false;
@@ -70,8 +78,7 @@ class SegmentationQuality : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(SegmentationQuality, LinesAndCrownsMatchTheGroundTruth) {
   const FusedJaw jaw = molvra::test::MakeFusedJaw(GetParam().options);
-  std::vector<CVector3d> seeds;
-  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  const std::vector<CVector3d> seeds = SeedsOf(jaw);
 
   CCrownBoundaryLine boundary;
   boundary.SetArchPolyData(jaw.mesh);
@@ -193,8 +200,7 @@ molvra::test::DentalJaw ScannedJaw(int arch) {
 TEST(CrownBoundaryLineTest, SeedInAMolarsFossaKeepsItsCusps) {
   for (int arch : {0, 1}) {
     const molvra::test::DentalJaw jaw = ScannedJaw(arch);
-    std::vector<CVector3d> seeds;
-    for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+    const std::vector<CVector3d> seeds = SeedsOf(jaw);
     CCrownBoundaryLine boundary;
     boundary.SetArchPolyData(jaw.scan);
     boundary.SetSeedPoints(seeds, {});
@@ -280,8 +286,7 @@ const GeneratedCut& CutGeneratedJaw(int arch) {
   if (known != cuts.end()) return known->second;
   GeneratedCut& out = cuts[arch];
   const molvra::test::DentalJaw jaw = ScannedJaw(arch);
-  std::vector<CVector3d> seeds;
-  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  const std::vector<CVector3d> seeds = SeedsOf(jaw);
   CCrownBoundaryLine boundary;
   boundary.SetArchPolyData(jaw.scan);
   boundary.SetSeedPoints(seeds, {});
@@ -383,8 +388,7 @@ std::vector<double> Coordinates(vtkPoints* points) {
 // come back empty. A trace after a seed moved equals a fresh one.
 TEST(CrownBoundaryLineTest, SomeLinesAndAKeptTraceGiveTheFullTracesLines) {
   const FusedJaw jaw = molvra::test::MakeFusedJaw(Options(1, false, 0, 0, 0));
-  std::vector<CVector3d> seeds;
-  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  const std::vector<CVector3d> seeds = SeedsOf(jaw);
   auto trace = [&](const std::vector<CVector3d>& at, const std::vector<int>& only,
                    std::shared_ptr<CCrownBoundaryLine::TraceCache> cache) {
     CCrownBoundaryLine boundary;
@@ -434,8 +438,7 @@ TEST(CrownBoundaryLineTest, AKeptTraceCarriedToAnotherJawGivesThatJawsLines) {
   auto reversed = vtkSmartPointer<vtkPolyData>::New();
   reversed->SetPoints(points);
   reversed->SetPolys(polys);
-  std::vector<CVector3d> seeds;
-  for (const auto& t : jaw.teeth) seeds.push_back(t.seed);
+  const std::vector<CVector3d> seeds = SeedsOf(jaw);
   auto trace = [&](vtkSmartPointer<vtkPolyData> mesh, std::shared_ptr<CCrownBoundaryLine::TraceCache> cache) {
     CCrownBoundaryLine boundary;
     boundary.SetArchPolyData(mesh);
