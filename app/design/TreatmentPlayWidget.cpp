@@ -270,11 +270,13 @@ void TreatmentPlayWidget::CreatePlan(bool automatic, AutoTreatmentPlanType type)
   mCurrentBar->SetPlanState(1);
   // Plan names are UTF-8 throughout the library and its name table.
   plan->SetTreatmentPlaneName(mSchemeName.toStdString());
-  mNameCounter = 1;
   if (automatic)
     plan->AutoGenerateNodes(jaw, type);
   else
     plan->CreateFinalStateTp(jaw);
+  // The block takes another name when this one holds another plan of the
+  // jaw: the other jaw's plan joins the plan just made.
+  if (!plan->GetTreatmentPlaneName().empty()) mSchemeName = QString::fromStdString(plan->GetTreatmentPlaneName());
   HandNodes(mCurrentBar, jaw);
   if (StepDisplayFramelessWidget::GetInstance()->isVisible()) UpdateDisplayWidget(mIsUpper);
   const int upper = plan->GetPlanStepNum(kUpperArch);
@@ -293,16 +295,16 @@ void TreatmentPlayWidget::SetSchemeName() {
     const int language = IniSetting::GetLanguage();
     return language != -1 && language != 0;
   }();
-  for (;;) {
-    mPlanList.clear();
-    if (TreatmentPlanFB* plan = Plan()) plan->UpdateTreatmentList(mPlanList);
-    const int n = mNameCounter + static_cast<int>(mPlanList.size());
+  mPlanList.clear();
+  if (TreatmentPlanFB* plan = Plan()) plan->UpdateTreatmentList(mPlanList);
+  // Counted from the open case's plans alone: nothing of an earlier case or
+  // an earlier proposal carries over.
+  for (int n = static_cast<int>(mPlanList.size()) + 1;; ++n) {
     mSchemeName = (english ? QString("plan") : QString("方案")) + QString::number(n);
     bool taken = false;
     for (const FileInfoToUI& info : mPlanList)
       if (QString::fromStdString(info.name) == mSchemeName) taken = true;
     if (!taken) return;
-    ++mNameCounter;
   }
 }
 

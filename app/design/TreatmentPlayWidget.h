@@ -126,7 +126,6 @@ class TreatmentPlayWidget : public QWidget {
   bool mIsUpper = true;
   TreatmentPlayBarWidget* mCurrentBar = nullptr;
   ArchType mOperateArch = kBothArch;
-  int mNameCounter = 1;
   QTimer* mPlayTimer = nullptr;
   std::vector<FileInfoToUI> mPlanList;
   int mTotalStep = 1;

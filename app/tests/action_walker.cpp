@@ -412,13 +412,34 @@ QWidget* ActionWalkTest::WindowAt(Place place) const {
 // by then (the plan type choice closed itself as it showed). On a desktop
 // the window manager hands the focus on, and the user's click activates the
 // window clicked.
-void ActionWalkTest::Refocus() {
+void ActionWalkTest::Refocus(int timeoutMs) {
   QWidget* window = WindowAt(Where());
   if (!window || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
   window = window->window();
-  if (QApplication::activeWindow() == window && QGuiApplication::applicationState() == Qt::ApplicationActive) return;
+  auto active = [window] {
+    return QApplication::activeWindow() == window && QGuiApplication::applicationState() == Qt::ApplicationActive;
+  };
+  if (active()) return;
+  // Without a window manager the X server drops a focus request stamped
+  // before the last focus change (a grab ended, a window hid), and under
+  // load the answer takes seconds: the request is made again while the
+  // walk waits for the window to be active.
+  QElapsedTimer asked;
   window->activateWindow();
-  QTest::qWaitForWindowActive(window, 2000);
+  asked.start();
+  const bool done = QTest::qWaitFor(
+      [&] {
+        if (active()) return true;
+        if (asked.elapsed() > 1000) {
+          window->activateWindow();
+          asked.restart();
+        }
+        return false;
+      },
+      timeoutMs);
+  if (!done)
+    std::cout << "walk " << m_number << ": " << window->metaObject()->className()
+              << " did not become the active window within " << timeoutMs << " ms" << std::endl;
 }
 
 ActionWalkTest::Place ActionWalkTest::Where() const {

@@ -125,8 +125,9 @@ class ActionWalkTest : public RoadFixture {
   QWidget* WindowAt(Place place) const;
   // Gives the focus to the window the next click goes to, as a user's
   // click (and any window manager) would: at the start of each action, and
-  // before a click that shows a popup.
-  void Refocus();
+  // before a click that shows a popup (there with a long bound). Waits until
+  // that window is active, up to `timeoutMs`.
+  void Refocus(int timeoutMs = 5000);
   bool InDesign() const;
   bool InPreparation() const;
   QString OpenCaseId() const { return m_openCase; }

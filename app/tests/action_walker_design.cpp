@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <vtkActor.h>
 #include <vtkActorCollection.h>
@@ -304,9 +305,6 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
   if (!bar->isVisible()) return Skipped("that jaw has no strip");
   if (bar->GetPlanState() != 0) return Skipped("the jaw has a plan");
   SchemeSelectionDialog* dialog = Workbench()->Cases()->SchemeSelection();
-  // The strip finds its buttons where it last drew them: the click goes to
-  // what the user sees.
-  bar->repaint();
   QSignalSpy spyCreate(bar, &TreatmentPlayBarWidget::ClickBtnCreateScheme);
   QSignalSpy spyAsk(strip, &TreatmentPlayWidget::ShowSchemeSelectionDialog);
   struct ShowLog : QObject {
@@ -319,33 +317,75 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
       if (e->type() == QEvent::WindowDeactivate) events += " deactivate";
       return false;
     }
+    bool Closed() const { return events.find("close") != std::string::npos; }
   } showLog;
   dialog->installEventFilter(&showLog);
-  const QPoint create(bar->width() - 56, bar->height() - 20);
-  // Turning the tool on may have shown and hidden a busy dialog just now.
-  Refocus();
-  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
-  // The popup closes as it shows when the program loses the focus just
-  // then: the step gave the focus to the workbench before the click.
-  bool shown = QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
-                               20000) &&
-               dialog->isVisible();
-  for (int again = 0; again < 3 && !shown && showLog.events.find("close") != std::string::npos; ++again) {
-    // The choice closed by itself as it showed (seen only on the test
-    // display, in a loaded run): the user clicks again.
+  // The strip finds its buttons where it last drew them: the size of its
+  // last paint, and what the clicks brought.
+  struct BarLog : QObject {
+    QSize painted;
+    std::string events;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted = static_cast<QWidget*>(watched)->size();
+      if (e->type() == QEvent::MouseButtonPress) events += " press";
+      if (e->type() == QEvent::MouseButtonRelease) events += " release";
+      return false;
+    }
+  } barLog;
+  bar->installEventFilter(&barLog);
+  auto barState = [&] {
+    return "the bar " + std::string(bar->isVisible() ? "shown" : "hidden") + (bar->isEnabled() ? "" : " disabled") +
+           " at " + std::to_string(bar->width()) + "x" + std::to_string(bar->height()) + ", last painted at " +
+           std::to_string(barLog.painted.width()) + "x" + std::to_string(barLog.painted.height()) + ", plan state " +
+           std::to_string(bar->GetPlanState()) + ", got" + (barLog.events.empty() ? " nothing" : barLog.events);
+  };
+  // One click on "create", as the user clicks what the window shows: the
+  // workbench active (turning the tool on may have shown and hidden a busy
+  // dialog just now, leaving no window focused), the bar drawn at the size
+  // it has, the point taken from that size. False when the bar did not take
+  // the click.
+  auto clickCreate = [&] {
+    Refocus(30000);
+    if (!QTest::qWaitFor(
+            [&] {
+              if (barLog.painted != bar->size()) bar->repaint();
+              return barLog.painted == bar->size();
+            },
+            60000))
+      return false;
+    const int before = spyCreate.count();
+    barLog.events.clear();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() - 56, bar->height() - 20));
+    return spyCreate.count() > before;
+  };
+  // The choice is up once it is shown on the screen; it may close by itself
+  // as it shows (below).
+  auto waitForChoice = [&] {
+    return QTest::qWaitFor(
+               [&] {
+                 return (dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed()) ||
+                        showLog.Closed();
+               },
+               60000) &&
+           dialog->isVisible();
+  };
+  if (!clickCreate()) return Broken("the create button did not take the click (" + barState() + ")");
+  bool shown = waitForChoice();
+  for (int again = 0; again < 3 && !shown && showLog.Closed(); ++again) {
+    // The choice closed by itself as it showed: the test display has no
+    // window manager, and a deactivation after a focused window hid closes
+    // any popup shown just then. The user clicks again once the program is
+    // active and the popup is gone.
     ++m_figures
           .known["the plan type choice closed by itself as it showed (events:" + showLog.events + ", active window: " +
                  (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none") +
                  ")"];
     m_note += " (the choice closed by itself; clicked again)";
-    QTest::qWait(1000);  // what took the focus settles first
-    Refocus();
+    if (!QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 60000))
+      return Broken("the plan type choice closed by itself and its popup stayed active");
     showLog.events.clear();
-    bar->repaint();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, create);
-    shown = QTest::qWaitFor([&] { return dialog->isVisible() || showLog.events.find("close") != std::string::npos; },
-                            20000) &&
-            dialog->isVisible();
+    if (!clickCreate()) return Broken("the create button did not take the click again (" + barState() + ")");
+    shown = waitForChoice();
   }
   if (!shown) {
     QWidget* popup = QApplication::activePopupWidget();
@@ -354,7 +394,8 @@ ActionWalkTest::Outcome ActionWalkTest::Staging() {
                   " create clicks seen; active popup: " + (popup ? popup->metaObject()->className() : "none") +
                   ", active modal: " + (modal ? modal->metaObject()->className() : "none") + ", active window: " +
                   (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none") +
-                  "; asked " + std::to_string(spyAsk.count()) + ", dialog events:" + showLog.events + ")");
+                  "; asked " + std::to_string(spyAsk.count()) + ", dialog events:" + showLog.events + "; " +
+                  barState() + ")");
   }
   auto* byDefault = dialog->findChild<QPushButton*>("defaultBtn");
   if (!byDefault) return Broken("the plan type choice has no default button");
@@ -571,7 +612,7 @@ ActionWalkTest::Outcome ActionWalkTest::RemoveAttachment() {
            }
          });
   // The menu is a popup too: the focus goes back to the workbench first.
-  Refocus();
+  Refocus(30000);
   mt::PressRight(Interactor(), x, y);
   mt::ReleaseRight(Interactor(), x, y);
   QTest::qWaitFor([&] { return removed; }, 3000);

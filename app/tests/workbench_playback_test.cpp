@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <QAction>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,7 +16,9 @@
 #include <vtkNew.h>
 
 #include "ActionManager.h"
+#include "IniSetting.h"
 #include "cases/CasesPanelHost.h"
+#include "cases/SchemeManagementDialog.h"
 #include "cases/SchemeSelectionDialog.h"
 #include "core/CoordinateSystem.h"
 #include "core/FunctionBlockManager.h"
@@ -37,6 +40,7 @@ class PlaybackWorkbenchTest : public WorkbenchFixture {
  protected:
   void SetUp() override {
     WorkbenchFixture::SetUp();
+    language_ = IniSetting::GetLanguage();
     ShowWindow();
     root_ = molvra::test::MakeTempDir("workbench-playback");
     FunctionBlockManager* manager = FunctionBlockManager::GetInstance();
@@ -50,6 +54,7 @@ class PlaybackWorkbenchTest : public WorkbenchFixture {
   }
   void TearDown() override {
     ActionManager::GetInstance()->GetAction(23)->setChecked(false);
+    IniSetting::SetLanguage(language_);
     WorkbenchFixture::TearDown();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
@@ -62,7 +67,43 @@ class PlaybackWorkbenchTest : public WorkbenchFixture {
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, p);
   }
 
+  // The user drags a front tooth 1 mm on top of the designed placement.
+  void MoveATooth() {
+    CoordinateSystem* frame = mouth_->GetToothObject(8)->GetCoordinateSystem();
+    vtkNew<vtkMatrix4x4> m;
+    m->DeepCopy(frame->GetMatrix());
+    m->SetElement(0, 3, m->GetElement(0, 3) + 1.0);
+    frame->SetMatrix(m);
+  }
+  // The upper bar's create button, then the plan type choice's default plan.
+  void CreateTheUpperPlan() {
+    TreatmentPlayBarWidget* upper = window_->Design()->TreatmentPlay()->UpperBar();
+    ASSERT_EQ(upper->GetPlanState(), 0);
+    Click(upper, {upper->width() - 56, upper->height() - 20});
+    Spin();
+    SchemeSelectionDialog* dialog = window_->Cases()->SchemeSelection();
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton*>("defaultBtn"), Qt::LeftButton);
+    Spin();
+    ASSERT_GT(plan_->GetPlanStepNum(kUpperArch), 0);
+  }
+  // The plan list's "new plan".
+  void NewPlanFromTheList() {
+    auto* add = window_->Cases()->SchemeManagement()->findChild<QPushButton*>("AddNewScheme");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    Spin();
+  }
+  std::vector<std::string> PlanNames() {
+    std::vector<FileInfoToUI> list;
+    plan_->UpdateTreatmentList(list);
+    std::vector<std::string> names;
+    for (const FileInfoToUI& info : list) names.push_back(info.name);
+    return names;
+  }
+
   std::string root_;
+  int language_ = -1;
   MouthObject* mouth_ = nullptr;
   TreatmentPlanFB* plan_ = nullptr;
 };
@@ -76,12 +117,7 @@ TEST_F(PlaybackWorkbenchTest, MoveAToothCreateTheDefaultPlanAndPlayItToTheEnd) {
   ASSERT_TRUE(upper->isVisible());
   EXPECT_EQ(upper->GetPlanState(), 0);
 
-  // The user drags a front tooth 1 mm on top of the designed placement.
-  CoordinateSystem* frame = mouth_->GetToothObject(8)->GetCoordinateSystem();
-  vtkNew<vtkMatrix4x4> m;
-  m->DeepCopy(frame->GetMatrix());
-  m->SetElement(0, 3, m->GetElement(0, 3) + 1.0);
-  frame->SetMatrix(m);
+  MoveATooth();
 
   // Nothing of the workbench lies over the create button.
   const QPoint create = upper->mapToGlobal(QPoint(upper->width() - 56, upper->height() - 20));
@@ -112,6 +148,46 @@ TEST_F(PlaybackWorkbenchTest, MoveAToothCreateTheDefaultPlanAndPlayItToTheEnd) {
   EXPECT_EQ(plan_->GetCurrentStep(kUpperArch), count);
   EXPECT_EQ(upper->GetCurrentStep(), count);
   SaveScreenshot(*window_, "workbench_playback_played");
+}
+
+// The strip proposes the new plan's name from the open case's plans: what a
+// closed case's plans made it skip is not carried into the next case.
+TEST_F(PlaybackWorkbenchTest, TheNewPlanNameComesFromTheOpenCaseAfterACaseChange) {
+  IniSetting::SetLanguage(1);
+  ActionManager::GetInstance()->GetAction(23)->setChecked(true);  // staging
+  Spin();
+  TreatmentPlayWidget* strip = window_->Design()->TreatmentPlay();
+  ASSERT_EQ(strip->GetSchemeName().toStdString(), "plan1");
+  MoveATooth();
+  CreateTheUpperPlan();
+  EXPECT_EQ(plan_->GetTreatmentPlaneName(), "plan1");
+  NewPlanFromTheList();
+  ASSERT_EQ(strip->GetSchemeName().toStdString(), "plan2");
+  CreateTheUpperPlan();
+  // The first plan goes: "plan2" is the case's only plan, so the next new
+  // plan is "plan3".
+  plan_->DeleteTreatmentPlane("plan1");
+  ASSERT_EQ(PlanNames(), std::vector<std::string>{"plan2"});
+  NewPlanFromTheList();
+  ASSERT_EQ(strip->GetSchemeName().toStdString(), "plan3");
+
+  // Back to the list, and another case without plans, in the other language.
+  window_->clearMainwindowEvent();
+  IniSetting::SetLanguage(0);
+  Spin();
+  molvra::test::MovementCaseOptions options;
+  options.toothResolution = 2;
+  molvra::test::BuildMovementCase(*FunctionBlockManager::GetInstance()->GetMolvraData(), root_ + "/case_second",
+                                  "case_second", options);
+  mouth_ = FunctionBlockManager::GetInstance()->GetMolvraData()->GetMouthObject();
+  ASSERT_TRUE(PlanNames().empty());
+  ActionManager::GetInstance()->GetAction(23)->setChecked(true);
+  Spin();
+  EXPECT_EQ(strip->GetSchemeName().toStdString(), "方案1");
+  MoveATooth();
+  CreateTheUpperPlan();
+  EXPECT_EQ(plan_->GetTreatmentPlaneName(), "方案1");
+  EXPECT_EQ(PlanNames(), std::vector<std::string>{"方案1"});
 }
 
 }  // namespace

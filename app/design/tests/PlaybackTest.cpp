@@ -222,6 +222,36 @@ TEST_F(PlaybackTest, TheProposedNameSkipsNamesInUse) {
   EXPECT_EQ(english.GetSchemeName(), "plan3");
 }
 
+// The name the strip proposed came to hold another upper plan meanwhile: the
+// block makes the new plan under the next free name, and the strip follows
+// it, so that the lower jaw's plan joins the plan just made.
+TEST_F(PlaybackTest, TheOtherJawJoinsThePlanJustMadeUnderTheNameTheBlockGaveIt) {
+  strip->SetSchemeName();
+  ASSERT_EQ(strip->GetSchemeName(), "方案1");
+  MakePlan(kUpperArch, "方案1", 1.0);
+  plan->CloseTreatment(kUpperArch, false);
+  emit strip->UpperBar()->ClickBtnCreateScheme();
+  Spin();
+  Shift(8, 0.5);
+  strip->CreateDefaultScheme();
+  Spin();
+  ASSERT_EQ(plan->GetTreatmentPlaneName(), "方案2");
+  EXPECT_EQ(strip->GetSchemeName().toStdString(), "方案2");
+
+  emit strip->LowerBar()->ClickBtnCreateScheme();
+  Spin();
+  Shift(24, 1.0);
+  strip->CreateDefaultScheme();
+  Spin();
+  ASSERT_GT(plan->GetPlanStepNum(kLowerArch), 0);
+  EXPECT_EQ(plan->GetTreatmentPlaneName(), "方案2");
+  std::vector<FileInfoToUI> plans;
+  plan->UpdateTreatmentList(plans);
+  ASSERT_EQ(plans.size(), 2u);
+  EXPECT_EQ(plans[0].name, "方案1");
+  EXPECT_EQ(plans[1].name, "方案2");
+}
+
 TEST_F(PlaybackTest, ANewNodeOnEqualCountsLeadsTheStepPanelFromTheLowerBarOnly) {
   MakePlan(kUpperArch, "方案1", 1.9);
   MakePlan(kLowerArch, "方案1", 1.9);
