@@ -463,6 +463,7 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
   }
   std::vector<std::vector<int>> rims, rimCells;
   std::vector<int> rimHole;
+  std::set<int> open;  // holes left open
   std::vector<int> starts;
   for (const auto& entry : next) starts.push_back(entry.first);
   std::sort(starts.begin(), starts.end());
@@ -511,7 +512,10 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
     } else {
       ok = FillHole(rim, rimCells[r], hole, rimHole[r], patch);
     }
-    if (!ok) continue;
+    if (!ok) {
+      open.insert(rimHole[r]);
+      continue;
+    }
     filled[rim] = patch;
     const vtkIdType first = points->GetNumberOfPoints();
     for (const Eigen::Vector3d& p : patch.points) points->InsertNextPoint(p.data());
@@ -526,7 +530,15 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
   points->Modified();
   polys->Modified();
   m_gingiva->Modified();
-  return true;
+  if (open.empty()) return true;
+  // The crowns round each open hole are named, so the gum is not taken for closed.
+  std::set<int> teeth;
+  for (int c = 0; c < g.CellCount(); ++c)
+    if (open.count(hole[static_cast<std::size_t>(c)]) && m_labels[static_cast<std::size_t>(c)] > 0)
+      teeth.insert(m_labels[static_cast<std::size_t>(c)] - 1);
+  m_errorTeeth.assign(teeth.begin(), teeth.end());
+  m_errorKind = kOpenHole;
+  return false;
 }
 
 void CSegmentArchPolyData::WriteDebugData() const {
