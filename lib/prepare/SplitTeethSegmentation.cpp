@@ -256,11 +256,14 @@ bool SplitTeethFB::SplitTeeth1() {
       teeth[i]->TakeMeshes(std::move(cut[i]));
       taken[i] = 1;
     }
-  // A tooth's meshes (normals, links, locators) touch only that tooth's own
-  // objects, and the ids are distinct: the teeth are set up side by side.
+  // A tooth's meshes (normals, links, locators) and its border's spline
+  // touch only that tooth's own objects, and the ids are distinct: the
+  // teeth are set up side by side.
   WorkerPool::Shared().ParallelFor(teeth.size(), [&teeth, &taken, &segmenter](std::size_t i) {
     ToothObject* tooth = teeth[i];
-    if (!tooth || taken[i]) return;
+    if (!tooth) return;
+    tooth->SetBoundaryLine(segmenter.GetCuttingLine(static_cast<int>(i)));
+    if (taken[i]) return;
     vtkSmartPointer<vtkPolyData> crown = segmenter.GetToothCrown(static_cast<int>(i));
     tooth->SetCrownPolyData(crown);
     tooth->SetToothPolyData(crown);
@@ -274,7 +277,6 @@ bool SplitTeethFB::SplitTeeth1() {
     ToothObject* tooth = teeth[static_cast<std::size_t>(i)];
     if (!tooth) continue;
     tooth->SetToothType(seed.toothType);
-    tooth->SetBoundaryLine(border);
     CuttingLineInfo& record = lines[static_cast<std::size_t>(i)];
     record.toothActor = tooth->GetToothActor();
     record.toothActor->VisibilityOn();
