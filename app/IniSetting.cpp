@@ -10,6 +10,8 @@
 #include <QTextStream>
 #include <QVariant>
 
+#include <mutex>
+
 #include "SharedHelpers.h"
 #include "core/SafeFileWriter.h"
 
@@ -70,6 +72,25 @@ QString ReadVersionOf(const QString& path) {
   return settings.value("Setting/currentVersion").toString();
 }
 
+// The interface language, read once per language file: panels ask for it
+// through WorkbenchText thousands of times, and only this program writes it
+// (the language switch restarts the program).
+struct KeptLanguage {
+  std::mutex lock;
+  QString path;  // empty: nothing kept
+  int language = -1;
+};
+KeptLanguage& Kept() {
+  static KeptLanguage kept;
+  return kept;
+}
+void KeepLanguage(const QString& path, int language) {
+  KeptLanguage& kept = Kept();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  kept.path = path;
+  kept.language = language;
+}
+
 // Shared repair of one section/key of Language.ini.
 void EnsureLanguageKey(const QString& section, const QString& key) {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -89,20 +110,25 @@ void EnsureLanguageKey(const QString& section, const QString& key) {
   QSettings settings(path, QSettings::IniFormat);
   UseUtf8(settings);
   const QString fullKey = section + "/" + key;
+  bool repaired = false;
   if (!settings.childGroups().contains(section)) {
     qDebug().noquote() << QString("[%1] section missing. Repairing configuration...").arg(section);
     settings.setValue(fullKey, 0);
+    repaired = true;
   } else if (!settings.contains(fullKey)) {
     qDebug().noquote() << QString("%1 key missing. Repairing configuration...").arg(key);
     settings.setValue(fullKey, 0);
+    repaired = true;
   } else {
     const int value = settings.value(fullKey, -1).toInt();
     if (value != 0 && value != 1) {
       qDebug().noquote() << QString("Invalid %1 value:").arg(key) << value << ". Resetting to default.";
       settings.setValue(fullKey, 0);
+      repaired = true;
     }
   }
   settings.sync();
+  if (repaired) IniSetting::ForgetLanguage();
 }
 
 }  // namespace
@@ -278,6 +304,8 @@ void IniSetting::WriteDefaultLanguageFile(const QString& path) {
     return;
   }
   file.write("[Language]\nlanguage=0\n");
+  file.close();
+  ForgetLanguage();
   qDebug() << "Default configuration file created at:" << path;
 }
 
@@ -285,14 +313,34 @@ void IniSetting::EnsureLanguageFile() { EnsureLanguageKey("Language", "language"
 
 void IniSetting::EnsureUseHistoryTypeFile() { EnsureLanguageKey("UseHistoryType", "usehistorytype"); }
 
+void IniSetting::ForgetLanguage() { KeepLanguage(QString(), -1); }
+
 int IniSetting::GetLanguage() {
+  const QString path = GetLanguageFilePath();
+  {
+    KeptLanguage& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (!kept.path.isEmpty() && kept.path == path) return kept.language;
+  }
   EnsureLanguageFile();
-  return QSettings(GetLanguageFilePath(), QSettings::IniFormat).value("Language/language", -1).toInt();
+  const int language = QSettings(path, QSettings::IniFormat).value("Language/language", -1).toInt();
+  // Without a file (no folder could be made) the next lookup tries again.
+  if (QFileInfo::exists(path)) KeepLanguage(path, language);
+  return language;
 }
 
 void IniSetting::SetLanguage(int language) {
   EnsureLanguageFile();
-  QSettings(GetLanguageFilePath(), QSettings::IniFormat).setValue("Language/language", language);
+  const QString path = GetLanguageFilePath();
+  QSettings settings(path, QSettings::IniFormat);
+  settings.setValue("Language/language", language);
+  settings.sync();
+  // A failed write, or a value the next read repairs, leaves the file's
+  // language for the next lookup.
+  if (settings.status() == QSettings::NoError && QFileInfo::exists(path) && (language == 0 || language == 1))
+    KeepLanguage(path, language);
+  else
+    ForgetLanguage();
 }
 
 int IniSetting::GetUseHistoryType() {

@@ -10,8 +10,10 @@
 //  - "Language.ini" in the per-user local application-data folder (interface
 //    language and whether the user agreement was accepted), repaired whenever
 //    a section, key or value is missing or invalid.
-// Nothing is cached: every call opens the file, so another process (the
-// updater) may change it between calls. All members are static.
+// Nothing is cached but the interface language (read once per file, and kept
+// by SetLanguage and the file's repairs): every other call opens the file, so
+// another process (the updater) may change it between calls. All members are
+// static.
 class IniSetting : public QObject {
   Q_OBJECT
 
@@ -56,6 +58,9 @@ class IniSetting : public QObject {
   // Interface language: 0 Chinese, 1 English, -1 no choice.
   static int GetLanguage();
   static void SetLanguage(int language);
+  // Drops the kept language: the next lookup reads the file (after the file
+  // was changed outside the program).
+  static void ForgetLanguage();
 
   // 1 when the user accepted the user agreement, otherwise 0.
   static int GetUseHistoryType();

@@ -79,7 +79,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), Observer() {
 // observes and hands the manager null before the case model and the render
 // window manager go.
 MainWindow::~MainWindow() {
-  for (FunctionBlockType type : {FB_VIRTUAL_ROOT, FB_SET_IPR})
+  for (FunctionBlockType type : {FB_VIRTUAL_ROOT, FB_SET_IPR, FB_SPLIT_TEETH})
     if (AbstractFunctionBlock* block = mFunctionBlockManager->GetFunctionBlock(type)) block->RemoveObserver(this);
   mDesignHost.reset();
   mCasesHost.reset();
@@ -174,8 +174,9 @@ void MainWindow::HandCoreObjectsToBlocks() {
     block.SetSegmenterDebugOutput(IniSetting::GetDeveloperDebugOutput());
   });
   // The root block, closed by Ctrl+R in design, reports a failed save of the
-  // tooth meshes in a box.
-  if (AbstractFunctionBlock* roots = mFunctionBlockManager->GetFunctionBlock(FB_VIRTUAL_ROOT)) roots->AddObserver(this);
+  // tooth meshes in a box; the segmentation block the teeth whose gum stayed open.
+  for (FunctionBlockType type : {FB_VIRTUAL_ROOT, FB_SPLIT_TEETH})
+    if (AbstractFunctionBlock* block = mFunctionBlockManager->GetFunctionBlock(type)) block->AddObserver(this);
 }
 
 void MainWindow::InitPanels() {

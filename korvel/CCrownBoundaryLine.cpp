@@ -600,20 +600,29 @@ bool CCrownBoundaryLine::Update() {
   // What lies higher than the seed nearest to it (seen from above) is that
   // crown's biting surface: its cusps round a fossa or a groove. A crown's
   // flood takes it before any gum could reach it through a gap in the crease.
-  std::vector<char> aboveSeed(static_cast<std::size_t>(g.PointCount()), 0);
-  {
-    std::vector<Eigen::Vector3d> flat;
-    std::vector<double> height;
-    for (int v : seedVertex)
-      if (v >= 0) flat.push_back(g.Point(v) - up * g.Point(v).dot(up)), height.push_back(g.Point(v).dot(up));
-    for (int v = 0; v < g.PointCount() && !flat.empty(); ++v) {
-      const Eigen::Vector3d q = g.Point(v) - up * g.Point(v).dot(up);
-      std::size_t best = 0;
-      for (std::size_t k = 1; k < flat.size(); ++k)
-        if ((flat[k] - q).squaredNorm() < (flat[best] - q).squaredNorm()) best = k;
-      aboveSeed[static_cast<std::size_t>(v)] = g.Point(v).dot(up) > height[best];
+  // Only the crowns' flood asks, so a point is judged when first asked.
+  std::vector<Eigen::Vector3d> flat;
+  std::vector<double> height;
+  for (int v : seedVertex)
+    if (v >= 0) flat.push_back(g.Point(v) - up * g.Point(v).dot(up)), height.push_back(g.Point(v).dot(up));
+  std::vector<signed char> aboveSeed(static_cast<std::size_t>(g.PointCount()), -1);  // -1 not judged yet
+  auto above = [&](int v) {
+    signed char& known = aboveSeed[static_cast<std::size_t>(v)];
+    if (known < 0) {
+      known = 0;
+      if (!flat.empty()) {
+        const Eigen::Vector3d q = g.Point(v) - up * g.Point(v).dot(up);
+        std::size_t best = 0;
+        double nearest = (flat[0] - q).squaredNorm();
+        for (std::size_t k = 1; k < flat.size(); ++k) {
+          const double d = (flat[k] - q).squaredNorm();
+          if (d < nearest) best = k, nearest = d;
+        }
+        known = g.Point(v).dot(up) > height[best];
+      }
     }
-  }
+    return known != 0;
+  };
   // Ranks of the levels (-convexity), of the markers' level and of the
   // biting surface's level, ascending.
   std::vector<int> rank(g.PointCount(), 0);
@@ -683,7 +692,7 @@ bool CCrownBoundaryLine::Update() {
         const double r = reach[v] + (g.Point(w) - g.Point(v)).norm();
         // A crown never runs further from its seed than a crown is wide.
         if (by >= 0 && r > kReach) continue;
-        if (by >= 0 && aboveSeed[static_cast<std::size_t>(w)] && -convexity[w] > kBitingLevel)
+        if (by >= 0 && -convexity[w] > kBitingLevel && above(w))
           enqueue(kBitingLevel, topRank, w, by, r);
         else
           enqueue(-convexity[w], rank[w], w, by, r);

@@ -14,6 +14,7 @@
 #include <vtkCellLocator.h>
 #include <vtkGenericCell.h>
 #include <vtkIdList.h>
+#include <vtkIdTypeArray.h>
 #include <vtkPoints.h>
 #include <vtkPolyLine.h>
 
@@ -273,21 +274,41 @@ vtkSmartPointer<vtkPolyData> CSegmentArchPolyData::Extract(int label, std::vecto
                                                            const std::vector<int>* labels) const {
   const CMeshGraph& g = *m_graph;
   const std::vector<int>& of = labels ? *labels : m_labels;
+  // Two passes, the numbering first: the gingiva is most of the jaw, and
+  // arrays filled in place save growing them cell by cell.
   std::vector<vtkIdType> map(static_cast<std::size_t>(g.PointCount()), -1);
-  auto points = vtkSmartPointer<vtkPoints>::New();
-  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  std::vector<int> taken, jawPoint;  // the cells taken; each new point's jaw point
   const int count = within ? static_cast<int>(within->size()) : g.CellCount();
   for (int i = 0; i < count; ++i) {
     const int c = within ? (*within)[static_cast<std::size_t>(i)] : i;
     if (of[static_cast<std::size_t>(c)] != label || g.Cell(c)[0] < 0) continue;
-    vtkIdType ids[3];
+    taken.push_back(c);
     for (int k = 0; k < 3; ++k) {
       vtkIdType& id = map[static_cast<std::size_t>(g.Cell(c)[k])];
-      if (id < 0) id = points->InsertNextPoint(g.Point(g.Cell(c)[k]).data());
-      ids[k] = id;
+      if (id < 0) {
+        id = static_cast<vtkIdType>(jawPoint.size());
+        jawPoint.push_back(g.Cell(c)[k]);
+      }
     }
-    polys->InsertNextCell(3, ids);
   }
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetNumberOfPoints(static_cast<vtkIdType>(jawPoint.size()));
+  for (std::size_t p = 0; p < jawPoint.size(); ++p)
+    points->SetPoint(static_cast<vtkIdType>(p), g.Point(jawPoint[p]).data());
+  auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
+  auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
+  offsets->SetNumberOfValues(static_cast<vtkIdType>(taken.size()) + 1);
+  connectivity->SetNumberOfValues(3 * static_cast<vtkIdType>(taken.size()));
+  vtkIdType* offset = offsets->GetPointer(0);
+  vtkIdType* ids = connectivity->GetPointer(0);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    offset[i] = 3 * static_cast<vtkIdType>(i);
+    for (int k = 0; k < 3; ++k)
+      ids[3 * i + static_cast<std::size_t>(k)] = map[static_cast<std::size_t>(g.Cell(taken[i])[k])];
+  }
+  offset[taken.size()] = 3 * static_cast<vtkIdType>(taken.size());
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->SetData(offsets, connectivity);
   auto out = vtkSmartPointer<vtkPolyData>::New();
   out->SetPoints(points);
   out->SetPolys(polys);
@@ -463,6 +484,7 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
   }
   std::vector<std::vector<int>> rims, rimCells;
   std::vector<int> rimHole;
+  std::set<int> open;  // holes left open
   std::vector<int> starts;
   for (const auto& entry : next) starts.push_back(entry.first);
   std::sort(starts.begin(), starts.end());
@@ -511,7 +533,10 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
     } else {
       ok = FillHole(rim, rimCells[r], hole, rimHole[r], patch);
     }
-    if (!ok) continue;
+    if (!ok) {
+      open.insert(rimHole[r]);
+      continue;
+    }
     filled[rim] = patch;
     const vtkIdType first = points->GetNumberOfPoints();
     for (const Eigen::Vector3d& p : patch.points) points->InsertNextPoint(p.data());
@@ -526,7 +551,15 @@ bool CSegmentArchPolyData::FillAdjacencyHole() {
   points->Modified();
   polys->Modified();
   m_gingiva->Modified();
-  return true;
+  if (open.empty()) return true;
+  // The crowns round each open hole are named, so the gum is not taken for closed.
+  std::set<int> teeth;
+  for (int c = 0; c < g.CellCount(); ++c)
+    if (open.count(hole[static_cast<std::size_t>(c)]) && m_labels[static_cast<std::size_t>(c)] > 0)
+      teeth.insert(m_labels[static_cast<std::size_t>(c)] - 1);
+  m_errorTeeth.assign(teeth.begin(), teeth.end());
+  m_errorKind = kOpenHole;
+  return false;
 }
 
 void CSegmentArchPolyData::WriteDebugData() const {

@@ -22,13 +22,15 @@ class vtkCellLocator;
 // run in order, each only after the one before succeeded.
 //
 // Failed teeth (by seed index) and one kind: 1 when two crowns claim the same
-// cells, 2 when a crown is empty or larger than a quarter of the jaw. Nothing
-// is written anywhere unless debug output is switched on; then every line's
-// snapped path goes into the record folder as "SegmentPath<i>.asc".
+// cells, 2 when a crown is empty or larger than a quarter of the jaw, 3 when
+// the gingiva stays open round these crowns. Nothing is written anywhere
+// unless debug output is switched on; then every line's snapped path goes
+// into the record folder as "SegmentPath<i>.asc".
 class KORVEL_API CSegmentArchPolyData {
  public:
   static constexpr int kOverlap = 1;
   static constexpr int kRunaway = 2;
+  static constexpr int kOpenHole = 3;
 
   // What a run leaves for the next run on the same jaw: the jaw's graph and
   // locator, and per line its snapped path and crown. It holds while the jaw
@@ -80,7 +82,9 @@ class KORVEL_API CSegmentArchPolyData {
   virtual bool DividedTeethAndGingiva();
   // Builds the gingiva from the cells no crown took and closes the holes the
   // crowns leave in it (neighbours that touch leave one hole) with faired
-  // patches; a hole that cannot be closed stays open.
+  // patches. A hole that cannot be closed stays open: false, with the
+  // crowns round it as the failed teeth (kOpenHole); the gingiva is built
+  // all the same.
   virtual bool FillAdjacencyHole();
   // The crown meshes and their ordered border chains. The borders stay on
   // mesh edges, so crowns and gingiva keep sharing them exactly.

@@ -172,3 +172,31 @@ TEST_F(LanguageFileTest, MissingSectionOrKeyIsRepaired) {
   WriteFile(IniSetting::GetLanguageFilePath(), "[Language]\nother=3\n");
   EXPECT_EQ(IniSetting::GetLanguage(), 0);
 }
+
+// The language is kept in the process: what the program writes is what the
+// next lookup gives, in the file as well, also after the file went missing.
+TEST_F(LanguageFileTest, AWrittenLanguageIsWhatTheNextLookupGives) {
+  const QString path = IniSetting::GetLanguageFilePath();
+  EXPECT_EQ(IniSetting::GetLanguage(), 0);
+  struct Step {
+    const char* name;
+    bool removeFileFirst;
+    int written;
+  } steps[] = {{"English", false, 1},
+               {"Chinese", false, 0},
+               {"English again", false, 1},
+               {"after the file went missing", true, 0},
+               {"and English once more", false, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.removeFileFirst) ASSERT_TRUE(QFile::remove(path));
+    IniSetting::SetLanguage(step.written);
+    EXPECT_EQ(IniSetting::GetLanguage(), step.written);
+    EXPECT_EQ(IniSetting::GetLanguage(), step.written);
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("Language/language", -1).toInt(), step.written);
+  }
+  // The agreement's writer keeps the language.
+  IniSetting::SetUseHistoryType(1);
+  EXPECT_EQ(IniSetting::GetLanguage(), 1);
+  EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("Language/language", -1).toInt(), 1);
+}

@@ -15,6 +15,7 @@ class SettingsFixture : public ::testing::Test {
   void SetUp() override {
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).removeRecursively();
+    IniSetting::ForgetLanguage();
     ASSERT_TRUE(programDir_.isValid());
     IniSetting::SetTemplateFolder(programDir_.path());
   }
@@ -25,6 +26,8 @@ class SettingsFixture : public ::testing::Test {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
+    // A file written here was changed outside the program.
+    IniSetting::ForgetLanguage();
   }
   static QByteArray ReadFile(const QString& path) {
     QFile file(path);

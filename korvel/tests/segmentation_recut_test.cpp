@@ -120,4 +120,41 @@ TEST(SegmentationRecutTest, AnotherOrChangedJawStartsAfresh) {
   EXPECT_TRUE(afterChange.failed.empty());
 }
 
+// A lone seed on some crowns of the fused upper jaw gives a hole in the gum
+// that the patches cannot close: the run fails and names that crown, and
+// the gingiva is there all the same; the same crown among all seeds closes.
+TEST(SegmentationRecutTest, AHoleLeftOpenFailsTheRunAndNamesItsCrown) {
+  molvra::test::FusedJawOptions options;
+  options.arch = 0;
+  options.triangles = 40000;
+  const FusedJaw jaw = molvra::test::MakeFusedJaw(options);
+  for (std::size_t tooth : {1u, 3u, 12u}) {
+    SCOPED_TRACE("tooth " + std::to_string(tooth));
+    CCrownBoundaryLine boundary;
+    boundary.SetArchPolyData(jaw.mesh);
+    boundary.SetSeedPoints({jaw.teeth[tooth].seed}, {});
+    ASSERT_TRUE(boundary.Update());
+    vtkPoints* line = boundary.GetToothBoundaryPoints(0);
+    std::vector<CVector3d> controls;
+    for (int k = 0; k < 30; ++k) controls.emplace_back(line->GetPoint(k * line->GetNumberOfPoints() / 30));
+    CSegmentArchPolyData segmenter;
+    segmenter.SetInputData(jaw.mesh);
+    segmenter.AddCuttingLine(0, controls, jaw.teeth[tooth].seed);
+    segmenter.SetToothId(0, jaw.teeth[tooth].id);
+    ASSERT_TRUE(segmenter.DividedTwoParts());
+    ASSERT_TRUE(segmenter.DividedTeethAndGingiva());
+    EXPECT_FALSE(segmenter.FillAdjacencyHole());
+    std::vector<int> failed;
+    int kind = 0;
+    segmenter.GetErrorTeeth(failed, kind);
+    EXPECT_EQ(failed, std::vector<int>{0});
+    EXPECT_EQ(kind, CSegmentArchPolyData::kOpenHole);
+    ASSERT_TRUE(segmenter.GetGingiva());
+    EXPECT_GT(segmenter.GetGingiva()->GetNumberOfCells(), jaw.mesh->GetNumberOfCells() / 2);
+  }
+  const CutResult together = Cut(jaw.mesh, jaw, CuttingLines(jaw), nullptr);
+  EXPECT_TRUE(together.failed.empty());
+  EXPECT_EQ(together.kind, 0);
+}
+
 }  // namespace

@@ -108,6 +108,8 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   bool OnGoForward();
   bool OnGoBack();
   // One segmentation run; false when a seed was refused or teeth failed.
+  // Teeth whose gum stayed open are named to the user (SC_MESSAGE_BOX) once
+  // the forward step that ran it has ended.
   bool SplitTeeth1();
   void CreateToothCoordinate();
   void UpdateTeethType();
@@ -173,6 +175,7 @@ class MOLVRALIB_API SplitTeethFB : public AbstractFunctionBlock {
   bool m_linesReady[2] = {false, false};
   bool m_segmenterDebugOutput = false;
   SegmenterFactory m_segmenterFactory;
+  std::string m_runFailure;  // what the last run could not do, for the user; empty for nothing
   // Per jaw, so that a run after one dragged line cuts only that crown.
   std::shared_ptr<CSegmentArchPolyData::RunCache> m_segmentationCache[2];
   // The last trace of each jaw's cutting lines: after a seed moves, only its

@@ -19,6 +19,7 @@
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
+#include "core/MessageBoxInfo.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
 #include "core/ToothObject.h"
@@ -92,6 +93,13 @@ bool SplitTeethFB::OnGoForward() {
     // updated step behind so that the next forward runs again.
     if (!SplitTeeth1()) {
       notify(100);
+      // Told after the progress has ended, with nothing left to do here.
+      if (!m_runFailure.empty()) {
+        const bool english = m_molvraData && m_molvraData->GetLanguageType() == 1;
+        MessageBoxInfo message{english ? "note" : "提示", m_runFailure};
+        m_runFailure.clear();
+        NotifyObserver(SC_MESSAGE_BOX, &message);
+      }
       return false;
     }
     notify(90);
@@ -141,6 +149,7 @@ void SplitTeethFB::SetTeethActorVisible(ArchType arch, bool visible) {
 // The run.
 
 bool SplitTeethFB::SplitTeeth1() {
+  m_runFailure.clear();
   SeedObject* seeds = Seeds(m_arch);
   ArchObject* jaw = Jaw(m_arch);
   if (!seeds || !jaw || !jaw->GetArchPolyData()) return false;
@@ -209,6 +218,16 @@ bool SplitTeethFB::SplitTeeth1() {
         kind == 1 ? sphere->GetProperty()->SetColor(1, 0, 1) : sphere->GetProperty()->SetColor(1, 0.8, 1);
     }
     LOG_WARNING("segmentation failed for ", failed.size(), " teeth, kind ", kind);
+    if (kind == CSegmentArchPolyData::kOpenHole) {
+      std::string teeth;
+      for (int p : failed)
+        if (p >= 0 && p < n)
+          teeth += (teeth.empty() ? "" : ", ") + std::to_string(ToothIDToFDI(seeds->GetSeed(p).toothId));
+      const bool english = m_molvraData && m_molvraData->GetLanguageType() == 1;
+      m_runFailure = english ? "The gum could not be closed round these teeth: " + teeth +
+                                   ". Adjust their cutting lines and cut again."
+                             : "以下牙齿周围的牙龈未能闭合：" + teeth + "。请调整这些牙齿的切割线后重新切割。";
+    }
     return false;
   }
   // Every crown is there: now the old teeth go, and every tooth is made
@@ -237,11 +256,14 @@ bool SplitTeethFB::SplitTeeth1() {
       teeth[i]->TakeMeshes(std::move(cut[i]));
       taken[i] = 1;
     }
-  // A tooth's meshes (normals, links, locators) touch only that tooth's own
-  // objects, and the ids are distinct: the teeth are set up side by side.
+  // A tooth's meshes (normals, links, locators) and its border's spline
+  // touch only that tooth's own objects, and the ids are distinct: the
+  // teeth are set up side by side.
   WorkerPool::Shared().ParallelFor(teeth.size(), [&teeth, &taken, &segmenter](std::size_t i) {
     ToothObject* tooth = teeth[i];
-    if (!tooth || taken[i]) return;
+    if (!tooth) return;
+    tooth->SetBoundaryLine(segmenter.GetCuttingLine(static_cast<int>(i)));
+    if (taken[i]) return;
     vtkSmartPointer<vtkPolyData> crown = segmenter.GetToothCrown(static_cast<int>(i));
     tooth->SetCrownPolyData(crown);
     tooth->SetToothPolyData(crown);
@@ -255,7 +277,6 @@ bool SplitTeethFB::SplitTeeth1() {
     ToothObject* tooth = teeth[static_cast<std::size_t>(i)];
     if (!tooth) continue;
     tooth->SetToothType(seed.toothType);
-    tooth->SetBoundaryLine(border);
     CuttingLineInfo& record = lines[static_cast<std::size_t>(i)];
     record.toothActor = tooth->GetToothActor();
     record.toothActor->VisibilityOn();

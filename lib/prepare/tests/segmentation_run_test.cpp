@@ -21,6 +21,7 @@
 #include <vtkWeakPointer.h>
 
 #include "core/LocatedMesh.h"
+#include "core/MessageBoxInfo.h"
 #include "core/ToothObject.h"
 #include "korvel/CSegmentArchPolyData.h"
 #include "seedtest_fixture.h"
@@ -51,8 +52,10 @@ const molvra::test::FusedJaw& Fused(ArchType arch) {
 
 struct Percents : Observer {
   std::vector<int> values;
+  std::vector<MessageBoxInfo> boxes;
   void Update(const SubjectContent& content, void* payload) override {
     if (content == SC_PROGRESS) values.push_back(static_cast<ProgressInfo*>(payload)->percent);
+    if (content == SC_MESSAGE_BOX) boxes.push_back(*static_cast<MessageBoxInfo*>(payload));
   }
 };
 
@@ -567,12 +570,12 @@ TEST_F(SegmentationRunTest, FailedRunsColourTheirSpheresKeepTheTeethAndRunAgain)
   EXPECT_EQ(percents.values, (std::vector<int>{1, 5, 30, 70, 90, 90, 100}));
 }
 
-// A segmenter that names one tooth with a kind the block has no colour for.
+// A segmenter that names one tooth with a kind the block does not know.
 class UnknownKindSegmenter : public CSegmentArchPolyData {
  public:
   void GetErrorTeeth(std::vector<int>& teeth, int& kind) const override {
     teeth = {2};
-    kind = 3;
+    kind = 7;
   }
 };
 
@@ -587,6 +590,7 @@ TEST_F(SegmentationRunTest, AnotherFailureKindLeavesTheSpheresAsTheyAre) {
   for (const auto& sphere : Lines(arch)[2].controlSpheres)
     EXPECT_EQ(CVector3d(sphere->GetProperty()->GetColor()), CVector3d(want));
   EXPECT_TRUE(Jaw(arch)->GetToothObjects().empty());
+  EXPECT_TRUE(percents.boxes.empty());
   block->SetSegmenterFactory(nullptr);
 }
 
@@ -754,7 +758,8 @@ TEST_F(SegmentationRunTest, PickingAJawHidesTheOtherJawsTeethAndGoingBackWritesI
 TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
   const ArchType arch = kUpperArch;
   OpenPicking(arch);
-  const auto& tooth = Fused(arch).teeth[3];
+  // A crown whose gum closes with it alone (see the next test).
+  const auto& tooth = Fused(arch).teeth[4];
   ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
   block->OnFinishPickSeedPoint(arch);
   // One seed gives no reference points; the lines are built all the same.
@@ -766,6 +771,47 @@ TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
   Seeds(arch)->GetToothCoordinate(0, x, y, z);
   EXPECT_LT((x - CVector3d(1, 0, 0)).Length(), 1e-9);
   EXPECT_LT((z - CVector3d(0, -1, 0)).Length(), 1e-9);
+}
+
+// A lone seed on crown 3 of the upper jaw leaves a hole in the gum that the
+// patches cannot close: the run fails, the user is told which tooth, in the
+// case's language, after the progress has ended; the old teeth stay, and the
+// next run with every seed succeeds.
+TEST_F(SegmentationRunTest, AGumLeftOpenFailsTheRunAndNamesTheTooth) {
+  const ArchType arch = kUpperArch;
+  const auto& tooth = Fused(arch).teeth[3];
+  const std::string fdi = std::to_string(ToothIDToFDI(tooth.id));
+  struct Case {
+    int language;
+    std::string title, text;
+  } cases[] = {
+      {1, "note",
+       "The gum could not be closed round these teeth: " + fdi + ". Adjust their cutting lines and cut again."},
+      {0, "提示", "以下牙齿周围的牙龈未能闭合：" + fdi + "。请调整这些牙齿的切割线后重新切割。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    data.SetLanguageType(c.language);
+    OpenPicking(arch);
+    ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
+    block->OnFinishPickSeedPoint(arch);
+    Seeds(arch)->SetPickFinished(true);
+    manager.SetOperateStep(5);
+    ASSERT_TRUE(block->OnGoForward());
+    percents.boxes.clear();
+    EXPECT_FALSE(IntoResult(arch));
+    EXPECT_EQ(percents.values.back(), 100);
+    ASSERT_EQ(percents.boxes.size(), 1u);
+    EXPECT_EQ(percents.boxes[0].title, c.title);
+    EXPECT_EQ(percents.boxes[0].text, c.text);
+    EXPECT_TRUE(Jaw(arch)->GetToothObjects().empty());
+    block->ClearAllSeeds(arch);
+  }
+  percents.boxes.clear();
+  IntoCuttingLines(arch);
+  EXPECT_TRUE(IntoResult(arch));
+  EXPECT_TRUE(percents.boxes.empty());
+  EXPECT_EQ(Jaw(arch)->GetToothObjects().size(), Fused(arch).teeth.size());
 }
 
 // The case folder is synchronised: the segmenter's paths go into its record
