@@ -47,6 +47,7 @@ constexpr double kOutward = 0.3;     // and at most this far outside it
 constexpr double kMargin = 2.0;      // band beyond the lines, labially and lingually
 constexpr double kMarginDrop = 1.5;  // the margin below the lines
 constexpr double kBaseDepth = 10.0;  // base line below the mean gingiva line
+constexpr double kBaseSpread = 3.0;  // base line outside the margin
 
 struct P2 {
   double x, y;
@@ -194,6 +195,88 @@ vtkSmartPointer<vtkPolyData> Mesh(const std::vector<CVector3d>& points, const st
   out->SetPoints(pts);
   out->SetPolys(cells);
   return out;
+}
+
+double Turn(const P2& o, const P2& a, const P2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The base line: the margin (counter-clockwise) moved outwards by up to the
+// given spread along its normals, smoothed over a few millimetres so that
+// the wall slopes evenly. Where a tight concave bend would fold the wall,
+// the spread there is cut back; if the wall still folds it stands upright.
+std::vector<P2> SpreadBase(const std::vector<P2>& outer, double spread) {
+  const std::size_t m = outer.size();
+  constexpr double kSmooth = 4.0;  // along the margin, each side
+  std::vector<P2> edgeNormal(m);
+  std::vector<double> edgeLength(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    const P2& a = outer[i];
+    const P2& b = outer[(i + 1) % m];
+    edgeLength[i] = Dist(a, b);
+    edgeNormal[i] = edgeLength[i] > 0 ? P2{(b.y - a.y) / edgeLength[i], -(b.x - a.x) / edgeLength[i]} : P2{0, 0};
+  }
+  std::vector<P2> normal(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    P2 n{0, 0};
+    // Edges i - 1 and i meet at point i; walk both ways until the window is full.
+    for (int dir : {-1, 1}) {
+      double walked = 0.0;
+      for (std::size_t step = 0; step < m && walked < kSmooth; ++step) {
+        const std::size_t e = dir < 0 ? (i + m - 1 - step) % m : (i + step) % m;
+        const double w = std::min(edgeLength[e], kSmooth - walked);
+        n.x += edgeNormal[e].x * w, n.y += edgeNormal[e].y * w;
+        walked += edgeLength[e];
+      }
+    }
+    const double l = std::hypot(n.x, n.y);
+    normal[i] = l > 0 ? P2{n.x / l, n.y / l} : P2{0, 0};
+  }
+  std::vector<double> amount(m, spread);
+  std::vector<P2> base(m);
+  for (int pass = 0; pass < 8; ++pass) {
+    for (std::size_t i = 0; i < m; ++i)
+      base[i] = {outer[i].x + normal[i].x * amount[i], outer[i].y + normal[i].y * amount[i]};
+    bool folded = false;
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::size_t j = (i + 1) % m;
+      if (Turn(outer[i], base[i], base[j]) > 1e-9 && Turn(outer[i], base[j], outer[j]) > 1e-9) continue;
+      amount[i] *= 0.5, amount[j] *= 0.5;
+      folded = true;
+    }
+    if (!folded && IsSimple(base)) return base;
+  }
+  return outer;
+}
+
+// The triangles of a simple counter-clockwise polygon, by its points' indices.
+bool TriangulatePolygon(const std::vector<P2>& loop, std::vector<std::array<int, 3>>& triangles) {
+  Cdt cdt;
+  std::vector<Cdt::Vertex_handle> handles(loop.size());
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    handles[i] = cdt.insert(K::Point_2(loop[i].x, loop[i].y));
+    if (handles[i]->info().value != 0) return false;
+    handles[i]->info().value = static_cast<int>(i) + 1;
+  }
+  for (std::size_t i = 0; i < loop.size(); ++i) cdt.insert_constraint(handles[i], handles[(i + 1) % loop.size()]);
+  if (cdt.number_of_vertices() != loop.size()) return false;
+  for (auto f = cdt.all_faces_begin(); f != cdt.all_faces_end(); ++f) f->info().value = -1;
+  std::list<Cdt::Face_handle> queue{cdt.infinite_face()};
+  cdt.infinite_face()->info().value = 0;
+  // Faces reached from outside without crossing the loop are outside.
+  while (!queue.empty()) {
+    Cdt::Face_handle f = queue.front();
+    queue.pop_front();
+    for (int i = 0; i < 3; ++i) {
+      Cdt::Face_handle n = f->neighbor(i);
+      if (n->info().value != -1 || cdt.is_constrained(Cdt::Edge(f, i))) continue;
+      n->info().value = 0;
+      queue.push_back(n);
+    }
+  }
+  for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+    if (f->info().value != 0)
+      triangles.push_back(
+          {f->vertex(0)->info().value - 1, f->vertex(1)->info().value - 1, f->vertex(2)->info().value - 1});
+  return !triangles.empty();
 }
 
 }  // namespace
@@ -425,23 +508,56 @@ bool GingivaSimulation::Build() {
   while (outer.size() > 1 && Dist(outer.front(), outer.back()) <= 1e-3) outer.pop_back();
   if (outer.size() < 3) return false;
   if (SignedArea(outer) < 0) std::reverse(outer.begin(), outer.end());
-  // Its height follows the nearest teeth, blended over a few millimetres so
-  // that it has no steps between teeth of different heights.
+  // Its height follows the necks of the nearest teeth (each tooth's nearest
+  // line point), blended over a few millimetres so that it has no steps
+  // between teeth of different heights, and rises to the lines where two
+  // teeth meet: the papillae.
   constexpr double kBlend = 3.0;
+  constexpr double kPapillaWidth = 1.5;  // along the margin, each side of the embrasure
+  // The gap between each two teeth's lines: neighbours in contact have
+  // papillae, teeth across a gap (a missing tooth) a low ridge.
+  std::vector<std::vector<double>> gap(teeth.size(), std::vector<double>(teeth.size(), 0.0));
+  for (std::size_t k = 0; k < teeth.size(); ++k)
+    for (std::size_t o = k + 1; o < teeth.size(); ++o) {
+      double closest = std::numeric_limits<double>::infinity();
+      for (const P2& p : teeth[k].line)
+        for (const P2& q : teeth[o].line) closest = std::min(closest, Dist(p, q));
+      gap[k][o] = gap[o][k] = closest;
+    }
   std::vector<double> outerH;
   for (const P2& p : outer) {
-    std::vector<double> d(teeth.size(), std::numeric_limits<double>::infinity());
+    std::vector<double> d(teeth.size(), std::numeric_limits<double>::infinity()), neck(teeth.size(), 0.0);
     for (std::size_t k = 0; k < teeth.size(); ++k) {
-      for (const P2& q : teeth[k].line) d[k] = std::min(d[k], (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+      const ToothLine& t = teeth[k];
+      for (std::size_t i = 0; i < t.line.size(); ++i) {
+        const double d2 = (p.x - t.line[i].x) * (p.x - t.line[i].x) + (p.y - t.line[i].y) * (p.y - t.line[i].y);
+        if (d2 < d[k]) d[k] = d2, neck[k] = t.height[i];
+      }
       d[k] = std::sqrt(d[k]);
     }
-    const double nearest = *std::min_element(d.begin(), d.end());
+    double nearest = std::numeric_limits<double>::infinity(), second = nearest;
+    for (double dk : d) {
+      if (dk < nearest)
+        second = nearest, nearest = dk;
+      else if (dk < second)
+        second = dk;
+    }
     double sum = 0.0, weights = 0.0;
     for (std::size_t k = 0; k < teeth.size(); ++k) {
       const double w = std::pow(std::max(0.0, 1.0 - (d[k] - nearest) / kBlend), 2);
-      sum += w * teeth[k].meanHeight, weights += w;
+      sum += w * neck[k], weights += w;
     }
-    outerH.push_back(sum / weights - kMarginDrop);
+    std::size_t a = 0, b = 0;
+    for (std::size_t k = 0; k < teeth.size(); ++k)
+      if (d[k] == nearest)
+        a = k;
+      else if (d[k] == second)
+        b = k;
+    double papilla = std::isfinite(second) ? std::max(0.0, 1.0 - (second - nearest) / kPapillaWidth) : 0.0;
+    papilla *= std::clamp(2.0 - gap[a][b], 0.0, 1.0);
+    papilla = papilla * papilla * (3 - 2 * papilla);
+    // A neck cut deep (a long lingual border) keeps the margin clear of the base.
+    outerH.push_back(std::max(sum / weights - kMarginDrop * (1.0 - papilla), baseHeight + 1.0));
   }
 
   // All points of the top: the margin first, then each tooth's line.
@@ -498,12 +614,16 @@ bool GingivaSimulation::Build() {
     if (n->info().value == -1) flood(n, e.first->info().value + 1);
   }
 
-  // Top, walls, bottom; points: top ones as numbered, then the bottom copies.
+  // Top, walls, bottom; points: top ones as numbered, then the base line.
+  // The walls slope out from the margin to the base line, so the top and the
+  // walls are one height field over the base, which a flat bottom closes.
   const int count = static_cast<int>(flat.size());
+  const int m = static_cast<int>(outer.size());
+  const std::vector<P2> baseLine = SpreadBase(outer, kBaseSpread);
   std::vector<CVector3d> points;
   for (int i = 0; i < count; ++i) points.push_back(to3(flat[i], height[i]));
-  for (int i = 0; i < count; ++i) points.push_back(to3(flat[i], baseHeight));
-  std::vector<std::array<int, 3>> top, sockets, closed;
+  for (int i = 0; i < m; ++i) points.push_back(to3(baseLine[i], baseHeight));
+  std::vector<std::array<int, 3>> top, sockets, closed, bottom;
   for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
     if (f->info().value < 1) continue;
     if (f->info().value > 2) return false;  // a line inside another
@@ -512,9 +632,9 @@ bool GingivaSimulation::Build() {
     top.push_back(t);
     if (f->info().value == 2) sockets.push_back(t);
   }
+  if (!TriangulatePolygon(baseLine, bottom)) return false;
   closed = top;
-  for (const auto& t : top) closed.push_back({t[0] + count, t[2] + count, t[1] + count});
-  const int m = static_cast<int>(outer.size());
+  for (const auto& t : bottom) closed.push_back({t[0] + count, t[2] + count, t[1] + count});
   for (int i = 0; i < m; ++i) {
     const int j = (i + 1) % m;
     closed.push_back({i, i + count, j + count});
@@ -538,7 +658,7 @@ bool GingivaSimulation::Build() {
   CVector3d baseCentre;
   for (int i = 0; i < m; ++i) {
     margin.push_back(to3(outer[i], outerH[i]));
-    base.push_back(to3(outer[i], baseHeight));
+    base.push_back(to3(baseLine[i], baseHeight));
     baseCentre += base.back() / static_cast<double>(m);
   }
   m_line2Points = margin;

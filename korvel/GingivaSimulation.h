@@ -18,10 +18,12 @@
 // height field over that band, reaching up to each tooth's gingiva line 1
 // (the tooth's gum-creation loop in world terms, 0.5 apically and 0.3
 // outwards, held back where a neighbour is close or overlaps) and down to its
-// margin (line 2), the outline of the lines widened by 2 and 1.5 lower; the
-// gaps between neighbours are bridged by the triangulation and each tooth's
-// socket is closed at its line. Walls run from the margin to the base line,
-// 10 below the mean gingiva line, and a flat bottom closes the gum. The
+// margin (line 2), the outline of the lines widened by 2, which follows the
+// nearest necks 1.5 lower and rises to them between teeth (the papillae);
+// the gaps between neighbours are bridged by the triangulation and each
+// tooth's socket is closed at its line. Walls slope out from the margin to
+// the base line, up to 3 outside it and 10 below the mean gingiva line, and
+// a flat bottom closes the gum. The
 // result is closed, manifold and free of self-intersections. A line held
 // back so far that it would fold (a tooth carried over its neighbour) is cut
 // by the dividing planes instead, and becomes the hull of its points if it

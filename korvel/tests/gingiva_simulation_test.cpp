@@ -10,6 +10,7 @@
 
 #include "korvel/CPolydataMethods.h"
 #include "korvel/GingivaSimulation.h"
+#include "tests/support/DentalJaws.h"
 #include "tests/support/FusedJaw.h"
 #include "tests/support/SyntheticCutCrowns.h"
 #include "tests/support/SyntheticScans.h"
@@ -88,6 +89,24 @@ GumCreationEnvironment EnvironmentOf(const molvra::test::FusedJaw& jaw, int arch
     env.m_Axis1[id] = along;
     env.m_Axis2[id] = facial;
     env.m_Axis3[id] = occlusal;
+    env.m_FeatureDistance[id] = -1;
+  }
+  return env;
+}
+
+// The jaw generator's teeth in tight contact, their necks as the gum loops.
+GumCreationEnvironment EnvironmentOf(const molvra::test::DentalJaw& jaw) {
+  GumCreationEnvironment env;
+  for (const molvra::test::DentalTooth& tooth : jaw.teeth) {
+    const int id = tooth.id;
+    env.m_ToothIDs.push_back(id);
+    env.m_ToothTransform[id] = vtkSmartPointer<vtkTransform>::New();
+    env.m_ToothPolyData[id] = tooth.solid;
+    env.m_GumCreationPolyData[id] = tooth.gumLine;
+    env.m_Origin[id] = tooth.origin;
+    env.m_Axis1[id] = tooth.mesial;
+    env.m_Axis2[id] = tooth.facial;
+    env.m_Axis3[id] = tooth.occlusal;
     env.m_FeatureDistance[id] = -1;
   }
   return env;
@@ -294,4 +313,39 @@ TEST(GingivaSimulationTest, AToothCarriedOverItsNeighbourStillGetsAGum) {
       EXPECT_TRUE(molvra::test::IsOrientedManifold(gum));
       EXPECT_FALSE(molvra::test::HasSelfIntersections(gum));
     }
+}
+
+// A gum, not a box: on the jaw generator's teeth in tight contact its walls
+// slope out from the margin to a base line wider than the margin all round,
+// and the gum stays a closed solid.
+TEST(GingivaSimulationTest, TheWallsSlopeOutToAWiderBase) {
+  const molvra::test::Dentition dentition = molvra::test::MakeDentition(0);
+  for (int arch : {0, 1}) {
+    SCOPED_TRACE(arch == 0 ? "upper" : "lower");
+    GumCreationEnvironment env = EnvironmentOf(dentition.jaw[arch]);
+    GingivaSimulation sim(arch);
+    sim.SetGumCreationEnvironment(&env);
+    ASSERT_TRUE(sim.Run());
+    ExpectClosedGum(sim.GetOutputPolyData(false));
+    const CVector3d up = CVector3d(sim.GetBasePlane()->GetNormal()).UnitVector();
+    const CVector3d e1 = (std::abs(up[0]) < 0.9 ? CVector3d(1, 0, 0) : CVector3d(0, 1, 0)).CrossVector(up).UnitVector();
+    const CVector3d e2 = up.CrossVector(e1);
+    // A closed line's area and length seen along the axis.
+    const auto measure = [&](vtkPolyData* loop) {
+      double area = 0.0, length = 0.0;
+      const vtkIdType n = loop->GetNumberOfPoints();
+      for (vtkIdType i = 0; i < n; ++i) {
+        const CVector3d a(loop->GetPoint(i)), b(loop->GetPoint((i + 1) % n));
+        area += a.DotVector(e1) * b.DotVector(e2) - b.DotVector(e1) * a.DotVector(e2);
+        length += std::hypot((b - a).DotVector(e1), (b - a).DotVector(e2));
+      }
+      return std::make_pair(std::abs(area) / 2, length);
+    };
+    const auto [marginArea, marginLength] = measure(sim.GetGingivaLine2PolyData());
+    const auto [baseArea, baseLength] = measure(sim.GetBaseLinePolyData());
+    ASSERT_GT(marginLength, 0.0);
+    // On average the base line lies more than 2 mm outside the margin.
+    EXPECT_GT((baseArea - marginArea) / marginLength, 2.0);
+    EXPECT_GT(baseLength, marginLength);
+  }
 }

@@ -92,10 +92,10 @@ class HeuristicRunner : public ModelRunner {
     double start[3];
     for (int a = 0; a < 3; ++a) start[a] = mean[a] + midT * axis[a];
 
-    // Facial: away from the frame's y axis, across the long axis.
+    // Facial: horizontally away from the frame's y axis. Not across the
+    // axis: on a crown whose axis came out leaning, that walk ends down at
+    // the crown's cut border instead of on the middle of its facial face.
     double facial[3] = {mean[0], 0.0, mean[2]};
-    const double along = facial[0] * axis[0] + facial[2] * axis[2];
-    for (int a = 0; a < 3; ++a) facial[a] -= along * axis[a];
     if (vtkMath::Normalize(facial) < 1e-9) {
       facial[0] = 0;
       facial[1] = 0;
