@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <vtkCubeSource.h>
 #include <vtkGenericCell.h>
+#include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
 #include <vtkTriangleFilter.h>
 
 #include <algorithm>
@@ -288,6 +290,33 @@ TEST(LandoraHeuristic, EveryCrownOfBothJawsInTheOrientationFrame) {
   std::cout << "long axis error over " << angles.size() << " crowns: median " << angles[angles.size() / 2]
             << " deg, worst " << angles.back() << " deg; FA point from the generator's: median "
             << faDistances[faDistances.size() / 2] << " mm, worst " << faDistances.back() << " mm" << std::endl;
+}
+
+// A crown whose labial face leans (a sheared block, as a proclined incisor):
+// its principal axis leans with it, and a walk across that axis would leave
+// the crown low or high on its face, down at its cut border for a short
+// crown. The FA point stays at the crown's mid height.
+TEST(LandoraHeuristic, TheFaPointOfALeaningCrownIsAtItsMidHeight) {
+  Landora predictor(Landora::kHeuristic);
+  for (const double lean : {25.0, 35.0}) {
+    SCOPED_TRACE(lean);
+    auto shear = vtkSmartPointer<vtkTransform>::New();
+    const double k = std::tan(lean * M_PI / 180.0);
+    const double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, k, 1, -k * 11.0, 0, 0, 0, 1};
+    shear->SetMatrix(matrix);
+    auto sheared = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
+    sheared->SetInputData(Box(-4, 4, 8, 14, 8, 16));  // an upper crown, 6 mm high, labial toward +z
+    sheared->SetTransform(shear);
+    sheared->Update();
+    vtkSmartPointer<vtkPolyData> crown = sheared->GetOutput();
+    double point[3], direction[3];
+    ASSERT_TRUE(predictor.getFACC(crown, point, direction));
+    EXPECT_LT(DistanceToMesh(crown, point), 1e-6);
+    const double height = (point[1] - 8.0) / 6.0;
+    EXPECT_GT(height, 0.3) << "y " << point[1];
+    EXPECT_LT(height, 0.7) << "y " << point[1];
+    EXPECT_GT(point[2], 12.0 + k * (point[1] - 11.0)) << "lingual half";
+  }
 }
 
 }  // namespace
