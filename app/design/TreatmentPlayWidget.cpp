@@ -266,14 +266,17 @@ void TreatmentPlayWidget::CreatePlan(bool automatic, AutoTreatmentPlanType type)
     ShowWorkbenchMessage(tr("Warning"), tr("Teeth haven't been moved yet!"), false);
     return;
   }
-  emit schemeLoaded();
-  mCurrentBar->SetPlanState(1);
   // Plan names are UTF-8 throughout the library and its name table.
   plan->SetTreatmentPlaneName(mSchemeName.toStdString());
-  if (automatic)
-    plan->AutoGenerateNodes(jaw, type);
-  else
-    plan->CreateFinalStateTp(jaw);
+  const std::string made = automatic ? plan->AutoGenerateNodes(jaw, type) : plan->CreateFinalStateTp(jaw);
+  // Teeth moved and moved back (a round-off left in a matrix) give no stage:
+  // the block makes no plan, and the user hears why.
+  if (made.empty() || plan->GetPlanStepNum(jaw) <= 0) {
+    ShowWorkbenchMessage(tr("Warning"), tr("Teeth haven't been moved yet!"), false);
+    return;
+  }
+  emit schemeLoaded();
+  mCurrentBar->SetPlanState(1);
   // The block takes another name when this one holds another plan of the
   // jaw: the other jaw's plan joins the plan just made.
   if (!plan->GetTreatmentPlaneName().empty()) mSchemeName = QString::fromStdString(plan->GetTreatmentPlaneName());

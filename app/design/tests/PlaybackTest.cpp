@@ -275,33 +275,39 @@ TEST_F(PlaybackTest, ANewNodeOnEqualCountsLeadsTheStepPanelFromTheLowerBarOnly) 
 }
 
 TEST_F(PlaybackTest, CreatingAPlanWithoutAMovedToothOnlyWarns) {
-  QSignalSpy loaded(strip.get(), &TreatmentPlayWidget::schemeLoaded);
-  QSignalSpy totals(strip.get(), &TreatmentPlayWidget::TotalStepInit);
-  QSignalSpy listed(strip.get(), &TreatmentPlayWidget::updateSchemeList);
-  QString title, text;
-  QSize size;
-  // Looks for the box until it is up, then reads and closes it.
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    MessageBoxFramelessWidget* box = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* shown = qobject_cast<MessageBoxFramelessWidget*>(window); shown && shown->isVisible()) box = shown;
-    if (!box) return;
-    poll.stop();
-    size = box->size();
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-      if (label->text() == "Warning") title = label->text();
-      if (label->text() == "Teeth haven't been moved yet!") text = label->text();
-    }
-    box->done(0);
-  });
-  poll.start(20);
-  strip->CreateDefaultScheme();
-  EXPECT_EQ(size, QSize(420, 220));
-  EXPECT_EQ(title, "Warning");
-  EXPECT_EQ(text, "Teeth haven't been moved yet!");
-  EXPECT_EQ(loaded.count() + totals.count() + listed.count(), 0);
-  EXPECT_FALSE(plan->GetTreatmentIsOpen(kUpperArch));
+  // Unmoved, and moved there and back with a round-off left in the matrix.
+  for (const double residue : {0.0, 1e-9}) {
+    SCOPED_TRACE(residue);
+    Shift(8, residue);
+    QSignalSpy loaded(strip.get(), &TreatmentPlayWidget::schemeLoaded);
+    QSignalSpy totals(strip.get(), &TreatmentPlayWidget::TotalStepInit);
+    QSignalSpy listed(strip.get(), &TreatmentPlayWidget::updateSchemeList);
+    QString title, text;
+    QSize size;
+    // Looks for the box until it is up, then reads and closes it.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      MessageBoxFramelessWidget* box = nullptr;
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* shown = qobject_cast<MessageBoxFramelessWidget*>(window); shown && shown->isVisible()) box = shown;
+      if (!box) return;
+      poll.stop();
+      size = box->size();
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == "Warning") title = label->text();
+        if (label->text() == "Teeth haven't been moved yet!") text = label->text();
+      }
+      box->done(0);
+    });
+    poll.start(20);
+    strip->CreateDefaultScheme();
+    EXPECT_EQ(size, QSize(420, 220));
+    EXPECT_EQ(title, "Warning");
+    EXPECT_EQ(text, "Teeth haven't been moved yet!");
+    EXPECT_EQ(loaded.count() + totals.count() + listed.count(), 0);
+    EXPECT_FALSE(plan->GetTreatmentIsOpen(kUpperArch));
+    EXPECT_EQ(plan->GetPlanStepNum(kUpperArch), 0);
+  }
 }
 
 TEST_F(PlaybackTest, ALoadedReadOnlyPlanShowsItsLastStage) {
