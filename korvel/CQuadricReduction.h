@@ -27,9 +27,10 @@ class KORVEL_API CQuadricReduction {
   // Reduce in slabs, a mesh that is no oriented manifold first made one on
   // the triangles as read (CPolydataMethods::OrientedManifoldCopy's mending:
   // repeated triangles kept once, pieces oriented, points split where fans
-  // meet), so that the mesh is read and connected once. mendSeconds (when
-  // given) gets the mending's time. Null when the mending leaves no
-  // oriented manifold; the mended surface when it is within the budget.
+  // meet), so that the mesh is read once and no mended copy is written and
+  // read again. mendSeconds (when given) gets the mending's time. Null when
+  // the mending leaves no oriented manifold; the mended surface when it is
+  // within the budget.
   static vtkSmartPointer<vtkPolyData> ReduceMended(vtkPolyData* mesh, vtkIdType targetTriangles,
                                                    bool keepBorder = false, double* mendSeconds = nullptr);
 };
