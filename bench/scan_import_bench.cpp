@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <filesystem>
 #include <map>
@@ -43,6 +44,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// CPU seconds of all the process's threads so far: beside the wall time, what
+// a step costs on a loaded machine.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // The generated jaw as it is (0) or with spikes, a flap, duplicate faces,
 // debris, a hole and self-intersecting folds (1).
@@ -99,9 +108,12 @@ CgalMesh ToCgalMesh(vtkPolyData* scan) {
 // pass on its own); the scan as read is kept for the peer.
 struct ImportRun {
   molvra::scan::ImportTimes times;
-  std::vector<double> selfx, repair;
+  std::vector<double> selfx, repair, selfxCpu, repairCpu;
   double jaw = 0;
   double import = 0;
+  // CPU seconds of the read, the bound (mending included), the passes'
+  // steps other than the two above, the jaw set-up and the whole import.
+  double readCpu = 0, boundCpu = 0, otherPassCpu = 0, jawCpu = 0, importCpu = 0;
   int passes = 0;
   vtkIdType bounded = 0;  // triangles after the bound
   vtkSmartPointer<vtkPolyData> scan, mesh;
@@ -110,29 +122,44 @@ struct ImportRun {
 ImportRun ImportOnce(const std::string& path) {
   ImportRun run;
   const auto start = Clock::now();
+  const double cpuStart = CpuNow();
   run.scan = molvra::scan::ReadScan(path, &run.times);
+  const double cpuRead = CpuNow();
+  run.readCpu = cpuRead - cpuStart;
   run.mesh = molvra::scan::BoundScanCells(run.scan, &run.times);
+  const double cpuBound = CpuNow();
+  run.boundCpu = cpuBound - cpuRead;
   run.bounded = run.mesh->GetNumberOfCells();
   const molvra::scan::RepairSteps defaults = molvra::scan::DefaultRepairSteps();
   molvra::scan::RepairSteps steps;
   steps.removeSelfIntersections = [&](vtkPolyData* m) {
     const auto at = Clock::now();
+    const double cpu = CpuNow();
     const vtkIdType removed = defaults.removeSelfIntersections(m);
     run.selfx.push_back(Seconds(at));
+    run.selfxCpu.push_back(CpuNow() - cpu);
     return removed;
   };
   steps.repair = [&](vtkPolyData* m) {
     const auto at = Clock::now();
+    const double cpu = CpuNow();
     const bool changed = defaults.repair(m);
     run.repair.push_back(Seconds(at));
+    run.repairCpu.push_back(CpuNow() - cpu);
     return changed;
   };
   run.passes = molvra::scan::RunRepairPasses(run.mesh, run.bounded, steps, &run.times);
+  const double cpuPasses = CpuNow();
+  run.otherPassCpu = cpuPasses - cpuBound;
+  for (std::size_t i = 0; i < run.selfxCpu.size(); ++i) run.otherPassCpu -= run.selfxCpu[i];
+  for (std::size_t i = 0; i < run.repairCpu.size(); ++i) run.otherPassCpu -= run.repairCpu[i];
   const auto jawStart = Clock::now();
   auto arch = std::make_unique<ArchObject>(kLowerArch);
   arch->SetArchPolyData(run.mesh);
   run.jaw = Seconds(jawStart);
   run.import = Seconds(start);
+  run.jawCpu = CpuNow() - cpuPasses;
+  run.importCpu = CpuNow() - cpuStart;
   arch.reset();  // waits for the jaw's background reductions: not import time
   return run;
 }
@@ -156,39 +183,52 @@ void BM_ImportReport(benchmark::State& state) {
         runs.begin(), runs.end(), [](const ImportRun& a, const ImportRun& b) { return a.import < b.import; });
 
     CgalMesh surface = ToCgalMesh(first.scan);
-    double query = 1e30;
+    double query = 1e30, queryCpu = 0;
     for (int r = 0; r < 3; ++r) {
       const auto at = Clock::now();
+      const double cpu = CpuNow();
       std::vector<std::pair<CgalMesh::Face_index, CgalMesh::Face_index>> pairs;
       CGAL::Polygon_mesh_processing::self_intersections<ParallelTag>(faces(surface), surface,
                                                                      std::back_inserter(pairs));
-      query = std::min(query, Seconds(at));
+      if (Seconds(at) < query) {
+        query = Seconds(at);
+        queryCpu = CpuNow() - cpu;
+      }
     }
 
     std::printf("import of a %lld-triangle %s\n", static_cast<long long>(first.scan->GetNumberOfCells()),
                 ScanName(defective));
-    std::printf("                            first run  best of %d\n", kRuns);
-    const auto line = [&](const char* name, double ImportRun::*member, double molvra::scan::ImportTimes::*step) {
+    std::printf("                            first run  best of %d  CPU of the best\n", kRuns);
+    // cpu < 0: the step is part of a larger one whose CPU time is given.
+    const auto line = [&](const char* name, double ImportRun::*member, double molvra::scan::ImportTimes::*step,
+                          double cpu) {
       const double a = member ? first.*member : first.times.*step, b = member ? best.*member : best.times.*step;
-      std::printf("  %-26s %7.3f s  %7.3f s\n", name, a, b);
+      if (cpu >= 0)
+        std::printf("  %-26s %7.3f s  %7.3f s  %7.3f s\n", name, a, b, cpu);
+      else
+        std::printf("  %-26s %7.3f s  %7.3f s\n", name, a, b);
     };
-    line("read", nullptr, &molvra::scan::ImportTimes::read);
-    line("mending before the bound", nullptr, &molvra::scan::ImportTimes::mend);
-    line("bound (reduction)", nullptr, &molvra::scan::ImportTimes::bound);
+    line("read", nullptr, &molvra::scan::ImportTimes::read, best.readCpu);
+    line("mending before the bound", nullptr, &molvra::scan::ImportTimes::mend, -1);
+    line("bound (reduction)", nullptr, &molvra::scan::ImportTimes::bound, best.boundCpu);
     for (std::size_t i = 0; i < std::max(first.selfx.size(), best.selfx.size()); ++i) {
       const auto at = [](const std::vector<double>& v, std::size_t k) { return k < v.size() ? v[k] : 0.0; };
-      std::printf("  pass %zu self-intersections %7.3f s  %7.3f s\n", i + 1, at(first.selfx, i), at(best.selfx, i));
-      std::printf("  pass %zu repair             %7.3f s  %7.3f s\n", i + 1, at(first.repair, i), at(best.repair, i));
+      std::printf("  pass %zu self-intersections %7.3f s  %7.3f s  %7.3f s\n", i + 1, at(first.selfx, i),
+                  at(best.selfx, i), at(best.selfxCpu, i));
+      std::printf("  pass %zu repair             %7.3f s  %7.3f s  %7.3f s\n", i + 1, at(first.repair, i),
+                  at(best.repair, i), at(best.repairCpu, i));
     }
-    line("largest region", nullptr, &molvra::scan::ImportTimes::largestRegion);
-    line("point merging", nullptr, &molvra::scan::ImportTimes::clean);
-    line("closing the passes' holes", nullptr, &molvra::scan::ImportTimes::closeHoles);
-    line("decimation in the passes", nullptr, &molvra::scan::ImportTimes::decimation);
-    line("jaw set-up", &ImportRun::jaw, nullptr);
-    line("import", &ImportRun::import, nullptr);
+    line("largest region", nullptr, &molvra::scan::ImportTimes::largestRegion, -1);
+    line("point merging", nullptr, &molvra::scan::ImportTimes::clean, -1);
+    line("closing the passes' holes", nullptr, &molvra::scan::ImportTimes::closeHoles, -1);
+    line("decimation in the passes", nullptr, &molvra::scan::ImportTimes::decimation, -1);
+    std::printf("  (the four above, CPU)                          %7.3f s\n", best.otherPassCpu);
+    line("jaw set-up", &ImportRun::jaw, nullptr, best.jawCpu);
+    line("import", &ImportRun::import, nullptr, best.importCpu);
     std::printf("  every run's import:       ");
     for (const ImportRun& run : runs) std::printf(" %.3f", run.import);
-    std::printf(" s\n  CGAL's bare parallel self-intersection query on the scan as read: %.3f s\n", query);
+    std::printf(" s\n  CGAL's bare parallel self-intersection query on the scan as read: %.3f s (CPU %.3f s)\n", query,
+                queryCpu);
     std::printf("  import / query: first run %.2f, best %.2f\n", first.import / query, best.import / query);
 
     // The passes change the bound's mesh in place: it is made again.
@@ -208,6 +248,7 @@ void BM_ImportReport(benchmark::State& state) {
     state.counters["best_s"] = best.import;
     state.counters["query_s"] = query;
     state.counters["ratio_best"] = best.import / query;
+    state.counters["best_cpu_s"] = best.importCpu;
     state.ResumeTiming();
   }
 }

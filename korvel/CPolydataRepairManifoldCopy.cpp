@@ -25,7 +25,7 @@ namespace {
 // walk meets itself turned is cut), and at each point every fan of
 // triangles joined across such edges but the largest gets a copy of the
 // point. Returns the number of copies appended to `points`.
-std::size_t OrientAndSplit(std::vector<Point>& points, std::vector<Tri>& tris) {
+std::size_t OrientAndSplit(std::vector<SoupPoint>& points, std::vector<Tri>& tris) {
   const Adjacency adj = BuildAdjacency(tris);
   std::vector<std::array<char, 3>> cut(tris.size(), {0, 0, 0});
   std::vector<char> flip(tris.size(), 0), seen(tris.size(), 0);
@@ -107,9 +107,37 @@ bool IsOrientedManifoldSoup(const std::vector<Tri>& tris, std::size_t pointCount
 
 }  // namespace
 
+namespace repair_soup {
+
+void MendSoup(std::vector<SoupPoint>& points, std::vector<Tri>& tris) {
+  // The index work in linear passes (CGAL's soup functions cost several
+  // times as much on a scan).
+  RemoveRepeatedTriangles(tris);
+  if (!tris.empty()) OrientAndSplit(points, tris);
+}
+
+void OrientSoup(std::vector<SoupPoint>& points, std::vector<Tri>& tris) {
+  std::vector<Point> cgalPoints;
+  cgalPoints.reserve(points.size());
+  for (const SoupPoint& p : points) cgalPoints.emplace_back(p[0], p[1], p[2]);
+  std::vector<std::array<std::size_t, 3>> soup;
+  soup.reserve(tris.size());
+  for (const Tri& t : tris) soup.push_back({std::size_t(t[0]), std::size_t(t[1]), std::size_t(t[2])});
+  PMP::orient_polygon_soup(cgalPoints, soup);
+  tris.clear();
+  for (const auto& t : soup) tris.push_back({static_cast<int>(t[0]), static_cast<int>(t[1]), static_cast<int>(t[2])});
+  // Points it appends are copies of points split.
+  for (std::size_t v = points.size(); v < cgalPoints.size(); ++v)
+    points.push_back({cgalPoints[v].x(), cgalPoints[v].y(), cgalPoints[v].z()});
+}
+
+}  // namespace repair_soup
+
 vtkSmartPointer<vtkPolyData> CPolydataMethods::OrientedManifoldCopy(vtkPolyData* mesh) {
   if (!mesh || !mesh->GetPoints() || !mesh->GetPolys()) return nullptr;
-  std::vector<Point> points = ReadPoints(mesh);
+  std::vector<SoupPoint> points(static_cast<std::size_t>(mesh->GetNumberOfPoints()));
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i)
+    mesh->GetPoint(i, points[static_cast<std::size_t>(i)].data());
   std::vector<Tri> tris;
   tris.reserve(static_cast<std::size_t>(mesh->GetPolys()->GetNumberOfCells()));
   {
@@ -124,19 +152,9 @@ vtkSmartPointer<vtkPolyData> CPolydataMethods::OrientedManifoldCopy(vtkPolyData*
     }
   }
   const std::size_t read = points.size();
-  // The index work in linear passes (CGAL's soup functions cost several
-  // times as much on a scan); CGAL's orientation takes what they leave.
-  RemoveRepeatedTriangles(tris);
+  MendSoup(points, tris);
   if (tris.empty()) return nullptr;
-  OrientAndSplit(points, tris);
-  if (!IsOrientedManifoldSoup(tris, points.size())) {
-    std::vector<std::array<std::size_t, 3>> soup;
-    soup.reserve(tris.size());
-    for (const Tri& t : tris) soup.push_back({std::size_t(t[0]), std::size_t(t[1]), std::size_t(t[2])});
-    PMP::orient_polygon_soup(points, soup);
-    tris.clear();
-    for (const auto& t : soup) tris.push_back({static_cast<int>(t[0]), static_cast<int>(t[1]), static_cast<int>(t[2])});
-  }
+  if (!IsOrientedManifoldSoup(tris, points.size())) OrientSoup(points, tris);
 
   // The copies are appended; the other points keep their exact coordinates.
   std::vector<vtkIdType> newId(points.size(), -1);
@@ -152,7 +170,7 @@ vtkSmartPointer<vtkPolyData> CPolydataMethods::OrientedManifoldCopy(vtkPolyData*
     if (v < read)
       out->SetPoint(newId[v], mesh->GetPoint(static_cast<vtkIdType>(v)));
     else
-      out->SetPoint(newId[v], points[v].x(), points[v].y(), points[v].z());
+      out->SetPoint(newId[v], points[v].data());
   }
   auto polys = vtkSmartPointer<vtkCellArray>::New();
   polys->AllocateExact(static_cast<vtkIdType>(tris.size()), static_cast<vtkIdType>(tris.size() * 3));

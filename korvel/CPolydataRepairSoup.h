@@ -3,7 +3,8 @@
 // The indexed triangle soup the mesh repair works on (points as read, triangles
 // as point triples), and what its steps share: the adjacency across edges, the
 // fans at a point, the manifold pass, the crossing tests and the writing back.
-// For the repair's own files only.
+// For the repair's own files only (and the reduction, which mends a scan on
+// the triangles it read).
 
 #include <algorithm>
 #include <array>
@@ -186,6 +187,15 @@ void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& conve
 // Drops triangles that repeat a point, and all but the first of triangles
 // over the same three points; returns the number dropped.
 std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris);
+
+// OrientedManifoldCopy's steps on triangles over points as read, in place:
+// MendSoup drops repeated triangles, orients the pieces the way most of their
+// triangles ran and splits points where fans meet (the copies appended);
+// OrientSoup is CGAL's soup orientation, for what that leaves no oriented
+// manifold.
+using SoupPoint = std::array<double, 3>;
+void MendSoup(std::vector<SoupPoint>& points, std::vector<Tri>& tris);
+void OrientSoup(std::vector<SoupPoint>& points, std::vector<Tri>& tris);
 
 // Writes the triangles back with only the points they use; point attributes
 // follow their points.

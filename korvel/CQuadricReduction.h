@@ -5,7 +5,7 @@
 
 #include "korvel/KorvelExport.h"
 
-// Quadric-error edge collapse (Garland-Heckbert plane quadrics, CGAL) of an
+// Quadric-error edge collapse (Garland-Heckbert plane quadrics) of an
 // oriented, manifold triangle surface down to a triangle budget.
 //
 // The surface is cut into slabs along its longest extent, by triangle
@@ -24,4 +24,13 @@ class KORVEL_API CQuadricReduction {
   // oriented manifold triangle surface (the caller reduces it another way).
   static vtkSmartPointer<vtkPolyData> Reduce(vtkPolyData* mesh, vtkIdType targetTriangles, int slabs = 0,
                                              bool keepBorder = false);
+  // Reduce in slabs, a mesh that is no oriented manifold first made one on
+  // the triangles as read (CPolydataMethods::OrientedManifoldCopy's mending:
+  // repeated triangles kept once, pieces oriented, points split where fans
+  // meet), so that the mesh is read once and no mended copy is written and
+  // read again. mendSeconds (when given) gets the mending's time. Null when
+  // the mending leaves no oriented manifold; the mended surface when it is
+  // within the budget.
+  static vtkSmartPointer<vtkPolyData> ReduceMended(vtkPolyData* mesh, vtkIdType targetTriangles,
+                                                   bool keepBorder = false, double* mendSeconds = nullptr);
 };

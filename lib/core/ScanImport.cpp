@@ -541,24 +541,21 @@ vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCell
   }
   // Quadric-error edge collapse to exactly the budget, in slabs on several
   // threads; it may stop above it only where no collapse keeps the surface
-  // what it is.
-  vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::Reduce(mesh, maxCells, 0, keepBorder);
+  // what it is. A scan that is no oriented manifold (repeated faces, a flap,
+  // debris touching it at a point, turned pieces) is mended into one first,
+  // on the triangles the reduction read, at a small part of the cost of VTK's
+  // decimation, which runs on one thread.
+  double mending = 0;
+  vtkSmartPointer<vtkPolyData> reduced = CQuadricReduction::ReduceMended(mesh, maxCells, keepBorder, &mending);
+  if (times) times->mend += mending;
   if (reduced && reduced->GetNumberOfCells() <= maxCells) return reduced;
   vtkSmartPointer<vtkPolyData> source = mesh;
   if (!reduced) {
-    // No oriented manifold (repeated faces, a flap, debris touching it at a
-    // point, turned pieces): mended into one at a small part of the cost of
-    // VTK's decimation, which runs on one thread.
-    vtkSmartPointer<vtkPolyData> mended;
-    {
-      StepTimer timer(Slot(times, &ImportTimes::mend));
-      mended = CPolydataMethods::OrientedManifoldCopy(mesh);
-    }
-    if (mended) {
-      source = mended;
-      reduced = CQuadricReduction::Reduce(mended, maxCells, 0, keepBorder);
-      if (reduced && reduced->GetNumberOfCells() <= maxCells) return reduced;
-    }
+    // Still no oriented manifold: the mended copy is what VTK's decimation
+    // gets.
+    StepTimer timer(Slot(times, &ImportTimes::mend));
+    vtkSmartPointer<vtkPolyData> mended = CPolydataMethods::OrientedManifoldCopy(mesh);
+    if (mended) source = mended;
   }
   // What is still no oriented manifold: VTK's quadric decimation copes, but
   // its target is a ratio and the count it reaches may lie a few triangles

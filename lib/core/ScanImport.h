@@ -73,10 +73,10 @@ MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReadScan(const std::string& path, Imp
 // A new mesh of the scan with at most maxCells triangles when it has more (a
 // copy otherwise): quadric-error edge collapse (CQuadricReduction, its border
 // edges kept as they are with keepBorder). A mesh that is no oriented
-// manifold is first made one (CPolydataMethods::OrientedManifoldCopy:
-// repeated faces kept once, pieces oriented, points split where fans meet;
-// timed as `mend`); VTK's quadric decimation, tightened until it is within
-// the budget, reduces what the edge collapse still cannot.
+// manifold is first made one (CQuadricReduction::ReduceMended: repeated faces
+// kept once, pieces oriented, points split where fans meet; timed as
+// `mend`); VTK's quadric decimation, tightened until it is within the budget,
+// reduces what the edge collapse still cannot.
 MOLVRALIB_API vtkSmartPointer<vtkPolyData> ReduceToAtMost(vtkPolyData* mesh, vtkIdType maxCells,
                                                           bool keepBorder = false, ImportTimes* times = nullptr);
 
