@@ -79,9 +79,15 @@ class PlaybackWorkbenchTest : public WorkbenchFixture {
   void CreateTheUpperPlan() {
     TreatmentPlayBarWidget* upper = window_->Design()->TreatmentPlay()->UpperBar();
     ASSERT_EQ(upper->GetPlanState(), 0);
-    Click(upper, {upper->width() - 56, upper->height() - 20});
-    Spin();
     SchemeSelectionDialog* dialog = window_->Cases()->SchemeSelection();
+    // The choice is a popup: on the shared test display another program's
+    // window may take the focus as it shows, and it closes, as on a desktop.
+    for (int attempt = 0; attempt < 3 && !dialog->isVisible(); ++attempt) {
+      window_->activateWindow();
+      QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 2000);
+      Click(upper, {upper->width() - 56, upper->height() - 20});
+      QTest::qWaitFor([&] { return dialog->isVisible(); }, 2000);
+    }
     ASSERT_TRUE(dialog->isVisible());
     QTest::mouseClick(dialog->findChild<QPushButton*>("defaultBtn"), Qt::LeftButton);
     Spin();
