@@ -438,8 +438,7 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
       const int i = std::clamp(static_cast<int>(std::lround(mean[k] / kStep)) + half, 0, 2 * half);
       if (!std::isnan(profiles[k][static_cast<std::size_t>(i)])) near = profiles[k][static_cast<std::size_t>(i)];
     }
-    if (normals[k].norm() > 0.5 && !field.Sample(field.Plane(line[k]) + normals[k] * mean[k], near, p))
-      p = line[k];
+    if (normals[k].norm() > 0.5 && !field.Sample(field.Plane(line[k]) + normals[k] * mean[k], near, p)) p = line[k];
     if (std::fabs(field.Height(p) - field.Height(line[k])) > kLayer) p = line[k];
     out[k] = p;
   }
