@@ -5,9 +5,8 @@
 #include <QStyleOption>
 
 #include "widgets/RoundedMask.h"
-#include "widgets/ScaleFactor.h"
 
-CasePageWindow::CasePageWindow(QWidget* parent) : QWidget(parent), m_scaleFactor(GetScaleFactor()) {}
+CasePageWindow::CasePageWindow(QWidget* parent) : QWidget(parent) {}
 
 void CasePageWindow::mousePressEvent(QMouseEvent* event) {
   if (event->pos().y() < m_dragBand) m_pressed = event->globalPos();
@@ -28,5 +27,5 @@ void CasePageWindow::paintEvent(QPaintEvent*) {
   option.initFrom(this);
   QPainter painter(this);
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-  setMask(MakeRoundedMask(size(), 12, m_scaleFactor));
+  setMask(MakeRoundedMask(size(), 12));
 }

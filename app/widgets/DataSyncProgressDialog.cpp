@@ -6,7 +6,6 @@
 #include <QStyleOption>
 
 #include "widgets/RoundedMask.h"
-#include "widgets/ScaleFactor.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ DataSyncProgressDialog::DataSyncProgressDialog(QWidget* parent) : QDialog(parent
   resize(488, 80);
   setMinimumSize(488, 80);
   setStyleSheet("QDialog#DataSyncProgressDialogClass{background:rgb(65, 134, 170);}");
-  scaleFactor_ = GetScaleFactor();
 
   const QString font = "font-family:\"Microsoft YaHei UI\";color:#FFFFFF;";
   logo_ = MakeLabel(this, "logoLabel", QRect(10, 10, 60, 60), QString());
@@ -73,6 +71,6 @@ void DataSyncProgressDialog::paintEvent(QPaintEvent* event) {
   option.initFrom(this);
   QPainter painter(this);
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-  setMask(MakeRoundedMask(size(), 12, scaleFactor_));
+  setMask(MakeRoundedMask(size(), 12));
   QDialog::paintEvent(event);
 }
