@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOption>
 
 #include "widgets/RoundedMask.h"
@@ -71,6 +72,12 @@ void DataSyncProgressDialog::paintEvent(QPaintEvent* event) {
   option.initFrom(this);
   QPainter painter(this);
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-  setMask(MakeRoundedMask(size(), 12));
   QDialog::paintEvent(event);
+}
+
+// Cut at each size, before the first paint: a mask set while painting left
+// the first frame on the screen square.
+void DataSyncProgressDialog::resizeEvent(QResizeEvent* event) {
+  setMask(MakeRoundedMask(size(), 12));
+  QDialog::resizeEvent(event);
 }

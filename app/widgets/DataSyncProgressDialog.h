@@ -26,6 +26,7 @@ class DataSyncProgressDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ShowFrame();
