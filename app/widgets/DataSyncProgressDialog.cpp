@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QResizeEvent>
-#include <QStyleOption>
 
 #include "widgets/RoundedMask.h"
 
@@ -43,6 +40,7 @@ DataSyncProgressDialog::DataSyncProgressDialog(QWidget* parent) : QDialog(parent
 
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowModality(Qt::WindowModal);
+  KeepRoundedCorners(this, 12);
   ShowFrame();
 }
 
@@ -68,16 +66,6 @@ void DataSyncProgressDialog::ResetAnimation() {
 }
 
 void DataSyncProgressDialog::paintEvent(QPaintEvent* event) {
-  QStyleOption option;
-  option.initFrom(this);
-  QPainter painter(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+  PaintStyledBackground(this);
   QDialog::paintEvent(event);
-}
-
-// Cut at each size, before the first paint: a mask set while painting left
-// the first frame on the screen square.
-void DataSyncProgressDialog::resizeEvent(QResizeEvent* event) {
-  setMask(MakeRoundedMask(size(), 12));
-  QDialog::resizeEvent(event);
 }

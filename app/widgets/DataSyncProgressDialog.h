@@ -26,7 +26,6 @@ class DataSyncProgressDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ShowFrame();

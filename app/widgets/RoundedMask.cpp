@@ -1,5 +1,6 @@
 #include "widgets/RoundedMask.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QRect>
 #include <QStyle>
@@ -28,10 +29,33 @@ QRegion MakeRoundedMask(const QSize& size, int radius) {
   return region;
 }
 
-void PaintRoundedWindow(QWidget* window, int radius) {
+namespace {
+
+class RoundedCorners : public QObject {
+ public:
+  RoundedCorners(QWidget* window, int radius) : QObject(window), m_radius(radius) {
+    window->installEventFilter(this);
+    window->setMask(MakeRoundedMask(window->size(), radius));
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* window = static_cast<QWidget*>(watched);
+      window->setMask(MakeRoundedMask(window->size(), m_radius));
+    }
+    return false;
+  }
+
+ private:
+  int m_radius;
+};
+
+}  // namespace
+
+void KeepRoundedCorners(QWidget* window, int radius) { new RoundedCorners(window, radius); }
+
+void PaintStyledBackground(QWidget* window) {
   QStyleOption option;
   option.initFrom(window);
   QPainter painter(window);
   window->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, window);
-  window->setMask(MakeRoundedMask(window->size(), radius));
 }

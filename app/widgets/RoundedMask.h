@@ -9,6 +9,11 @@ class QWidget;
 // pixels; Qt scales it with the window on a scaled display.
 QRegion MakeRoundedMask(const QSize& size, int radius);
 
-// Paints the window's style-sheet background and cuts the window to a
-// rectangle with corners of `radius` pixels (at the logical size).
-void PaintRoundedWindow(QWidget* window, int radius);
+// Cuts the window to its rounded rectangle now and again at each resize, so
+// that it is rounded from its first frame on the screen (a mask set while
+// painting comes after that frame).
+void KeepRoundedCorners(QWidget* window, int radius);
+
+// Paints the window's style-sheet background (a plain QWidget or QDialog
+// paints none of its own).
+void PaintStyledBackground(QWidget* window);
