@@ -135,7 +135,7 @@ void MouthObject::LoadArchScans(const std::string& workPath) {
 }
 
 void MouthObject::LoadStandardTeeth() {
-  const std::string folder = GetExePath(true) + "StandardTooth/";
+  const std::string folder = StandardToothFolderPath(true);
   // Each standard tooth is its own file and goes to its own tooth: they are
   // read side by side.
   std::vector<vtkSmartPointer<vtkPolyData>> meshes(32);
