@@ -12,6 +12,7 @@
 #include <vtkRenderWindowInteractor.h>
 
 #include "ActionManager.h"
+#include "AfterFirstFrame.h"
 #include "BlockCall.h"
 #include "CurrentCaseStore.h"
 #include "IniSetting.h"
@@ -208,6 +209,7 @@ void MainWindow::NameSubWindows() {
 // to the blocks.
 void MainWindow::BindView() {
   mRenderWindowManager->Init(mVTKOpenGLWidget->renderWindow());
+  mAfterFirstFrame = std::make_unique<AfterFirstFrame>(mVTKOpenGLWidget, mVTKOpenGLWidget->renderWindow());
   mVTKOpenGLWidget->setEnableHiDPI(true);
   mEventQtSlotConnect = vtkSmartPointer<vtkEventQtSlotConnect>::New();
   vtkRenderWindowInteractor* interactor = mVTKOpenGLWidget->renderWindow()->GetInteractor();

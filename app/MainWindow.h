@@ -17,6 +17,7 @@
 #include "core/Subject.h"
 
 // The core classes are declared with the hosts' context.
+class AfterFirstFrame;
 class CasesPanelHost;
 class DesignPanelHost;
 class NetPanelHost;
@@ -103,6 +104,8 @@ class MainWindow : public QMainWindow, public Observer, public WorkbenchWindow {
   bool LoadCase(const std::string& workPath, const std::string& caseId, bool& found);
   void EnterDesignedCase();
   void EnterNewCase();
+  // Hands what entry left waiting to mAfterFirstFrame.
+  void LeaveForTheFirstFrame();
   // The floating windows hidden together around a recording, in order.
   QList<QWidget*> RecordingHiddenWindows() const;
   // What leaving a case hides: the parentless windows, then the panels.
@@ -127,6 +130,7 @@ class MainWindow : public QMainWindow, public Observer, public WorkbenchWindow {
   std::unique_ptr<NetPanelHost> mNetHost;
   double mScaleFactor = 1.0;
   bool mShowSchemeListOnEnter = false;
+  std::unique_ptr<AfterFirstFrame> mAfterFirstFrame;
   // Windows hidden together around a recording, in order; pointers rather
   // than object names, so windows without a (unique) name come back too.
   QList<QPointer<QWidget>> mHiddenSubWindows;

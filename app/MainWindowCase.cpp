@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ActionManager.h"
+#include "AfterFirstFrame.h"
 #include "CurrentCaseStore.h"
 #include "platform/FolderOpener.h"
 #include "IniSetting.h"
@@ -20,6 +21,7 @@
 #include "SmallSharedWidgets.h"
 #include "WorkbenchLog.h"
 #include "WorkbenchMessageBox.h"
+#include "ai/AIProcessFB.h"
 #include "movement/AddSproutHatFB.h"
 #include "core/FunctionBlockManager.h"
 #include "core/KeptReduction.h"
@@ -156,6 +158,7 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   // The meshes' background reductions wait until the case is drawn: entry
   // sets up and draws the case on every core.
   const KeptReductionHold laterReductions;
+  mAfterFirstFrame->Begin();
   // Entry's steps each render the view; only the last picture is seen, so
   // the view is drawn once, when the case is in.
   auto oneRender = std::make_optional<RenderDeferral>(mRenderWindowManager.get());
@@ -186,6 +189,7 @@ void MainWindow::EnterCaseDividing(QString casePath) {
   mFunctionBlockManager->OnArchVisible(mMolvraData->GetExistArch());
   mRenderWindowManager->Render();
   oneRender.reset();
+  LeaveForTheFirstFrame();
   UndoAndRedoWidget* undoRedo = mWizardHost->UndoRedo();
   PanelHostContext::Place(undoRedo, width() - undoRedo->width() - 20, 20);
   if (mShowSchemeListOnEnter) mCasesHost->ShowSchemeListWidget();
@@ -197,7 +201,12 @@ void MainWindow::EnterCaseDividing(QString casePath) {
 
 // A case with saved design data opens in the design work, at its last view.
 void MainWindow::EnterDesignedCase() {
+  // The key-point pictures (a draw and a file per crown) feed only the
+  // key-point run, whose points nobody sees until asked for: they wait for
+  // the case's first frame.
+  WithBlock<AIProcessFB>(mFunctionBlockManager, FB_AI_PROCESS, [](AIProcessFB& b) { b.SetKeyPointRunDeferred(true); });
   OpenBlock(mFunctionBlockManager, FB_AI_PROCESS);
+  WithBlock<AIProcessFB>(mFunctionBlockManager, FB_AI_PROCESS, [](AIProcessFB& b) { b.SetKeyPointRunDeferred(false); });
   mFunctionBlockManager->SetOperateStep(16);
   mFunctionBlockManager->InitFunctionBlockAfterLoadData();
   mMolvraData->RepairToothRoot();
@@ -219,6 +228,16 @@ void MainWindow::EnterDesignedCase() {
   OpenBlock(mFunctionBlockManager, FB_TOOTH_NUMBER);
   OpenBlock(mFunctionBlockManager, FB_CALCULATION);
   WithBlock<StateCompareFB>(mFunctionBlockManager, FB_STATE_COMPARE, [](StateCompareFB& b) { b.SetArchTrans(); });
+}
+
+// What entry left waiting runs once the case is on the screen; a close of
+// the case before then drops it here, and the block's close runs it.
+void MainWindow::LeaveForTheFirstFrame() {
+  auto* ai = dynamic_cast<AIProcessFB*>(mFunctionBlockManager->GetFunctionBlock(FB_AI_PROCESS));
+  if (!ai || !ai->HasPendingKeyPointRun()) return;
+  mAfterFirstFrame->Give([this] {
+    WithBlock<AIProcessFB>(mFunctionBlockManager, FB_AI_PROCESS, [](AIProcessFB& b) { b.StartPendingKeyPointRun(); });
+  });
 }
 
 // A new case starts the wizard at its first step.
@@ -325,6 +344,7 @@ QList<QWidget*> MainWindow::LeavingPanels() const {
 // Back to the case list: the workbench is emptied for the next case, which
 // must find no palette, window or block of this one.
 void MainWindow::clearMainwindowEvent() {
+  mAfterFirstFrame->Drop();
   mNetHost->CaseClosed();
   mCasesHost->AbandonVideoRecording();
   mActionManager->UncheckAll();
@@ -350,6 +370,7 @@ void MainWindow::clearMainwindowEvent() {
 // The frame's close button: the case goes first, then every window that is
 // still up.
 void MainWindow::closeMainwindowEvent() {
+  mAfterFirstFrame->Drop();
   mNetHost->CaseClosed();
   mRenderWindowManager->CloseCaseData();
   mFunctionBlockManager->CloseCaseData();

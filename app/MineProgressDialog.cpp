@@ -26,6 +26,7 @@ MineProgressDialog::MineProgressDialog(QWidget* parent)
   if (objectName().isEmpty()) setObjectName("MineProgressDialog");
   resize(488, 80);
   setMinimumSize(488, 80);
+  KeepRoundedCorners(this, 12);
   setWindowTitle(QCoreApplication::translate("MineProgressDialog", "Dialog"));
   setStyleSheet("QDialog#MineProgressDialog{\n\tbackground-color: rgb(65, 134, 170);\n}");
   logoLabel_->setObjectName("logoLabel");
@@ -89,6 +90,6 @@ QString MineProgressDialog::DescriptionText() const { return descriptionLabel_->
 QString MineProgressDialog::LogoStyleSheet() const { return logoLabel_->styleSheet(); }
 
 void MineProgressDialog::paintEvent(QPaintEvent* event) {
-  PaintRoundedWindow(this, 12);
+  PaintStyledBackground(this);
   QDialog::paintEvent(event);
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <QVTKOpenGLNativeWidget.h>
 #include <vtkCallbackCommand.h>
@@ -28,6 +30,7 @@
 #include <vtkNew.h>
 
 #include <chrono>
+#include <optional>
 
 #include "IniSetting.h"
 #include "MainWindow.h"
@@ -105,35 +108,64 @@ OpenCase& Case() {
   return c;
 }
 
-// Frames the workbench's 3-D view has finished drawing.
-struct FrameCount {
+// Frames the workbench's 3-D view has finished drawing, and when the first
+// one after an open reached the screen: the later of its draw and the
+// workbench window's exposure (a frame drawn into a window not yet exposed
+// is shown when the window is). Both are taken as they happen, so work the
+// open leaves for the event loop after the frame is not counted.
+struct FrameCount : QObject {
+  using Clock = std::chrono::steady_clock;
   int frames = 0;
+  int watchedFrom = -1;
+  std::optional<Clock::time_point> drawn, exposed;
   vtkNew<vtkCallbackCommand> callback;
   vtkRenderWindow* window = nullptr;
-  explicit FrameCount(MainPageDialog& home) {
+  QWidget* frame = nullptr;
+  explicit FrameCount(MainPageDialog& home) : frame(home.GetMainWindowFrame()) {
     auto* view = home.GetMainWindow()->findChild<QVTKOpenGLNativeWidget*>();
     window = view ? view->renderWindow() : nullptr;
-    callback->SetClientData(&frames);
-    callback->SetCallback([](vtkObject*, unsigned long, void* frames, void*) { ++*static_cast<int*>(frames); });
+    callback->SetClientData(this);
+    callback->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+      auto* me = static_cast<FrameCount*>(self);
+      if (++me->frames > me->watchedFrom && me->watchedFrom >= 0 && !me->drawn) me->drawn = Clock::now();
+    });
     if (window) window->AddObserver(vtkCommand::EndEvent, callback);
+    qApp->installEventFilter(this);
   }
-  ~FrameCount() {
+  ~FrameCount() override {
+    qApp->removeEventFilter(this);
     if (window) window->RemoveObserver(callback);
   }
-  // Opens the case and waits for the first frame drawn after the open
-  // began; `returned` gets the milliseconds until the open call returned.
-  bool OpenToFirstFrame(MainPageDialog& home, double* returned = nullptr) {
-    const int before = frames;
-    const auto start = std::chrono::steady_clock::now();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watchedFrom >= 0 && !exposed && event->type() == QEvent::Expose && frame && watched == frame->windowHandle() &&
+        frame->windowHandle()->isExposed())
+      exposed = Clock::now();
+    return false;
+  }
+  // Opens the case and waits until the first frame drawn after the open
+  // began is on the screen; `onScreen`, `drawnMs` and `returned` get the
+  // milliseconds to that, to the draw and to the open call's return.
+  bool OpenToFirstFrame(MainPageDialog& home, double* onScreen = nullptr, double* drawnMs = nullptr,
+                        double* returned = nullptr) {
+    watchedFrom = frames;
+    drawn.reset();
+    exposed.reset();
+    const bool wasExposed = frame && frame->windowHandle() && frame->windowHandle()->isExposed();
+    const auto start = Clock::now();
+    const auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - start).count(); };
     home.openCaseByCaseID(kCaseId);
-    if (returned)
-      *returned = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return QTest::qWaitFor(
+    if (returned) *returned = ms(Clock::now());
+    const bool shown = QTest::qWaitFor(
         [&] {
           QApplication::processEvents();
-          return frames > before;
+          return drawn && (exposed || wasExposed);
         },
         20000);
+    watchedFrom = -1;
+    if (!shown) return false;
+    if (onScreen) *onScreen = ms(exposed && *exposed > *drawn ? *exposed : *drawn);
+    if (drawnMs) *drawnMs = ms(*drawn);
+    return true;
   }
 };
 
@@ -144,14 +176,11 @@ void BM_FirstOpenInProcess(benchmark::State& state) {
   MainPageDialog home;
   FrameCount count(home);
   if (!count.window) return state.SkipWithError("the workbench has no 3-D view");
-  using Clock = std::chrono::steady_clock;
-  double openMs = 0, returnedMs = 0;
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    if (!count.OpenToFirstFrame(home, &returnedMs)) state.SkipWithError("no frame was drawn");
-    openMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  }
-  state.counters["to_first_frame_ms"] = openMs;
+  double onScreenMs = 0, drawnMs = 0, returnedMs = 0;
+  for (auto _ : state)
+    if (!count.OpenToFirstFrame(home, &onScreenMs, &drawnMs, &returnedMs)) state.SkipWithError("no frame was shown");
+  state.counters["to_first_frame_ms"] = onScreenMs;
+  state.counters["drawn_ms"] = drawnMs;
   state.counters["open_call_ms"] = returnedMs;
   state.counters["frames"] = count.frames;
 }

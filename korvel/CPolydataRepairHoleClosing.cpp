@@ -25,8 +25,11 @@ using namespace repair_soup;
 namespace {
 
 // Above this many edges CGAL's exhaustive (cubic) hole triangulation costs
-// seconds; larger polygons get only its Delaunay-restricted search.
-constexpr std::size_t kMaxCubicHoleEdges = 400;
+// more than a few milliseconds; larger polygons get only its
+// Delaunay-restricted search, and are split where that finds nothing.
+constexpr int kMaxCubicHoleEdges = 64;
+constexpr int kMaxSplitDepth = 8;
+constexpr std::size_t kSplitChordsTried = 3;
 // Fillings that cross the surface are taken out with the triangles they
 // cross, and the larger hole is filled again, this many times at most.
 constexpr int kCloseRounds = 6;
@@ -92,14 +95,104 @@ std::vector<HolePolygon> HolesToClose(const Soup& soup, const std::vector<std::u
   return polygons;
 }
 
+// The triangles of a closed polyline (local indices, each running the
+// polyline's edges in its order), none over a pair in `existing`; empty when
+// none is found. A nearly planar rim is a 2-D constrained Delaunay
+// triangulation; any other CGAL's search restricted to the 3-D Delaunay
+// triangulation of its points, then, for a short rim only, its exhaustive
+// (cubic) search. A long rim the restricted search refuses is split along
+// its shortest chord between parts of at least a quarter of its points and
+// each part filled on its own: the exhaustive search costs a tenth of a
+// second or more from a few hundred points on, and the repair meets such
+// rims round after round where it cut out a crumpled patch.
+std::vector<Tri> PolylinePatch(const std::vector<Point>& polyline, std::vector<std::pair<int, int>> existing,
+                               int depth) {
+  using Triple = CGAL::Triple<int, int, int>;
+  const int n = static_cast<int>(polyline.size());
+  std::vector<Triple> patch;
+  std::vector<std::pair<int, int>> unfilled;
+  // Sorts `existing` (each pair lower end first).
+  CGAL::internal::Is_valid_existing_edges_and_degenerate_triangle isValid(existing);
+  CGAL::internal::Tracer_polyline_incomplete<Triple, std::back_insert_iterator<std::vector<Triple>>,
+                                             std::back_insert_iterator<std::vector<std::pair<int, int>>>>
+      tracer(std::back_inserter(patch), std::back_inserter(unfilled));
+  PMP::Hole_filling::Default_visitor visitor;
+  const Kernel::Iso_cuboid_3 box = CGAL::bounding_box(polyline.begin(), polyline.end());
+  const double maxSquaredDistance = CGAL::squared_distance(box.vertex(0), box.vertex(5)) / 16.0;
+  if (!CGAL::internal::triangulate_hole_polyline_with_cdt(polyline, tracer, visitor, isValid, Kernel(),
+                                                          maxSquaredDistance)) {
+    patch.clear();
+    unfilled.clear();
+    using Calculator =
+        CGAL::internal::Weight_calculator<CGAL::internal::Weight_min_max_dihedral_and_area,
+                                          CGAL::internal::Is_valid_existing_edges_and_degenerate_triangle>;
+    CGAL::internal::triangulate_hole_polyline(polyline, std::vector<Point>(), tracer, Calculator(isValid), visitor,
+                                              true, n > kMaxCubicHoleEdges, Kernel());
+  }
+  if (unfilled.empty() && static_cast<int>(patch.size()) == n - 2) {
+    std::vector<Tri> tris;
+    tris.reserve(patch.size());
+    bool runsFirst = false;
+    for (const Triple& p : patch) {
+      tris.push_back({p.first, p.second, p.third});
+      for (int k = 0; k < 3; ++k) runsFirst = runsFirst || (tris.back()[k] == 0 && tris.back()[(k + 1) % 3] == 1);
+    }
+    if (!runsFirst)
+      for (Tri& t : tris) std::swap(t[1], t[2]);
+    return tris;
+  }
+  if (n <= kMaxCubicHoleEdges || depth >= kMaxSplitDepth) return {};
+
+  // Chords (a, b), a < b, between parts of at least a quarter of the points
+  // each, that the mesh does not have already; the shortest few are tried.
+  const int least = std::max(3, n / 4);
+  std::vector<std::pair<double, std::pair<int, int>>> chords;
+  for (int a = 0; a < n; ++a)
+    for (int b = a + least - 1; b < n && n - (b - a) + 1 >= least; ++b)
+      if (!std::binary_search(existing.begin(), existing.end(), std::make_pair(a, b)))
+        chords.push_back({CGAL::squared_distance(polyline[a], polyline[b]), {a, b}});
+  const std::size_t tries = std::min<std::size_t>(kSplitChordsTried, chords.size());
+  std::partial_sort(chords.begin(), chords.begin() + static_cast<std::ptrdiff_t>(tries), chords.end());
+  for (std::size_t c = 0; c < tries; ++c) {
+    const auto [a, b] = chords[c].second;
+    // Part one runs a .. b, part two b .. n - 1, 0 .. a; each closed by the
+    // chord, so each starts with an edge of this polyline in its order.
+    std::vector<int> parts[2];
+    for (int i = a; i <= b; ++i) parts[0].push_back(i);
+    for (int i = b; i != a; i = (i + 1) % n) parts[1].push_back(i);
+    parts[1].push_back(a);
+    std::vector<Tri> joined;
+    bool filled = true;
+    for (const std::vector<int>& part : parts) {
+      std::vector<int> localOf(static_cast<std::size_t>(n), -1);
+      std::vector<Point> points;
+      for (std::size_t k = 0; k < part.size(); ++k) {
+        localOf[part[k]] = static_cast<int>(k);
+        points.push_back(polyline[part[k]]);
+      }
+      std::vector<std::pair<int, int>> inside;
+      for (const auto& e : existing)
+        if (localOf[e.first] >= 0 && localOf[e.second] >= 0)
+          inside.push_back(std::minmax(localOf[e.first], localOf[e.second]));
+      const std::vector<Tri> half = PolylinePatch(points, inside, depth + 1);
+      if (half.empty()) {
+        filled = false;
+        break;
+      }
+      for (const Tri& t : half) joined.push_back({part[t[0]], part[t[1]], part[t[2]]});
+    }
+    if (filled) return joined;
+  }
+  return {};
+}
+
 // The triangles of one polygon, oriented as the surrounding triangles
 // expect; empty when there is none without a degenerate triangle or an edge
-// the mesh already has. CGAL's hole triangulation over the polygon's points,
-// told which of their pairs the mesh joins already, as its mesh form of the
-// hole filling tells it (its point-list form cannot be told).
+// the mesh already has. CGAL's hole triangulation over the polygon's points
+// (PolylinePatch), told which of their pairs the mesh joins already, as its
+// mesh form of the hole filling tells it (its point-list form cannot be told).
 std::vector<Tri> TriangulatePolygon(const Soup& soup, const HolePolygon& polygon,
                                     const std::unordered_map<int, std::vector<int>>& linked) {
-  using Triple = CGAL::Triple<int, int, int>;
   const std::vector<int>& corners = polygon.points;
   const int n = static_cast<int>(corners.size());
   std::unordered_map<int, int> localOf;
@@ -125,43 +218,15 @@ std::vector<Tri> TriangulatePolygon(const Soup& soup, const HolePolygon& polygon
   polyline.reserve(corners.size());
   for (int v : corners) polyline.push_back(soup.points[v]);
 
-  std::vector<Triple> patch;
-  std::vector<std::pair<int, int>> unfilled;
-  CGAL::internal::Is_valid_existing_edges_and_degenerate_triangle isValid(existing);
-  CGAL::internal::Tracer_polyline_incomplete<Triple, std::back_insert_iterator<std::vector<Triple>>,
-                                             std::back_insert_iterator<std::vector<std::pair<int, int>>>>
-      tracer(std::back_inserter(patch), std::back_inserter(unfilled));
-  PMP::Hole_filling::Default_visitor visitor;
-  // A nearly planar rim first, as a 2-D constrained Delaunay triangulation.
-  const Kernel::Iso_cuboid_3 box = CGAL::bounding_box(polyline.begin(), polyline.end());
-  const double maxSquaredDistance = CGAL::squared_distance(box.vertex(0), box.vertex(5)) / 16.0;
-  if (!CGAL::internal::triangulate_hole_polyline_with_cdt(polyline, tracer, visitor, isValid, Kernel(),
-                                                          maxSquaredDistance)) {
-    patch.clear();
-    unfilled.clear();
-    using Calculator =
-        CGAL::internal::Weight_calculator<CGAL::internal::Weight_min_max_dihedral_and_area,
-                                          CGAL::internal::Is_valid_existing_edges_and_degenerate_triangle>;
-    CGAL::internal::triangulate_hole_polyline(polyline, std::vector<Point>(), tracer, Calculator(isValid), visitor,
-                                              true, corners.size() > kMaxCubicHoleEdges, Kernel());
-  }
-  if (!unfilled.empty() || static_cast<int>(patch.size()) != n - 2) return {};
-  std::vector<Tri> tris;
-  tris.reserve(patch.size());
-  for (const Triple& p : patch) {
-    const Tri t{corners[p.first], corners[p.second], corners[p.third]};
+  std::vector<Tri> patch = PolylinePatch(polyline, existing, 0);
+  if (static_cast<int>(patch.size()) != n - 2) return {};
+  // The rim edge corners[0] -> corners[1] is the mesh edge the other way;
+  // the patch runs it this way.
+  for (Tri& t : patch) {
+    t = {corners[t[0]], corners[t[1]], corners[t[2]]};
     if (IsDegenerate(soup.points, t)) return {};
-    tris.push_back(t);
   }
-  // The rim edge corners[0] -> corners[1] is the mesh edge the other way, so
-  // the patch must run it this way.
-  bool runsFirst = false;
-  for (const Tri& t : tris)
-    for (int k = 0; k < 3; ++k)
-      if (t[k] == corners[0] && t[(k + 1) % 3] == corners[1]) runsFirst = true;
-  if (!runsFirst)
-    for (Tri& t : tris) std::swap(t[1], t[2]);
-  return tris;
+  return patch;
 }
 
 // Removes, at the given points of a manifold soup that is oriented and has

@@ -18,7 +18,6 @@ class CasePageWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
   int m_dragBand = 40;
-  double m_scaleFactor = 1.0;
 
  private:
   QPoint m_pressed;

@@ -23,6 +23,7 @@
 #include "net/NetworkRequestFrame.h"
 #include "net/ServerApi.h"
 #include "plan/PrintModelFB.h"
+#include "plan/TreatmentPlanFB.h"
 #include "plan/OutputTreatmentVideoFB.h"
 #include "plan/VideoExportParameterSettingFB.h"
 #include "cases/SchemeExportSTLDialog.h"
@@ -194,7 +195,17 @@ void CasesPanelHost::ShowSchemeManagementWidget() {
   m_schemeManagement->show();
 }
 
-void CasesPanelHost::UpdateSchemeLists() { m_schemeManagement->UpdateSchemeList(); }
+// The strip asks once it made a plan. The block makes it under another name
+// than the one proposed when that one holds another plan of the jaw: the list
+// marks, and exports, the plan the block holds open.
+void CasesPanelHost::UpdateSchemeLists() {
+  if (m_context.blocks)
+    WithBlock<TreatmentPlanFB>(m_context.blocks, FB_TREATMENT_PLAN, [this](TreatmentPlanFB& plan) {
+      const std::string open = plan.GetTreatmentPlaneName();
+      if (!open.empty()) m_schemeManagement->SetCurrentSchemeName(QString::fromLocal8Bit(open.c_str()));
+    });
+  m_schemeManagement->UpdateSchemeList();
+}
 
 void CasesPanelHost::ShowTreatmentPlan(bool remoteScheme) {
   if (m_context.IsChecked(23)) return;

@@ -116,6 +116,7 @@ SchemeExportSTLDialog::SchemeExportSTLDialog(QWidget* parent)
     : scheme_export::TitleDragDialog(parent), m_form(new Form) {
   setObjectName("SchemeExportSTLDialog");
   resize(320, 917);
+  KeepRoundedCorners(this, 12);
   setStyleSheet(QString(kDialogStyle) + scheme_export::kDialogButtonsStyle);
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   // A step field hands its focus to the dialog on Return.
@@ -444,6 +445,6 @@ void SchemeExportSTLDialog::onClickSureBtn() {
 // ---------------------------------------------------------------- window
 
 void SchemeExportSTLDialog::paintEvent(QPaintEvent* event) {
-  PaintRoundedWindow(this, 12);
+  PaintStyledBackground(this);
   QDialog::paintEvent(event);
 }

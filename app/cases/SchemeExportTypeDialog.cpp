@@ -28,6 +28,7 @@ QPushButton* MakeExportButton(QWidget* parent, const char* name, const char* tex
 SchemeExportTypeDialog::SchemeExportTypeDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("SchemeExportTypeDialog");
   resize(272, 222);
+  KeepRoundedCorners(this, 8);
   setStyleSheet("QDialog#SchemeExportTypeDialog{background-color:rgb(65, 134, 170);}");
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
@@ -95,6 +96,6 @@ void SchemeExportTypeDialog::OnClickExportSTLBtn() {
 }
 
 void SchemeExportTypeDialog::paintEvent(QPaintEvent* event) {
-  PaintRoundedWindow(this, 8);
+  PaintStyledBackground(this);
   QDialog::paintEvent(event);
 }

@@ -51,6 +51,7 @@ SchemeManagementDialog::SchemeManagementDialog(QWidget* parent) : scheme_export:
   setObjectName("SchemeManagementDialog");
   setWindowTitle(tr("Dialog"));
   resize(314, 395);
+  KeepRoundedCorners(this, 12);
   setStyleSheet("QDialog#SchemeManagementDialog{\n\tbackground-color: rgb(255, 255, 255);\n\tborder:1px #EAEFF3\n}\n");
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   m_plan = dynamic_cast<TreatmentPlanFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_TREATMENT_PLAN));
@@ -415,6 +416,6 @@ void SchemeManagementDialog::Warn(const char* english, const char* chinese) {
 // ---------------------------------------------------------------- window
 
 void SchemeManagementDialog::paintEvent(QPaintEvent* event) {
-  PaintRoundedWindow(this, 12);
+  PaintStyledBackground(this);
   QDialog::paintEvent(event);
 }

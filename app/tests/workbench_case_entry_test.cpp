@@ -18,13 +18,18 @@
 
 #include <vtkActor.h>
 #include <vtkActorCollection.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkMatrix4x4.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkTransform.h>
 #include <vtkCamera.h>
 #include <vtkRenderer.h>
 
 #include "ActionManager.h"
+#include "VTKOpenGLWidget.h"
+#include "ai/AIProcessFB.h"
 #include "movement/MoveArchFB.h"
 #include "movement/MoveToothFB.h"
 #include "tests/support/InteractorEvents.h"
@@ -292,6 +297,73 @@ std::vector<vtkActor*> ShownOnTheMask() {
   while (vtkActor* actor = actors->GetNextActor())
     if (actor->GetVisibility()) shown.push_back(actor);
   return shown;
+}
+
+// The key-point pictures of a designed case (a draw of each crown in a
+// window of their own) wait until the case's first frame is on the screen,
+// and are made once per opening: at the next turn of the event loop when
+// the workbench is not shown, after the first frame when it is, and at the
+// close when the case is left before its frame, the next case's opening
+// making only its own.
+TEST_F(CaseEntryTest, KeyPointPicturesFollowTheFirstFrameOncePerOpeningAcrossACaseChange) {
+  auto* ai = dynamic_cast<AIProcessFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_AI_PROCESS));
+  ASSERT_NE(ai, nullptr);
+  struct Counts {
+    int frames = 0;
+    int pictures = 0;
+    int picturesAtFirstFrame = -1;
+  } counts;
+  vtkNew<vtkCallbackCommand> frame, picture;
+  frame->SetClientData(&counts);
+  frame->SetCallback([](vtkObject*, unsigned long, void* data, void*) {
+    auto* c = static_cast<Counts*>(data);
+    if (c->frames++ == 0) c->picturesAtFirstFrame = c->pictures;
+  });
+  picture->SetClientData(&counts);
+  picture->SetCallback([](vtkObject*, unsigned long, void* data, void*) { ++static_cast<Counts*>(data)->pictures; });
+  vtkRenderWindow* view = window_->View()->renderWindow();
+  view->AddObserver(vtkCommand::EndEvent, frame);
+  const auto enter = [&](const std::string& id) {
+    const QString folder = folders_.Designed(id);
+    counts = Counts();
+    Enter(folder, QString::fromStdString(id));
+    if (vtkRenderWindow* pictures = ai->GetPictureRenderWindow()) pictures->AddObserver(vtkCommand::EndEvent, picture);
+    int teeth = 0;
+    for (ToothID id = 1; id <= 32; ++id) teeth += Data()->GetMouthObject()->GetToothObject(id) != nullptr;
+    return teeth;
+  };
+  const auto pictureFile = [&](const std::string& id) {
+    return fs::exists(Data()->GetWorkPath(true) + "AI_data/images/" + id + "_11.jpg");
+  };
+
+  // Not shown: no frame is coming, the pictures come at the next turn.
+  const int teeth = enter("K0");
+  EXPECT_TRUE(ai->HasPendingKeyPointRun());
+  EXPECT_EQ(counts.pictures, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ai->HasPendingKeyPointRun(); }, 10000));
+  EXPECT_EQ(counts.frames, 0);
+  // Each picture draws its window (for the capture too).
+  const int pass = counts.pictures;
+  EXPECT_GE(pass, teeth);
+  window_->clearMainwindowEvent();
+
+  ShowWindow();
+  // Left before the event loop turned (the frame drawn, not yet on the
+  // screen): the close makes the pictures, nothing later does.
+  EXPECT_EQ(enter("K1"), teeth);
+  EXPECT_FALSE(pictureFile("K1"));
+  window_->clearMainwindowEvent();
+  EXPECT_FALSE(ai->HasPendingKeyPointRun());
+  EXPECT_EQ(counts.pictures, pass);
+
+  EXPECT_EQ(enter("K2"), teeth);
+  EXPECT_TRUE(ai->HasPendingKeyPointRun());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ai->HasPendingKeyPointRun(); }, 10000));
+  EXPECT_GE(counts.frames, 1);
+  EXPECT_EQ(counts.picturesAtFirstFrame, 0);
+  EXPECT_EQ(counts.pictures, pass);
+  EXPECT_TRUE(pictureFile("K2"));
+  view->RemoveObserver(frame);
 }
 
 // Two designed cases one after the other in one session: in each, a tooth

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "ActionManager.h"
 #include "IniSetting.h"
 #include "cases/CasesPanelHost.h"
+#include "cases/SchemeExportTypeDialog.h"
 #include "cases/SchemeManagementDialog.h"
 #include "cases/SchemeSelectionDialog.h"
 #include "core/CoordinateSystem.h"
@@ -31,6 +33,7 @@
 #include "plan/TreatmentPlanFB.h"
 #include "tests/support/SyntheticMovementCase.h"
 #include "tests/support/TestOutput.h"
+#include "widgets/EventRelayWidgets.h"
 #include "widgets/tests/WidgetTestUtil.h"
 #include "workbench_fixture.h"
 
@@ -106,6 +109,18 @@ class PlaybackWorkbenchTest : public WorkbenchFixture {
     std::vector<std::string> names;
     for (const FileInfoToUI& info : list) names.push_back(info.name);
     return names;
+  }
+  // The names on the plan list's selected rows.
+  QStringList SelectedInTheList() {
+    SchemeManagementDialog* list = window_->Cases()->SchemeManagement();
+    QStringList selected;
+    for (int n = 1; n <= 14; ++n) {
+      auto* frame = list->findChild<MineFrame*>(QString("SchemeFrame%1").arg(n));
+      auto* name = list->findChild<QLabel*>(QString("schemeName%1").arg(n));
+      if (frame && name && !frame->isHidden() && frame->styleSheet().contains("SchemeSelected"))
+        selected << name->text();
+    }
+    return selected;
   }
 
   std::string root_;
@@ -194,6 +209,34 @@ TEST_F(PlaybackWorkbenchTest, TheNewPlanNameComesFromTheOpenCaseAfterACaseChange
   CreateTheUpperPlan();
   EXPECT_EQ(plan_->GetTreatmentPlaneName(), "方案1");
   EXPECT_EQ(PlanNames(), std::vector<std::string>{"方案1"});
+}
+
+// The proposed name came to hold another plan of the jaw (the list renamed
+// the first plan to it): the block makes the new plan under the next free
+// name, and the plan list marks and exports that plan, not the renamed one.
+TEST_F(PlaybackWorkbenchTest, ThePlanListFollowsTheNameTheBlockGaveTheNewPlan) {
+  IniSetting::SetLanguage(1);
+  ActionManager::GetInstance()->GetAction(23)->setChecked(true);  // staging
+  Spin();
+  MoveATooth();
+  CreateTheUpperPlan();
+  NewPlanFromTheList();
+  TreatmentPlayWidget* strip = window_->Design()->TreatmentPlay();
+  ASSERT_EQ(strip->GetSchemeName().toStdString(), "plan2");
+  // What the list's rename of a row does in the block.
+  ASSERT_TRUE(plan_->RenameTreatmentName("plan1", "plan2"));
+  MoveATooth();
+  CreateTheUpperPlan();
+  ASSERT_EQ(plan_->GetTreatmentPlaneName(), "plan3");
+  ASSERT_EQ(PlanNames(), (std::vector<std::string>{"plan2", "plan3"}));
+  EXPECT_EQ(SelectedInTheList().join(", ").toStdString(), "plan3");
+
+  SchemeManagementDialog* list = window_->Cases()->SchemeManagement();
+  QSignalSpy exported(list, &SchemeManagementDialog::ShowSchemeExportTypeDialog);
+  WhenModal([this] { window_->Cases()->ExportType()->reject(); });
+  QTest::mouseClick(list->findChild<QPushButton*>("SchemeExport"), Qt::LeftButton);
+  ASSERT_EQ(exported.count(), 1);
+  EXPECT_EQ(exported.at(0).at(0).toString().toStdString(), "plan3");
 }
 
 }  // namespace

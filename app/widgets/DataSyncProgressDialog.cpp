@@ -2,11 +2,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QStyleOption>
 
 #include "widgets/RoundedMask.h"
-#include "widgets/ScaleFactor.h"
 
 namespace {
 
@@ -28,7 +25,6 @@ DataSyncProgressDialog::DataSyncProgressDialog(QWidget* parent) : QDialog(parent
   resize(488, 80);
   setMinimumSize(488, 80);
   setStyleSheet("QDialog#DataSyncProgressDialogClass{background:rgb(65, 134, 170);}");
-  scaleFactor_ = GetScaleFactor();
 
   const QString font = "font-family:\"Microsoft YaHei UI\";color:#FFFFFF;";
   logo_ = MakeLabel(this, "logoLabel", QRect(10, 10, 60, 60), QString());
@@ -44,6 +40,7 @@ DataSyncProgressDialog::DataSyncProgressDialog(QWidget* parent) : QDialog(parent
 
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowModality(Qt::WindowModal);
+  KeepRoundedCorners(this, 12);
   ShowFrame();
 }
 
@@ -69,10 +66,6 @@ void DataSyncProgressDialog::ResetAnimation() {
 }
 
 void DataSyncProgressDialog::paintEvent(QPaintEvent* event) {
-  QStyleOption option;
-  option.initFrom(this);
-  QPainter painter(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-  setMask(MakeRoundedMask(size(), 12, scaleFactor_));
+  PaintStyledBackground(this);
   QDialog::paintEvent(event);
 }

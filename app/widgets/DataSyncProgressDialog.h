@@ -37,5 +37,4 @@ class DataSyncProgressDialog : public QDialog {
   int frame_ = 1;
   int maximum_ = 0;
   int value_ = 0;
-  double scaleFactor_ = 1.0;
 };

@@ -4,11 +4,9 @@
 #include <QWidget>
 
 #include "widgets/RoundedMask.h"
-#include "widgets/ScaleFactor.h"
 
 FramelessFrame::FramelessFrame(QWidget* window) : window_(window) {
   layout_ = new QVBoxLayout(window);
-  scaleFactor_ = GetScaleFactor();
   window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
@@ -27,5 +25,5 @@ void FramelessFrame::SetContentWidget(QWidget* content) {
 }
 
 void FramelessFrame::SetRoundedMask(int radius) {
-  window_->setMask(MakeRoundedMask(window_->size(), radius, scaleFactor_));
+  window_->setMask(MakeRoundedMask(window_->size(), radius));
 }

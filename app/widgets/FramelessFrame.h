@@ -4,7 +4,7 @@ class QVBoxLayout;
 class QWidget;
 
 // What FramelessWidget and FramelessDialog share: a title bar above a content
-// widget in a margin-less layout, and the rounded mask at the display scale.
+// widget in a margin-less layout, and the rounded mask.
 class FramelessFrame {
  public:
   // Installs the layout on the window and sets the frameless window flags.
@@ -17,12 +17,10 @@ class FramelessFrame {
   QWidget* TitleBar() const { return titleBar_; }
   QWidget* ContentWidget() const { return contentWidget_; }
   QVBoxLayout* Layout() const { return layout_; }
-  double ScaleFactor() const { return scaleFactor_; }
 
  private:
   QWidget* window_;
   QWidget* titleBar_ = nullptr;
   QWidget* contentWidget_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
-  double scaleFactor_ = 1.0;
 };

@@ -1,14 +1,19 @@
 #pragma once
 
-#include <QBitmap>
+#include <QRegion>
 #include <QSize>
 
 class QWidget;
 
-// Window mask of a rounded rectangle: drawn at the display scale and brought
-// back to the logical size, so the corners stay smooth on scaled displays.
-QBitmap MakeRoundedMask(const QSize& size, int radius, double scale);
+// Window mask of a rectangle of `size` with corners of `radius` logical
+// pixels; Qt scales it with the window on a scaled display.
+QRegion MakeRoundedMask(const QSize& size, int radius);
 
-// Paints the window's style-sheet background and cuts the window to a
-// rectangle with corners of `radius` pixels (at the logical size).
-void PaintRoundedWindow(QWidget* window, int radius);
+// Cuts the window to its rounded rectangle now and again at each resize, so
+// that it is rounded from its first frame on the screen (a mask set while
+// painting comes after that frame).
+void KeepRoundedCorners(QWidget* window, int radius);
+
+// Paints the window's style-sheet background (a plain QWidget or QDialog
+// paints none of its own).
+void PaintStyledBackground(QWidget* window);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <utility>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vtkCellData.h>
 #include <vtkIdTypeArray.h>
 #include <vtkIdList.h>
+#include <vtkMath.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
@@ -511,6 +514,62 @@ TEST(PolydataRepairTest, HolesARepairCutAreClosedAndTheOwnBorderStays) {
       for (const auto& edge : border) EXPECT_TRUE(OnTheSheetsRim(edge));
     }
   }
+}
+
+namespace {
+
+// The scan surface with every other point within `radius` (mm) of the point
+// farthest from its border thrown off by about three grid spacings, as a
+// scanner leaves a crumpled patch; the removal and the repair then cut a
+// hole out of it whose rim is long and crumpled too.
+vtkSmartPointer<vtkPolyData> CrumpledPatchCutOut(vtkPolyData* scan, double radius) {
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->DeepCopy(scan);
+  double a[3], b[3];
+  const auto first = Cells(mesh).front();
+  mesh->GetPoint(first[0], a);
+  mesh->GetPoint(first[1], b);
+  const double spacing = std::sqrt(vtkMath::Distance2BetweenPoints(a, b));
+  std::vector<std::array<double, 3>> rim;
+  for (const auto& edge : BorderEdgePlaces(mesh)) rim.push_back({edge[0], edge[1], edge[2]});
+  vtkIdType spot = 0;
+  double farthest = 0;
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 7) {
+    mesh->GetPoint(i, a);
+    double nearest = 1e30;
+    for (const auto& r : rim) nearest = std::min(nearest, vtkMath::Distance2BetweenPoints(a, r.data()));
+    if (nearest > farthest) farthest = nearest, spot = i;
+  }
+  double centre[3];
+  mesh->GetPoint(spot, centre);
+  std::mt19937 random(3);
+  std::normal_distribution<double> jitter(0, 3 * spacing);
+  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); i += 2) {
+    mesh->GetPoint(i, a);
+    if (vtkMath::Distance2BetweenPoints(a, centre) > radius * radius) continue;
+    for (double& c : a) c += jitter(random);
+    mesh->GetPoints()->SetPoint(i, a);
+  }
+  CPolydataMethods::RemoveSelfIntersectionCells(mesh);
+  CPolydataMethods::RepairPolyDataNew(mesh);
+  return mesh;
+}
+
+}  // namespace
+
+// A hole with a long crumpled rim (about a hundred points, no plane it lies
+// flat in, too long for CGAL's exhaustive search) is closed in the one call,
+// without a crossing.
+TEST(PolydataRepairTest, ALongCrumpledRimIsClosed) {
+  const vtkSmartPointer<vtkPolyData> scan = MakeScanSurface(120000);
+  vtkSmartPointer<vtkPolyData> mesh = CrumpledPatchCutOut(scan, 1.2);
+  const int ownEdges = CountBoundaryEdges(scan);
+  ASSERT_GT(CountBoundaryEdges(mesh) - ownEdges, 100) << "the fixture cut a long rim";
+  vtkIdType open = -1;
+  EXPECT_GT(CPolydataMethods::CloseHolesOutside(mesh, CMeshBorder(scan), &open), 0);
+  EXPECT_EQ(open, 0);
+  ExpectCleanSurface(mesh);
+  EXPECT_EQ(CountBorderLoops(mesh), 1);
 }
 
 // A filling that would cross the surface goes with what it crosses, and the

@@ -144,6 +144,8 @@ void AIProcessFB::RunHandOvers() {
 }
 
 void AIProcessFB::JoinWorker() {
+  // A join waits for the opening's run, so a run still waiting starts first.
+  StartPendingKeyPointRun();
   if (m_WorkerThread && m_WorkerThread->joinable()) m_WorkerThread->join();
   m_WorkerThread.reset();
   // What the run handed over still happens, before anything is cleared.
@@ -199,6 +201,13 @@ void AIProcessFB::OnFBOpen() {
   m_KeyPointPicker->PickFromListOn();
   if (!WorkPath().empty()) MakeFolder(WorkPath() + "UserDataInfo/");
   if (!m_PictureRenderWindow) CreatePictureWindow();
+  m_keyPointRunPending = true;
+  if (!m_keyPointRunDeferred) StartPendingKeyPointRun();
+}
+
+void AIProcessFB::StartPendingKeyPointRun() {
+  if (!m_keyPointRunPending) return;
+  m_keyPointRunPending = false;
   SaveSingleToothPicture();
   m_WorkerThread = std::make_unique<std::thread>([this] { LoadDataInfoFromLocalAI(); });
 }

@@ -35,10 +35,11 @@ class ToothObject;
 // UploadTeethInfo, SC_AI_REQUEST_KEY_POINTS with the case id as a
 // std::string, SC_AI_REQUEST_DENTAL_ARCH with a DentalArchRequestInfo).
 //
-// The worker started at open does pure work only; what it changes in the
-// scene, the maps, the document or the files is handed to the GUI thread
-// through Qt's event loop, and the pending hand-overs run at every join
-// (open, close, exit, destruction) before anything is cleared.
+// The worker started at open (a deferred run's when it starts) does pure
+// work only; what it changes in the scene, the maps, the document or the
+// files is handed to the GUI thread through Qt's event loop, and the pending
+// hand-overs run at every join (open, close, exit, destruction) before
+// anything is cleared.
 class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
  public:
   using KeyPointMap = std::map<int, std::map<int, CVector3d>>;
@@ -54,6 +55,16 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   void OnArchVisible(const ArchType& arch) override;
   void OnFBOpen() override;
   void OnFBClose() override;
+
+  // While set, an opening makes no tooth pictures and starts no key-point
+  // run: the run waits for StartPendingKeyPointRun, or for whatever joins
+  // the worker first (a close, the next open), so it is never lost. Case
+  // entry sets it around its opening, so that the run follows the case's
+  // first frame instead of delaying it.
+  void SetKeyPointRunDeferred(bool deferred) { m_keyPointRunDeferred = deferred; }
+  // The run an opening left waiting, started now; nothing when none waits.
+  void StartPendingKeyPointRun();
+  bool HasPendingKeyPointRun() const { return m_keyPointRunPending; }
 
   void SetVisibleKeyPoints(bool show);
   // Mirrors the mesh in the plane z = 0, in place.
@@ -164,6 +175,8 @@ class MOLVRALIB_API AIProcessFB : public AbstractFunctionBlock {
   vtkSmartPointer<vtkRenderer> m_PictureRenderer;
   vtkSmartPointer<vtkRenderWindow> m_PictureRenderWindow;
   std::unique_ptr<std::thread> m_WorkerThread;
+  bool m_keyPointRunDeferred = false;
+  bool m_keyPointRunPending = false;
   // What the picture pass leaves for the worker: the pictures in order and
   // the worker's own copies of their crowns.
   struct LocalRun;

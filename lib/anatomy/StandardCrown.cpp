@@ -10,12 +10,12 @@
 #include <vtkPoints.h>
 #include <vtkSTLReader.h>
 
-#include "core/MouthObject.h"
+#include "core/StandardTeethFeatures.h"
 #include "korvel/CCommonMethod.h"
 
 vtkSmartPointer<vtkPolyData> ReadStandardCrown(ToothID id) {
   if (id < 1 || id > 32) return nullptr;
-  const std::string file = MouthObject::GetExePath(true) + "StandardTooth/" + std::to_string(id) + ".stl";
+  const std::string file = StandardToothFolderPath(true) + std::to_string(id) + ".stl";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(std::filesystem::u8path(file), ec)) return nullptr;
   auto reader = vtkSmartPointer<vtkSTLReader>::New();

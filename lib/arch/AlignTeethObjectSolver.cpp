@@ -25,6 +25,7 @@
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/SamePose.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "core/WorkerPool.h"
@@ -170,12 +171,9 @@ bool AlignTeethObject::AlignArchTeeth(int jaw, bool reservedGap) {
       continue;
     }
     CoordinateSystem* frame = tooth->GetCoordinateSystem();
-    // Only teeth that really move are announced (a fixed tooth comes back as it was).
-    bool same = true;
-    vtkMatrix4x4* present = frame->GetTransform()->GetMatrix();
-    for (int r = 0; r < 4 && same; ++r)
-      for (int c = 0; c < 4 && same; ++c) same = present->GetElement(r, c) == pose->GetMatrix()->GetElement(r, c);
-    if (same) continue;
+    // Only teeth that really move are announced (a fixed tooth comes back as
+    // it was, or within a round-off).
+    if (IsSamePose(frame->GetTransform()->GetMatrix(), pose->GetMatrix())) continue;
     frame->ResetTransform();
     frame->SetMatrix(pose->GetMatrix());
     frame->UpdateTransform();

@@ -168,8 +168,9 @@ bool MouthObject::LoadRtdFile(const std::string& workPath) {
   }
 
   SetArchPresence(parsed.present[0], parsed.present[1]);
+  std::vector<int> jaws;
   for (int j = 0; j < 2; ++j)
-    if (parsed.present[j]) GetArchObject(j)->SetArchPolyData(parsed.jaw[j]);
+    if (parsed.present[j]) jaws.push_back(j);
   std::vector<std::pair<ToothObject*, const ParsedTooth*>> teeth;
   for (const ParsedTooth& entry : parsed.teeth) {
     ToothObject* tooth = CreateToothObject(entry.id);
@@ -177,12 +178,17 @@ bool MouthObject::LoadRtdFile(const std::string& workPath) {
     tooth->GetCoordinateSystem()->ReadFromFile(frame);
     teeth.emplace_back(tooth, &entry);
   }
-  // Setting a tooth's meshes (normals, links, locators) touches only that
-  // tooth's own objects, and the ids are distinct: the teeth are set up side
-  // by side.
-  WorkerPool::Shared().ParallelFor(teeth.size(), [&teeth](std::size_t i) {
-    teeth[i].first->SetToothPolyData(teeth[i].second->mesh);
-    teeth[i].first->SetCrownPolyData(teeth[i].second->crown);
+  // Setting a jaw's or a tooth's meshes (normals, links, locators) touches
+  // only that jaw's or tooth's own objects: the jaws and the teeth are set up
+  // side by side, the jaws (the largest meshes) first.
+  WorkerPool::Shared().ParallelFor(jaws.size() + teeth.size(), [&](std::size_t i) {
+    if (i < jaws.size()) {
+      GetArchObject(jaws[i])->SetArchPolyData(parsed.jaw[jaws[i]]);
+      return;
+    }
+    const auto& [tooth, entry] = teeth[i - jaws.size()];
+    tooth->SetToothPolyData(entry->mesh);
+    tooth->SetCrownPolyData(entry->crown);
   });
   in.close();
 

@@ -135,14 +135,14 @@ void MouthObject::LoadArchScans(const std::string& workPath) {
 }
 
 void MouthObject::LoadStandardTeeth() {
-  const std::string folder = GetExePath(true) + "StandardTooth/";
-  for (ToothID id = 1; id <= 32; ++id) {
-    const std::string path = folder + std::to_string(id) + ".stl";
+  const std::string folder = StandardToothFolderPath(true);
+  // Each standard tooth is its own file and goes to its own tooth: they are
+  // read side by side.
+  std::vector<vtkSmartPointer<vtkPolyData>> meshes(32);
+  WorkerPool::Shared().ParallelFor(meshes.size(), [&folder, &meshes](std::size_t i) {
+    const std::string path = folder + std::to_string(i + 1) + ".stl";
     std::error_code ec;
-    if (!fs::is_regular_file(fs::u8path(path), ec)) {
-      LOG_WARNING("standard tooth ", path, " is missing; tooth ", id, " has no standard tooth");
-      continue;
-    }
+    if (!fs::is_regular_file(fs::u8path(path), ec)) return;
     auto reader = vtkSmartPointer<vtkSTLReader>::New();
     reader->SetFileName(path.c_str());
     reader->Update();
@@ -155,6 +155,15 @@ void MouthObject::LoadStandardTeeth() {
     normals->SetInputData(mesh);
     normals->Update();
     mesh->DeepCopy(normals->GetOutput());
+    meshes[i] = mesh;
+  });
+  for (ToothID id = 1; id <= 32; ++id) {
+    const vtkSmartPointer<vtkPolyData>& mesh = meshes[static_cast<std::size_t>(id - 1)];
+    if (!mesh) {
+      LOG_WARNING("standard tooth ", folder + std::to_string(id) + ".stl", " is missing; tooth ", id,
+                  " has no standard tooth");
+      continue;
+    }
     if (ToothObject* tooth = GetToothObject(id)) tooth->SetStandardToothPolyData(mesh);
   }
   m_standardTeethLoaded = true;

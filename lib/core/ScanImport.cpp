@@ -299,12 +299,9 @@ vtkSmartPointer<vtkPolyData> MergePlausibleTriangles(vtkPoints* points, vtkCellA
   return result;
 }
 
-// Whether the largest-region and point-merging filters of a pass would give
-// the mesh back as it is (up to the order of its points): triangles only,
-// none over a repeated point, every point used, no two points at one place,
-// and one piece connected through shared points. Checking costs a small
-// part of running both filters on a clean scan.
-bool PassFiltersWouldKeep(vtkPolyData* mesh) {
+// Triangles only, none over a repeated point, every point used, and one
+// piece connected through shared points.
+bool OnePieceOverAllItsPoints(vtkPolyData* mesh) {
   const vtkIdType pointCount = mesh->GetNumberOfPoints();
   vtkCellArray* polys = mesh->GetPolys();
   if (!polys || pointCount == 0 || mesh->GetNumberOfCells() != polys->GetNumberOfCells()) return false;
@@ -327,6 +324,17 @@ bool PassFiltersWouldKeep(vtkPolyData* mesh) {
   const vtkIdType first = root(0);
   for (vtkIdType i = 0; i < pointCount; ++i)
     if (!used[static_cast<std::size_t>(i)] || root(i) != first) return false;
+  return true;
+}
+
+// Whether the largest-region and point-merging filters of a pass would give
+// the mesh back as it is (up to the order of its points): triangles only,
+// none over a repeated point, every point used, no two points at one place,
+// and one piece connected through shared points. Checking costs a small
+// part of running both filters on a clean scan.
+bool PassFiltersWouldKeep(vtkPolyData* mesh) {
+  if (!OnePieceOverAllItsPoints(mesh)) return false;
+  const vtkIdType pointCount = mesh->GetNumberOfPoints();
   std::vector<std::array<double, 3>> places(static_cast<std::size_t>(pointCount));
   for (vtkIdType i = 0; i < pointCount; ++i) mesh->GetPoint(i, places[static_cast<std::size_t>(i)].data());
   std::sort(places.begin(), places.end());
@@ -632,8 +640,14 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
       const vtkMTimeType copied = closing->GetMTime();
       done.holesClosed += CPolydataMethods::CloseHolesOutside(closing, *own, &done.holesLeftOpen);
       if (closing->GetMTime() != copied) {
-        // Taking out what a filling crossed may cut a sliver off.
-        if (!PassFiltersWouldKeep(closing)) closing = MergeCoincidentPoints(LargestRegion(closing));
+        // Taking out what a filling crossed may cut a sliver off. The closing
+        // adds no point and moves none, and the mesh it got had no two at one
+        // place: of the two filters only the region's can change anything.
+        if (PlainTriangles(closing)) {
+          if (!OnePieceOverAllItsPoints(closing)) closing = LargestRegion(closing);
+        } else if (!PassFiltersWouldKeep(closing)) {
+          closing = MergeCoincidentPoints(LargestRegion(closing));
+        }
         cleaned = closing;
       }
     }

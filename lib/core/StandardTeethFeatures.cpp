@@ -78,4 +78,18 @@ StandardTeethFeatures ReadStandardTeethFeatures(const std::string& path, ArchTyp
   return ParseStandardTeethFeatures(text, arch);
 }
 
-std::string StandardTeethFeaturesPath() { return MouthObject::GetExePath(false) + "StandardTooth/features.json"; }
+namespace {
+std::string& FolderForTests() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+std::string StandardToothFolderPath(bool convert) {
+  if (!FolderForTests().empty()) return FolderForTests();
+  return MouthObject::GetExePath(convert) + "StandardTooth/";
+}
+
+void SetStandardToothFolderForTests(const std::string& folder) { FolderForTests() = folder; }
+
+std::string StandardTeethFeaturesPath() { return StandardToothFolderPath(false) + "features.json"; }

@@ -24,5 +24,13 @@ MOLVRALIB_API StandardTeethFeatures ParseStandardTeethFeatures(const std::string
 // oversized or unparsable file gives no entries.
 MOLVRALIB_API StandardTeethFeatures ReadStandardTeethFeatures(const std::string& path, ArchType arch);
 
-// The feature file's path beside the program.
+// The folder of the standard teeth beside the program, "StandardTooth/"
+// (`convert` as MouthObject::GetExePath).
+MOLVRALIB_API std::string StandardToothFolderPath(bool convert);
+// Tests that bring standard teeth of their own read them from a folder of
+// their own (with its closing '/'), so that other test programs running
+// beside them keep reading the shipped set; empty: beside the program again.
+MOLVRALIB_API void SetStandardToothFolderForTests(const std::string& folder);
+
+// The feature file's path in that folder.
 MOLVRALIB_API std::string StandardTeethFeaturesPath();

@@ -16,6 +16,7 @@
 #include "core/CoordinateSystem.h"
 #include "core/MeshPathUtils.h"
 #include "core/MolvraData.h"
+#include "core/SamePose.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
 #include "korvel/CCommonMethod.h"
@@ -252,12 +253,12 @@ void MoveToothFB::SetToothMovedFlag(ArchType arch, bool moved) {
 
 bool MoveToothFB::GetToothMovedFlag(ArchType arch) {
   if (arch != kUpperArch && arch != kLowerArch) return false;
-  vtkNew<vtkMatrix4x4> identity;
   bool moved = false;
   for (ToothID id : GetToothIDsOfArch(arch)) {
     ToothObject* tooth = Tooth(id);
     if (!tooth || tooth->GetIsPullOut() || tooth->GetToothType() != 0) continue;
-    if (!CCommonMethod::isMatrixEqual(tooth->GetCoordinateSystem()->GetMatrix(), identity)) {
+    // A key move and its way back leave a round-off, which moves nothing.
+    if (!IsUnmovedPose(tooth->GetCoordinateSystem()->GetMatrix())) {
       moved = true;
       break;
     }

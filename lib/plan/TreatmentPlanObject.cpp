@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include <vtkNew.h>
 
 #include "core/ArchObject.h"
 #include "core/ConsoleLog.h"
 #include "core/CoordinateSystem.h"
 #include "core/MolvraData.h"
 #include "core/MouthObject.h"
+#include "core/SamePose.h"
 #include "core/ToothObject.h"
 
 TreatmentPlanObject::TreatmentPlanObject(ArchType arch)
@@ -63,12 +63,8 @@ void TreatmentPlanObject::RestoreArchTransform() {
 }
 
 void TreatmentPlanObject::GetArchMoveStep(int& step) const {
-  vtkNew<vtkMatrix4x4> identity;
   m_archTransform->Update();
-  bool moved = false;
-  for (int k = 0; k < 16 && !moved; ++k)
-    moved = m_archTransform->GetMatrix()->GetElement(k / 4, k % 4) != identity->GetElement(k / 4, k % 4);
-  step = moved ? m_stepNum : -1;
+  step = IsUnmovedPose(m_archTransform->GetMatrix()) ? -1 : m_stepNum;
 }
 
 void TreatmentPlanObject::SetDepthInfo(const TreatmentDepthInfo& info) {

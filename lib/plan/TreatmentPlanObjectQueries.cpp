@@ -14,6 +14,7 @@
 #include "attachment/SetIprFB.h"
 #include "core/ConsoleLog.h"
 #include "core/MouthObject.h"
+#include "core/SamePose.h"
 #include "core/ToothObject.h"
 #include "core/WorkerPool.h"
 #include "korvel/CCommonMethod.h"
@@ -95,9 +96,9 @@ bool TreatmentPlanObject::IsToothMovingAtStep(ToothID tooth, int stage) {
   vtkMatrix4x4* m1 = GetToothStageMatrix(tooth, stage);
   if (!m1) return false;
   vtkMatrix4x4* m2 = GetToothStageMatrix(tooth, stage < m_stepNum ? stage + 1 : stage - 1);
-  if (m2) return !CCommonMethod::isMatrixEqual(m1, m2);
-  vtkNew<vtkMatrix4x4> identity;
-  return !CCommonMethod::isMatrixEqual(m1, identity);
+  // A round-off between two stages is no move.
+  if (m2) return !IsSamePose(m1, m2);
+  return !IsUnmovedPose(m1);
 }
 
 double TreatmentPlanObject::GetTwoTeethDistance(ToothID a, ToothID b, int stage) {

@@ -25,6 +25,7 @@
 #include "core/FunctionBlockManager.h"
 #include "core/MouthObject.h"
 #include "core/SafeFileWriter.h"
+#include "core/SamePose.h"
 #include "core/ToothObject.h"
 #include "korvel/CBinaryStream.h"
 #include "korvel/CCommonMethod.h"
@@ -182,8 +183,7 @@ bool TreatmentPlanObject::SaveAdditionalInfoToSTP(std::string name) {
   PlanFile::WriteInt32(out, submitted);
 
   m_archTransform->Update();
-  vtkNew<vtkMatrix4x4> identity;
-  const bool jawMoved = !CCommonMethod::isMatrixEqual(m_archTransform->GetMatrix(), identity);
+  const bool jawMoved = !IsUnmovedPose(m_archTransform->GetMatrix());
   PlanFile::WriteInt32(out, jawMoved ? 1 : 0);
   if (jawMoved) PlanFile::WriteInt32(out, m_archTransform->GetMatrix()->IsIdentity() ? -1 : m_stepNum);
 

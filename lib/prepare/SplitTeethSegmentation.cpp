@@ -206,10 +206,21 @@ bool SplitTeethFB::SplitTeeth1() {
   std::vector<int> failed;
   int kind = 0;
   segmenter.GetErrorTeeth(failed, kind);
-  // A stage that stopped without naming a tooth leaves no crowns to take.
+  const bool english = m_molvraData && m_molvraData->GetLanguageType() == 1;
+  // A stage that stopped without naming a tooth: the lines that could not be
+  // laid on the scan (a hole or the scan's edge in their way) are the teeth
+  // it could not make.
+  bool unlaid = false;
   if (failed.empty() && !stagesDone) {
-    LOG_WARNING("segmentation stopped before the crowns were made");
-    return false;
+    for (int i = 0; i < n; ++i)
+      if (segmenter.GetCuttingPath(i).empty()) failed.push_back(i);
+    if (failed.empty()) {
+      LOG_WARNING("segmentation stopped before the crowns were made");
+      m_runFailure = english ? "The teeth could not be cut out. Adjust the cutting lines and cut again."
+                             : "牙齿未能切割出来。请调整切割线后重新切割。";
+      return false;
+    }
+    unlaid = true;
   }
   if (!failed.empty()) {
     for (int p : failed) {
@@ -217,16 +228,24 @@ bool SplitTeethFB::SplitTeeth1() {
       for (auto& sphere : lines[static_cast<std::size_t>(p)].controlSpheres)
         kind == 1 ? sphere->GetProperty()->SetColor(1, 0, 1) : sphere->GetProperty()->SetColor(1, 0.8, 1);
     }
-    LOG_WARNING("segmentation failed for ", failed.size(), " teeth, kind ", kind);
+    if (unlaid)
+      LOG_WARNING("segmentation failed: ", failed.size(), " lines could not be laid on the scan");
+    else
+      LOG_WARNING("segmentation failed for ", failed.size(), " teeth, kind ", kind);
+    std::string teeth;
+    for (int p : failed)
+      if (p >= 0 && p < n)
+        teeth += (teeth.empty() ? "" : ", ") + std::to_string(ToothIDToFDI(seeds->GetSeed(p).toothId));
     if (kind == CSegmentArchPolyData::kOpenHole) {
-      std::string teeth;
-      for (int p : failed)
-        if (p >= 0 && p < n)
-          teeth += (teeth.empty() ? "" : ", ") + std::to_string(ToothIDToFDI(seeds->GetSeed(p).toothId));
-      const bool english = m_molvraData && m_molvraData->GetLanguageType() == 1;
       m_runFailure = english ? "The gum could not be closed round these teeth: " + teeth +
                                    ". Adjust their cutting lines and cut again."
                              : "以下牙齿周围的牙龈未能闭合：" + teeth + "。请调整这些牙齿的切割线后重新切割。";
+    } else if (unlaid || kind == CSegmentArchPolyData::kOverlap || kind == CSegmentArchPolyData::kRunaway) {
+      // A crown that reaches the scan's open edge or a hole's border, or
+      // whose seed lies outside its line, leaks or comes out empty.
+      m_runFailure = english ? "These teeth could not be cut out: " + teeth +
+                                   ". Adjust their seeds or cutting lines and cut again."
+                             : "以下牙齿未能切割出来：" + teeth + "。请调整这些牙齿的种子点或切割线后重新切割。";
     }
     return false;
   }

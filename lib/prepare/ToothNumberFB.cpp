@@ -1,6 +1,7 @@
 #include "prepare/ToothNumberFB.h"
 
 #include <string>
+#include <vector>
 
 #include <vtkActor.h>
 #include <vtkClipPolyData.h>
@@ -22,6 +23,7 @@
 #include "core/RenderWindowManager.h"
 #include "core/ToothFeatureObject.h"
 #include "core/ToothObject.h"
+#include "core/WorkerPool.h"
 #include "korvel/CCommonMethod.h"
 #include "korvel/CTransformAssistant.h"
 
@@ -135,18 +137,27 @@ CVector3d ToothNumberFB::ReadingDirection(const CVector3d& found, const CVector3
 void ToothNumberFB::OnFBOpen() {
   MouthObject* mouth = m_molvraData->GetMouthObject();
   vtkRenderer* renderer = m_renderWindowManager ? m_renderWindowManager->GetRenderer() : nullptr;
-  const std::vector<ToothID>& teeth = GetToothIDsOfArch(kBothArch);
-  for (ToothID id : teeth)
-    if (ToothObject* tooth = mouth->GetToothObject(id)) BuildNumberGeometry(tooth, renderer);
-  for (ToothID id : teeth) {
+  std::vector<ToothID> teeth;
+  for (ToothID id : GetToothIDsOfArch(kBothArch))
+    if (ToothObject* tooth = mouth->GetToothObject(id)) {
+      BuildNumberGeometry(tooth, renderer);
+      teeth.push_back(id);
+    }
+  // A number's place reads only its own tooth's crown and features (and
+  // builds only that crown's locator when it is out of date): the places are
+  // found side by side.
+  std::vector<CVector3d> places(teeth.size()), directions(teeth.size());
+  WorkerPool::Shared().ParallelFor(teeth.size(),
+                                   [&](std::size_t i) { places[i] = ComputeToothNumPos(teeth[i], directions[i]); });
+  for (std::size_t i = 0; i < teeth.size(); ++i) {
+    const ToothID id = teeth[i];
     ToothObject* tooth = mouth->GetToothObject(id);
-    if (!tooth) continue;
     vtkActor* actor = tooth->GetToothNumberActor();
     double bounds[6];
     actor->GetMapper()->GetInput()->GetBounds(bounds);
     const CVector3d c((bounds[0] + bounds[1]) / 2, (bounds[2] + bounds[3]) / 2, 0.0);
-    CVector3d d;
-    CVector3d p = ComputeToothNumPos(id, d);
+    CVector3d d = directions[i];
+    CVector3d p = places[i];
     CVector3d u = tooth->GetToothFeatureObject()->GetToothFACCDirection();
     if (id > 16)
       d = -d;

@@ -1,40 +1,36 @@
 #include "tests/support/StandardToothFolder.h"
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
-#include <thread>
+#include <string>
+#include <system_error>
 
+#include <unistd.h>
+
+#include "core/StandardTeethFeatures.h"
 #include "platform/PlatformPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace molvra::test {
 
-StandardToothFolder::StandardToothFolder(Use use)
-    : m_use(use), m_exe(molvra::platform::GetExePath()), m_lock(m_exe + "StandardTooth.lock") {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  std::error_code ec;
-  while (!fs::create_directory(m_lock, ec)) {
-    if (std::chrono::steady_clock::now() > deadline) break;  // a crashed run left it
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+StandardToothFolder::StandardToothFolder(Use use) : m_use(use), m_exe(molvra::platform::GetExePath()) {
   if (m_use == Use::kShipped) return;
-  // A set already aside is the shipped one (a crashed run left it there);
-  // what is in the folder then is that run's test files.
-  if (fs::exists(SetAside(), ec)) {
-    fs::remove_all(Folder(), ec);
-  } else if (fs::exists(Folder(), ec)) {
-    fs::rename(Folder(), SetAside(), ec);
-  }
+  static std::atomic<int> count{0};
+  std::error_code ec;
+  const fs::path root = fs::temp_directory_path(ec) / ("molvra-standard-teeth-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(count++));
+  fs::remove_all(root, ec);
+  fs::create_directories(root / "StandardTooth", ec);
+  m_exe = root.string() + "/";
+  SetStandardToothFolderForTests(Folder() + "/");
 }
 
 StandardToothFolder::~StandardToothFolder() {
+  if (m_use == Use::kShipped) return;
+  SetStandardToothFolderForTests("");
   std::error_code ec;
-  if (m_use == Use::kEmpty) {
-    fs::remove_all(Folder(), ec);
-    if (fs::exists(SetAside(), ec)) fs::rename(SetAside(), Folder(), ec);
-  }
-  fs::remove_all(m_lock, ec);
+  fs::remove_all(m_exe, ec);
 }
 
 }  // namespace molvra::test

@@ -4,11 +4,11 @@
 
 namespace molvra::test {
 
-// The "StandardTooth" folder next to the test program, where the build puts
-// the shipped standard teeth. ctest runs tests in parallel, so a lock folder
-// beside it keeps one test at a time in it. kEmpty sets the shipped set aside
-// for the test's own files and puts it back afterwards; kShipped leaves the
-// shipped set as built.
+// The standard teeth a test reads. kEmpty gives the test an empty
+// "StandardTooth" folder of its own, in a temporary folder, and points the
+// program's readers at it for the test's life, so that the shipped set
+// beside the test programs, which other test programs read at the same
+// time, is never touched; kShipped reads the shipped set as built.
 class StandardToothFolder {
  public:
   enum class Use { kEmpty, kShipped };
@@ -17,15 +17,14 @@ class StandardToothFolder {
   StandardToothFolder(const StandardToothFolder&) = delete;
   StandardToothFolder& operator=(const StandardToothFolder&) = delete;
 
+  // The folder the program reads its standard teeth from, without the
+  // closing '/', and the folder that holds it (with it).
   std::string Folder() const { return m_exe + "StandardTooth"; }
   std::string Exe() const { return m_exe; }
 
  private:
-  std::string SetAside() const { return Folder() + ".shipped"; }
-
   Use m_use;
   std::string m_exe;
-  std::string m_lock;
 };
 
 }  // namespace molvra::test

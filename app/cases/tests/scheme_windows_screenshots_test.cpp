@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "cases/CasePageWindow.h"
 #include "cases/SchemeExportSTLDialog.h"
 #include "cases/SchemeExportTypeDialog.h"
 #include "cases/SchemeExportVideoDialog.h"
@@ -109,3 +110,23 @@ TEST_P(SchemeWindowsPictureTest, StlDialogWithEveryRowAndVideoDialog) {
 INSTANTIATE_TEST_SUITE_P(Languages, SchemeWindowsPictureTest, ::testing::Values(0, 1));
 
 }  // namespace
+
+// The plan windows and the case page are rounded as they show, before their
+// first paint, and follow a later resize.
+TEST_F(PlanWindowsTest, RoundedFromTheFirstFrameAndAfterAResize) {
+  SchemeManagementDialog management;
+  SchemeExportTypeDialog exportType;
+  SchemeExportSTLDialog stl;
+  CasePageWindow casePage;
+  casePage.resize(400, 300);
+  for (QWidget* window : std::initializer_list<QWidget*>{&management, &exportType, &stl, &casePage}) {
+    const QString name = window->metaObject()->className();
+    window->show();
+    EXPECT_FALSE(window->mask().contains(QPoint(0, 0))) << name.toStdString();
+    EXPECT_TRUE(window->mask().contains(window->rect().center())) << name.toStdString();
+    window->resize(window->width() + 40, window->height());
+    EXPECT_TRUE(window->mask().contains(QPoint(window->width() - 20, window->height() / 2))) << name.toStdString();
+    EXPECT_FALSE(window->mask().contains(QPoint(window->width() - 1, 0))) << name.toStdString();
+    window->hide();
+  }
+}

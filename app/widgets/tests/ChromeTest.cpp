@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "widgets/MessageBoxFramelessWidget.h"
 #include "widgets/MessageboxTitleBarWidget.h"
 #include "widgets/PopupTitleBarWidget.h"
+#include "widgets/RoundedMask.h"
 #include "widgets/SubTitleBarWidget.h"
 
 namespace {
@@ -71,6 +73,28 @@ TEST(FramelessChromeTest, MaskFollowsTheScaleFactor) {
   dialog.SetRoundedMask(10);
   EXPECT_FALSE(dialog.mask().contains(QPoint(2, 2)));  // radius 20 at scale 2
   EXPECT_TRUE(dialog.mask().contains(QPoint(50, 30)));
+}
+
+// The mask holds exactly the pixels whose centres lie in Qt's own rounded
+// rectangle of the window's size, also where the radius exceeds half a side.
+TEST(FramelessChromeTest, MaskIsTheRoundedRectangleOfTheWindow) {
+  struct Case {
+    QSize size;
+    int radius;
+  };
+  for (const Case& c : {Case{{60, 40}, 12}, Case{{31, 17}, 8}, Case{{20, 9}, 10}, Case{{50, 30}, 0}}) {
+    const QRegion mask = MakeRoundedMask(c.size, c.radius);
+    const double r = std::min({double(c.radius), c.size.width() / 2.0, c.size.height() / 2.0});
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(c.size)), r, r);
+    for (int y = 0; y < c.size.height(); ++y) {
+      for (int x = 0; x < c.size.width(); ++x) {
+        ASSERT_EQ(mask.contains(QPoint(x, y)), shape.contains(QPointF(x + 0.5, y + 0.5)))
+            << c.size.width() << "x" << c.size.height() << " radius " << c.radius << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_TRUE(MakeRoundedMask(QSize(0, 10), 8).isEmpty());
 }
 
 TEST(FramelessChromeTest, LeftDragMovesTheWindowRightDragDoesNot) {

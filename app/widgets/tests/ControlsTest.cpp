@@ -164,6 +164,9 @@ TEST(DataSyncProgressDialogTest, Screenshot) {
   dialog.SetMaximum(8);
   dialog.UpdateProgress(3);
   dialog.show();
+  // Rounded as it shows, not only once painted.
+  EXPECT_FALSE(dialog.mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(dialog.mask().contains(QPoint(dialog.width() / 2, dialog.height() / 2)));
   QApplication::processEvents();
   const QImage image = RenderMasked(dialog);
   EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);

@@ -19,7 +19,9 @@
 #include <opencv2/imgproc.hpp>
 #include <rapidjson/document.h>
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkCellLocator.h>
 #include <vtkCellPicker.h>
 #include <vtkPolyData.h>
@@ -807,6 +809,54 @@ TEST(LocalKeyPointRunTest, ClosingDuringTheRunJoinsTheWorkerAndLeavesAWholeFileA
     // Nothing is left to hand over.
     c.block->RunHandOvers();
     EXPECT_EQ(c.Props(), props) << row.name;
+  }
+}
+
+// Case entry defers the opening's pictures and run until the case is drawn:
+// nothing is made until the run is started, it is made once, and a close or
+// exit before the start still makes and stores it, as a close right after an
+// undeferred opening does.
+TEST(LocalKeyPointRunTest, ADeferredRunWaitsForItsStartAndRunsOnceOrWhenTheBlockIsLeft) {
+  const struct {
+    const char* name;
+    bool startFirst;
+    std::function<void(KeyPointCase&)> leave;
+  } rows[] = {
+      {"started, then closed", true, [](KeyPointCase& c) { c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS); }},
+      {"closed before the start", false, [](KeyPointCase& c) { c.scene.manager.CloseFunctionBlock(FB_AI_PROCESS); }},
+      {"exited before the start", false, [](KeyPointCase& c) { c.block->OnFBExit(); }},
+  };
+  for (const auto& row : rows) {
+    KeyPointCase c;
+    c.block->SetKeyPointRunDeferred(true);
+    c.scene.manager.OpenFunctionBlcok(FB_AI_PROCESS);
+    c.block->SetKeyPointRunDeferred(false);
+    int draws = 0;
+    vtkNew<vtkCallbackCommand> drawn;
+    drawn->SetClientData(&draws);
+    drawn->SetCallback([](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+    ASSERT_NE(c.block->GetPictureRenderWindow(), nullptr) << row.name;
+    c.block->GetPictureRenderWindow()->AddObserver(vtkCommand::EndEvent, drawn);
+    EXPECT_TRUE(c.block->HasPendingKeyPointRun()) << row.name;
+    EXPECT_FALSE(fs::exists(c.Path("AI_data/images/case_2600_11.jpg"))) << row.name;
+    EXPECT_EQ(c.StoredKeyPoints(), "<missing>") << row.name;
+    int pass = 0;
+    if (row.startFirst) {
+      c.block->StartPendingKeyPointRun();
+      EXPECT_FALSE(c.block->HasPendingKeyPointRun()) << row.name;
+      pass = draws;
+      c.block->StartPendingKeyPointRun();  // nothing waits any more
+    }
+    row.leave(c);
+    EXPECT_FALSE(c.block->HasPendingKeyPointRun()) << row.name;
+    if (row.startFirst) EXPECT_EQ(draws, pass) << row.name;
+    EXPECT_GE(draws, 24) << row.name;  // a draw (or more) per crown, once
+    EXPECT_LT(draws, 2 * 24 + 1) << row.name;
+    EXPECT_TRUE(fs::exists(c.Path("AI_data/images/case_2600_11.jpg"))) << row.name;
+    rapidjson::Document stored;
+    ASSERT_FALSE(stored.Parse(c.StoredKeyPoints().c_str()).HasParseError()) << row.name;
+    ASSERT_TRUE(stored.HasMember("keyPoints") && stored["keyPoints"].IsArray()) << row.name;
+    EXPECT_EQ(stored["keyPoints"].Size(), 24u) << row.name;
   }
 }
 

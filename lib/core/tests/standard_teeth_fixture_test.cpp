@@ -6,6 +6,9 @@
 #include <vtkSTLReader.h>
 #include <vtkSmartPointer.h>
 
+#include "core/StandardTeethFeatures.h"
+#include "platform/PlatformPaths.h"
+#include "tests/support/StandardToothFolder.h"
 #include "tests/support/SyntheticTeeth.h"
 #include "tests/support/TestOutput.h"
 
@@ -38,4 +41,21 @@ TEST(StandardTeethFixtureTest, WritesThirtyTwoSmallCrownsAndTheFeatureFile) {
   const std::string entry = json.substr(five, json.find('\n', five) - five);
   EXPECT_NE(entry.find("\"FA\""), entry.rfind("\"FA\""));
   fs::remove_all(dir);
+}
+
+// A test's own standard teeth are read from a folder of its own: the shipped
+// set beside the test programs, which other test programs read meanwhile,
+// stays where it is.
+TEST(StandardTeethFixtureTest, ATestsOwnFolderLeavesTheShippedSetInPlace) {
+  const std::string shipped = molvra::platform::GetExePath() + "StandardTooth/features.json";
+  ASSERT_TRUE(fs::is_regular_file(shipped));
+  {
+    molvra::test::StandardToothFolder folder;
+    molvra::test::WriteStandardTeeth(folder.Exe());
+    EXPECT_EQ(StandardTeethFeaturesPath(), folder.Folder() + "/features.json");
+    EXPECT_TRUE(fs::is_regular_file(shipped));
+    EXPECT_FALSE(ReadStandardTeethFeatures(StandardTeethFeaturesPath(), kUpperArch).empty());
+  }
+  EXPECT_EQ(StandardTeethFeaturesPath(), shipped);
+  EXPECT_TRUE(fs::is_regular_file(shipped));
 }

@@ -372,6 +372,55 @@ TEST_F(InputTest, ArrowKeysMoveAlongAndAboutTheToothsNearestAxes) {
   }
 }
 
+// Keys that move a tooth and back leave a round-off in its matrix, which is
+// no move for the plan's "Teeth haven't been moved yet!"; the smallest step a
+// user can give is one.
+TEST_F(InputTest, TheMovedFlagTakesARoundOffForUnmovedAndTheSmallestStepForMoved) {
+  struct Key {
+    const char* sym;
+    bool ctrl;
+  };
+  struct Row {
+    const char* what;
+    const char* turnStep;   // degrees
+    const char* shiftStep;  // mm
+    std::vector<Key> keys;
+    double residue;  // then added to the translation and to one rotation element
+    bool moved;
+  };
+  const Row rows[] = {
+      {"unmoved", "1", "0.1", {}, 0.0, false},
+      {"a round-off of 1e-9", "1", "0.1", {}, 1e-9, false},
+      {"turned down and up", "1", "0.1", {{"Down", false}, {"Up", false}}, 0.0, false},
+      {"shifted left and right", "1", "0.1", {{"Left", true}, {"Right", true}}, 0.0, false},
+      {"turned down and up, then a round-off", "1", "0.1", {{"Down", false}, {"Up", false}}, 1e-9, false},
+      {"one key turn", "1", "0.1", {{"Up", false}}, 0.0, true},
+      {"one key shift", "1", "0.1", {{"Up", true}}, 0.0, true},
+      {"the smallest typed turn", "0.01", "0.1", {{"Up", false}}, 0.0, true},
+      {"the smallest typed shift", "1", "0.01", {{"Up", true}}, 0.0, true},
+  };
+  Select(11);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Frame(11)->SetMatrix(nullptr);
+    ASSERT_FALSE(block->GetToothMovedFlag(kUpperArch));
+    block->SetToothSpiningStep(row.turnStep);
+    block->SetToothTranslateStep(row.shiftStep);
+    for (const Key& key : row.keys) molvra::test::PressKey(interactor, key.sym, Modifiers{key.ctrl, false});
+    if (row.residue != 0.0) {
+      vtkNew<vtkMatrix4x4> m;
+      m->DeepCopy(Frame(11)->GetMatrix());
+      for (int i = 0; i < 3; ++i) m->SetElement(i, 3, m->GetElement(i, 3) + row.residue);
+      m->SetElement(0, 1, m->GetElement(0, 1) - row.residue);
+      Frame(11)->SetMatrix(m);
+    }
+    EXPECT_EQ(block->GetToothMovedFlag(kUpperArch), row.moved);
+    EXPECT_FALSE(block->GetToothMovedFlag(kLowerArch));
+  }
+  block->SetToothSpiningStep("1");
+  block->SetToothTranslateStep("0.1");
+}
+
 TEST_F(InputTest, KeysThatDoNotMoveTheTooth) {
   Select(11);
   const std::vector<double> pose = Matrix(11);

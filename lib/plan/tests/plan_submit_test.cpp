@@ -285,6 +285,23 @@ TEST_F(PlanOutputTest, TheSummaryFileFollowsItsLayout) {
   EXPECT_EQ(d.Int(), 16);
 }
 
+// The summary's jaw flag: a round-off left by moving the jaw and back is no
+// jaw move for the reader of the file.
+TEST_F(PlanOutputTest, TheSummaryFileTakesAJawMovedAndBackForUnmoved) {
+  Make(kLowerArch, "plan1", 24, 1.0);
+  TreatmentPlanObject* lower = block->GetTreatmentPlanObject(kLowerArch);
+  for (const auto& [shift, flag] : {std::pair<double, int>{1e-9, 0}, {0.1, 1}}) {
+    SCOPED_TRACE(shift);
+    vtkNew<vtkTransform> jaw;
+    jaw->Translate(shift, shift, 0);
+    lower->SetArchTransform(jaw);
+    ASSERT_TRUE(lower->SaveAdditionalInfoToSTP("x_lower"));
+    FieldReader r(folder + "x_lower_TreatmentInfo.stp");
+    r.Int(), r.Int(), r.Int();
+    EXPECT_EQ(r.Int(), flag);
+  }
+}
+
 TEST_F(PlanOutputTest, TheAttachmentFileHoldsTheStageCountAndTheIprBlock) {
   Make(kUpperArch, "plan1", 8, 1.0);
   TreatmentPlanObject* upper = block->GetTreatmentPlanObject(kUpperArch);

@@ -1,6 +1,8 @@
 // Resetting a plan, wiring it to the case, and showing its stages on the case model.
 #include <vtkActor.h>
+#include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkTransform.h>
 
 #include "core/ArchObject.h"
 #include "movement/MoveArchFB.h"
@@ -58,6 +60,41 @@ TEST_F(PlanTest, TheVisibleJawDecidesWhichPlanShowsItsTeeth) {
     lower->RecoveryStage(1, nullptr);
     for (ToothID id : UpperTeeth()) EXPECT_EQ(Tooth(id)->GetToothActor()->GetVisibility() != 0, row.upperShown) << id;
     for (ToothID id : LowerTeeth()) EXPECT_EQ(Tooth(id)->GetToothActor()->GetVisibility() != 0, row.lowerShown) << id;
+  }
+}
+
+// A jaw moved by a key and back keeps a round-off in its transform: the plan
+// does not move the jaw for it; the smallest key step does.
+TEST_F(PlanTest, AJawMovedAndBackIsNotMovedByThePlan) {
+  BuildPlan(*upper, {{}, {{kTooth, Shift(1.0)}}});
+  struct Row {
+    const char* what;
+    double mm, degrees, residue;
+    bool moved;
+  };
+  const Row rows[] = {
+      {"unmoved", 0, 0, 0, false},
+      {"a round-off of 1e-9", 0, 0, 1e-9, false},
+      {"one key shift, 0.1 mm", 0.1, 0, 0, true},
+      {"one key turn, 1 degree", 0, 1, 0, true},
+      {"a typed shift of 0.01 mm", 0.01, 0, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    vtkNew<vtkTransform> jaw;
+    jaw->PostMultiply();
+    jaw->RotateWXYZ(row.degrees, 0, 1, 0);
+    jaw->Translate(row.mm, 0, 0);
+    jaw->Update();
+    vtkNew<vtkMatrix4x4> m;
+    m->DeepCopy(jaw->GetMatrix());
+    for (int i = 0; i < 3; ++i) m->SetElement(i, 3, m->GetElement(i, 3) + row.residue);
+    m->SetElement(0, 2, m->GetElement(0, 2) + row.residue);
+    jaw->SetMatrix(m);
+    upper->SetArchTransform(jaw);
+    int step = 0;
+    upper->GetArchMoveStep(step);
+    EXPECT_EQ(step, row.moved ? upper->GetStepNum() : -1);
   }
 }
 

@@ -1,5 +1,6 @@
 // The segmentation block on fused jaws with known crowns: cutting lines,
 // patches, drags, the run into crowns and its failures.
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -8,11 +9,13 @@
 
 #include <vtkBox.h>
 #include <vtkCamera.h>
+#include <vtkCell.h>
 #include <vtkCellArray.h>
 #include <vtkExtractPolyDataGeometry.h>
 #include <vtkCellLocator.h>
 #include <vtkImageData.h>
 #include <vtkExtractCells.h>
+#include <vtkGeometryFilter.h>
 #include <vtkIdList.h>
 #include <vtkProperty.h>
 #include <vtkWindowToImageFilter.h>
@@ -48,6 +51,42 @@ const molvra::test::FusedJaw& Fused(ArchType arch) {
     return molvra::test::MakeFusedJaw(o);
   }();
   return arch == kUpperArch ? upper : lower;
+}
+
+// The jaw without the cells whose centre `drop` takes: a scan that ends
+// elsewhere, or with a hole.
+vtkSmartPointer<vtkPolyData> JawWithout(vtkPolyData* mesh, const std::function<bool(const CVector3d&)>& drop) {
+  vtkNew<vtkIdList> keep;
+  for (vtkIdType c = 0; c < mesh->GetNumberOfCells(); ++c) {
+    double b[6];
+    mesh->GetCell(c)->GetBounds(b);
+    if (!drop(CVector3d((b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2))) keep->InsertNextId(c);
+  }
+  vtkNew<vtkExtractCells> extract;
+  extract->SetInputData(mesh);
+  extract->SetCellList(keep);
+  vtkNew<vtkGeometryFilter> surface;
+  surface->SetInputConnection(extract->GetOutputPort());
+  surface->Update();
+  auto cut = vtkSmartPointer<vtkPolyData>::New();
+  cut->DeepCopy(surface->GetOutput());
+  return cut;
+}
+
+// The whole numbers written in a text, in order.
+std::vector<int> NumbersIn(const std::string& text) {
+  std::vector<int> numbers;
+  for (std::size_t k = 0; k < text.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(text[k]))) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    numbers.push_back(std::stoi(text.substr(k, end - k)));
+    k = end;
+  }
+  return numbers;
 }
 
 struct Percents : Observer {
@@ -812,6 +851,44 @@ TEST_F(SegmentationRunTest, AGumLeftOpenFailsTheRunAndNamesTheTooth) {
   EXPECT_TRUE(IntoResult(arch));
   EXPECT_TRUE(percents.boxes.empty());
   EXPECT_EQ(Jaw(arch)->GetToothObjects().size(), Fused(arch).teeth.size());
+}
+
+// Scans often end across the last molar, or miss a patch of a crown: the
+// crown then reaches the scan's open edge or a hole's border. Here the last
+// lower molar is cut at its middle, where its seed lies, and a hole takes a
+// front crown's biting surface round its seed. The run cannot make the crown
+// and names it, in the case's language, once the progress has ended.
+TEST_F(SegmentationRunTest, ACrownReachingTheScansEdgeOrAHoleIsNamedWhenItCannotBeCut) {
+  const ArchType arch = kLowerArch;
+  const auto& last = Fused(arch).teeth.back();
+  const auto& front = Fused(arch).teeth[6];
+  struct Case {
+    const char* what;
+    std::function<bool(const CVector3d&)> drop;
+    int language;
+    std::string title;
+    int fdi;  // the one tooth the box names
+  };
+  const Case cases[] = {
+      {"the scan ends across the last molar", [&](const CVector3d& c) { return c[0] > 0 && c[2] < last.centre[2]; },
+       1, "note", ToothIDToFDI(last.id)},
+      {"a hole round a front crown's seed", [&](const CVector3d& c) { return (c - front.seed).Length() < 2.0; }, 0,
+       "提示", ToothIDToFDI(front.id)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data.SetLanguageType(c.language);
+    Jaw(arch)->SetArchPolyData(JawWithout(Fused(arch).mesh, c.drop));
+    IntoCuttingLines(arch);
+    percents.boxes.clear();
+    EXPECT_FALSE(IntoResult(arch));
+    EXPECT_EQ(percents.values.back(), 100);
+    ASSERT_EQ(percents.boxes.size(), 1u);
+    EXPECT_EQ(percents.boxes[0].title, c.title);
+    EXPECT_EQ(NumbersIn(percents.boxes[0].text), std::vector<int>{c.fdi}) << percents.boxes[0].text;
+    EXPECT_TRUE(Jaw(arch)->GetToothObjects().empty());
+    block->ClearAllSeeds(arch);
+  }
 }
 
 // The case folder is synchronised: the segmenter's paths go into its record
