@@ -28,9 +28,12 @@ constexpr int kLoopPasses = 3;
 constexpr int kMajority = 2;
 // The share of the most concave edge in a point's convexity.
 constexpr double kCrease = 0.3;
-// A valley found on another layer of the surface seen from above (mm off
-// the point's height) lies under a crown's bulge, not by the point.
-constexpr double kLayer = 3.0;
+// How far (mm) a point settling into its valley may change its height. The
+// settle moves a point at most a millimetre across the line; a larger step
+// up or down is onto another layer of the surface seen from above (the gum
+// under a crown's bulge, the foot of a steep wall between two crowns), and
+// neighbouring points taking different layers tear the line apart.
+constexpr double kLayer = 0.5;
 // Spacing of the line's points, mm.
 constexpr double kSpacing = 0.2;
 // The surface round a seed that is its crown's from the start: at most this
@@ -61,6 +64,29 @@ std::vector<std::pair<int, double>> Disc(const CMeshGraph& g, int v, double radi
     }
   }
   return out;
+}
+
+// The shortest way along the edges from point v to every point within
+// `radius`; the others stay at infinity.
+std::vector<float> Distances(const CMeshGraph& g, int v, double radius) {
+  std::vector<float> best(static_cast<std::size_t>(g.PointCount()), std::numeric_limits<float>::infinity());
+  using Item = std::pair<double, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+  best[static_cast<std::size_t>(v)] = 0;
+  queue.push({0.0, v});
+  while (!queue.empty()) {
+    const auto [d, i] = queue.top();
+    queue.pop();
+    if (d > best[static_cast<std::size_t>(i)]) continue;
+    for (const int* j = g.NeighbourBegin(i); j != g.NeighbourEnd(i); ++j) {
+      const double e = d + (g.Point(*j) - g.Point(i)).norm();
+      float& known = best[static_cast<std::size_t>(*j)];
+      if (e > radius || e >= known) continue;
+      known = static_cast<float>(e);
+      queue.push({known, *j});
+    }
+  }
+  return best;
 }
 
 // Curvature proxy per point, positive where the surface bulges along its
@@ -301,6 +327,8 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
   std::vector<double> offsets(m, std::numeric_limits<double>::quiet_NaN());
   const double nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<double> h(static_cast<std::size_t>(2 * half + 1)), smooth(h.size());
+  // Each point's profile: the layer it follows is where the point may go.
+  std::vector<std::vector<double>> profiles(m);
   for (std::size_t k = 0; k < m; ++k) {
     const Eigen::Vector2d q = field.Plane(line[k]);
     const Eigen::Vector2d tangent = field.Plane(line[(k + 2) % m]) - field.Plane(line[(k + m - 2) % m]);
@@ -321,6 +349,7 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
             field.Sample(q + n * (side * j * kStep), last, p, &hint) ? (last = field.Height(p)) : nan;
       }
     }
+    profiles[k] = h;
     for (std::size_t i = 0; i < h.size(); ++i) {
       double sum = 0;
       int count = 0;
@@ -397,11 +426,19 @@ std::vector<Eigen::Vector3d> SettleIntoValley(const HeightField& field, const st
     median[k] = w[2];
   }
   for (std::size_t k = 0; k < m; ++k) mean[k] = (median[(k + m - 1) % m] + median[k] + median[(k + 1) % m]) / 3;
+  // A point goes to the layer its profile followed to the offset, not to
+  // whichever layer there lies nearest its own height: under a crown's
+  // bulge the gum and the crown's wall lie over one another, and the layer
+  // nearest the point's height can be the other one.
   std::vector<Eigen::Vector3d> out(m);
   for (std::size_t k = 0; k < m; ++k) {
     Eigen::Vector3d p = line[k];
-    if (normals[k].norm() > 0.5 && !field.Sample(field.Plane(line[k]) + normals[k] * mean[k], field.Height(line[k]), p))
-      p = line[k];
+    double near = field.Height(line[k]);
+    if (!profiles[k].empty()) {
+      const int i = std::clamp(static_cast<int>(std::lround(mean[k] / kStep)) + half, 0, 2 * half);
+      if (!std::isnan(profiles[k][static_cast<std::size_t>(i)])) near = profiles[k][static_cast<std::size_t>(i)];
+    }
+    if (normals[k].norm() > 0.5 && !field.Sample(field.Plane(line[k]) + normals[k] * mean[k], near, p)) p = line[k];
     if (std::fabs(field.Height(p) - field.Height(line[k])) > kLayer) p = line[k];
     out[k] = p;
   }
@@ -579,8 +616,8 @@ bool CCrownBoundaryLine::Update() {
   // from the scan's open border and the references. Lower concavity floods
   // first, so crown and gum meet on the concavity's crest, the groove bottom.
   // A point's level is its own, so of the entries for a point the first
-  // queued is the first taken: a point is queued once, its owner and reach
-  // kept beside it.
+  // queued is the first taken: a point is queued once, its owner kept beside
+  // it.
   const int n = static_cast<int>(m_seeds.size());
   constexpr int kGum = -2;
   constexpr double kMarkerLevel = -1e9;
@@ -588,7 +625,6 @@ bool CCrownBoundaryLine::Update() {
   std::vector<int> label(g.PointCount(), -1);
   std::vector<int> owner(g.PointCount(), -1);
   std::vector<char> queued(g.PointCount(), 0);
-  std::vector<double> reach(g.PointCount(), 0.0);
   // Each seed starts from the surface round it, not from its point alone: a
   // seed in a molar's fossa or a premolar's groove sits in a concavity, and
   // from its point alone the gum would flood the cusps before the seed's
@@ -597,6 +633,15 @@ bool CCrownBoundaryLine::Update() {
   const std::vector<char>& onBorder = cache->onBorder;
   std::vector<int> seedVertex;
   for (const CVector3d& seed : m_seeds) seedVertex.push_back(nearestPoint(seed.AsEigen()));
+  // How far each point lies from each seed along the surface. The flood's
+  // own way to a point follows the convexity (round a crown's rim before
+  // down its walls) and can be several times longer: measured along it, a
+  // tall crown's far wall would lie out of reach and go to the gum.
+  std::vector<std::vector<float>> fromSeed(static_cast<std::size_t>(n));
+  SideBySide(n, [&](int s) {
+    const int v = seedVertex[static_cast<std::size_t>(s)];
+    if (v >= 0) fromSeed[static_cast<std::size_t>(s)] = Distances(g, v, kReach);
+  });
   // What lies higher than the seed nearest to it (seen from above) is that
   // crown's biting surface: its cusps round a fossa or a groove. A crown's
   // flood takes it before any gum could reach it through a gap in the crease.
@@ -656,11 +701,10 @@ bool CCrownBoundaryLine::Update() {
     if (topRank < 0) topRank = ranks++;
   }
   auto flood = [&](auto& queue) {
-    auto enqueue = [&](double level, int levelRank, int vertex, int by, double r) {
+    auto enqueue = [&](double level, int levelRank, int vertex, int by) {
       if (queued[vertex]) return;
       queued[vertex] = 1;
       owner[vertex] = by;
-      reach[vertex] = r;
       queue.Push(level, levelRank, vertex);
     };
     for (int s = 0; s < n; ++s) {
@@ -670,18 +714,18 @@ bool CCrownBoundaryLine::Update() {
       for (int o = 0; o < n; ++o)
         if (o != s && seedVertex[static_cast<std::size_t>(o)] >= 0)
           nearest = std::min(nearest, (g.Point(seedVertex[static_cast<std::size_t>(o)]) - g.Point(v)).norm());
-      for (const auto& [w, d] : Disc(g, v, std::min(kSeedDisc, kSeedDiscShare * nearest), onBorder))
-        enqueue(kMarkerLevel, markerRank, w, s, d);
+      for (const auto& disc : Disc(g, v, std::min(kSeedDisc, kSeedDiscShare * nearest), onBorder))
+        enqueue(kMarkerLevel, markerRank, disc.first, s);
     }
     for (const auto& r : m_references) {
       // A reference on a crown's height would flood the crown as gum.
       if ((seedMean - r.AsEigen()).dot(up) < 3.0) continue;
       const int v = nearestPoint(r.AsEigen());
-      if (v >= 0) enqueue(kMarkerLevel, markerRank, v, kGum, 0.0);
+      if (v >= 0) enqueue(kMarkerLevel, markerRank, v, kGum);
     }
     for (int c = 0; c < g.CellCount(); ++c)
       for (int k = 0; k < 3; ++k)
-        if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) enqueue(kMarkerLevel, markerRank, g.Cell(c)[k], kGum, 0.0);
+        if (g.Cell(c)[0] >= 0 && g.CellNeighbours(c)[k] < 0) enqueue(kMarkerLevel, markerRank, g.Cell(c)[k], kGum);
     while (!queue.Empty()) {
       const int v = queue.Pop();
       const int by = owner[v];
@@ -689,13 +733,12 @@ bool CCrownBoundaryLine::Update() {
       for (const int* j = g.NeighbourBegin(v); j != g.NeighbourEnd(v); ++j) {
         const int w = *j;
         if (queued[w]) continue;
-        const double r = reach[v] + (g.Point(w) - g.Point(v)).norm();
         // A crown never runs further from its seed than a crown is wide.
-        if (by >= 0 && r > kReach) continue;
+        if (by >= 0 && !(fromSeed[static_cast<std::size_t>(by)][static_cast<std::size_t>(w)] <= kReach)) continue;
         if (by >= 0 && -convexity[w] > kBitingLevel && above(w))
-          enqueue(kBitingLevel, topRank, w, by, r);
+          enqueue(kBitingLevel, topRank, w, by);
         else
-          enqueue(-convexity[w], rank[w], w, by, r);
+          enqueue(-convexity[w], rank[w], w, by);
       }
     }
   };

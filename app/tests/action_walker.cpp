@@ -845,8 +845,11 @@ void ActionWalkTest::SaveForReopen() {
   QApplication::processEvents();
   m_saved[m_openCase] = mt::CaseDigest::Take(*Blocks());
   // The jaws, teeth and gums come back as they were shown at the close, a
-  // stage of an open plan too: the case's state file holds them.
-  m_savedSections[m_openCase] = mt::kDigestSavedCase;
+  // stage of an open plan too: the case's state file holds them. A case
+  // closed before its preparation ended has no case file yet (the end of the
+  // segmentation writes it): it opens again as its scans, trimmed and
+  // placed, and its preparation starts over from the seeds it kept.
+  m_savedSections[m_openCase] = InPreparation() ? mt::kDigestJaws : mt::kDigestSavedCase;
   ShownPlans& shown = m_savedPlans[m_openCase];
   shown = ShownPlans();
   if (TreatmentPlanFB* plans = road::Plans())

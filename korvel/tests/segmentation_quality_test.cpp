@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -184,6 +185,59 @@ TEST(CrownBoundaryLineTest, TinyCellsFarApartStayWithinMemory) {
   boundary.SetSeedPoints({CVector3d(500, 1000, 500)}, {});
   EXPECT_TRUE(boundary.Update());
   EXPECT_EQ(boundary.GetToothBoundaryPoints(0)->GetNumberOfPoints(), 0);
+}
+
+// A tall crown with a flat top on a skirt of gum, seeded near one side of
+// its top. Its rim and walls bulge more than the top, so the crown's flood
+// runs round the rim before it crosses the top: along the flood's own path
+// the far wall lies further from the seed than a crown is wide, along the
+// surface it does not. The far wall stays the crown's, down to the crease.
+TEST(CrownBoundaryLineTest, FarWallOfATallCrownSeededOffCentreStaysItsOwn) {
+  constexpr double kRadius = 4.0, kTop = 9.0, kCrease = 1.0, kSkirt = 5.0;
+  constexpr int kSegments = 128;
+  // The profile from the top's middle down to the open border: (radius, height).
+  std::vector<std::array<double, 2>> profile;
+  for (int i = 1; i <= 24; ++i) profile.push_back({kRadius * i / 24, kTop});
+  for (int i = 1; i <= 40; ++i) profile.push_back({kRadius, kTop - (kTop - kCrease) * i / 40});
+  for (int i = 1; i <= 30; ++i) profile.push_back({kRadius + kSkirt * i / 30, kCrease * (1.0 - i / 30.0)});
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataTypeToDouble();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  points->InsertNextPoint(0, 0, kTop);
+  for (const auto& [r, z] : profile)
+    for (int j = 0; j < kSegments; ++j) {
+      const double a = 2 * vtkMath::Pi() * j / kSegments;
+      points->InsertNextPoint(r * std::cos(a), r * std::sin(a), z);
+    }
+  auto at = [](std::size_t ring, int j) { return static_cast<vtkIdType>(1 + ring * kSegments + (j % kSegments)); };
+  for (int j = 0; j < kSegments; ++j) {
+    const vtkIdType fan[3] = {0, at(0, j), at(0, j + 1)};
+    polys->InsertNextCell(3, fan);
+  }
+  for (std::size_t ring = 0; ring + 1 < profile.size(); ++ring)
+    for (int j = 0; j < kSegments; ++j) {
+      const vtkIdType a[3] = {at(ring, j), at(ring + 1, j), at(ring + 1, j + 1)};
+      const vtkIdType b[3] = {at(ring, j), at(ring + 1, j + 1), at(ring, j + 1)};
+      polys->InsertNextCell(3, a);
+      polys->InsertNextCell(3, b);
+    }
+  auto mesh = vtkSmartPointer<vtkPolyData>::New();
+  mesh->SetPoints(points);
+  mesh->SetPolys(polys);
+
+  CCrownBoundaryLine boundary;
+  boundary.SetArchPolyData(mesh);
+  boundary.SetSeedPoints({CVector3d(kRadius - 1.0, 0, kTop)}, {});
+  ASSERT_TRUE(boundary.Update());
+  vtkPoints* line = boundary.GetToothBoundaryPoints(0);
+  ASSERT_GT(line->GetNumberOfPoints(), 30);
+  double highest = 0;
+  for (vtkIdType k = 0; k < line->GetNumberOfPoints(); ++k) {
+    const double* p = line->GetPoint(k);
+    EXPECT_NEAR(std::hypot(p[0], p[1]), kRadius, 0.3) << "point " << k;
+    highest = std::max(highest, p[2]);
+  }
+  EXPECT_LT(highest, kCrease + 0.3);
 }
 
 // The jaw generator's jaw with its scan of 200,000 triangles, no defects.

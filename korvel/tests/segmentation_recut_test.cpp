@@ -128,7 +128,7 @@ TEST(SegmentationRecutTest, AHoleLeftOpenFailsTheRunAndNamesItsCrown) {
   options.arch = 0;
   options.triangles = 40000;
   const FusedJaw jaw = molvra::test::MakeFusedJaw(options);
-  for (std::size_t tooth : {1u, 3u, 12u}) {
+  for (std::size_t tooth : {1u, 3u, 4u}) {
     SCOPED_TRACE("tooth " + std::to_string(tooth));
     CCrownBoundaryLine boundary;
     boundary.SetArchPolyData(jaw.mesh);

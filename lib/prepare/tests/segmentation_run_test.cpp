@@ -798,7 +798,7 @@ TEST_F(SegmentationRunTest, ALoneSeedTakesTheSideAxisForItsFrame) {
   const ArchType arch = kUpperArch;
   OpenPicking(arch);
   // A crown whose gum closes with it alone (see the next test).
-  const auto& tooth = Fused(arch).teeth[4];
+  const auto& tooth = Fused(arch).teeth[5];
   ASSERT_TRUE(block->AddToothSeedPoint(arch, tooth.id, tooth.seed[0], tooth.seed[1], tooth.seed[2]));
   block->OnFinishPickSeedPoint(arch);
   // One seed gives no reference points; the lines are built all the same.
