@@ -38,6 +38,23 @@ descendants() {
     frontier=${next%$'\n'}
   done
 }
+# The chain of parents of a live process, read now: "pid (name) ppid" per line.
+ancestry() {
+  local pid=$1 line
+  while [ -n "$pid" ] && [ "$pid" -gt 1 ] 2>/dev/null; do
+    line=$(sed -n 's/^\([0-9]*\) (\(.*\)) [A-Za-z] \([0-9]*\) .*/\1 (\2) \3/p' "/proc/$pid/stat" 2>/dev/null) || line=""
+    [ -n "$line" ] || { echo "$pid (ended)"; return; }
+    echo "$line"
+    pid=${line##* }
+  done
+}
+# Whether run.sh is among the parents of a process; else says why.
+started_by_run() {
+  local chain
+  chain=$(ancestry "$1")
+  echo "$chain" | awk -v run="$RUN_PID" '$NF == run { found = 1 } END { exit !found }' && return 0
+  fail "process $1 is not a descendant of run.sh ($RUN_PID); its parents: $(echo "$chain" | tr '\n' ';')"
+}
 # Those of the processes $2 whose command line starts with $1.
 started_as() {
   local pid
@@ -134,13 +151,11 @@ else
   grep -q "runs on the virtual display $programDisplay " "$WORK/out.txt" || fail "the display was not named"
   case "$programDisplay" in :[0-9]*) ;; *) fail "the program got no virtual display ($programDisplay)" ;; esac
   started=$(descendants "$RUN_PID")
-  for pid in "$programPid" "$childPid"; do
-    echo "$started" | grep -qx "$pid" || fail "process $pid is not a descendant of run.sh"
-  done
+  for pid in "$programPid" "$childPid"; do started_by_run "$pid"; done
   [ "$(echo "$started" | wc -l)" -ge 4 ] || fail "expected server, display, program and child: $started"
   kill -TERM "$RUN_PID"
   wait_for_end "on TERM"
-  survivors $started
+  survivors $started "$programPid" "$childPid"
 fi
 
 # ---- a server that does not start: no program ----
