@@ -137,36 +137,39 @@ struct EdgeFaults {
 
 EdgeFaults EdgeFaultsOf(vtkPolyData* mesh) {
   EdgeFaults faults;
-  if (!mesh || !mesh->GetPolys()) return faults;
-  std::vector<std::array<float, 3>> corners;
+  if (!mesh || !mesh->GetPolys() || !mesh->GetPoints()) return faults;
+  // The points joined where their floats are equal.
+  const vtkIdType count = mesh->GetNumberOfPoints();
+  std::vector<std::array<float, 3>> at(static_cast<std::size_t>(count));
+  for (vtkIdType i = 0; i < count; ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    at[static_cast<std::size_t>(i)] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  }
+  std::vector<std::uint32_t> order(at.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&at](std::uint32_t a, std::uint32_t b) { return at[a] < at[b]; });
+  std::vector<std::uint32_t> vertex(at.size());
+  std::uint32_t next = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && at[order[k]] != at[order[k - 1]]) ++next;
+    vertex[order[k]] = next;
+  }
+  std::vector<std::uint64_t> edges;
   auto iter = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
   for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
     vtkIdType n;
     const vtkIdType* ids;
     iter->GetCurrentCell(n, ids);
-    for (vtkIdType k = 1; k + 1 < n; ++k)
-      for (vtkIdType id : {ids[0], ids[k], ids[k + 1]}) {
-        double p[3];
-        mesh->GetPoint(id, p);
-        corners.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    for (vtkIdType k = 1; k + 1 < n; ++k) {
+      const std::uint32_t v[3] = {vertex[static_cast<std::size_t>(ids[0])], vertex[static_cast<std::size_t>(ids[k])],
+                                  vertex[static_cast<std::size_t>(ids[k + 1])]};
+      for (int e = 0; e < 3; ++e) {
+        const std::uint32_t a = v[e], b = v[(e + 1) % 3];
+        if (a != b) edges.push_back((std::uint64_t{std::min(a, b)} << 32) | std::max(a, b));
       }
-  }
-  std::vector<std::uint32_t> order(corners.size());
-  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&corners](std::uint32_t a, std::uint32_t b) { return corners[a] < corners[b]; });
-  std::vector<std::uint32_t> vertex(corners.size());
-  std::uint32_t next = 0;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k > 0 && corners[order[k]] != corners[order[k - 1]]) ++next;
-    vertex[order[k]] = next;
-  }
-  std::vector<std::uint64_t> edges;
-  edges.reserve(corners.size());
-  for (std::size_t t = 0; t + 2 < vertex.size(); t += 3)
-    for (int e = 0; e < 3; ++e) {
-      const std::uint32_t a = vertex[t + e], b = vertex[t + (e + 1) % 3];
-      if (a != b) edges.push_back((std::uint64_t{std::min(a, b)} << 32) | std::max(a, b));
     }
+  }
   std::sort(edges.begin(), edges.end());
   for (std::size_t k = 0; k < edges.size();) {
     std::size_t end = k;
