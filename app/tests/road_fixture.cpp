@@ -62,7 +62,7 @@
 #include "net/MainPageFramelessWidget.h"
 #include "net/NetworkRequestFrame.h"
 #include "plan/TreatmentPlanFB.h"
-#include "tests/support/FusedJaw.h"
+#include "tests/support/DentalJaws.h"
 #include "tests/support/InteractorEvents.h"
 #include "tests/support/TestOutput.h"
 #include "widgets/MessageBoxFramelessWidget.h"
@@ -326,17 +326,13 @@ void RoadFixture::NextTo(int view) {
 void RoadFixture::FitOrientation() {
   vtkActor* jaw = Blocks()->GetMolvraData()->GetMouthObject()->GetArchObject(kUpperArch)->GetArchActor();
   ASSERT_NE(jaw, nullptr);
-  // The demo case's scans are the generator's fused jaws turned by
-  // (x, y, z) -> (-x, z, y) into the scanner's frame, the upper one 12 mm up.
-  molvra::test::FusedJawOptions options;
+  // The demo case's scans are the jaw generator's, turned into the
+  // scanner's frame; its crowns alone tell where the incisors touch.
+  molvra::test::DentalJawOptions options;
   options.arch = 0;
-  options.triangles = 200000;
-  const molvra::test::FusedJaw upper = molvra::test::MakeFusedJaw(options);
-  const std::size_t central = upper.teeth.size() / 2 - 1;
-  ASSERT_EQ(upper.teeth[central].id, 8);
-  const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
+  const molvra::test::DentalJaw upper = molvra::test::MakeDentalJaw(options);
   int x = 0, y = 0;
-  AimAtUpperScanPoint(CVector3d(-seed[0], seed[2], seed[1] + 12.0), x, y);
+  AimAtUpperScanPoint(molvra::test::ToScannerFrame(molvra::test::UpperFrontPoint(upper)), x, y);
   ClickPrev();
   double before[16];
   if (auto* t = vtkLinearTransform::SafeDownCast(jaw->GetUserTransform()))

@@ -43,6 +43,11 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkNew.h>
+#include <vtkCamera.h>
+#include <vtkProperty.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkSTLReader.h>
 
 #include <algorithm>
 #include <array>
@@ -102,6 +107,7 @@
 #include "prepare/SeedObject.h"
 #include "tests/road_fixture.h"
 #include "tests/support/ClosedShells.h"
+#include "tests/support/WindowPicture.h"
 #include "tests/support/InteractorEvents.h"
 #include "widgets/EventRelayWidgets.h"
 #include "widgets/StyledControls.h"
@@ -671,6 +677,28 @@ void WholeRoadTest::ExportPrintModels() {
     EXPECT_GT(shellsOf[QString("U%1.stl").arg(stage)], shellsOf[QString("L%1.stl").arg(stage)] + 1)
         << "stage " << stage << ": no tag on the upper model";
   ShotStep("28_exported_stl");
+  // The first upper model as its file holds it, on its base plane (+z toward
+  // the crowns), seen from the front and above.
+  vtkNew<vtkSTLReader> reader;
+  reader->SetFileName(QFile::encodeName(written.filter("-U01.stl").value(0)).constData());
+  vtkNew<vtkPolyDataMapper> mapper;
+  mapper->SetInputConnection(reader->GetOutputPort());
+  vtkNew<vtkActor> model;
+  model->SetMapper(mapper);
+  model->GetProperty()->SetColor(0.9, 0.85, 0.75);
+  vtkNew<vtkRenderer> renderer;
+  renderer->AddActor(model);
+  renderer->SetBackground(0.25, 0.27, 0.3);
+  renderer->GetActiveCamera()->SetFocalPoint(0, 0, 0);
+  renderer->GetActiveCamera()->SetPosition(0, 1, 1);
+  renderer->GetActiveCamera()->SetViewUp(0, 0, 1);
+  renderer->ResetCamera();
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  window->SetSize(1000, 750);
+  window->AddRenderer(renderer);
+  window->Render();
+  molvra::test::SaveWindowPicture(window, "road/28_exported_stl_upper_model.png");
 }
 
 // The whole plan as a video: one frame per stage, stage 0 included.

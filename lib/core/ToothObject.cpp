@@ -1,7 +1,10 @@
 #include "core/ToothObject.h"
 
 #include <algorithm>
+#include <map>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 #include <vtkCellArray.h>
 #include <vtkClipPolyData.h>
@@ -47,6 +50,55 @@ vtkSmartPointer<vtkPolyData> TransformedCopy(vtkPolyData* mesh, vtkLinearTransfo
 // Bounding box of the points only (cells play no part).
 void PointBounds(vtkPolyData* mesh, double bounds[6]) {
   mesh->GetPoints() ? mesh->GetPoints()->GetBounds(bounds) : (void)std::fill(bounds, bounds + 6, 0.0);
+}
+
+// Closes every rim the hole filling left open with a fan about the rim's
+// own centre. The filter gives up on a cut whose outline crosses itself
+// (a root wall folded near the neck) or runs past a sliver, and leaves that
+// part of the cut open; a fan closes any rim, each new face turned as the
+// face it borders.
+void CloseOpenRims(vtkPolyData* mesh) {
+  vtkCellArray* polys = mesh->GetPolys();
+  if (!polys || !mesh->GetPoints()) return;
+  std::map<std::pair<vtkIdType, vtkIdType>, int> uses;
+  std::map<std::pair<vtkIdType, vtkIdType>, std::pair<vtkIdType, vtkIdType>> turned;  // as its face runs
+  vtkIdType n;
+  const vtkIdType* ids;
+  for (polys->InitTraversal(); polys->GetNextCell(n, ids);)
+    for (vtkIdType k = 0; k < n; ++k) {
+      const vtkIdType a = ids[k], b = ids[(k + 1) % n];
+      const auto key = std::minmax(a, b);
+      ++uses[key];
+      turned[key] = {a, b};
+    }
+  std::vector<std::pair<vtkIdType, vtkIdType>> rim;
+  for (const auto& [key, count] : uses)
+    if (count == 1) rim.push_back(turned[key]);
+  if (rim.empty()) return;
+  // Rims are the open edges joined where they meet.
+  std::map<vtkIdType, vtkIdType> parent;
+  auto find = [&parent](vtkIdType v) {
+    while (parent[v] != v) v = parent[v] = parent[parent[v]];
+    return v;
+  };
+  for (const auto& [a, b] : rim) parent.emplace(a, a), parent.emplace(b, b);
+  for (const auto& [a, b] : rim) parent[find(a)] = find(b);
+  std::map<vtkIdType, std::pair<CVector3d, int>> sums;
+  for (const auto& [v, unused] : parent) {
+    auto& sum = sums[find(v)];
+    sum.first = sum.first + CVector3d(mesh->GetPoint(v));
+    ++sum.second;
+  }
+  std::map<vtkIdType, vtkIdType> centreOf;
+  for (const auto& [root, sum] : sums) {
+    const CVector3d c = sum.first / static_cast<double>(sum.second);
+    centreOf[root] = mesh->GetPoints()->InsertNextPoint(c[0], c[1], c[2]);
+  }
+  for (const auto& [a, b] : rim) {
+    const vtkIdType face[3] = {b, a, centreOf[find(a)]};
+    polys->InsertNextCell(3, face);
+  }
+  mesh->Modified();
 }
 
 }  // namespace
@@ -323,8 +375,12 @@ void ToothObject::PreparePrintModelData() {
   auto fill = vtkSmartPointer<vtkFillHolesFilter>::New();
   fill->SetInputConnection(clip->GetOutputPort());
   fill->SetHoleSize(1000);
+  fill->Update();
+  auto closed = vtkSmartPointer<vtkPolyData>::New();
+  closed->DeepCopy(fill->GetOutput());
+  CloseOpenRims(closed);
   auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
-  normals->SetInputConnection(fill->GetOutputPort());
+  normals->SetInputData(closed);
   normals->ConsistencyOn();
   normals->SplittingOff();
   normals->Update();

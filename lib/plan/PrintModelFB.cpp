@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,8 +20,10 @@
 #include <vtkActor.h>
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
+#include <vtkIdList.h>
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkStaticPointLocator.h>
 #include <vtkTransformFilter.h>
 #include <vtkTransformPolyDataFilter.h>
 
@@ -65,6 +68,118 @@ vtkSmartPointer<vtkPolyData> DeepCopyOf(vtkPolyData* mesh) {
 // as its own closed piece instead, raised this far off the gum and sunk as
 // far into it, so that it shares no vertex with the gum.
 constexpr double kUndercutLift = 0.05;
+
+// Crowns in contact share the points of the cut between them (the scan ran
+// across the contact as one surface). Written as they are, the two teeth join
+// into one shell whose edges along the contact carry four faces, which no
+// slicer reads as two solids. Each shared point is drawn this far toward its
+// own tooth's centre: far below what a printer resolves, far above what the
+// file's floats do.
+constexpr double kContactGap = 0.001;
+constexpr double kSamePoint = 1e-4;
+
+void SeparateTouchingTeeth(const std::map<ToothID, vtkSmartPointer<vtkPolyData>>& teeth) {
+  struct Tooth {
+    vtkPolyData* mesh;
+    double bounds[6];
+    vtkSmartPointer<vtkStaticPointLocator> locator;
+    std::vector<char> shared;
+  };
+  std::vector<Tooth> all;
+  for (const auto& [id, mesh] : teeth) {
+    if (!mesh || mesh->GetNumberOfPoints() == 0) continue;
+    Tooth t{mesh, {}, vtkSmartPointer<vtkStaticPointLocator>::New(),
+            std::vector<char>(static_cast<std::size_t>(mesh->GetNumberOfPoints()), 0)};
+    mesh->GetBounds(t.bounds);
+    t.locator->SetDataSet(mesh);
+    t.locator->BuildLocator();
+    all.push_back(std::move(t));
+  }
+  vtkNew<vtkIdList> found;
+  for (std::size_t a = 0; a < all.size(); ++a)
+    for (std::size_t b = a + 1; b < all.size(); ++b) {
+      bool apart = false;
+      for (int k = 0; k < 3; ++k)
+        apart = apart || all[a].bounds[2 * k] > all[b].bounds[2 * k + 1] + kSamePoint ||
+                all[b].bounds[2 * k] > all[a].bounds[2 * k + 1] + kSamePoint;
+      if (apart) continue;
+      for (vtkIdType i = 0; i < all[b].mesh->GetNumberOfPoints(); ++i) {
+        all[a].locator->FindPointsWithinRadius(kSamePoint, all[b].mesh->GetPoint(i), found);
+        if (found->GetNumberOfIds() == 0) continue;
+        all[b].shared[static_cast<std::size_t>(i)] = 1;
+        for (vtkIdType k = 0; k < found->GetNumberOfIds(); ++k) all[a].shared[static_cast<std::size_t>(found->GetId(k))] = 1;
+      }
+    }
+  for (Tooth& t : all) {
+    const CVector3d centre(0.5 * (t.bounds[0] + t.bounds[1]), 0.5 * (t.bounds[2] + t.bounds[3]),
+                           0.5 * (t.bounds[4] + t.bounds[5]));
+    bool moved = false;
+    for (vtkIdType i = 0; i < t.mesh->GetNumberOfPoints(); ++i) {
+      if (!t.shared[static_cast<std::size_t>(i)]) continue;
+      const CVector3d p(t.mesh->GetPoint(i));
+      const CVector3d in = centre - p;
+      if (in.Length() < kContactGap) continue;
+      const CVector3d q = p + in * (kContactGap / in.Length());
+      t.mesh->GetPoints()->SetPoint(i, q[0], q[1], q[2]);
+      moved = true;
+    }
+    if (moved) t.mesh->GetPoints()->Modified();
+  }
+}
+
+// Edges of a model as its file holds them: corners in floats, joined where
+// they are equal, as any reader of the file joins them. An edge of one face
+// leaves the model open; one of more than two joins pieces that should not
+// touch.
+struct EdgeFaults {
+  std::size_t open = 0, crowded = 0;
+};
+
+EdgeFaults EdgeFaultsOf(vtkPolyData* mesh) {
+  EdgeFaults faults;
+  if (!mesh || !mesh->GetPolys() || !mesh->GetPoints()) return faults;
+  // The points joined where their floats are equal.
+  const vtkIdType count = mesh->GetNumberOfPoints();
+  std::vector<std::array<float, 3>> at(static_cast<std::size_t>(count));
+  for (vtkIdType i = 0; i < count; ++i) {
+    double p[3];
+    mesh->GetPoint(i, p);
+    at[static_cast<std::size_t>(i)] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  }
+  std::vector<std::uint32_t> order(at.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&at](std::uint32_t a, std::uint32_t b) { return at[a] < at[b]; });
+  std::vector<std::uint32_t> vertex(at.size());
+  std::uint32_t next = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && at[order[k]] != at[order[k - 1]]) ++next;
+    vertex[order[k]] = next;
+  }
+  std::vector<std::uint64_t> edges;
+  auto iter = vtk::TakeSmartPointer(mesh->GetPolys()->NewIterator());
+  for (iter->GoToFirstCell(); !iter->IsDoneWithTraversal(); iter->GoToNextCell()) {
+    vtkIdType n;
+    const vtkIdType* ids;
+    iter->GetCurrentCell(n, ids);
+    for (vtkIdType k = 1; k + 1 < n; ++k) {
+      const std::uint32_t v[3] = {vertex[static_cast<std::size_t>(ids[0])], vertex[static_cast<std::size_t>(ids[k])],
+                                  vertex[static_cast<std::size_t>(ids[k + 1])]};
+      for (int e = 0; e < 3; ++e) {
+        const std::uint32_t a = v[e], b = v[(e + 1) % 3];
+        if (a != b) edges.push_back((std::uint64_t{std::min(a, b)} << 32) | std::max(a, b));
+      }
+    }
+  }
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t k = 0; k < edges.size();) {
+    std::size_t end = k;
+    while (end < edges.size() && edges[end] == edges[k]) ++end;
+    if (end - k == 1) ++faults.open;
+    if (end - k > 2) ++faults.crowded;
+    k = end;
+  }
+  return faults;
+}
 
 const char* JawName(ArchType jaw) { return jaw == kUpperArch ? "upper" : "lower"; }
 
@@ -388,8 +503,9 @@ void PrintModelFB::CollectStage(ArchType jaw, int step, PrintInfo records[3]) {
     placed->SetTransform(tooth->GetCoordinateSystem()->GetTransform());
     placed->Update();
     records[0].teeth[id] = DeepCopyOf(placed->GetPolyDataOutput());
-    records[1].teeth[id] = records[2].teeth[id] = DeepCopyOf(placed->GetPolyDataOutput());
   }
+  SeparateTouchingTeeth(records[0].teeth);
+  for (const auto& [id, mesh] : records[0].teeth) records[1].teeth[id] = records[2].teeth[id] = DeepCopyOf(mesh);
   if (GingivaObject* gum = arch ? arch->GetGingivaObject() : nullptr) {
     vtkSmartPointer<vtkPolyData> outer = DeepCopyOf(gum->GetGingivaPolyData(false));
     vtkSmartPointer<vtkPolyData> inner = DeepCopyOf(gum->GetGingivaPolyData(true));
@@ -595,6 +711,13 @@ void PrintModelFB::SaveModelToFile(const std::string& folder, PrintInfo& record,
   }
   const std::string path = folder + "/" + record.name + ".stl";
   SafeFileWriter writer(path);
-  if (!writer.IsOpen() || !WriteBinaryStl(mesh, writer.Stream()) || !writer.Commit())
+  if (!writer.IsOpen() || !WriteBinaryStl(mesh, writer.Stream()) || !writer.Commit()) {
     failures.push_back("cannot write " + record.name + ".stl");
+    return;
+  }
+  // Written all the same, so that it can be looked at; but no printer takes it.
+  const EdgeFaults faults = EdgeFaultsOf(mesh);
+  if (faults.open > 0 || faults.crowded > 0)
+    failures.push_back(record.name + ".stl is not a closed solid (" + std::to_string(faults.open) +
+                       " open edges, " + std::to_string(faults.crowded) + " edges shared by more than two faces)");
 }

@@ -782,6 +782,13 @@ DentitionMeasures MeasureDentition(const Dentition& d) {
   return m;
 }
 
+CVector3d UpperFrontPoint(const DentalJaw& upper) {
+  CVector3d sum(0, 0, 0);
+  for (int fdi : {11, 21})
+    if (const DentalTooth* t = upper.Tooth(fdi)) sum = sum + t->origin + t->mesial * t->form.a + t->occlusal * t->form.rimHeight;
+  return sum * 0.5;
+}
+
 CVector3d ToScannerFrame(const CVector3d& p) { return CVector3d(-p[0], p[2], p[1]); }
 
 Dentition MakeDemoScans() {

@@ -123,6 +123,10 @@ struct DentalJaw {
 
 DentalJaw MakeDentalJaw(const DentalJawOptions& options = DentalJawOptions());
 
+// Where the upper central incisors touch, on the midline: the front point a
+// user clicks to place the jaws (in the jaw's own frame).
+CVector3d UpperFrontPoint(const DentalJaw& upper);
+
 // The two jaws together, as the sample cases have them.
 struct Dentition {
   DentalJaw jaw[2];  // 0 upper, 1 lower

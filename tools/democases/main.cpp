@@ -1,8 +1,7 @@
 // molvra-demo-cases <source store> <output store>: the demo store the run
-// command serves: the sample store of the sources plus two generated cases, a
-// scans-only case (2001, crowns fused into the gum, so that they segment
-// from the detected seeds) and a designed case (2002) of the jaw generator's
-// crowns; the sample store's own scans become the jaw generator's scans. The build runs it, so no mesh files are
+// command serves: the sample store of the sources plus two cases of the jaw
+// generator, a scans-only case (2001) and a designed case (2002); the sample
+// store's own scans become 2001's. The build runs it, so no mesh files are
 // kept in the sources.
 #include <QByteArray>
 #include <QDir>
@@ -24,12 +23,8 @@
 #include "net/CaseFileType.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
-#include <vtkSmartPointer.h>
 
 #include "tests/support/DentalJaws.h"
-#include "tests/support/FusedJaw.h"
 #include "tests/support/SyntheticScans.h"
 
 namespace {
@@ -101,33 +96,6 @@ QJsonObject CaseRecord(const QString& id, const QString& name, int status, const
                      {"schemes", QJsonArray()}};
 }
 
-// The scans-only case's jaws have their crowns fused into the gum, so that
-// they segment from the detected seeds. They are written in the scanner's
-// frame the orientation step starts from (incisors toward +y, the upper
-// jaw's crowns toward -z, the patient's right at +x): the fused generator's
-// mouth frame turned by (x, y, z) -> (-x, z, y), the upper jaw 12 mm above
-// the lower one as a bite is scanned.
-vtkSmartPointer<vtkPolyData> FusedScan(int arch) {
-  constexpr double kUpperLift = 12.0;
-  molvra::test::FusedJawOptions options;
-  options.arch = arch;
-  options.triangles = 200000;
-  vtkSmartPointer<vtkPolyData> mesh = molvra::test::MakeFusedJaw(options).mesh;
-  for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
-    double p[3];
-    mesh->GetPoint(i, p);
-    mesh->GetPoints()->SetPoint(i, -p[0], p[2], p[1] + (arch == 0 ? kUpperLift : 0.0));
-  }
-  return mesh;
-}
-
-bool WriteFusedScans(const std::string& folder) {
-  QDir().mkpath(QString::fromStdString(folder));
-  molvra::test::WriteStl(FusedScan(0), folder + "/s0.stl");
-  molvra::test::WriteStl(FusedScan(1), folder + "/x0.stl");
-  return true;
-}
-
 // The jaw generator's scans, as a scanner gives them: one surface of teeth
 // and gum each, about 200,000 triangles, in the scanner's frame, the upper
 // jaw above the lower one in the bite.
@@ -140,18 +108,16 @@ bool WriteDemoScans(const std::string& folder) {
          QFileInfo(QString::fromStdString(folder + "/x0.stl")).size() > 84;
 }
 
-// The sample store's cases that download scans get the same jaws.
-bool ReplaceStoreScans(const QString& objects) {
-  const QString dir = objects + "/.scans";
-  if (!WriteDemoScans(dir.toStdString())) return false;
+// The sample store's cases that download scans get the same jaws as the
+// scans-only case, copied from its folder.
+bool ReplaceStoreScans(const QString& scans, const QString& objects) {
   bool ok = true;
   for (const char* key : {"1001/s0.stl", "1001/x0.stl", "1002/s0.stl"}) {
     const QString target = objects + "/" + key;
     if (!QFileInfo::exists(target)) continue;
     QFile::remove(target);
-    ok = QFile::copy(dir + "/" + QFileInfo(target).fileName(), target) && ok;
+    ok = QFile::copy(scans + "/" + QFileInfo(target).fileName(), target) && ok;
   }
-  QDir(dir).removeRecursively();
   return ok;
 }
 
@@ -205,8 +171,8 @@ int main(int argc, char* argv[]) {
   }
   const QString work = output + "/.generated";
   QDir(work).removeRecursively();
-  if (!WriteFusedScans((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString()) ||
-      !ReplaceStoreScans(output + "/objects")) {
+  if (!WriteDemoScans((work + "/2001").toStdString()) || !WriteDesigned((work + "/2002").toStdString()) ||
+      !ReplaceStoreScans(work + "/2001", output + "/objects")) {
     std::fprintf(stderr, "molvra-demo-cases: the sample cases were not written\n");
     return 1;
   }

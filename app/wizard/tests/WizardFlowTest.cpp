@@ -39,6 +39,7 @@
 #include "prepare/OrientationFB.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
+#include "tests/support/DentalJaws.h"
 #include "tests/support/FusedJaw.h"
 #include "wizard/NavigateWidget.h"
 #include "wizard/StateViewManager.h"
@@ -71,7 +72,7 @@ void WalkForward(const std::vector<int>& views, const std::function<int()>& view
 }
 
 // The case's frame is centred on the jaws: the generator's jaw sits shifted.
-CVector3d ShiftToCase(ArchType arch, const molvra::test::FusedJaw& truth) {
+CVector3d ShiftToCase(ArchType arch, vtkPolyData* scan) {
   double a[6], b[6];
   FunctionBlockManager::GetInstance()
       ->GetMolvraData()
@@ -79,7 +80,7 @@ CVector3d ShiftToCase(ArchType arch, const molvra::test::FusedJaw& truth) {
       ->GetArchObject(arch)
       ->GetArchPolyData()
       ->GetBounds(a);
-  truth.mesh->GetBounds(b);
+  scan->GetBounds(b);
   return CVector3d(0.5 * (a[0] + a[1] - b[0] - b[1]), 0.5 * (a[2] + a[3] - b[2] - b[3]),
                    0.5 * (a[4] + a[5] - b[4] - b[5]));
 }
@@ -143,13 +144,40 @@ int PrintProposal(ArchType arch, const molvra::test::FusedJaw& truth) {
   return right;
 }
 
+// The same for a scan of the jaw generator, which the repair changes (its
+// holes filled, its loose fragment dropped): each proposed seed is judged by
+// the generator's scan cell nearest to it, taken back by the shift (the
+// fragment lies inside the arch and moves no bound).
+int PrintProposal(ArchType arch, const molvra::test::DentalJaw& truth) {
+  SeedObject* seeds = FunctionBlockManager::GetInstance()->GetMolvraData()->GetSeedObject(arch);
+  const CVector3d shift = ShiftToCase(arch, truth.scan);
+  auto locator = vtkSmartPointer<vtkCellLocator>::New();
+  locator->SetDataSet(truth.scan);
+  locator->BuildLocator();
+  int right = 0;
+  for (const molvra::test::DentalTooth& tooth : truth.teeth)
+    for (int i = 0; i < seeds->GetSeedCount(); ++i) {
+      if (seeds->GetSeed(i).toothId != tooth.id) continue;
+      CVector3d p = seeds->GetSeed(i).seedPoint - shift;
+      double closest[3], d2 = 0;
+      vtkIdType cell = -1;
+      int sub = 0;
+      locator->FindClosestPoint(p.Data(), closest, cell, sub, d2);
+      const int on = cell < 0 ? 0 : truth.cellLabels[static_cast<std::size_t>(cell)];
+      right += on == tooth.id;
+      std::cout << "proposed seed of " << tooth.fdi << ": on " << (on ? ToothIDToFDI(on) : 0) << ", "
+                << (p - tooth.seed).Length() << " mm from the crown's middle\n";
+    }
+  return right;
+}
+
 // The manual re-marking of the numbering step: every seed of the jaw put on
 // its crown's middle (the proposal's distance to it is printed).
 void RemarkSeeds(ArchType arch, const molvra::test::FusedJaw& truth, int misplaced = -1) {
   auto* split = dynamic_cast<SplitTeethFB*>(FunctionBlockManager::GetInstance()->GetFunctionBlock(FB_SPLIT_TEETH));
   ASSERT_NE(split, nullptr);
   PrintProposal(arch, truth);
-  const CVector3d shift = ShiftToCase(arch, truth);
+  const CVector3d shift = ShiftToCase(arch, truth.mesh);
   split->ClearAllSeeds(arch);
   for (std::size_t k = 0; k < truth.teeth.size(); ++k) {
     const molvra::test::FusedJawTooth& tooth = truth.teeth[k];
@@ -246,23 +274,19 @@ TEST_F(WizardFlowTest, FusedScansCaseFromOrientationToDesignAndBack) {
 TEST_F(WizardFlowTest, DemoScansCaseWithProposedSeedsFromOrientationToDesign) {
   const std::string folder = DemoScansCase("2001");
   ASSERT_FALSE(HasFailure());
-  // The scans are the generator's fused jaws of 200,000 triangles turned by
-  // (x, y, z) -> (-x, z, y) into the scanner's frame, the upper one 12 mm up.
-  const molvra::test::FusedJaw upper = FusedTruth(0, 200000);
-  // The click goes between the two upper central incisors, on the midline.
-  const std::size_t central = upper.teeth.size() / 2 - 1;
-  ASSERT_EQ(upper.teeth[central].id, 8);
-  const CVector3d seed = (upper.teeth[central].seed + upper.teeth[central + 1].seed) * 0.5;
-  const molvra::test::FusedJaw lower = FusedTruth(1, 200000);
+  // The scans are the jaw generator's, turned into the scanner's frame; the
+  // orientation turns them back into the mouth's, where the generator made
+  // them. The click goes where the upper central incisors touch.
+  const molvra::test::Dentition truth = molvra::test::MakeDentition(200000);
   BoxRecorder boxes;  // the demo server refuses the test's token when segmentation ends
   Enter(folder);
   ASSERT_EQ(View(), 1);
-  ClickUpperIncisor(CVector3d(-seed[0], seed[2], seed[1] + 12.0));
+  ClickUpperIncisor(molvra::test::ToScannerFrame(molvra::test::UpperFrontPoint(truth.jaw[0])));
   const auto next = [this] { Next(); };
   WalkForward({2, 3}, View, next);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_GE(PrintProposal(kUpperArch, upper), 12);
-  EXPECT_GE(PrintProposal(kLowerArch, lower), 12);
+  EXPECT_GE(PrintProposal(kUpperArch, truth.jaw[0]), 12);
+  EXPECT_GE(PrintProposal(kLowerArch, truth.jaw[1]), 12);
   WalkForward({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, View, next);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(Step(), 16);

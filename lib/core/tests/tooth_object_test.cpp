@@ -1,8 +1,14 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkFeatureEdges.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
 #include <vtkLookupTable.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPointData.h>
@@ -204,6 +210,78 @@ TEST(ToothObjectTest, PrintModelKeepsTheCrownSideAndIsClosed) {
   tooth->SetToothPolyData(MakeSyntheticTooth(CrownShape(), 4).solid);
   tooth->PreparePrintModelData();
   EXPECT_EQ(tooth->GetPrintModelPolyData()->GetNumberOfPoints(), points);
+}
+
+namespace {
+
+// A closed prism from z -6 to 4 whose outline crosses itself once (two
+// neighbouring points swapped), as a root wall folded near the neck gives;
+// its gum line is the outline at z 0, so the cut at z -1 crosses it too.
+struct FoldedTooth {
+  vtkSmartPointer<vtkPolyData> solid = vtkSmartPointer<vtkPolyData>::New();
+  vtkSmartPointer<vtkPolyData> boundary = vtkSmartPointer<vtkPolyData>::New();
+};
+
+FoldedTooth MakeFoldedTooth() {
+  constexpr int kRing = 24;
+  const double heights[] = {-6.0, 0.0, 4.0};
+  std::vector<CVector3d> outline;
+  for (int k = 0; k < kRing; ++k)
+    outline.emplace_back(3 * std::cos(2 * M_PI * k / kRing), 2 * std::sin(2 * M_PI * k / kRing), 0.0);
+  std::swap(outline[5], outline[6]);
+  FoldedTooth t;
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  for (double z : heights)
+    for (const CVector3d& p : outline) points->InsertNextPoint(p[0], p[1], z);
+  for (int level = 0; level + 1 < 3; ++level)
+    for (int k = 0; k < kRing; ++k) {
+      const vtkIdType a = level * kRing + k, b = level * kRing + (k + 1) % kRing;
+      const vtkIdType quad[2][3] = {{a, b, b + kRing}, {a, b + kRing, a + kRing}};
+      for (const auto& face : quad) polys->InsertNextCell(3, face);
+    }
+  const vtkIdType top = points->InsertNextPoint(0, 0, 4), bottom = points->InsertNextPoint(0, 0, -6);
+  for (int k = 0; k < kRing; ++k) {
+    const vtkIdType up[3] = {top, 2 * kRing + k, 2 * kRing + (k + 1) % kRing};
+    const vtkIdType down[3] = {bottom, (k + 1) % kRing, k};
+    polys->InsertNextCell(3, up);
+    polys->InsertNextCell(3, down);
+  }
+  t.solid->SetPoints(points);
+  t.solid->SetPolys(polys);
+  auto line = vtkSmartPointer<vtkPoints>::New();
+  auto lines = vtkSmartPointer<vtkCellArray>::New();
+  lines->InsertNextCell(kRing + 1);
+  for (int k = 0; k <= kRing; ++k) lines->InsertCellPoint(line->InsertNextPoint(outline[k % kRing].Data()));
+  t.boundary->SetPoints(line);
+  t.boundary->SetLines(lines);
+  return t;
+}
+
+}  // namespace
+
+TEST(ToothObjectTest, PrintModelIsClosedWhereItsCutCrossesItself) {
+  const FoldedTooth folded = MakeFoldedTooth();
+  ToothObject tooth(3, vtkSmartPointer<vtkTransform>::New());
+  tooth.SetCrownPolyData(folded.solid);
+  tooth.SetToothPolyData(folded.solid);
+  tooth.SetBoundaryLine(folded.boundary);
+  tooth.GetCoordinateSystem()->SetFrame(CVector3d(0, 0, 0), CVector3d(1, 0, 0), CVector3d(0, 1, 0), CVector3d(0, 0, 1));
+  tooth.PreparePrintModelData();
+  vtkPolyData* print = tooth.GetPrintModelPolyData();
+  ASSERT_GT(print->GetNumberOfPoints(), 10);
+  vtkNew<vtkFeatureEdges> edges;
+  edges->SetInputData(print);
+  edges->BoundaryEdgesOn();
+  edges->NonManifoldEdgesOn();
+  edges->FeatureEdgesOff();
+  edges->ManifoldEdgesOff();
+  edges->Update();
+  EXPECT_EQ(edges->GetOutput()->GetNumberOfCells(), 0) << "open or shared edges left at the cut";
+  double bounds[6];
+  print->GetBounds(bounds);
+  EXPECT_NEAR(bounds[4], -1.0, 1e-9);  // cut one unit below the gum line
+  EXPECT_NEAR(bounds[5], 4.0, 1e-9);
 }
 
 TEST(ToothObjectTest, PrintModelNormalPointsToTheCrownWhateverTheFittedSign) {

@@ -26,7 +26,9 @@
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
+#include <vtkIdList.h>
 #include <vtkImageData.h>
+#include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyDataMapper.h>
@@ -318,6 +320,80 @@ void SetFaces(vtkPolyData* mesh, const std::vector<std::vector<vtkIdType>>& face
   for (const auto& f : faces) cells->InsertNextCell(static_cast<vtkIdType>(f.size()), f.data());
   mesh->SetPolys(cells);
   mesh->Modified();
+}
+
+// Two crowns in contact, as a scan of teeth that touch gives them: the face
+// of the second nearest the first is laid onto the first's nearest face, so
+// that the two share three corners and three edges. In the model each is a
+// closed solid of its own, and the export says the models are well made.
+TEST_F(PrintModelShellsTest, CrownsInContactAreWrittenAsSolidsOfTheirOwn) {
+  block->RecoveryStage(kUpperArch, 1, false);  // where the export puts them
+  ToothObject* first = mouth->GetToothObject(3);
+  ToothObject* second = mouth->GetToothObject(4);
+  first->PreparePrintModelData();
+  second->PreparePrintModelData();
+  vtkPolyData* a = first->GetPrintModelPolyData();
+  vtkPolyData* b = second->GetPrintModelPolyData();
+  vtkTransform* toWorldA = first->GetCoordinateSystem()->GetTransform();
+  vtkTransform* toWorldB = second->GetCoordinateSystem()->GetTransform();
+  auto nearest = [](vtkPolyData* mesh, vtkTransform* toWorld, const double to[3]) {
+    vtkIdType best = -1;
+    double shortest = 1e300;
+    for (vtkIdType i = 0; i < mesh->GetNumberOfPoints(); ++i) {
+      double p[3];
+      toWorld->TransformPoint(mesh->GetPoint(i), p);
+      const double d = vtkMath::Distance2BetweenPoints(p, to);
+      if (d < shortest) shortest = d, best = i;
+    }
+    return best;
+  };
+  auto faceAt = [](vtkPolyData* mesh, vtkIdType point) {
+    mesh->BuildLinks();
+    vtkNew<vtkIdList> cells, corners;
+    mesh->GetPointCells(point, cells);
+    mesh->GetCellPoints(cells->GetId(0), corners);
+    return std::array<vtkIdType, 3>{corners->GetId(0), corners->GetId(1), corners->GetId(2)};
+  };
+  double centreB[3];
+  toWorldB->TransformPoint(b->GetCenter(), centreB);
+  const vtkIdType nearA = nearest(a, toWorldA, centreB);
+  double atA[3];
+  toWorldA->TransformPoint(a->GetPoint(nearA), atA);
+  const std::array<vtkIdType, 3> faceA = faceAt(a, nearA), faceB = faceAt(b, nearest(b, toWorldB, atA));
+  for (int k = 0; k < 3; ++k) {
+    double world[3], local[3];
+    toWorldA->TransformPoint(a->GetPoint(faceA[k]), world);
+    toWorldB->GetLinearInverse()->TransformPoint(world, local);
+    b->GetPoints()->SetPoint(faceB[k], local);
+  }
+  b->Modified();
+
+  print->SetUpperPrintStep(1, 1);
+  print->SetLowerPrintStep(-1, -1);
+  EXPECT_TRUE(print->ExportPrintModel(dir)) << print->GetLastFailure();
+  const ShellReport report = CheckShells(molvra::test::ReadBinaryStl(Folder() + "/ABC123456-2-U01.stl"));
+  EXPECT_EQ(report.notManifold, 0);
+  EXPECT_EQ(report.open, 0);
+}
+
+// A model that is not closed is written, to be looked at, and named: the
+// export fails.
+TEST_F(PrintModelShellsTest, AModelThatIsNotClosedIsNamedAndTheExportFails) {
+  ToothObject* tooth = mouth->GetToothObject(5);
+  tooth->PreparePrintModelData();
+  vtkPolyData* mesh = tooth->GetPrintModelPolyData();
+  std::vector<std::vector<vtkIdType>> faces = FacesOf(mesh);
+  ASSERT_EQ(faces.front().size(), 3u);
+  faces.erase(faces.begin());
+  SetFaces(mesh, faces);
+  print->SetUpperPrintStep(1, 1);
+  print->SetLowerPrintStep(1, 1);
+  EXPECT_FALSE(print->ExportPrintModel(dir));
+  EXPECT_NE(print->GetLastFailure().find("ABC123456-2-U01.stl is not a closed solid (3 open edges, 0 edges shared"),
+            std::string::npos)
+      << print->GetLastFailure();
+  EXPECT_TRUE(fs::exists(Folder() + "/ABC123456-2-U01.stl"));
+  EXPECT_TRUE(fs::exists(Folder() + "/ABC123456-2-L01.stl"));
 }
 
 // The gum block, whose undercut patch then gets the faults of a row each
