@@ -1,5 +1,5 @@
 // The demo tooth-detection service through the real client, on the demo
-// store's scans-only case (crowns fused into the gum) placed as the
+// store's scans-only case (the jaw generator's scans) placed as the
 // orientation step leaves it.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 #include "prepare/ProgressInfo.h"
 #include "prepare/SeedObject.h"
 #include "prepare/SplitTeethFB.h"
-#include "tests/support/FusedJaw.h"
+#include "tests/support/DentalJaws.h"
 #include "tests/support/TestOutput.h"
 #include "wizard/TrimModelStateView.h"
 #include "tests/support/OrientedJaws.h"
@@ -63,14 +63,12 @@ TEST(ToothDetectionDemo, ProposedSeedsLieOnTheCrownsTheirNamesGive) {
   ASSERT_TRUE(server.StartDemo()) << server.LastError().toStdString();
   server.PointSettingsAtServer();
   const QString url = BuildToothDetectUrl(ToothDetectServiceUrl(), ToothDetectTimeoutMs());
+  // The generator's jaws the scans were made from, with their crowns' labels.
+  const molvra::test::Dentition made = molvra::test::MakeDemoScans();
   for (ArchType arch : {kUpperArch, kLowerArch}) {
     SCOPED_TRACE(arch);
-    // The generator's jaw the scan was made from, with its crowns' labels.
-    molvra::test::FusedJawOptions options;
-    options.arch = arch == kUpperArch ? 0 : 1;
-    options.triangles = 200000;
-    const molvra::test::FusedJaw truth = molvra::test::MakeFusedJaw(options);
-    ASSERT_EQ(truth.mesh->GetNumberOfCells(), scans[arch]->GetNumberOfCells());
+    const molvra::test::DentalJaw& truth = made.jaw[arch == kUpperArch ? 0 : 1];
+    ASSERT_EQ(truth.scan->GetNumberOfCells(), scans[arch]->GetNumberOfCells());
     vtkSmartPointer<vtkPolyData> mesh = placed.Placed(arch, scans[arch]);
     auto locator = vtkSmartPointer<vtkCellLocator>::New();
     locator->SetDataSet(mesh);
