@@ -511,25 +511,48 @@ void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& conve
   converted += static_cast<std::size_t>(others);
 }
 
-std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
-  std::vector<char> dead(tris.size(), 0);
-  std::vector<std::pair<std::array<int, 3>, int>> keys;
-  keys.reserve(tris.size());
+std::vector<int> FirstOverSamePoints(const std::vector<Tri>& tris) {
+  // A hash table of the sorted corners: a sort of all the triangles' keys
+  // costs several times as much.
+  std::vector<int> first(tris.size(), -1);
+  std::size_t size = 16;
+  while (size < 2 * tris.size()) size *= 2;
+  const std::size_t mask = size - 1;
+  std::vector<int> table(size, -1);
+  const auto sorted = [](Tri t) {
+    if (t[0] > t[1]) std::swap(t[0], t[1]);
+    if (t[1] > t[2]) std::swap(t[1], t[2]);
+    if (t[0] > t[1]) std::swap(t[0], t[1]);
+    return t;
+  };
   for (std::size_t i = 0; i < tris.size(); ++i) {
     const Tri& t = tris[i];
-    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
-      dead[i] = 1;
-      continue;
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
+    const Tri key = sorted(t);
+    std::uint64_t hash = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key[0])) << 32 |
+                          static_cast<std::uint32_t>(key[1])) *
+                         0x9e3779b97f4a7c15ull;
+    hash = (hash ^ (hash >> 31) ^ static_cast<std::uint32_t>(key[2])) * 0xbf58476d1ce4e5b9ull;
+    for (std::size_t slot = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;; slot = (slot + 1) & mask) {
+      const int id = table[slot];
+      if (id < 0) {
+        table[slot] = static_cast<int>(i);
+        first[i] = static_cast<int>(i);
+        break;
+      }
+      if (sorted(tris[id]) == key) {
+        first[i] = id;
+        break;
+      }
     }
-    std::array<int, 3> key = t;
-    std::sort(key.begin(), key.end());
-    keys.emplace_back(key, static_cast<int>(i));
   }
-  using Key = std::pair<std::array<int, 3>, int>;
-  SortByPointFirst(
-      keys, [](const Key& k) { return k.first[0]; }, std::less<Key>());
-  for (std::size_t i = 1; i < keys.size(); ++i)
-    if (keys[i].first == keys[i - 1].first) dead[keys[i].second] = 1;
+  return first;
+}
+
+std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
+  const std::vector<int> first = FirstOverSamePoints(tris);
+  std::vector<char> dead(tris.size(), 0);
+  for (std::size_t i = 0; i < tris.size(); ++i) dead[i] = first[i] != static_cast<int>(i);
   return RemoveFlagged(tris, dead);
 }
 
