@@ -189,10 +189,7 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
       for (std::size_t i = s * tris.size() / slices, end = (s + 1) * tris.size() / slices; i < end; ++i)
         fingerprints[i] = Fingerprint(points, tris[i]);
     };
-    std::vector<std::thread> workers;
-    for (std::size_t s = 1; s < slices; ++s) workers.emplace_back(slice, s);
-    slice(0);
-    for (std::thread& worker : workers) worker.join();
+    RunOnThreads(slices, slice);
   }
   if (memory && !memory->Empty()) {
     // Only worth it when few triangles are new since the last pass.

@@ -59,7 +59,10 @@ std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead,
 Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
   // Each edge's uses listed at its lower end (a counting sort straight from
   // the triangles), then the few at each point sorted by the other end:
-  // the edges come out in the order of their keys.
+  // the edges come out in the order of their keys. The points are split
+  // into ranges, one to a hardware thread; each edge belongs to one range,
+  // so the ranges write to different places, and their border edges are
+  // joined in the order of the ranges.
   struct Use {
     int other;
     int tri;
@@ -73,44 +76,55 @@ Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
     for (int k = 0; k < 3; ++k) ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
   std::vector<Use> uses(static_cast<std::size_t>(start.back()));
-  {
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-      for (int k = 0; k < 3; ++k) {
-        const int a = tris[f][k], b = tris[f][(k + 1) % 3];
-        uses[fill[std::min(a, b)]++] = {std::max(a, b), f, k};
-      }
-  }
 
   Adjacency adj;
   adj.neighbour.assign(tris.size(), {-1, -1, -1});
   adj.sameDirection.assign(tris.size(), {0, 0, 0});
   adj.onNonManifoldEdge.assign(tris.size(), 0);
-  for (std::size_t v = 0; v < groups; ++v) {
-    Use* const first = uses.data() + start[v];
-    Use* const last = uses.data() + start[v + 1];
-    for (Use* i = first + 1; i < last; ++i)  // a handful each: insertion sort
-      for (Use* j = i; j > first && j[-1].other > j[0].other; --j) std::swap(j[-1], j[0]);
-    for (Use* i = first; i < last;) {
-      Use* j = i + 1;
-      while (j < last && j->other == i->other) ++j;
-      if (j - i == 1) {
-        const Tri& t = tris[i->tri];
-        const int a = t[i->corner], b = t[(i->corner + 1) % 3];
-        adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
-      } else if (j - i == 2) {
-        const Use& u = i[0];
-        const Use& w = i[1];
-        const bool same = tris[u.tri][u.corner] == tris[w.tri][w.corner];
-        adj.neighbour[u.tri][u.corner] = w.tri;
-        adj.neighbour[w.tri][w.corner] = u.tri;
-        adj.sameDirection[u.tri][u.corner] = adj.sameDirection[w.tri][w.corner] = same;
-      } else {
-        adj.nonManifoldEdges = true;
-        for (Use* k = i; k < j; ++k) adj.onNonManifoldEdge[k->tri] = 1;
+  const std::size_t ranges =
+      std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), tris.size() / 32768));
+  std::vector<std::vector<std::uint64_t>> boundary(ranges);
+  std::vector<std::vector<int>> onNonManifold(ranges);
+  const auto range = [&](std::size_t r) {
+    const int lo = static_cast<int>(r * groups / ranges), hi = static_cast<int>((r + 1) * groups / ranges);
+    std::vector<int> fill(start.begin() + lo, start.begin() + hi);
+    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+      for (int k = 0; k < 3; ++k) {
+        const int a = tris[f][k], b = tris[f][(k + 1) % 3];
+        const int low = std::min(a, b);
+        if (low >= lo && low < hi) uses[fill[low - lo]++] = {std::max(a, b), f, k};
       }
-      i = j;
+    for (int v = lo; v < hi; ++v) {
+      Use* const first = uses.data() + start[v];
+      Use* const last = uses.data() + start[v + 1];
+      for (Use* i = first + 1; i < last; ++i)  // a handful each: insertion sort
+        for (Use* j = i; j > first && j[-1].other > j[0].other; --j) std::swap(j[-1], j[0]);
+      for (Use* i = first; i < last;) {
+        Use* j = i + 1;
+        while (j < last && j->other == i->other) ++j;
+        if (j - i == 1) {
+          const Tri& t = tris[i->tri];
+          const int a = t[i->corner], b = t[(i->corner + 1) % 3];
+          boundary[r].push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
+        } else if (j - i == 2) {
+          const Use& u = i[0];
+          const Use& w = i[1];
+          const bool same = tris[u.tri][u.corner] == tris[w.tri][w.corner];
+          adj.neighbour[u.tri][u.corner] = w.tri;
+          adj.neighbour[w.tri][w.corner] = u.tri;
+          adj.sameDirection[u.tri][u.corner] = adj.sameDirection[w.tri][w.corner] = same;
+        } else {
+          for (Use* k = i; k < j; ++k) onNonManifold[r].push_back(k->tri);
+        }
+        i = j;
+      }
     }
+  };
+  RunOnThreads(ranges, range);
+  for (std::size_t r = 0; r < ranges; ++r) {
+    adj.boundaryEdges.insert(adj.boundaryEdges.end(), boundary[r].begin(), boundary[r].end());
+    for (int f : onNonManifold[r]) adj.onNonManifoldEdge[f] = 1;
+    adj.nonManifoldEdges = adj.nonManifoldEdges || !onNonManifold[r].empty();
   }
   return adj;
 }
@@ -244,22 +258,33 @@ ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std:
 
     // Fans around each vertex: triangles at the vertex joined across edges
     // that contain it.
+    // Each point on its own, in ranges on the hardware threads; the
+    // triangles to drop are listed per range, as neighbouring points share
+    // triangles.
     const PointTriangles at = TrianglesAtPoints(tris, pointCount);
     const std::vector<int>& incident = at.incident;
-    std::vector<int> fan, fanSize, stack;
-    for (std::size_t v = 0; v < pointCount; ++v) {
-      const int begin = at.offsets[v], end = at.offsets[v + 1];
-      if (end - begin < 2 || OneFan(tris, adj, static_cast<int>(v), incident[begin], end - begin)) continue;
-      const int fans = WalkFans(
-          tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
-      if (fans < 2) continue;
-      const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
-      for (int i = begin; i < end; ++i)
-        if (fan[i - begin] != keep) {
-          dead[incident[i]] = 1;
-          any = true;
-        }
-    }
+    const std::size_t ranges =
+        std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), pointCount / 16384));
+    std::vector<std::vector<int>> pinched(ranges);
+    const auto range = [&](std::size_t r) {
+      std::vector<int> fan, fanSize, stack;
+      for (std::size_t v = r * pointCount / ranges, last = (r + 1) * pointCount / ranges; v < last; ++v) {
+        const int begin = at.offsets[v], end = at.offsets[v + 1];
+        if (end - begin < 2 || OneFan(tris, adj, static_cast<int>(v), incident[begin], end - begin)) continue;
+        const int fans = WalkFans(
+            tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
+        if (fans < 2) continue;
+        const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
+        for (int i = begin; i < end; ++i)
+          if (fan[i - begin] != keep) pinched[r].push_back(incident[i]);
+      }
+    };
+    RunOnThreads(ranges, range);
+    for (const std::vector<int>& list : pinched)
+      for (int f : list) {
+        dead[f] = 1;
+        any = true;
+      }
 
     if (any) {
       result.removed += RemoveFlagged(tris, dead, origin);

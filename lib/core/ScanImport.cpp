@@ -420,7 +420,10 @@ std::vector<std::array<vtkIdType, 3>> TrianglesOf(vtkPolyData* mesh) {
 // The largest region connected through shared points, as VTK's
 // connectivity filter extracts it (the first of equal ones in cell order;
 // its cells in their order, only the points they use).
-vtkSmartPointer<vtkPolyData> LargestRegion(vtkPolyData* mesh) {
+// With `keepWhole`, a plain mesh that is one piece over all its points, no
+// triangle over a repeated point, is given back as it is (what
+// OnePieceOverAllItsPoints checks, on the same union of points).
+vtkSmartPointer<vtkPolyData> LargestRegion(vtkPolyData* mesh, bool keepWhole = false) {
   if (!PlainTriangles(mesh)) {
     auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
     largest->SetInputData(mesh);
@@ -437,6 +440,18 @@ vtkSmartPointer<vtkPolyData> LargestRegion(vtkPolyData* mesh) {
   };
   for (const auto& t : tris)
     for (int k = 1; k < 3; ++k) parent[root(t[k])] = root(t[0]);
+  if (keepWhole) {
+    bool whole = true;
+    std::vector<char> used(parent.size(), 0);
+    for (const auto& t : tris) {
+      whole = whole && t[0] != t[1] && t[1] != t[2] && t[0] != t[2];
+      used[t[0]] = used[t[1]] = used[t[2]] = 1;
+    }
+    const vtkIdType first = root(0);
+    for (std::size_t i = 0; i < parent.size() && whole; ++i)
+      whole = used[i] && root(static_cast<vtkIdType>(i)) == first;
+    if (whole) return mesh;
+  }
   std::vector<vtkIdType> size(parent.size(), 0);
   vtkIdType best = -1;
   for (const auto& t : tris) ++size[root(t[0])];
@@ -667,7 +682,7 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
         // adds no point and moves none, and the mesh it got had no two at one
         // place: of the two filters only the region's can change anything.
         if (PlainTriangles(closing)) {
-          if (!OnePieceOverAllItsPoints(closing)) closing = LargestRegion(closing);
+          closing = LargestRegion(closing, true);
         } else if (!PassFiltersWouldKeep(closing)) {
           closing = MergeCoincidentPoints(LargestRegion(closing));
         }
