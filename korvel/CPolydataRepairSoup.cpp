@@ -464,18 +464,25 @@ std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<T
       listed[fill[c]++] = &b.bbox();
       return false;
     });
-  for (std::size_t i = 0; i < tris.size(); ++i) {
-    const Box box = BoxOf(points, tris, i);
-    if (!CGAL::do_overlap(span, box.bbox())) continue;
-    forCells(box.bbox(), [&](std::size_t c) {
-      for (std::size_t k = start[c]; k < start[c + 1]; ++k)
-        if (CGAL::do_overlap(*listed[k], box.bbox())) {
-          all.push_back(box);
-          return true;
-        }
-      return false;
-    });
-  }
+  // The triangles in slices on the hardware threads, joined in order.
+  const std::size_t slices =
+      std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), tris.size() / 16384));
+  std::vector<std::vector<Box>> near(slices);
+  RunOnThreads(slices, [&](std::size_t s) {
+    for (std::size_t i = s * tris.size() / slices, end = (s + 1) * tris.size() / slices; i < end; ++i) {
+      const Box box = BoxOf(points, tris, i);
+      if (!CGAL::do_overlap(span, box.bbox())) continue;
+      forCells(box.bbox(), [&](std::size_t c) {
+        for (std::size_t k = start[c]; k < start[c + 1]; ++k)
+          if (CGAL::do_overlap(*listed[k], box.bbox())) {
+            near[s].push_back(box);
+            return true;
+          }
+        return false;
+      });
+    }
+  });
+  for (const std::vector<Box>& slice : near) all.insert(all.end(), slice.begin(), slice.end());
   return all;
 }
 

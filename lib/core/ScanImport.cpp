@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -642,12 +643,17 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
   auto start = vtkSmartPointer<vtkPolyData>::New();
   start->DeepCopy(mesh);
   std::unique_ptr<CMeshBorder> own;
+  // Listed beside the repair once a removal took triangles out: the closing
+  // after it needs the list.
+  std::future<std::unique_ptr<CMeshBorder>> listing;
   for (int r = 0; r < 2 || (r < 3 && changed); ++r) {
     vtkIdType removed = 0;
     {
       StepTimer timer(Slot(times, &ImportTimes::selfIntersections));
       removed = steps.removeSelfIntersections(mesh);
     }
+    if (removed > 0 && !own && !listing.valid())
+      listing = std::async(std::launch::async, [start] { return std::make_unique<CMeshBorder>(start); });
     {
       StepTimer timer(Slot(times, &ImportTimes::repair));
       changed = steps.repair(mesh);
@@ -672,7 +678,7 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
     }
     if (removed > 0 || changed || done.holesLeftOpen > 0) {
       StepTimer timer(Slot(times, &ImportTimes::closeHoles));
-      if (!own) own = std::make_unique<CMeshBorder>(start);
+      if (!own) own = listing.valid() ? listing.get() : std::make_unique<CMeshBorder>(start);
       auto closing = vtkSmartPointer<vtkPolyData>::New();
       closing->DeepCopy(cleaned);
       const vtkMTimeType copied = closing->GetMTime();
