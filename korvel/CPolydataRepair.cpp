@@ -17,6 +17,7 @@
 
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CPolydataRepairSoup.h"
+#include "korvel/SamePlace.h"
 
 using namespace repair_soup;
 
@@ -172,25 +173,15 @@ std::size_t FillSmallHoles(Soup& soup, const ManifoldResult& manifold) {
   return filled;
 }
 
-// Merges points at exactly the same place; returns the number merged.
+// Merges points at exactly the same place into the first of them; returns
+// the number merged.
 std::size_t MergeCoincidentPoints(const std::vector<Point>& points, std::vector<Tri>& tris) {
-  std::vector<int> order(points.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const Point &p = points[a], &q = points[b];
-    if (p.x() != q.x()) return p.x() < q.x();
-    if (p.y() != q.y()) return p.y() < q.y();
-    if (p.z() != q.z()) return p.z() < q.z();
-    return a < b;
-  });
-  std::vector<int> target(points.size());
-  std::iota(target.begin(), target.end(), 0);
+  std::vector<double> xyz;
+  xyz.reserve(3 * points.size());
+  for (const Point& p : points) xyz.insert(xyz.end(), {p.x(), p.y(), p.z()});
+  const std::vector<int> target = same_place::FirstAtSamePlace<int>(xyz);
   std::size_t merged = 0;
-  for (std::size_t i = 1; i < order.size(); ++i)
-    if (points[order[i]] == points[order[i - 1]]) {
-      target[order[i]] = target[order[i - 1]];
-      ++merged;
-    }
+  for (std::size_t v = 0; v < target.size(); ++v) merged += target[v] != static_cast<int>(v);
   if (merged)
     for (Tri& t : tris)
       for (int& v : t) v = target[v];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "korvel/CPolydataRepairSoup.h"
 #include "korvel/CSelfIntersectionMemory.h"
 #include "korvel/CellWalk.h"
+#include "korvel/SamePlace.h"
 
 using namespace repair_soup;
 
@@ -60,19 +62,11 @@ std::vector<char> SoupSelfIntersections(const std::vector<Point>& points, const 
 // oriented) so that CGAL's query runs on its half-edge mesh.
 std::vector<char> SelfIntersectingTriangles(const std::vector<Point>& points, const std::vector<Tri>& tris) {
   std::vector<char> bad(tris.size(), 0);
-  std::vector<std::pair<Tri, int>> sorted;
-  sorted.reserve(tris.size());
+  const std::vector<int> first = FirstOverSamePoints(tris);
   for (std::size_t i = 0; i < tris.size(); ++i) {
     if (IsDegenerate(points, tris[i])) bad[i] = 1;
-    Tri key = tris[i];
-    std::sort(key.begin(), key.end());
-    sorted.emplace_back(key, static_cast<int>(i));
+    if (first[i] >= 0 && first[i] != static_cast<int>(i)) bad[i] = bad[first[i]] = 1;
   }
-  using Key = std::pair<Tri, int>;
-  SortByPointFirst(
-      sorted, [](const Key& k) { return k.first[0]; }, std::less<Key>());
-  for (std::size_t i = 1; i < sorted.size(); ++i)
-    if (sorted[i].first == sorted[i - 1].first) bad[sorted[i].second] = bad[sorted[i - 1].second] = 1;
 
   std::vector<Tri> query;
   std::vector<int> origin;
@@ -187,8 +181,15 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
   std::vector<char> bad;
   std::vector<std::uint64_t> fingerprints;
   if (memory) {
-    fingerprints.reserve(tris.size());
-    for (const Tri& t : tris) fingerprints.push_back(Fingerprint(points, t));
+    // Each triangle's on its own: in slices, on the hardware threads.
+    fingerprints.resize(tris.size());
+    const std::size_t slices =
+        std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), tris.size() / 16384));
+    const auto slice = [&](std::size_t s) {
+      for (std::size_t i = s * tris.size() / slices, end = (s + 1) * tris.size() / slices; i < end; ++i)
+        fingerprints[i] = Fingerprint(points, tris[i]);
+    };
+    RunOnThreads(slices, slice);
   }
   if (memory && !memory->Empty()) {
     // Only worth it when few triangles are new since the last pass.
@@ -196,7 +197,7 @@ vtkIdType CPolydataMethods::RemoveSelfIntersectionCells(vtkPolyData* mesh, CSelf
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
     order.reserve(tris.size());
     for (std::size_t i = 0; i < tris.size(); ++i) order.emplace_back(fingerprints[i], i);
-    std::sort(order.begin(), order.end());
+    same_place::SortByKey(order);
     // Both in order: one walk along the memory instead of a search per triangle.
     const std::vector<std::uint64_t>& known = memory->Fingerprints();
     std::size_t at = 0;

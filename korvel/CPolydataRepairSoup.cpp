@@ -59,7 +59,10 @@ std::size_t RemoveFlagged(std::vector<Tri>& tris, const std::vector<char>& dead,
 Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
   // Each edge's uses listed at its lower end (a counting sort straight from
   // the triangles), then the few at each point sorted by the other end:
-  // the edges come out in the order of their keys.
+  // the edges come out in the order of their keys. The points are split
+  // into ranges, one to a hardware thread; each edge belongs to one range,
+  // so the ranges write to different places, and their border edges are
+  // joined in the order of the ranges.
   struct Use {
     int other;
     int tri;
@@ -73,44 +76,55 @@ Adjacency BuildAdjacency(const std::vector<Tri>& tris) {
     for (int k = 0; k < 3; ++k) ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
   std::vector<Use> uses(static_cast<std::size_t>(start.back()));
-  {
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
-      for (int k = 0; k < 3; ++k) {
-        const int a = tris[f][k], b = tris[f][(k + 1) % 3];
-        uses[fill[std::min(a, b)]++] = {std::max(a, b), f, k};
-      }
-  }
 
   Adjacency adj;
   adj.neighbour.assign(tris.size(), {-1, -1, -1});
   adj.sameDirection.assign(tris.size(), {0, 0, 0});
   adj.onNonManifoldEdge.assign(tris.size(), 0);
-  for (std::size_t v = 0; v < groups; ++v) {
-    Use* const first = uses.data() + start[v];
-    Use* const last = uses.data() + start[v + 1];
-    for (Use* i = first + 1; i < last; ++i)  // a handful each: insertion sort
-      for (Use* j = i; j > first && j[-1].other > j[0].other; --j) std::swap(j[-1], j[0]);
-    for (Use* i = first; i < last;) {
-      Use* j = i + 1;
-      while (j < last && j->other == i->other) ++j;
-      if (j - i == 1) {
-        const Tri& t = tris[i->tri];
-        const int a = t[i->corner], b = t[(i->corner + 1) % 3];
-        adj.boundaryEdges.push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
-      } else if (j - i == 2) {
-        const Use& u = i[0];
-        const Use& w = i[1];
-        const bool same = tris[u.tri][u.corner] == tris[w.tri][w.corner];
-        adj.neighbour[u.tri][u.corner] = w.tri;
-        adj.neighbour[w.tri][w.corner] = u.tri;
-        adj.sameDirection[u.tri][u.corner] = adj.sameDirection[w.tri][w.corner] = same;
-      } else {
-        adj.nonManifoldEdges = true;
-        for (Use* k = i; k < j; ++k) adj.onNonManifoldEdge[k->tri] = 1;
+  const std::size_t ranges =
+      std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), tris.size() / 32768));
+  std::vector<std::vector<std::uint64_t>> boundary(ranges);
+  std::vector<std::vector<int>> onNonManifold(ranges);
+  const auto range = [&](std::size_t r) {
+    const int lo = static_cast<int>(r * groups / ranges), hi = static_cast<int>((r + 1) * groups / ranges);
+    std::vector<int> fill(start.begin() + lo, start.begin() + hi);
+    for (int f = 0; f < static_cast<int>(tris.size()); ++f)
+      for (int k = 0; k < 3; ++k) {
+        const int a = tris[f][k], b = tris[f][(k + 1) % 3];
+        const int low = std::min(a, b);
+        if (low >= lo && low < hi) uses[fill[low - lo]++] = {std::max(a, b), f, k};
       }
-      i = j;
+    for (int v = lo; v < hi; ++v) {
+      Use* const first = uses.data() + start[v];
+      Use* const last = uses.data() + start[v + 1];
+      for (Use* i = first + 1; i < last; ++i)  // a handful each: insertion sort
+        for (Use* j = i; j > first && j[-1].other > j[0].other; --j) std::swap(j[-1], j[0]);
+      for (Use* i = first; i < last;) {
+        Use* j = i + 1;
+        while (j < last && j->other == i->other) ++j;
+        if (j - i == 1) {
+          const Tri& t = tris[i->tri];
+          const int a = t[i->corner], b = t[(i->corner + 1) % 3];
+          boundary[r].push_back((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b));
+        } else if (j - i == 2) {
+          const Use& u = i[0];
+          const Use& w = i[1];
+          const bool same = tris[u.tri][u.corner] == tris[w.tri][w.corner];
+          adj.neighbour[u.tri][u.corner] = w.tri;
+          adj.neighbour[w.tri][w.corner] = u.tri;
+          adj.sameDirection[u.tri][u.corner] = adj.sameDirection[w.tri][w.corner] = same;
+        } else {
+          for (Use* k = i; k < j; ++k) onNonManifold[r].push_back(k->tri);
+        }
+        i = j;
+      }
     }
+  };
+  RunOnThreads(ranges, range);
+  for (std::size_t r = 0; r < ranges; ++r) {
+    adj.boundaryEdges.insert(adj.boundaryEdges.end(), boundary[r].begin(), boundary[r].end());
+    for (int f : onNonManifold[r]) adj.onNonManifoldEdge[f] = 1;
+    adj.nonManifoldEdges = adj.nonManifoldEdges || !onNonManifold[r].empty();
   }
   return adj;
 }
@@ -244,22 +258,33 @@ ManifoldResult MakeManifold(std::vector<Tri>& tris, std::size_t pointCount, std:
 
     // Fans around each vertex: triangles at the vertex joined across edges
     // that contain it.
+    // Each point on its own, in ranges on the hardware threads; the
+    // triangles to drop are listed per range, as neighbouring points share
+    // triangles.
     const PointTriangles at = TrianglesAtPoints(tris, pointCount);
     const std::vector<int>& incident = at.incident;
-    std::vector<int> fan, fanSize, stack;
-    for (std::size_t v = 0; v < pointCount; ++v) {
-      const int begin = at.offsets[v], end = at.offsets[v + 1];
-      if (end - begin < 2 || OneFan(tris, adj, static_cast<int>(v), incident[begin], end - begin)) continue;
-      const int fans = WalkFans(
-          tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
-      if (fans < 2) continue;
-      const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
-      for (int i = begin; i < end; ++i)
-        if (fan[i - begin] != keep) {
-          dead[incident[i]] = 1;
-          any = true;
-        }
-    }
+    const std::size_t ranges =
+        std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), pointCount / 16384));
+    std::vector<std::vector<int>> pinched(ranges);
+    const auto range = [&](std::size_t r) {
+      std::vector<int> fan, fanSize, stack;
+      for (std::size_t v = r * pointCount / ranges, last = (r + 1) * pointCount / ranges; v < last; ++v) {
+        const int begin = at.offsets[v], end = at.offsets[v + 1];
+        if (end - begin < 2 || OneFan(tris, adj, static_cast<int>(v), incident[begin], end - begin)) continue;
+        const int fans = WalkFans(
+            tris, adj, at, v, [](int, int) { return true; }, fan, fanSize, stack);
+        if (fans < 2) continue;
+        const int keep = static_cast<int>(std::max_element(fanSize.begin(), fanSize.end()) - fanSize.begin());
+        for (int i = begin; i < end; ++i)
+          if (fan[i - begin] != keep) pinched[r].push_back(incident[i]);
+      }
+    };
+    RunOnThreads(ranges, range);
+    for (const std::vector<int>& list : pinched)
+      for (int f : list) {
+        dead[f] = 1;
+        any = true;
+      }
 
     if (any) {
       result.removed += RemoveFlagged(tris, dead, origin);
@@ -439,18 +464,25 @@ std::vector<Box> BoxesNear(const std::vector<Point>& points, const std::vector<T
       listed[fill[c]++] = &b.bbox();
       return false;
     });
-  for (std::size_t i = 0; i < tris.size(); ++i) {
-    const Box box = BoxOf(points, tris, i);
-    if (!CGAL::do_overlap(span, box.bbox())) continue;
-    forCells(box.bbox(), [&](std::size_t c) {
-      for (std::size_t k = start[c]; k < start[c + 1]; ++k)
-        if (CGAL::do_overlap(*listed[k], box.bbox())) {
-          all.push_back(box);
-          return true;
-        }
-      return false;
-    });
-  }
+  // The triangles in slices on the hardware threads, joined in order.
+  const std::size_t slices =
+      std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), tris.size() / 16384));
+  std::vector<std::vector<Box>> near(slices);
+  RunOnThreads(slices, [&](std::size_t s) {
+    for (std::size_t i = s * tris.size() / slices, end = (s + 1) * tris.size() / slices; i < end; ++i) {
+      const Box box = BoxOf(points, tris, i);
+      if (!CGAL::do_overlap(span, box.bbox())) continue;
+      forCells(box.bbox(), [&](std::size_t c) {
+        for (std::size_t k = start[c]; k < start[c + 1]; ++k)
+          if (CGAL::do_overlap(*listed[k], box.bbox())) {
+            near[s].push_back(box);
+            return true;
+          }
+        return false;
+      });
+    }
+  });
+  for (const std::vector<Box>& slice : near) all.insert(all.end(), slice.begin(), slice.end());
   return all;
 }
 
@@ -511,25 +543,48 @@ void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& conve
   converted += static_cast<std::size_t>(others);
 }
 
-std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
-  std::vector<char> dead(tris.size(), 0);
-  std::vector<std::pair<std::array<int, 3>, int>> keys;
-  keys.reserve(tris.size());
+std::vector<int> FirstOverSamePoints(const std::vector<Tri>& tris) {
+  // A hash table of the sorted corners: a sort of all the triangles' keys
+  // costs several times as much.
+  std::vector<int> first(tris.size(), -1);
+  std::size_t size = 16;
+  while (size < 2 * tris.size()) size *= 2;
+  const std::size_t mask = size - 1;
+  std::vector<int> table(size, -1);
+  const auto sorted = [](Tri t) {
+    if (t[0] > t[1]) std::swap(t[0], t[1]);
+    if (t[1] > t[2]) std::swap(t[1], t[2]);
+    if (t[0] > t[1]) std::swap(t[0], t[1]);
+    return t;
+  };
   for (std::size_t i = 0; i < tris.size(); ++i) {
     const Tri& t = tris[i];
-    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) {
-      dead[i] = 1;
-      continue;
+    if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
+    const Tri key = sorted(t);
+    std::uint64_t hash = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key[0])) << 32 |
+                          static_cast<std::uint32_t>(key[1])) *
+                         0x9e3779b97f4a7c15ull;
+    hash = (hash ^ (hash >> 31) ^ static_cast<std::uint32_t>(key[2])) * 0xbf58476d1ce4e5b9ull;
+    for (std::size_t slot = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;; slot = (slot + 1) & mask) {
+      const int id = table[slot];
+      if (id < 0) {
+        table[slot] = static_cast<int>(i);
+        first[i] = static_cast<int>(i);
+        break;
+      }
+      if (sorted(tris[id]) == key) {
+        first[i] = id;
+        break;
+      }
     }
-    std::array<int, 3> key = t;
-    std::sort(key.begin(), key.end());
-    keys.emplace_back(key, static_cast<int>(i));
   }
-  using Key = std::pair<std::array<int, 3>, int>;
-  SortByPointFirst(
-      keys, [](const Key& k) { return k.first[0]; }, std::less<Key>());
-  for (std::size_t i = 1; i < keys.size(); ++i)
-    if (keys[i].first == keys[i - 1].first) dead[keys[i].second] = 1;
+  return first;
+}
+
+std::size_t RemoveRepeatedTriangles(std::vector<Tri>& tris) {
+  const std::vector<int> first = FirstOverSamePoints(tris);
+  std::vector<char> dead(tris.size(), 0);
+  for (std::size_t i = 0; i < tris.size(); ++i) dead[i] = first[i] != static_cast<int>(i);
   return RemoveFlagged(tris, dead);
 }
 

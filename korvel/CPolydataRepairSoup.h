@@ -10,7 +10,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,22 +43,24 @@ inline std::uint64_t EdgeKey(int a, int b) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
 
-// Sorts items whose order begins with a point index (group): a counting sort
-// by that index, then a sort of each small group; the same order as one sort
-// of them all by `less`, in a fraction of the time.
-template <typename T, typename Group, typename Less>
-void SortByPointFirst(std::vector<T>& items, Group group, Less less) {
-  std::size_t groups = 0;
-  for (const T& item : items) groups = std::max(groups, static_cast<std::size_t>(group(item)) + 1);
-  std::vector<std::size_t> start(groups + 1, 0);
-  for (const T& item : items) ++start[static_cast<std::size_t>(group(item)) + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<T> sorted(items.size());
-  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-  for (const T& item : items) sorted[fill[static_cast<std::size_t>(group(item))]++] = item;
-  for (std::size_t g = 0; g < groups; ++g)
-    if (start[g + 1] - start[g] > 1) std::sort(sorted.begin() + start[g], sorted.begin() + start[g + 1], less);
-  items.swap(sorted);
+// Runs work(0) .. work(count - 1) on threads of their own (the first on
+// the caller's); the first failure is thrown again once all are done.
+template <typename Work>
+void RunOnThreads(std::size_t count, Work work) {
+  std::vector<std::exception_ptr> failures(count);
+  const auto guarded = [&](std::size_t i) {
+    try {
+      work(i);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t i = 1; i < count; ++i) workers.emplace_back(guarded, i);
+  if (count > 0) guarded(0);
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 struct Soup {
@@ -183,6 +187,10 @@ std::vector<std::vector<int>> ClosedLoops(const std::unordered_map<int, int>& ne
 // Triangles of the polygons and strips (fans and strips split), counting what
 // was not a triangle.
 void ReadTriangles(vtkPolyData* mesh, std::vector<Tri>& tris, std::size_t& converted);
+
+// For each triangle without a repeated point, the first triangle over the
+// same three points (itself when it is the first); -1 for the others.
+std::vector<int> FirstOverSamePoints(const std::vector<Tri>& tris);
 
 // Drops triangles that repeat a point, and all but the first of triangles
 // over the same three points; returns the number dropped.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvel/KorvelExport.h"
+#include "korvel/SamePlace.h"
 
 // What the self-intersection removal keeps between the repair passes of one
 // scan: the triangles it left free of intersections, each known by a
@@ -20,7 +21,7 @@ class KORVEL_API CSelfIntersectionMemory {
   }
   const std::vector<std::uint64_t>& Fingerprints() const { return m_clean; }  // sorted
   void Replace(std::vector<std::uint64_t> fingerprints) {
-    std::sort(fingerprints.begin(), fingerprints.end());
+    same_place::SortKeys(fingerprints);
     m_clean = std::move(fingerprints);
   }
   void Clear() { m_clean.clear(); }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -25,7 +26,9 @@
 #include <vtkCellData.h>
 #include <vtkCellPicker.h>
 #include <vtkCleanPolyData.h>
+#include <vtkDoubleArray.h>
 #include <vtkFloatArray.h>
+#include <vtkIdTypeArray.h>
 #include <vtkMergePoints.h>
 #include <vtkObjectFactory.h>
 #include <vtkPointData.h>
@@ -49,6 +52,7 @@
 #include "korvel/CPolydataMethods.h"
 #include "korvel/CQuadricReduction.h"
 #include "korvel/CSelfIntersectionMemory.h"
+#include "korvel/SamePlace.h"
 
 namespace fs = std::filesystem;
 
@@ -327,6 +331,14 @@ bool OnePieceOverAllItsPoints(vtkPolyData* mesh) {
   return true;
 }
 
+// A mesh's point coordinates, three to a point.
+std::vector<double> PlacesOf(vtkPolyData* mesh) {
+  const vtkIdType count = mesh->GetNumberOfPoints();
+  std::vector<double> xyz(3 * static_cast<std::size_t>(count));
+  for (vtkIdType i = 0; i < count; ++i) mesh->GetPoint(i, &xyz[3 * static_cast<std::size_t>(i)]);
+  return xyz;
+}
+
 // Whether the largest-region and point-merging filters of a pass would give
 // the mesh back as it is (up to the order of its points): triangles only,
 // none over a repeated point, every point used, no two points at one place,
@@ -334,11 +346,7 @@ bool OnePieceOverAllItsPoints(vtkPolyData* mesh) {
 // part of running both filters on a clean scan.
 bool PassFiltersWouldKeep(vtkPolyData* mesh) {
   if (!OnePieceOverAllItsPoints(mesh)) return false;
-  const vtkIdType pointCount = mesh->GetNumberOfPoints();
-  std::vector<std::array<double, 3>> places(static_cast<std::size_t>(pointCount));
-  for (vtkIdType i = 0; i < pointCount; ++i) mesh->GetPoint(i, places[static_cast<std::size_t>(i)].data());
-  std::sort(places.begin(), places.end());
-  return std::adjacent_find(places.begin(), places.end()) == places.end();
+  return !same_place::AnyTwoAtOnePlace(PlacesOf(mesh));
 }
 
 // Triangles only, without point or cell arrays: what the passes' own
@@ -354,21 +362,46 @@ bool PlainTriangles(vtkPolyData* mesh) {
 // are first used.
 vtkSmartPointer<vtkPolyData> TrianglesOver(vtkPolyData* mesh, const std::vector<std::array<vtkIdType, 3>>& tris,
                                            const std::vector<vtkIdType>& pointOf) {
+  // The points numbered first, then copied at once: point by point through
+  // vtkPoints costs a large part of the passes' filters.
   std::vector<vtkIdType> newId(static_cast<std::size_t>(mesh->GetNumberOfPoints()), -1);
-  auto points = vtkSmartPointer<vtkPoints>::New();
-  points->SetDataType(mesh->GetPoints()->GetDataType());
-  auto polys = vtkSmartPointer<vtkCellArray>::New();
-  polys->AllocateExact(static_cast<vtkIdType>(tris.size()), static_cast<vtkIdType>(3 * tris.size()));
-  for (const auto& t : tris) {
-    vtkIdType ids[3];
+  std::vector<vtkIdType> oldId;
+  auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
+  connectivity->SetNumberOfValues(static_cast<vtkIdType>(3 * tris.size()));
+  vtkIdType* ids = connectivity->GetPointer(0);
+  for (const auto& t : tris)
     for (int k = 0; k < 3; ++k) {
       const vtkIdType v = pointOf[static_cast<std::size_t>(t[k])];
       vtkIdType& id = newId[static_cast<std::size_t>(v)];
-      if (id < 0) id = points->InsertNextPoint(mesh->GetPoint(v));
-      ids[k] = id;
+      if (id < 0) {
+        id = static_cast<vtkIdType>(oldId.size());
+        oldId.push_back(v);
+      }
+      *ids++ = id;
     }
-    polys->InsertNextCell(3, ids);
-  }
+  auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
+  offsets->SetNumberOfValues(static_cast<vtkIdType>(tris.size() + 1));
+  for (std::size_t i = 0; i <= tris.size(); ++i) offsets->SetValue(static_cast<vtkIdType>(i), 3 * static_cast<vtkIdType>(i));
+  auto polys = vtkSmartPointer<vtkCellArray>::New();
+  polys->SetData(offsets, connectivity);
+
+  vtkPoints* from = mesh->GetPoints();
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  points->SetDataType(from->GetDataType());
+  points->SetNumberOfPoints(static_cast<vtkIdType>(oldId.size()));
+  auto* floatsIn = vtkFloatArray::SafeDownCast(from->GetData());
+  auto* floatsOut = vtkFloatArray::SafeDownCast(points->GetData());
+  auto* doublesIn = vtkDoubleArray::SafeDownCast(from->GetData());
+  auto* doublesOut = vtkDoubleArray::SafeDownCast(points->GetData());
+  const auto copy = [&](const auto* in, auto* out) {
+    for (std::size_t i = 0; i < oldId.size(); ++i) std::copy_n(in + 3 * oldId[i], 3, out + 3 * i);
+  };
+  if (floatsIn && floatsOut && floatsIn->GetNumberOfComponents() == 3)
+    copy(floatsIn->GetPointer(0), floatsOut->GetPointer(0));
+  else if (doublesIn && doublesOut && doublesIn->GetNumberOfComponents() == 3)
+    copy(doublesIn->GetPointer(0), doublesOut->GetPointer(0));
+  else
+    for (std::size_t i = 0; i < oldId.size(); ++i) points->SetPoint(static_cast<vtkIdType>(i), from->GetPoint(oldId[i]));
   auto result = vtkSmartPointer<vtkPolyData>::New();
   result->SetPoints(points);
   result->SetPolys(polys);
@@ -388,7 +421,10 @@ std::vector<std::array<vtkIdType, 3>> TrianglesOf(vtkPolyData* mesh) {
 // The largest region connected through shared points, as VTK's
 // connectivity filter extracts it (the first of equal ones in cell order;
 // its cells in their order, only the points they use).
-vtkSmartPointer<vtkPolyData> LargestRegion(vtkPolyData* mesh) {
+// With `keepWhole`, a plain mesh that is one piece over all its points, no
+// triangle over a repeated point, is given back as it is (what
+// OnePieceOverAllItsPoints checks, on the same union of points).
+vtkSmartPointer<vtkPolyData> LargestRegion(vtkPolyData* mesh, bool keepWhole = false) {
   if (!PlainTriangles(mesh)) {
     auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
     largest->SetInputData(mesh);
@@ -405,6 +441,18 @@ vtkSmartPointer<vtkPolyData> LargestRegion(vtkPolyData* mesh) {
   };
   for (const auto& t : tris)
     for (int k = 1; k < 3; ++k) parent[root(t[k])] = root(t[0]);
+  if (keepWhole) {
+    bool whole = true;
+    std::vector<char> used(parent.size(), 0);
+    for (const auto& t : tris) {
+      whole = whole && t[0] != t[1] && t[1] != t[2] && t[0] != t[2];
+      used[t[0]] = used[t[1]] = used[t[2]] = 1;
+    }
+    const vtkIdType first = root(0);
+    for (std::size_t i = 0; i < parent.size() && whole; ++i)
+      whole = used[i] && root(static_cast<vtkIdType>(i)) == first;
+    if (whole) return mesh;
+  }
   std::vector<vtkIdType> size(parent.size(), 0);
   vtkIdType best = -1;
   for (const auto& t : tris) ++size[root(t[0])];
@@ -432,16 +480,7 @@ vtkSmartPointer<vtkPolyData> MergeCoincidentPoints(vtkPolyData* mesh) {
     clean->Update();
     return clean->GetOutput();
   }
-  const vtkIdType count = mesh->GetNumberOfPoints();
-  std::vector<std::array<double, 3>> places(static_cast<std::size_t>(count));
-  for (vtkIdType i = 0; i < count; ++i) mesh->GetPoint(i, places[static_cast<std::size_t>(i)].data());
-  std::vector<vtkIdType> order(places.size());
-  std::iota(order.begin(), order.end(), vtkIdType{0});
-  std::sort(order.begin(), order.end(),
-            [&](vtkIdType a, vtkIdType b) { return places[a] < places[b] || (places[a] == places[b] && a < b); });
-  std::vector<vtkIdType> pointOf(places.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    pointOf[order[i]] = i > 0 && places[order[i]] == places[order[i - 1]] ? pointOf[order[i - 1]] : order[i];
+  const std::vector<vtkIdType> pointOf = same_place::FirstAtSamePlace<vtkIdType>(PlacesOf(mesh));
   std::vector<std::array<vtkIdType, 3>> tris = TrianglesOf(mesh);
   tris.erase(std::remove_if(tris.begin(), tris.end(),
                             [&](const std::array<vtkIdType, 3>& t) {
@@ -604,12 +643,17 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
   auto start = vtkSmartPointer<vtkPolyData>::New();
   start->DeepCopy(mesh);
   std::unique_ptr<CMeshBorder> own;
+  // Listed beside the repair once a removal took triangles out: the closing
+  // after it needs the list.
+  std::future<std::unique_ptr<CMeshBorder>> listing;
   for (int r = 0; r < 2 || (r < 3 && changed); ++r) {
     vtkIdType removed = 0;
     {
       StepTimer timer(Slot(times, &ImportTimes::selfIntersections));
       removed = steps.removeSelfIntersections(mesh);
     }
+    if (removed > 0 && !own && !listing.valid())
+      listing = std::async(std::launch::async, [start] { return std::make_unique<CMeshBorder>(start); });
     {
       StepTimer timer(Slot(times, &ImportTimes::repair));
       changed = steps.repair(mesh);
@@ -634,7 +678,7 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
     }
     if (removed > 0 || changed || done.holesLeftOpen > 0) {
       StepTimer timer(Slot(times, &ImportTimes::closeHoles));
-      if (!own) own = std::make_unique<CMeshBorder>(start);
+      if (!own) own = listing.valid() ? listing.get() : std::make_unique<CMeshBorder>(start);
       auto closing = vtkSmartPointer<vtkPolyData>::New();
       closing->DeepCopy(cleaned);
       const vtkMTimeType copied = closing->GetMTime();
@@ -644,7 +688,7 @@ int RunRepairPasses(vtkSmartPointer<vtkPolyData>& mesh, vtkIdType targetCells, c
         // adds no point and moves none, and the mesh it got had no two at one
         // place: of the two filters only the region's can change anything.
         if (PlainTriangles(closing)) {
-          if (!OnePieceOverAllItsPoints(closing)) closing = LargestRegion(closing);
+          closing = LargestRegion(closing, true);
         } else if (!PassFiltersWouldKeep(closing)) {
           closing = MergeCoincidentPoints(LargestRegion(closing));
         }
