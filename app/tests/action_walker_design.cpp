@@ -108,14 +108,14 @@ ActionWalkTest::Outcome ActionWalkTest::WizardStep(bool forward) {
   // The step's work runs inside the click (its waits included); what it
   // hands on runs from the event loop right after. A refused step stays
   // where it was: a moment's grace tells it apart, not seconds.
-  // A segmentation run that cannot make some teeth names them, and the step stays;
-  // so does the feature step while a crown the prediction missed has no FACC.
-  if (forward) {
+  // A segmentation run that cannot make some teeth names them, and the step stays.
+  if (forward)
     Expect("^(note|提示): (These teeth could not be cut out: |The teeth could not be cut out\\.|"
            "The gum could not be closed round these teeth: |以下牙齿未能切割出来：|牙齿未能切割出来。|"
            "以下牙齿周围的牙龈未能闭合：)");
-    Expect("^FACC: (These teeth have no FACC yet: |以下牙齿尚无FACC：)");
-  }
+  // The feature step is left in neither direction while a crown the
+  // prediction missed has no FACC; it says which.
+  Expect("^FACC: (These teeth have no FACC yet: |以下牙齿尚无FACC：)");
   const int boxes = m_boxes.size();
   QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, button.center());
   WaitOrBox([&] { return StateView() != from || Where() != Place::kWorkbench; }, 500, boxes);
